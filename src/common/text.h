@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vortixa {
+
+/// Removes leading and trailing Unicode white space (the White_Space property: ASCII space and controls
+/// U+0009..U+000D, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000) from UTF-8 text.
+/// Invalid UTF-8 is never treated as white space.
+std::string_view trim_white_space(std::string_view text);
+
+/// Lower-cases the ASCII letters only; every other byte is kept.
+std::string ascii_lowercase(std::string_view text);
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+}  // namespace vortixa
