@@ -1,0 +1,60 @@
+#pragma once
+
+#include "gesture/gesture_point.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+/// The "ordered-dtw-v3" similarity between two canonical strokes: banded dynamic time warping of positions and
+/// directions, tried at 31 small rotations of the first stroke and multiplied by shape guards (turning,
+/// straightness, proportions, start direction, end points).
+namespace vortixa::gesture {
+
+inline constexpr char SIMILARITY_ALGORITHM[] = "ordered-dtw-v3";
+
+/// Similarity in [0, 1] of two canonical strokes; 0 unless both hold exactly 64 points. Not symmetric: `a` is the
+/// stroke that is rotated (the live stroke, or the edited template of a conflict check).
+double symbol_similarity_from_normalized(const std::vector<GesturePoint>& a, const std::vector<GesturePoint>& b);
+
+inline constexpr std::size_t CANONICAL_POINTS = 64;
+inline constexpr int MAX_ROTATION_DEGREES = 15;
+inline constexpr std::size_t ROTATION_COUNT = 2 * MAX_ROTATION_DEGREES + 1;
+
+/// Everything the similarity needs of the first (rotated) stroke, computed once for all the templates it is
+/// compared with: its 31 rotations with their directions and shape descriptors.
+struct PreparedStroke {
+    struct Rotation {
+        std::array<GesturePoint, CANONICAL_POINTS> points;
+        std::array<GesturePoint, CANONICAL_POINTS> directions;
+        double straightness = 0.0;
+        double aspect = 0.0;
+        double start_angle = 0.0;
+    };
+    bool valid = false;  ///< false unless the stroke held exactly 64 points
+    double turns = 0.0;
+    double straightness = 0.0;
+    std::array<Rotation, ROTATION_COUNT> rotations;
+};
+
+/// Everything the similarity needs of the second (fixed) stroke.
+struct PreparedTemplate {
+    bool valid = false;  ///< false unless the stroke held exactly 64 points
+    std::array<GesturePoint, CANONICAL_POINTS> points;
+    std::array<GesturePoint, CANONICAL_POINTS> directions;
+    double turns = 0.0;
+    double straightness = 0.0;
+    double aspect = 0.0;
+    double start_angle = 0.0;
+};
+
+void prepare_stroke(const std::vector<GesturePoint>& a, PreparedStroke& out);
+PreparedTemplate prepare_template(const std::vector<GesturePoint>& b);
+
+/// The similarity of two prepared strokes when it is greater than `floor` (0 <= floor), exactly as
+/// symbol_similarity_from_normalized computes it; otherwise some value not greater than `floor`. Rotations and
+/// warping rows whose upper bound cannot beat the floor or the best rotation so far are skipped, which is what
+/// makes the floor worth passing. Allocates nothing.
+double prepared_similarity(const PreparedStroke& a, const PreparedTemplate& b, double floor);
+
+}  // namespace vortixa::gesture

@@ -1,0 +1,39 @@
+#include "shell/debug_log.h"
+
+#include "shell/posix_write.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vortixa::shell {
+namespace {
+
+std::string milliseconds_since_epoch() {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
+    return std::to_string(milliseconds < 0 ? 0 : milliseconds);
+}
+
+}  // namespace
+
+void append_debug_log_line(const std::filesystem::path& file, std::string_view message) {
+    std::string line = "[" + milliseconds_since_epoch() + "] ";
+    line.append(message);
+    line += '\n';
+
+    int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0 && static_cast<std::uintmax_t>(status.st_size) > kDebugLogLimitBytes)
+        flags |= O_TRUNC;
+    const int fd = ::open(file.c_str(), flags, 0666);
+    if (fd < 0)
+        return;
+    (void)write_fully(fd, line.data(), line.size());
+    ::close(fd);
+}
+
+
+}  // namespace vortixa::shell

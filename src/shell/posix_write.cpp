@@ -1,0 +1,22 @@
+#include "shell/posix_write.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace vortixa::shell {
+
+bool write_fully(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace vortixa::shell

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "gesture/gesture_point.h"
+#include "gesture/recognizer.h"
+
+#include <vector>
+
+/// A direct, unoptimized transcription of the matching definition, kept as an oracle for the production recognizer
+/// (equivalence tests) and as the baseline of the recognizer benchmark. Only the stroke normalization and shape
+/// descriptors are shared with production code.
+namespace vortixa::reference {
+
+double symbol_similarity_from_normalized(const std::vector<gesture::GesturePoint>& a,
+                                         const std::vector<gesture::GesturePoint>& b);
+
+gesture::SymbolMatchResult recognize_binding(const config::AppConfig& config,
+                                             const std::vector<gesture::GesturePoint>& points);
+
+}  // namespace vortixa::reference
