@@ -1,0 +1,41 @@
+import { en, type MessageKey, type MessageTable } from './en';
+import { zh } from './zh';
+import { zhTW } from './zh-TW';
+
+export type { MessageKey, MessageTable };
+
+export const TABLES: Record<string, MessageTable> = { en, zh, 'zh-TW': zhTW };
+
+/// The text of a key in a language. A language without a table (the native side only sends the three known
+/// codes) leaves the key unresolved, so the fault is visible instead of silently showing English.
+export function translate(language: string, key: MessageKey, values?: { name?: string }): string {
+  const table = TABLES[language];
+  if (!table) return key;
+  const text = table[key];
+  return values?.name === undefined ? text : text.replace('{name}', values.name);
+}
+
+export type Translate = (key: MessageKey, values?: { name?: string }) => string;
+
+export function translator(language: string): Translate {
+  return (key, values) => translate(language, key, values);
+}
+
+/// The gesture search placeholder, built by rule rather than by key.
+export function search_placeholder(language: string, count: number): string {
+  if (language === 'zh') return `搜索 ${count} 个手势`;
+  if (language === 'zh-TW') return `搜尋 ${count} 個手勢`;
+  return `Search ${count} ${count === 1 ? 'gesture' : 'gestures'}`;
+}
+
+/// The default name of a binding that opens an application.
+export function open_application_name(language: string, application_name: string): string {
+  const verb = language === 'zh' ? '打开' : language === 'zh-TW' ? '開啟' : 'Open';
+  return `${verb} ${application_name}`;
+}
+
+export const LANGUAGE_OPTIONS: { value: 'zh' | 'zh-TW' | 'en'; label: string }[] = [
+  { value: 'zh', label: '简体中文' },
+  { value: 'zh-TW', label: '繁體中文' },
+  { value: 'en', label: 'English' },
+];

@@ -1,0 +1,129 @@
+// The page-side client of the native commands and events. Inside the desktop application every operation
+// invokes the named command over the injected bridge; in a plain browser the preview implementation answers.
+import { native_bridge, type VortixaBridge } from './bridge';
+import { create_preview_client } from './preview-client';
+import type {
+  Action,
+  ActionCommandResult,
+  AppConfig,
+  AppearancePreference,
+  AppLanguage,
+  GestureBinding,
+  GestureConflict,
+  GesturePoint,
+  InputControlConfig,
+  InstalledApplication,
+  SaveGestureResult,
+  ScreenDrawingConfig,
+  SymbolTemplate,
+  TriggerConfig,
+} from './types';
+
+export interface NativeClient {
+  readonly native: boolean;
+  getAppVersion(): Promise<string>;
+  getConfig(): Promise<AppConfig>;
+  takeStartupWarning(): Promise<string | null>;
+  takeSettingsRequest(): Promise<boolean>;
+  takeWindowRevealRequest(): Promise<boolean>;
+  saveTrigger(trigger: TriggerConfig): Promise<AppConfig>;
+  saveInputControl(inputControl: InputControlConfig): Promise<AppConfig>;
+  saveScratchpadShortcut(shortcut: string | null): Promise<AppConfig>;
+  saveScreenDrawingTrigger(trigger: ScreenDrawingConfig): Promise<AppConfig>;
+  saveScreenCorners(enabled: boolean, radius: number): Promise<AppConfig>;
+  saveLanguage(language: AppLanguage): Promise<AppConfig>;
+  saveAppearance(appearance: AppearancePreference): Promise<AppConfig>;
+  checkGestureConflict(binding: GestureBinding): Promise<GestureConflict>;
+  saveGesture(binding: GestureBinding): Promise<SaveGestureResult>;
+  toggleGesture(id: string, enabled: boolean): Promise<AppConfig>;
+  deleteGesture(id: string): Promise<AppConfig>;
+  resetDefaultBindings(): Promise<AppConfig>;
+  buildSymbolTemplate(points: GesturePoint[]): Promise<SymbolTemplate | null>;
+  executeAction(action: Action): Promise<ActionCommandResult>;
+  pickFile(): Promise<string | null>;
+  pickApp(): Promise<string | null>;
+  listApplications(): Promise<InstalledApplication[]>;
+  getApplicationIcon(path: string): Promise<string | null>;
+  checkAccessibility(): Promise<boolean>;
+  requestAccessibility(): Promise<void>;
+  setGestureEditing(active: boolean): Promise<void>;
+  showSuccessHud(title: string): Promise<void>;
+  openScratchpad(): Promise<void>;
+  commitScratchpad(text: string): Promise<void>;
+  clearScreenDrawing(): Promise<void>;
+  stopScreenDrawing(): Promise<void>;
+  isAutostartEnabled(): Promise<boolean>;
+  setAutostartEnabled(enabled: boolean): Promise<void>;
+  /// Subscribes to a native event; the returned function unsubscribes.
+  listen(event: string, handler: (payload: unknown) => void): () => void;
+}
+
+/// Bridges reject with a string; a rejection of another shape is turned into its text so that callers can show it.
+async function call<T>(bridge: VortixaBridge, command: string, args: Record<string, unknown> = {}): Promise<T> {
+  try {
+    return (await bridge.invoke(command, args)) as T;
+  } catch (error) {
+    throw typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
+  }
+}
+
+export function create_native_client(bridge: VortixaBridge): NativeClient {
+  const nothing = async (command: string, args?: Record<string, unknown>) => {
+    await call<unknown>(bridge, command, args);
+  };
+  return {
+    native: true,
+    getAppVersion: async () => {
+      try {
+        const version = await call<unknown>(bridge, 'get_app_version');
+        return typeof version === 'string' ? version : '1.0.0';
+      } catch {
+        return '1.0.0';
+      }
+    },
+    getConfig: () => call(bridge, 'get_config'),
+    takeStartupWarning: () => call(bridge, 'take_startup_warning'),
+    takeSettingsRequest: () => call(bridge, 'take_settings_request'),
+    takeWindowRevealRequest: () => call(bridge, 'take_window_reveal_request'),
+    saveTrigger: (trigger) => call(bridge, 'save_trigger', { trigger }),
+    saveInputControl: (inputControl) => call(bridge, 'save_input_control', { inputControl }),
+    saveScratchpadShortcut: (shortcut) => call(bridge, 'save_scratchpad_shortcut', { shortcut }),
+    saveScreenDrawingTrigger: (trigger) => call(bridge, 'save_screen_drawing_trigger', { trigger }),
+    saveScreenCorners: (enabled, radius) => call(bridge, 'save_screen_corners', { enabled, radius }),
+    saveLanguage: (language) => call(bridge, 'save_language', { language }),
+    saveAppearance: (appearance) => call(bridge, 'save_appearance', { appearance }),
+    checkGestureConflict: (binding) => call(bridge, 'check_gesture_conflict', { binding }),
+    saveGesture: (binding) => call(bridge, 'save_gesture', { binding }),
+    toggleGesture: (id, enabled) => call(bridge, 'toggle_gesture', { id, enabled }),
+    deleteGesture: (id) => call(bridge, 'delete_gesture', { id }),
+    resetDefaultBindings: () => call(bridge, 'reset_default_bindings'),
+    buildSymbolTemplate: (points) => call(bridge, 'build_symbol_template', { points }),
+    executeAction: (action) => call(bridge, 'execute_action_command', { action }),
+    pickFile: () => call(bridge, 'pick_file'),
+    pickApp: () => call(bridge, 'pick_app'),
+    listApplications: () => call(bridge, 'list_applications'),
+    getApplicationIcon: (path) => call(bridge, 'get_application_icon', { path }),
+    checkAccessibility: () => call(bridge, 'check_accessibility'),
+    requestAccessibility: () => nothing('request_accessibility'),
+    setGestureEditing: (active) => nothing('set_gesture_editing', { active }),
+    showSuccessHud: (title) => nothing('show_success_hud', { title }),
+    openScratchpad: () => nothing('open_scratchpad'),
+    commitScratchpad: (text) => nothing('commit_scratchpad', { text }),
+    clearScreenDrawing: () => nothing('clear_screen_drawing'),
+    stopScreenDrawing: () => nothing('stop_screen_drawing'),
+    isAutostartEnabled: () => call(bridge, 'is_autostart_enabled'),
+    setAutostartEnabled: (enabled) => nothing('set_autostart_enabled', { enabled }),
+    listen: (event, handler) => bridge.listen(event, handler),
+  };
+}
+
+let shared: NativeClient | null = null;
+
+/// The one client of this page: native when the bridge is present, preview otherwise.
+export function client(): NativeClient {
+  if (!shared) {
+    const bridge = native_bridge();
+    shared = bridge ? create_native_client(bridge) : create_preview_client(window.localStorage);
+  }
+  return shared;
+}

@@ -1,0 +1,129 @@
+// The JSON shapes exchanged with the native side.
+
+export type AppLanguage = 'en' | 'zh' | 'zh-TW';
+export type AppearancePreference = 'auto' | 'light' | 'dark';
+export type ModifierKey = 'command' | 'option' | 'control' | 'shift' | 'alt' | 'win';
+export type MouseButton = 'right' | 'middle';
+
+export interface GesturePoint {
+  x: number;
+  y: number;
+}
+
+export interface SymbolTemplate {
+  rawPoints: GesturePoint[];
+  normalizedPoints: GesturePoint[];
+}
+
+export type Action =
+  | { type: 'openApplication'; path: string }
+  | { type: 'openPath'; path: string }
+  | { type: 'openUrl'; url: string }
+  | { type: 'sendShortcut'; shortcut: string }
+  | { type: 'runShellCommand'; command: string };
+
+export type ActionType = Action['type'];
+
+export interface GestureBinding {
+  id: string;
+  name: string;
+  template: SymbolTemplate | null;
+  action: Action;
+  enabled: boolean;
+  color: string | null;
+}
+
+export interface TriggerConfig {
+  mouseButton: string;
+  modifiers: ModifierKey[];
+  minimumDistance: number;
+  matchThreshold: number;
+  showTrail: boolean;
+}
+
+export interface ScratchpadConfig {
+  shortcut: string | null;
+  width: number;
+  height: number;
+}
+
+export interface ScreenCornersConfig {
+  enabled: boolean;
+  radius: number;
+}
+
+export interface ScreenDrawingConfig {
+  mouseButton: string;
+  modifiers: ModifierKey[];
+}
+
+export interface ToolsConfig {
+  scratchpad: ScratchpadConfig;
+  screenCorners: ScreenCornersConfig;
+  screenDrawing: ScreenDrawingConfig;
+}
+
+export interface InputControlConfig {
+  excludedApplicationPaths: string[];
+}
+
+export interface AppConfig {
+  language: AppLanguage;
+  appearance: AppearancePreference;
+  trigger: TriggerConfig;
+  bindings: GestureBinding[];
+  tools: ToolsConfig;
+  inputControl: InputControlConfig;
+}
+
+export type GestureConflictLevel = 'none' | 'similar' | 'duplicate';
+
+export interface GestureConflict {
+  level: GestureConflictLevel;
+  bindingId: string | null;
+  bindingName: string | null;
+  confidence: number;
+}
+
+export interface SaveGestureResult {
+  config: AppConfig;
+  binding: GestureBinding;
+}
+
+export interface ActionCommandResult {
+  ok: boolean;
+  message: string;
+}
+
+export interface InstalledApplication {
+  name: string;
+  aliases: string[];
+  path: string;
+  source: 'user' | 'system';
+  iconDataUrl: string | null;
+}
+
+export interface GestureProgressEvent {
+  phase: string;
+  points: GesturePoint[];
+}
+
+export type HudStatus = 'success' | 'error' | 'info';
+
+export interface GestureHudEvent {
+  status: HudStatus;
+  title: string;
+  subtitle: string | null;
+  action: Action | null;
+  score: number | null;
+  confidence: number;
+}
+
+export interface GestureCaptureEvent {
+  matchedBinding: string | null;
+  ok: boolean;
+  message: string | null;
+  score: number | null;
+  confidence: number;
+  rejectedReason: string | null;
+}

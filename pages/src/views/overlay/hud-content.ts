@@ -1,0 +1,31 @@
+import type { MessageKey } from '../../i18n';
+import type { Action } from '../../runtime/types';
+import type { IconName } from '../../ui/Icon';
+
+const SUBTITLE_KEYS: Record<string, MessageKey> = {
+  'low-confidence': 'lowConfidence',
+  'ambiguous-candidates': 'ambiguousGesture',
+  'stroke-too-short': 'strokeTooShort',
+  'no-candidates': 'noGestureCandidates',
+  'no-valid-templates': 'noGestureCandidates',
+};
+
+/// Rejection codes become translated texts; any other subtitle is shown as it is.
+export function hud_subtitle(subtitle: string | null, translate: (key: MessageKey) => string): string | null {
+  if (subtitle === null) return null;
+  const key = SUBTITLE_KEYS[subtitle];
+  return key ? translate(key) : subtitle;
+}
+
+export const ACTION_SYMBOLS: Record<Action['type'], IconName> = {
+  openApplication: 'window-2-line',
+  openPath: 'folder-open-line',
+  sendShortcut: 'keyboard-box-line',
+  runShellCommand: 'terminal-box-line',
+  openUrl: 'global-line',
+};
+
+export function confidence_label(confidence_word: string, confidence: number): string {
+  const clamped = Math.min(1, Math.max(0, Number.isFinite(confidence) ? confidence : 0));
+  return `${confidence_word} ${Math.round(clamped * 100)}%`;
+}

@@ -1,0 +1,3 @@
+export function SettingsPage() {
+  return <div class="settings-page">Vortixa</div>;
+}

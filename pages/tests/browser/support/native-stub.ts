@@ -1,0 +1,233 @@
+// A test implementation of the native side: answers the page commands from a real configuration file with
+// the desktop application's results and error texts, and records every call.
+import { readFileSync } from 'node:fs';
+import { estimate_conflict, prepare_stroke } from '../../../src/runtime/conflict-estimate';
+import { path_length } from '../../../src/runtime/stroke-geometry';
+import type {
+  Action,
+  AppConfig,
+  GestureBinding,
+  GesturePoint,
+  InstalledApplication,
+  ModifierKey,
+  ScreenDrawingConfig,
+  TriggerConfig,
+} from '../../../src/runtime/types';
+
+export const FIXTURE_CONFIG = new URL('../fixtures/config.json', import.meta.url);
+
+export interface Call {
+  command: string;
+  args: Record<string, unknown>;
+}
+
+export type Answer = { ok: true; value: unknown } | { ok: false; error: string };
+type Handler = (args: Record<string, unknown>) => unknown | Promise<unknown>;
+
+/// Thrown by a handler to answer the page with an error text, as a native command does.
+export class CommandError extends Error {}
+
+export const STUB_APPLICATIONS: InstalledApplication[] = [
+  { name: 'Files', aliases: ['Nautilus'], path: '/usr/share/applications/org.gnome.Nautilus.desktop', source: 'system', iconDataUrl: null },
+  { name: 'Firefox ESR', aliases: ['firefox-esr'], path: '/usr/share/applications/firefox-esr.desktop', source: 'system', iconDataUrl: null },
+  { name: 'Terminal', aliases: [], path: '/usr/share/applications/org.gnome.Terminal.desktop', source: 'system', iconDataUrl: null },
+  { name: 'Notes', aliases: ['notes-app'], path: '/home/user/.local/share/applications/notes.desktop', source: 'user', iconDataUrl: null },
+];
+
+const canonical = (modifiers: readonly string[]): string[] => {
+  if (modifiers.length === 0) return [];
+  const first = modifiers[0]!;
+  return [first === 'alt' ? 'option' : first === 'win' ? 'command' : first];
+};
+
+export function pointer_triggers_conflict(trigger: { mouseButton: string; modifiers: readonly string[] }, drawing: ScreenDrawingConfig): boolean {
+  if (trigger.mouseButton !== drawing.mouseButton) return false;
+  const a = canonical(trigger.modifiers);
+  const b = canonical(drawing.modifiers);
+  return (a.length === 0 && b.length === 0) || (a.length === 1 && a[0] === b[0]);
+}
+
+/// The desktop application's action validation, with its Linux application rule.
+export function validate_action(action: Action): string | null {
+  switch (action.type) {
+    case 'openApplication': {
+      const path = action.path.trim();
+      if (path === '') return 'Application path is empty';
+      return path.toLowerCase().endsWith('.desktop') ? null : 'Application path must end with .desktop';
+    }
+    case 'openPath':
+      return action.path.trim() === '' ? 'File or folder path is empty' : null;
+    case 'openUrl': {
+      const url = action.url.trim().toLowerCase();
+      return url.startsWith('https://') || url.startsWith('http://') ? null : 'URL must start with http:// or https://';
+    }
+    case 'sendShortcut':
+      return action.shortcut.trim() === '' ? 'Shortcut is empty' : null;
+    case 'runShellCommand':
+      return action.command.trim() === '' ? 'Shell command is empty' : null;
+  }
+}
+
+function normalize(config: AppConfig): void {
+  const trigger = config.trigger;
+  trigger.modifiers = canonical(trigger.modifiers) as ModifierKey[];
+  const drawing = config.tools.screenDrawing;
+  drawing.modifiers = canonical(drawing.modifiers) as ModifierKey[];
+  config.inputControl.excludedApplicationPaths = [
+    ...new Set(config.inputControl.excludedApplicationPaths.map((p) => p.trim()).filter((p) => p !== '')),
+  ].sort();
+  const shortcut = config.tools.scratchpad.shortcut?.trim() ?? '';
+  config.tools.scratchpad.shortcut = shortcut === '' ? null : shortcut;
+}
+
+const copy = <T>(value: T): T => JSON.parse(JSON.stringify(value)) as T;
+
+export class NativeStub {
+  config: AppConfig;
+  readonly calls: Call[] = [];
+  autostart = false;
+  accessibility = true;
+  startup_warning: string | null = null;
+  settings_requested = false;
+  private readonly overrides = new Map<string, Handler>();
+
+  constructor(config_file: URL | string = FIXTURE_CONFIG) {
+    this.config = JSON.parse(readFileSync(config_file, 'utf8')) as AppConfig;
+  }
+
+  /// Replaces the answer of one command (an error, a delay, a different value).
+  override(command: string, handler: Handler): void {
+    this.overrides.set(command, handler);
+  }
+
+  calls_of(command: string): Record<string, unknown>[] {
+    return this.calls.filter((call) => call.command === command).map((call) => call.args);
+  }
+
+  async handle(command: string, args: Record<string, unknown>): Promise<Answer> {
+    this.calls.push({ command, args: copy(args ?? {}) });
+    try {
+      const handler = this.overrides.get(command) ?? this.handlers[command];
+      if (!handler) throw new CommandError(`command ${command} not found`);
+      const value = await handler(args ?? {});
+      return { ok: true, value: value === undefined ? null : copy(value) };
+    } catch (error) {
+      return { ok: false, error: error instanceof Error ? error.message : String(error) };
+    }
+  }
+
+  private require<T>(args: Record<string, unknown>, key: string): T {
+    if (!(key in args)) throw new CommandError(`invalid args \`${key}\`: command requires key ${key}`);
+    return args[key] as T;
+  }
+
+  private readonly handlers: Record<string, Handler> = {
+    get_app_version: () => '1.0.0',
+    get_config: () => this.config,
+    take_startup_warning: () => {
+      const warning = this.startup_warning;
+      this.startup_warning = null;
+      return warning;
+    },
+    take_settings_request: () => {
+      const requested = this.settings_requested;
+      this.settings_requested = false;
+      return requested;
+    },
+    take_window_reveal_request: () => false,
+    save_trigger: (args) => {
+      const trigger = this.require<TriggerConfig>(args, 'trigger');
+      if (pointer_triggers_conflict(trigger, this.config.tools.screenDrawing)) throw new CommandError('triggerConflict');
+      this.config.trigger = copy(trigger);
+      normalize(this.config);
+      return this.config;
+    },
+    save_screen_drawing_trigger: (args) => {
+      const trigger = this.require<ScreenDrawingConfig>(args, 'trigger');
+      if (pointer_triggers_conflict(this.config.trigger, trigger)) throw new CommandError('triggerConflict');
+      this.config.tools.screenDrawing = copy(trigger);
+      normalize(this.config);
+      return this.config;
+    },
+    save_input_control: (args) => {
+      this.config.inputControl = copy(this.require(args, 'inputControl'));
+      normalize(this.config);
+      return this.config;
+    },
+    save_scratchpad_shortcut: (args) => {
+      const shortcut = this.require<string | null>(args, 'shortcut');
+      if (shortcut !== null && !shortcut.includes('+')) throw new CommandError('Shortcut must include a modifier');
+      this.config.tools.scratchpad.shortcut = shortcut;
+      normalize(this.config);
+      return this.config;
+    },
+    save_screen_corners: (args) => {
+      const radius = Math.min(64, Math.max(0, this.require<number>(args, 'radius')));
+      this.config.tools.screenCorners = { enabled: this.require<boolean>(args, 'enabled'), radius };
+      return this.config;
+    },
+    save_language: (args) => {
+      this.config.language = this.require(args, 'language');
+      return this.config;
+    },
+    save_appearance: (args) => {
+      this.config.appearance = this.require(args, 'appearance');
+      return this.config;
+    },
+    check_gesture_conflict: (args) => estimate_conflict(this.require(args, 'binding'), this.config.bindings),
+    save_gesture: (args) => {
+      const binding = copy(this.require<GestureBinding>(args, 'binding'));
+      const invalid = validate_action(binding.action);
+      if (invalid) throw new CommandError(invalid);
+      if (estimate_conflict(binding, this.config.bindings).level === 'duplicate') {
+        throw new CommandError('gesture-conflict-duplicate');
+      }
+      if (binding.id.trim() === '') binding.id = crypto.randomUUID();
+      const index = this.config.bindings.findIndex((b) => b.id === binding.id);
+      if (index >= 0) this.config.bindings[index] = binding;
+      else this.config.bindings.push(binding);
+      return { config: this.config, binding };
+    },
+    toggle_gesture: (args) => {
+      const binding = this.config.bindings.find((b) => b.id === this.require<string>(args, 'id'));
+      if (binding) binding.enabled = this.require<boolean>(args, 'enabled');
+      return this.config;
+    },
+    delete_gesture: (args) => {
+      const id = this.require<string>(args, 'id');
+      this.config.bindings = this.config.bindings.filter((b) => b.id !== id);
+      return this.config;
+    },
+    reset_default_bindings: () => {
+      const fixture = new NativeStub().config.bindings.slice(0, 3);
+      this.config.bindings = fixture.map((binding) => ({ ...binding, id: crypto.randomUUID() }));
+      return this.config;
+    },
+    build_symbol_template: (args) => {
+      const points = this.require<GesturePoint[]>(args, 'points');
+      if (points.length < 2 || path_length(points) < 25) return null;
+      return { rawPoints: points, normalizedPoints: prepare_stroke(points) ?? [] };
+    },
+    execute_action_command: (args) => {
+      const invalid = validate_action(this.require(args, 'action'));
+      return invalid ? { ok: false, message: invalid } : { ok: true, message: 'Action executed.' };
+    },
+    pick_file: () => '/home/user/Documents/report.pdf',
+    pick_app: () => '/usr/share/applications/firefox-esr.desktop',
+    list_applications: () => STUB_APPLICATIONS,
+    get_application_icon: () => null,
+    check_accessibility: () => this.accessibility,
+    request_accessibility: () => null,
+    set_gesture_editing: () => null,
+    show_success_hud: () => null,
+    open_scratchpad: () => null,
+    commit_scratchpad: () => null,
+    clear_screen_drawing: () => null,
+    stop_screen_drawing: () => null,
+    is_autostart_enabled: () => this.autostart,
+    set_autostart_enabled: (args) => {
+      this.autostart = this.require<boolean>(args, 'enabled');
+      return null;
+    },
+  };
+}

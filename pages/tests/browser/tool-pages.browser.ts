@@ -1,0 +1,86 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { CommandError } from './support/native-stub';
+import { Harness, run_until } from './support/harness';
+
+const harness = new Harness();
+beforeAll(() => harness.start());
+afterAll(() => harness.stop());
+
+describe('scratchpad page', () => {
+  it('focuses the text area, commits on Escape once even when pressed twice, and empties itself', async () => {
+    const { page, stub } = await harness.open({ window: 'scratchpad' });
+    let release!: () => void;
+    stub.override('commit_scratchpad', () => new Promise<void>((resolve) => (release = resolve)));
+    const area = page.getByRole('textbox', { name: 'Quick scratchpad' });
+    await run_until(() => area.evaluate((el) => el === document.activeElement), { message: 'focus' });
+    await expect(area.getAttribute('spellcheck')).resolves.toBe('true');
+    await page.keyboard.type('call Anna back');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await run_until(() => release !== undefined);
+    release();
+    await run_until(async () => (await area.inputValue()) === '', { message: 'emptied text' });
+    expect(stub.calls_of('commit_scratchpad')).toEqual([{ text: 'call Anna back' }]);
+  });
+
+  it.each([
+    ['Control+w', 'other'],
+    ['Control+Enter', 'other'],
+    ['Meta+W', 'macos'],
+    ['Meta+NumpadEnter', 'macos'],
+  ])('commits on %s', async (keys, platform) => {
+    const { page, stub } = await harness.open({ window: 'scratchpad', platform: platform === 'macos' ? 'MacIntel' : 'Linux x86_64' });
+    await page.getByRole('textbox').fill('note');
+    await page.keyboard.press(keys);
+    await run_until(() => stub.calls_of('commit_scratchpad').length === 1);
+  });
+
+  it('commits white space as an empty text, and on a close request', async () => {
+    const { page, stub, emit } = await harness.open({ window: 'scratchpad' });
+    await page.getByRole('textbox').fill('   ');
+    await emit('scratchpad-close-requested');
+    await run_until(() => stub.calls_of('commit_scratchpad').length === 1);
+    expect(stub.calls_of('commit_scratchpad')).toEqual([{ text: '' }]);
+  });
+
+  it('keeps the text and shows the error after a failed commit, then commits again on the next key', async () => {
+    const { page, stub } = await harness.open({ window: 'scratchpad' });
+    stub.override('commit_scratchpad', () => {
+      throw new CommandError('Could not write to the clipboard');
+    });
+    const area = page.getByRole('textbox');
+    await area.fill('keep me');
+    await area.press('Escape');
+    await run_until(() => page.getByRole('alert').isVisible());
+    expect(await page.getByRole('alert').textContent()).toBe('Could not write to the clipboard');
+    expect(await area.inputValue()).toBe('keep me');
+    await run_until(() => area.evaluate((el) => el === document.activeElement));
+    await area.press('Escape');
+    await run_until(() => stub.calls_of('commit_scratchpad').length === 2);
+  });
+
+  it('resets on "scratchpad-reset" and follows the language', async () => {
+    const { page, stub, emit } = await harness.open({ window: 'scratchpad' });
+    await page.getByRole('textbox').fill('old');
+    await page.getByRole('textbox').press('Escape');
+    await run_until(() => stub.calls_of('commit_scratchpad').length === 1);
+    await emit('scratchpad-reset');
+    await page.getByRole('textbox').fill('new');
+    await page.getByRole('textbox').press('Escape');
+    await run_until(() => stub.calls_of('commit_scratchpad').length === 2);
+    await emit('language-changed', 'zh-TW');
+    await run_until(() => page.getByRole('textbox', { name: '臨時文字' }).isVisible());
+  });
+});
+
+describe('drawing toolbar page', () => {
+  it('stops drawing from its button and follows the language', async () => {
+    const { page, stub, emit } = await harness.open({ window: 'screen-drawing-toolbar', viewport: { width: 56, height: 50 } });
+    const button = page.getByRole('button', { name: 'Clear and Exit' });
+    await button.click();
+    await run_until(() => stub.calls_of('stop_screen_drawing').length === 1);
+    await emit('language-changed', 'zh');
+    await run_until(() => page.getByRole('button', { name: '清除并退出' }).isVisible());
+    expect(await page.getByRole('button').getAttribute('title')).toBe('清除并退出');
+  });
+});
