@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/frontmost_application.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace vortixa::linux_backend {
+
+/// Keeps a FrontmostApplicationCache current from `_NET_ACTIVE_WINDOW` changes on the root window. Runs a thread of
+/// its own with its own X connection (XCB: its requests report errors as values, so a window that vanishes while
+/// it is being read costs nothing). Each newly active window is resolved to a desktop entry (GTK application id,
+/// WM_CLASS against StartupWMClass or the entry id, or the process executable against Exec); a window without one
+/// stores none. Without a display, or after losing it, the thread retries every 1.5 s.
+class FrontmostApplicationTracker {
+public:
+    /// `display_name` empty: the DISPLAY of the environment.
+    FrontmostApplicationTracker(platform::FrontmostApplicationCache& cache, std::string display_name = {});
+    ~FrontmostApplicationTracker();
+    FrontmostApplicationTracker(const FrontmostApplicationTracker&) = delete;
+    FrontmostApplicationTracker& operator=(const FrontmostApplicationTracker&) = delete;
+
+private:
+    void run();
+
+    platform::FrontmostApplicationCache& m_cache;
+    std::string m_display_name;
+    int m_stop_fd = -1;
+    std::thread m_thread;
+};
+
+/// Starts the process-wide tracker feeding `platform::frontmost_application_path` (the first call only; later
+/// calls do nothing). Call it once at startup; it never blocks on the X server.
+void init_frontmost_application_tracker();
+
+}  // namespace vortixa::linux_backend

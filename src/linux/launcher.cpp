@@ -1,0 +1,122 @@
+#include "linux/launcher.h"
+
+#include "common/text.h"
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+#include <memory>
+
+namespace vortixa::linux_backend {
+namespace {
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct GErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+struct GFree {
+    void operator()(gpointer memory) const { g_free(memory); }
+};
+using GCharPtr = std::unique_ptr<gchar, GFree>;
+
+struct GKeyFileFree {
+    void operator()(GKeyFile* key_file) const { g_key_file_free(key_file); }
+};
+
+struct GUriUnref {
+    void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+
+// Receives a GError through the usual out-parameter and owns it afterwards.
+class ErrorSlot {
+public:
+    GError** out() { return &m_raw; }
+    GErrorPtr take() { return GErrorPtr(std::exchange(m_raw, nullptr)); }
+    ~ErrorSlot() {
+        if (m_raw)
+            g_error_free(m_raw);
+    }
+
+private:
+    GError* m_raw = nullptr;
+};
+
+Error launch_failure(const std::vector<std::string>& command, std::string_view status) {
+    return make_error(actions::launcher_failure_message(actions::render_command_line(command), status));
+}
+
+// A plain context: a GdkAppLaunchContext belongs to the main thread, and launched applications find the display
+// through the inherited environment anyway.
+GObjectPtr<GAppLaunchContext> new_launch_context() { return GObjectPtr<GAppLaunchContext>(g_app_launch_context_new()); }
+
+Result<void> open_uri_with_default_handler(const std::string& uri, const std::string& shown_target) {
+    auto context = new_launch_context();
+    ErrorSlot error;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), context.get(), error.out()))
+        return launch_failure({"gio", "open", shown_target}, error.take()->message);
+    return {};
+}
+
+// WHATWG forbids these in a domain; GLib's parser lets them through.
+bool has_forbidden_domain_character(std::string_view host) {
+    for (unsigned char c : host) {
+        if (c <= 0x20 || c == 0x7F || std::string_view("#%/:<>?@[\\]^|").find(static_cast<char>(c)) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Result<void> GioLauncher::launch_desktop_entry(const std::string& path) {
+    const std::vector<std::string> command{"gio", "launch", path};
+    // GDesktopAppInfo only says "no"; reading the file first gives the user the reason (missing, unreadable,
+    // malformed).
+    std::unique_ptr<GKeyFile, GKeyFileFree> key_file(g_key_file_new());
+    ErrorSlot read_error;
+    if (!g_key_file_load_from_file(key_file.get(), path.c_str(), G_KEY_FILE_NONE, read_error.out()))
+        return launch_failure(command, read_error.take()->message);
+    GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(path.c_str()));
+    if (!info)
+        return launch_failure(command, "not a launchable desktop entry (hidden, without Exec, or its program is missing)");
+    auto context = new_launch_context();
+    ErrorSlot error;
+    if (!g_app_info_launch(G_APP_INFO(info.get()), nullptr, context.get(), error.out()))
+        return launch_failure(command, error.take()->message);
+    return {};
+}
+
+Result<void> GioLauncher::open_path(const std::string& path) {
+    GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    GCharPtr uri(g_file_get_uri(file.get()));
+    return open_uri_with_default_handler(uri.get(), path);
+}
+
+Result<void> GioLauncher::open_url(const std::string& url) { return open_uri_with_default_handler(url, url); }
+
+bool GioLauncher::is_web_url(std::string_view text) const {
+    std::string owned(text);
+    std::unique_ptr<GUri, GUriUnref> uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, nullptr));
+    if (!uri)
+        return false;
+    std::string scheme = ascii_lowercase(g_uri_get_scheme(uri.get()));
+    if (scheme != "http" && scheme != "https")
+        return false;
+    const char* host = g_uri_get_host(uri.get());
+    if (!host || !*host)
+        return false;
+    return g_hostname_is_ip_address(host) || !has_forbidden_domain_character(host);
+}
+
+std::string GioLauncher::open_command_line(std::string_view target) const {
+    return actions::render_command_line({"gio", "open", std::string(target)});
+}
+
+}  // namespace vortixa::linux_backend

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "actions/action_execution.h"
+
+#include <string>
+
+namespace vortixa::linux_backend {
+
+/// Types shortcuts into the focused window with XTest on a connection of its own, opened per shortcut so that
+/// concurrent actions never share one. Only the shortcut's modifiers reach the window: modifier keys the user
+/// still holds (the trigger's, say) are released around the keystroke and pressed again afterwards. A character on
+/// the shifted level of its key gets Shift; a character on no key is typed through a spare key code that is mapped
+/// for the keystroke and cleared again.
+class X11KeySender final : public actions::KeySender {
+public:
+    /// `display_name` empty: the DISPLAY of the environment.
+    explicit X11KeySender(std::string display_name = {});
+
+    /// Fails with "Could not send shortcut: {reason}".
+    Result<void> send_shortcut(const actions::Shortcut& shortcut) override;
+
+private:
+    std::string m_display_name;
+};
+
+}  // namespace vortixa::linux_backend
