@@ -1,0 +1,312 @@
+#include "config/config_json.h"
+
+#include "actions/action_json.h"
+#include "config/symbol_template_json.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <limits>
+
+namespace vortixa::config {
+namespace {
+
+using json::Json;
+
+// Sets an environment variable for one test and restores the previous value.
+class ScopedEnvironmentVariable {
+public:
+    ScopedEnvironmentVariable(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnvironmentVariable() { m_old ? setenv(m_name, m_old->c_str(), 1) : unsetenv(m_name); }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+AppConfig sample_config() {
+    AppConfig config;
+    config.language = AppLanguage::ZhTw;
+    config.appearance = AppearancePreference::Dark;
+    config.trigger = {"middle", {ModifierKey::Alt, ModifierKey::Shift}, 0.5, 0.85, false};
+    GestureBinding with_template;
+    with_template.id = "5f0c9a34-1f1e-4a8e-9c1d-2b7f3e6a0d11";
+    with_template.name = "後退 \"引號\" \\ ✓";
+    with_template.symbol_template = gesture::SymbolTemplate{{{1.5, -2.0}, {1e-7, 3.0}}, {{0.0, 0.1}}};
+    with_template.action = {actions::ActionType::RunShellCommand, "echo 'hi'\n"};
+    with_template.enabled = false;
+    with_template.color = "#A0b1C2";
+    GestureBinding without_template;
+    without_template.id = "";
+    without_template.name = "";
+    without_template.action = {actions::ActionType::OpenApplication, "/usr/share/applications/x.desktop"};
+    config.bindings = {with_template, without_template};
+    config.tools.scratchpad = {"Cmd+Shift+K", 700.25, 180.0};
+    config.tools.screen_corners = {true, 0.0};
+    config.tools.screen_drawing = {"left", {ModifierKey::Win, ModifierKey::Control}};
+    config.input_control.excluded_application_paths = {"/b.desktop", " a ", ""};
+    return config;
+}
+
+TEST(ConfigJson, WrittenConfigurationReadsBackEqual) {
+    AppConfig config = sample_config();
+    auto text = write_app_config_text(config);
+    ASSERT_TRUE(text) << text.error().message;
+    auto read = parse_app_config(*text);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(*read, config);
+}
+
+TEST(ConfigJson, WritesEveryKeyInOrderWithTwoSpaceIndentation) {
+    AppConfig config;
+    config.language = AppLanguage::Zh;
+    GestureBinding binding;
+    binding.id = "id-1";
+    binding.name = "新建";
+    binding.action = {actions::ActionType::SendShortcut, "Ctrl+T"};
+    config.bindings = {binding};
+    config.trigger.modifiers = {ModifierKey::Shift};
+    const std::string expected = R"({
+  "language": "zh",
+  "appearance": "auto",
+  "trigger": {
+    "mouseButton": "right",
+    "modifiers": [
+      "shift"
+    ],
+    "minimumDistance": 12.0,
+    "matchThreshold": 0.75,
+    "showTrail": true
+  },
+  "bindings": [
+    {
+      "id": "id-1",
+      "name": "新建",
+      "template": null,
+      "action": {
+        "type": "sendShortcut",
+        "shortcut": "Ctrl+T"
+      },
+      "enabled": true,
+      "color": null
+    }
+  ],
+  "tools": {
+    "scratchpad": {
+      "shortcut": null,
+      "width": 550.0,
+      "height": 200.0
+    },
+    "screenCorners": {
+      "enabled": false,
+      "radius": 18.0
+    },
+    "screenDrawing": {
+      "mouseButton": "right",
+      "modifiers": [
+        "shift"
+      ]
+    }
+  },
+  "inputControl": {
+    "excludedApplicationPaths": []
+  }
+})";
+    auto text = write_app_config_text(config);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, expected);
+}
+
+TEST(ConfigJson, NumbersUseTheShortestFormThatReadsBack) {
+    AppConfig config;
+    config.trigger.minimum_distance = 200.0 - 150.0 * (11.0 / 15.0);  // 90.00000000000001
+    config.tools.scratchpad.width = 1e21;
+    auto text = write_app_config_text(config);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("\"minimumDistance\": 90.00000000000001,"), std::string::npos);
+    auto read = parse_app_config(*text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->trigger.minimum_distance, config.trigger.minimum_distance);
+    EXPECT_EQ(read->tools.scratchpad.width, 1e21);
+}
+
+TEST(ConfigJson, RefusesToWriteNumbersJsonCannotCarry) {
+    AppConfig config;
+    GestureBinding binding;
+    binding.symbol_template = gesture::SymbolTemplate{{{0.0, 0.0}, {std::numeric_limits<double>::infinity(), 1.0}}, {}};
+    config.bindings = {binding};
+    auto text = write_app_config_text(config);
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().message, "cannot write \"bindings[0].template.rawPoints[1].x\": the number is not finite");
+}
+
+TEST(ConfigJson, AbsentOptionalKeysTakeTheirDefaults) {
+    ScopedEnvironmentVariable language("LANGUAGE", "zh_TW.UTF-8");
+    auto read = parse_app_config(R"({"trigger": {}, "bindings": [
+        {"id": "a", "name": "n", "action": {"type": "openPath", "path": "/tmp"}, "enabled": true}]})");
+    ASSERT_TRUE(read) << read.error().message;
+    AppConfig expected;
+    expected.language = AppLanguage::ZhTw;  // the system language
+    GestureBinding binding;
+    binding.id = "a";
+    binding.name = "n";
+    binding.action = {actions::ActionType::OpenPath, "/tmp"};
+    expected.bindings = {binding};
+    EXPECT_EQ(*read, expected);
+}
+
+TEST(ConfigJson, NestedToolRecordsFillMissingKeysWithTheirDefaults) {
+    auto read = parse_app_config(R"({"language": "en", "trigger": {"modifiers": []}, "bindings": [],
+        "tools": {"scratchpad": {"width": 600}, "screenDrawing": {"mouseButton": "middle"}},
+        "inputControl": {}})");
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->tools.scratchpad, (ScratchpadConfig{std::nullopt, 600.0, 200.0}));
+    EXPECT_EQ(read->tools.screen_corners, ScreenCornersConfig{});
+    EXPECT_EQ(read->tools.screen_drawing, (ScreenDrawingConfig{"middle", {ModifierKey::Shift}}));
+    EXPECT_TRUE(read->input_control.excluded_application_paths.empty());
+}
+
+TEST(ConfigJson, IgnoresUnknownKeysAtEveryLevel) {
+    auto read = parse_app_config(R"({"future": {"a": [1, 2]}, "language": "en", "trigger": {"extra": null},
+        "bindings": [{"id": "a", "name": "n", "shape": 3,
+                      "action": {"path": "/x.desktop", "note": true, "type": "openApplication"},
+                      "enabled": true, "template": {"rawPoints": [{"x": 1, "y": 2, "t": 5}], "normalizedPoints": [],
+                      "version": 2}}],
+        "tools": {"ruler": {}}})");
+    ASSERT_TRUE(read) << read.error().message;
+    ASSERT_EQ(read->bindings.size(), 1u);
+    EXPECT_EQ(read->bindings[0].action, (actions::Action{actions::ActionType::OpenApplication, "/x.desktop"}));
+    ASSERT_TRUE(read->bindings[0].symbol_template);
+    EXPECT_EQ(read->bindings[0].symbol_template->raw_points, (std::vector<gesture::GesturePoint>{{1.0, 2.0}}));
+}
+
+TEST(ConfigJson, ReadErrorsNameTheKeyOrValue) {
+    const std::string binding = R"({"id": "a", "name": "n", "action": {"type": "openPath", "path": "/"}, "enabled": true})";
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"({"trigger": {}, "bindings": [], "trigger": {}})", R"(duplicate key "trigger")"},
+        {R"({"trigger": {"showTrail": true, "showTrail": false}, "bindings": []})",
+         R"(duplicate key "trigger.showTrail")"},
+        {R"({"trigger": {}, "bindings": [{}, {"id": "a", "id": "b"}]})", R"(duplicate key "bindings[1].id")"},
+        {R"({"bindings": []})", R"(missing key "trigger")"},
+        {R"({"trigger": {}})", R"(missing key "bindings")"},
+        {R"({"trigger": {}, "bindings": [{"name": "n"}]})", R"(missing key "bindings[0].id")"},
+        {R"({"trigger": {}, "bindings": [{"id": "a", "name": "n", "enabled": true}]})",
+         R"(missing key "bindings[0].action")"},
+        {R"({"trigger": {}, "bindings": [{"id": "a", "name": "n", "action": {"path": "/"}, "enabled": true}]})",
+         R"(missing key "bindings[0].action.type")"},
+        {R"({"trigger": {}, "bindings": [{"id": "a", "name": "n", "action": {"type": "openUrl", "path": "/"}, "enabled": true}]})",
+         R"(missing key "bindings[0].action.url")"},
+        {R"({"trigger": {}, "bindings": [{"id": "a", "name": "n", "action": {"type": "openPath", "path": "/"}}]})",
+         R"(missing key "bindings[0].enabled")"},
+        {R"({"trigger": {}, "bindings": [)" + binding + R"(, {"id": "b", "name": "n", "action": {"type": "openPath", "path": "/"}, "enabled": true,
+            "template": {"rawPoints": [{"x": 1}], "normalizedPoints": []}}]})",
+         R"(missing key "bindings[1].template.rawPoints[0].y")"},
+        {R"({"trigger": {"minimumDistance": "12"}, "bindings": []})",
+         R"("trigger.minimumDistance" must be a number, found a string)"},
+        {R"({"trigger": {"showTrail": 1}, "bindings": []})", R"("trigger.showTrail" must be a boolean, found a number)"},
+        {R"({"trigger": {"mouseButton": null}, "bindings": []})", R"("trigger.mouseButton" must be a string, found null)"},
+        {R"({"trigger": [], "bindings": []})", R"("trigger" must be an object, found a list)"},
+        {R"({"trigger": {}, "bindings": {}})", R"("bindings" must be a list, found an object)"},
+        {R"({"trigger": {}, "bindings": [], "appearance": null})", R"("appearance" must be a string, found null)"},
+        {R"({"trigger": {}, "bindings": [{"id": "a", "name": "n", "action": {"type": "openPath", "path": 5}, "enabled": true}]})",
+         R"("bindings[0].action.path" must be a string, found a number)"},
+        {R"({"trigger": {}, "bindings": [{"id": "a", "name": "n", "action": {"type": "openPath", "path": "/"}, "enabled": true, "color": 7}]})",
+         R"("bindings[0].color" must be a string, found a number)"},
+        {R"({"trigger": {}, "bindings": [], "inputControl": {"excludedApplicationPaths": ["/a", false]}})",
+         R"("inputControl.excludedApplicationPaths[1]" must be a string, found a boolean)"},
+        {R"({"language": "fr", "trigger": {}, "bindings": []})",
+         R"(unknown value "fr" for "language": expected one of "en", "zh", "zh-TW")"},
+        {R"({"appearance": "Dark", "trigger": {}, "bindings": []})",
+         R"(unknown value "Dark" for "appearance": expected one of "auto", "light", "dark")"},
+        {R"({"trigger": {}, "bindings": [], "tools": {"screenDrawing": {"modifiers": ["shift", "meta"]}}})",
+         R"(unknown value "meta" for "tools.screenDrawing.modifiers[1]": expected one of "command", "option", "control", "shift", "alt", "win")"},
+        {R"({"trigger": {}, "bindings": [{"id": "a", "name": "n", "action": {"type": "openFolder", "path": "/"}, "enabled": true}]})",
+         R"(unknown value "openFolder" for "bindings[0].action.type": expected one of "openApplication", "openPath", "openUrl", "sendShortcut", "runShellCommand")"},
+        {R"({"trigger": {}, "bindings": [], "tools": {"scratchpad": {"width": 1e400}}})",
+         R"(number overflow parsing '1e400' at "tools.scratchpad.width")"},
+        {R"([1, 2])", "the value must be an object, found a list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto read = parse_app_config(c.text);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().message, c.error);
+    }
+}
+
+TEST(ConfigJson, SyntaxErrorsCarryTheParserMessageWithoutItsCode) {
+    for (std::string text : {"", "{", R"({"trigger": {}, "bindings": []} x)", "{\"trigger\": \"\xff\"}", "\xef\xbb"}) {
+        SCOPED_TRACE(text);
+        auto read = parse_app_config(text);
+        ASSERT_FALSE(read);
+        EXPECT_TRUE(read.error().message.starts_with("parse error at ")) << read.error().message;
+    }
+}
+
+TEST(ActionJson, WritesTypeFirstAndReadsTypeAtAnyPosition) {
+    struct Case {
+        actions::Action action;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{actions::ActionType::OpenApplication, "/a.desktop"}, R"({"type":"openApplication","path":"/a.desktop"})"},
+        {{actions::ActionType::OpenPath, " /tmp "}, R"({"type":"openPath","path":" /tmp "})"},
+        {{actions::ActionType::OpenUrl, "HTTPS://X"}, R"({"type":"openUrl","url":"HTTPS://X"})"},
+        {{actions::ActionType::SendShortcut, "Ctrl+T"}, R"({"type":"sendShortcut","shortcut":"Ctrl+T"})"},
+        {{actions::ActionType::RunShellCommand, "ls"}, R"({"type":"runShellCommand","command":"ls"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(actions::to_json(c.action).dump(), c.text);
+        auto read = actions::action_from_json(Json::parse(c.text));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, c.action);
+    }
+    auto reordered = actions::action_from_json(Json::parse(R"({"path": "/srv", "extra": [1], "type": "openPath"})"));
+    ASSERT_TRUE(reordered);
+    EXPECT_EQ(*reordered, (actions::Action{actions::ActionType::OpenPath, "/srv"}));
+}
+
+TEST(SymbolTemplateJson, PointsAndTemplatesRoundTrip) {
+    gesture::SymbolTemplate symbol_template{{{0.0, 1.0}, {-2.5, 1e-300}}, {{3.0, 4.0}}};
+    EXPECT_EQ(to_json(symbol_template).dump(),
+              R"({"rawPoints":[{"x":0.0,"y":1.0},{"x":-2.5,"y":1e-300}],"normalizedPoints":[{"x":3.0,"y":4.0}]})");
+    auto read = symbol_template_from_json(to_json(symbol_template));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, symbol_template);
+
+    auto points = gesture_points_from_json(Json::parse(R"([{"x": 1, "y": 2}, {"y": 3}])"), "points");
+    ASSERT_FALSE(points);
+    EXPECT_EQ(points.error().message, R"(missing key "points[1].x")");
+    auto missing = symbol_template_from_json(Json::parse(R"({"rawPoints": []})"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, R"(missing key "normalizedPoints")");
+}
+
+TEST(StrictJsonParse, HandlesLargeAndDeepDocuments) {
+    std::string wide = "{";
+    for (int i = 0; i < 50000; ++i)
+        wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    wide += "}";
+    auto parsed = json::parse_strict(wide);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->size(), 50000u);
+    EXPECT_EQ(parsed->begin().key(), "k0");
+
+    std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_TRUE(json::parse_strict(deep));
+    auto duplicate_deep = json::parse_strict(R"([[{"a": [0, {"b": 1, "b": 2}]}]])");
+    ASSERT_FALSE(duplicate_deep);
+    EXPECT_EQ(duplicate_deep.error().message, R"(duplicate key "[0][0].a[1].b")");
+}
+
+}  // namespace
+}  // namespace vortixa::config
