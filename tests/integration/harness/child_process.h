@@ -1,0 +1,63 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vortixa::integration {
+
+/// How to start a child process. The child inherits the test's environment with `environment` applied on top;
+/// a variable set to an empty value by `unset` is removed.
+struct ChildOptions {
+    std::vector<std::string> argv;
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<std::string> unset;
+    /// Where standard output and error go; empty means /dev/null.
+    std::filesystem::path stdout_path;
+    std::filesystem::path stderr_path;
+    /// When set, the child's standard output is a pipe whose read end `stdout_pipe()` returns.
+    bool pipe_stdout = false;
+    /// When set, a pipe is passed to the child as this descriptor number; `extra_pipe()` is its read end.
+    int extra_write_fd = -1;
+};
+
+/// A child process owned by the test: stopped (SIGTERM, then SIGKILL after two seconds) and reaped on
+/// destruction unless it already ended.
+class ChildProcess {
+public:
+    explicit ChildProcess(const ChildOptions& options);
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    pid_t pid() const { return m_pid; }
+    int stdout_pipe() const { return m_stdout_pipe; }
+    int extra_pipe() const { return m_extra_pipe; }
+
+    bool running();
+    void signal(int number);
+    /// Waits for the end; returns the wait status, or nothing on time-out.
+    std::optional<int> wait_for_exit(std::chrono::milliseconds timeout);
+    /// SIGTERM, then SIGKILL if needed; returns the wait status.
+    int stop();
+
+private:
+    bool reap(int options);
+
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+    int m_stdout_pipe = -1;
+    int m_extra_pipe = -1;
+};
+
+/// Reads one line from a descriptor, waiting at most `timeout`. Nothing on time-out or end of file.
+std::optional<std::string> read_line(int fd, std::chrono::milliseconds timeout);
+
+/// Describes a wait status for a test message ("exit 0", "signal 9").
+std::string describe_status(int status);
+
+}  // namespace vortixa::integration

@@ -1,0 +1,106 @@
+#include "harness/test_client.h"
+
+#include "harness/run_until.h"
+#include "harness/x_driver.h"
+
+#include <sstream>
+#include <stdexcept>
+
+#ifndef VORTIXA_TEST_CLIENT
+#error "VORTIXA_TEST_CLIENT must name the test client program"
+#endif
+
+namespace vortixa::integration {
+
+std::string ClientEvent::describe() const {
+    std::ostringstream text;
+    text << kind;
+    if (kind == "press" || kind == "release")
+        text << ' ' << button << " at " << x << ',' << y;
+    if (!keysym.empty())
+        text << ' ' << keysym;
+    text << " state=" << state;
+    return text.str();
+}
+
+TestClient::TestClient(const XSession& session, Options options) : m_options(std::move(options)) {
+    ChildOptions child;
+    child.argv = {VORTIXA_TEST_CLIENT,
+                  "--geometry",
+                  std::to_string(m_options.x) + "," + std::to_string(m_options.y) + "," +
+                      std::to_string(m_options.width) + "," + std::to_string(m_options.height),
+                  "--class",
+                  m_options.wm_class};
+    child.environment = session.environment();
+    child.pipe_stdout = true;
+    m_process = std::make_unique<ChildProcess>(child);
+    while (m_window == 0) {
+        const auto line = read_line(m_process->stdout_pipe(), std::chrono::seconds(5));
+        if (!line)
+            throw std::runtime_error("test client did not start");
+        if (line->rfind("ready ", 0) == 0)
+            m_window = std::stoul(line->substr(6));
+    }
+    m_reader = std::jthread([this] { read_loop(); });
+    // Keys of shortcut actions go to the focused window: wait until the window manager has focused the client.
+    XConnection connection(session.display());
+    if (!run_until([&] { return connection.active_window() == m_window; }, std::chrono::seconds(5)))
+        throw std::runtime_error("test client did not become the active window");
+}
+
+TestClient::~TestClient() {
+    m_process->stop();
+    m_reader.request_stop();
+}
+
+void TestClient::read_loop() {
+    while (true) {
+        const auto line = read_line(m_process->stdout_pipe(), std::chrono::milliseconds(200));
+        if (!line) {
+            if (!m_process->running() || m_reader.get_stop_token().stop_requested())
+                return;
+            continue;
+        }
+        std::istringstream in(*line);
+        ClientEvent event;
+        in >> event.kind;
+        if (event.kind == "press" || event.kind == "release")
+            in >> event.button >> event.x >> event.y >> event.state;
+        else if (event.kind == "key" || event.kind == "keyup")
+            in >> event.keysym >> event.state;
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(event);
+    }
+}
+
+std::vector<ClientEvent> TestClient::events() const {
+    std::lock_guard lock(m_mutex);
+    return m_events;
+}
+
+std::vector<ClientEvent> TestClient::input_events() const {
+    std::vector<ClientEvent> result;
+    for (auto& event : events())
+        if (event.kind != "focus-in")
+            result.push_back(event);
+    return result;
+}
+
+void TestClient::clear() {
+    std::lock_guard lock(m_mutex);
+    m_events.clear();
+}
+
+bool TestClient::wait_for(const std::function<bool(const std::vector<ClientEvent>&)>& predicate,
+                          std::chrono::milliseconds timeout) const {
+    return run_until([&] { return predicate(input_events()); }, timeout);
+}
+
+std::string TestClient::describe() const {
+    std::string text;
+    for (const auto& event : input_events())
+        text += event.describe() + "\n";
+    return text.empty() ? "(no events)\n" : text;
+}
+
+}  // namespace vortixa::integration

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "harness/child_process.h"
+#include "harness/x_driver.h"
+#include "harness/x_session.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vortixa::integration {
+
+/// One input event as the test client received it.
+struct ClientEvent {
+    std::string kind;    // "press", "release", "key", "keyup", "focus-in"
+    int button = 0;      // press and release
+    int x = 0;           // root coordinates of press and release
+    int y = 0;
+    std::string keysym;  // key and keyup
+    unsigned state = 0;  // X modifier and button state at the event
+
+    std::string describe() const;
+};
+
+/// The vortixa-test-client program: a window at a fixed place that records the clicks and keys it receives.
+/// Starts it, waits until it is mapped and focused, and collects its events on a reader thread.
+class TestClient {
+public:
+    struct Options {
+        int x = 100;
+        int y = 100;
+        int width = 600;
+        int height = 400;
+        std::string wm_class = "VortixaTestClient";
+    };
+
+    TestClient(const XSession& session, Options options);
+    explicit TestClient(const XSession& session) : TestClient(session, Options{}) {}
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+    ~TestClient();
+
+    unsigned long window() const { return m_window; }
+    const Options& options() const { return m_options; }
+    /// The window's centre in root coordinates.
+    Point centre() const { return {m_options.x + m_options.width / 2, m_options.y + m_options.height / 2}; }
+
+    std::vector<ClientEvent> events() const;
+    /// Only presses, releases and keys (focus changes left out).
+    std::vector<ClientEvent> input_events() const;
+    void clear();
+    bool wait_for(const std::function<bool(const std::vector<ClientEvent>&)>& predicate,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+    /// Describes the events for a failure message.
+    std::string describe() const;
+
+private:
+    void read_loop();
+
+    Options m_options;
+    std::unique_ptr<ChildProcess> m_process;
+    unsigned long m_window = 0;
+    mutable std::mutex m_mutex;
+    std::vector<ClientEvent> m_events;
+    std::jthread m_reader;
+};
+
+}  // namespace vortixa::integration

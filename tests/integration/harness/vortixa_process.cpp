@@ -1,0 +1,117 @@
+#include "harness/vortixa_process.h"
+
+#include "harness/run_until.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#ifndef VORTIXA_EXECUTABLE
+#error "VORTIXA_EXECUTABLE must name the vortixa program"
+#endif
+
+namespace vortixa::integration {
+
+std::filesystem::path vortixa_executable() { return VORTIXA_EXECUTABLE; }
+
+VortixaProcess::VortixaProcess(const XSession& session, const TempHome& home, Options options)
+    : m_home(home), m_log_dir(home.home() / "vortixa-run") {
+    std::filesystem::create_directories(m_log_dir);
+    ChildOptions child;
+    child.argv = {"dbus-run-session", "--", vortixa_executable().string()};
+    for (auto& argument : options.arguments)
+        child.argv.push_back(argument);
+    child.environment = session.environment();
+    for (auto& entry : home.environment())
+        child.environment.push_back(entry);
+    for (auto& entry : options.environment)
+        child.environment.push_back(entry);
+    child.unset = options.unset;
+    child.stdout_path = m_log_dir / "stdout.txt";
+    child.stderr_path = m_log_dir / "stderr.txt";
+    m_session = std::make_unique<ChildProcess>(child);
+}
+
+VortixaProcess::~VortixaProcess() {
+    if (running())
+        stop(SIGTERM);
+}
+
+pid_t VortixaProcess::pid() {
+    const auto session_pid = std::to_string(m_session->pid());
+    std::istringstream children(read_file("/proc/" + session_pid + "/task/" + session_pid + "/children"));
+    // dbus-run-session starts the bus daemon and the program; the program is the child running our executable.
+    for (pid_t child = 0; children >> child;) {
+        std::error_code error;
+        const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+        if (!error && exe.filename() == vortixa_executable().filename())
+            return child;
+    }
+    return -1;
+}
+
+bool VortixaProcess::running() { return m_session->running(); }
+
+std::optional<int> VortixaProcess::stop(int signal, std::chrono::milliseconds timeout) {
+    const pid_t program = pid();
+    if (program > 0)
+        ::kill(program, signal);
+    return m_session->wait_for_exit(timeout);
+}
+
+std::string VortixaProcess::standard_error() const { return read_file(m_log_dir / "stderr.txt"); }
+std::string VortixaProcess::standard_output() const { return read_file(m_log_dir / "stdout.txt"); }
+
+std::vector<std::string> VortixaProcess::debug_log() const { return read_lines(m_home.vortixa_dir() / "debug.log"); }
+
+std::vector<std::string> VortixaProcess::debug_messages() const {
+    std::vector<std::string> messages;
+    for (const auto& line : debug_log()) {
+        const auto end = line.find("] ");
+        messages.push_back(end == std::string::npos ? line : line.substr(end + 2));
+    }
+    return messages;
+}
+
+std::vector<std::string> VortixaProcess::recognition_traces() const {
+    return read_lines(m_home.vortixa_dir() / "recognition.jsonl");
+}
+
+void write_config(const TempHome& home, const std::string& json) {
+    write_file(home.vortixa_dir() / "config.json", json);
+}
+
+bool wait_until_listening(VortixaProcess& vortixa, XConnection& x, Point where, int button,
+                          const std::vector<std::string>& modifiers, std::chrono::milliseconds timeout) {
+    auto input_lines = [&] {
+        size_t count = 0;
+        for (const auto& message : vortixa.debug_messages())
+            count += message.rfind("input-", 0) == 0;
+        return count;
+    };
+    const size_t before = input_lines();
+    x.move_to(where);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!vortixa.running())
+            return false;
+        x.draw(button, {where}, modifiers);
+        if (run_until([&] { return input_lines() > before; }, std::chrono::milliseconds(250)))
+            return true;
+    }
+    return false;
+}
+
+std::string marker_command(const std::filesystem::path& marker) {
+    return "date +%s%N >> '" + marker.string() + "'";
+}
+
+long long wall_clock_ns() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+}  // namespace vortixa::integration

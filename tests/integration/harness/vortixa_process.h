@@ -1,0 +1,74 @@
+#pragma once
+
+#include "harness/child_process.h"
+#include "harness/environment.h"
+#include "harness/x_driver.h"
+#include "harness/x_session.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vortixa::integration {
+
+/// The real vortixa executable, started inside its own `dbus-run-session` with a temporary home on an
+/// XSession. Write the configuration (`write_config`) before starting it.
+class VortixaProcess {
+public:
+    struct Options {
+        std::vector<std::string> arguments;
+        /// Extra variables for the program (after the session's and the home's).
+        std::vector<std::pair<std::string, std::string>> environment;
+        /// Variables removed from the program's environment (for example DISPLAY).
+        std::vector<std::string> unset;
+    };
+
+    VortixaProcess(const XSession& session, const TempHome& home, Options options);
+    VortixaProcess(const XSession& session, const TempHome& home) : VortixaProcess(session, home, Options{}) {}
+    VortixaProcess(const VortixaProcess&) = delete;
+    VortixaProcess& operator=(const VortixaProcess&) = delete;
+    ~VortixaProcess();
+
+    /// The vortixa process itself (the child of dbus-run-session), or -1 before it exists.
+    pid_t pid();
+    bool running();
+    /// Sends `signal` to vortixa and waits for the session to end; returns vortixa's wait status as
+    /// dbus-run-session reports it, or nothing when it did not end in time.
+    std::optional<int> stop(int signal, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+    std::string standard_error() const;
+    std::string standard_output() const;
+    std::vector<std::string> debug_log() const;
+    /// Lines of debug.log without their "[milliseconds] " prefix.
+    std::vector<std::string> debug_messages() const;
+    std::vector<std::string> recognition_traces() const;
+
+private:
+    const TempHome& m_home;
+    std::filesystem::path m_log_dir;
+    std::unique_ptr<ChildProcess> m_session;
+};
+
+/// The vortixa executable under test.
+std::filesystem::path vortixa_executable();
+
+/// Writes `json` as the configuration the next VortixaProcess of `home` reads.
+void write_config(const TempHome& home, const std::string& json);
+
+/// Waits until vortixa's listener answers trigger presses: clicks `button` at `where` (over a test client, so a
+/// replayed click lands there) with `modifiers` held, until debug.log shows a new "input-" line. Returns false on
+/// time-out.
+bool wait_until_listening(VortixaProcess& vortixa, XConnection& x, Point where, int button = 3,
+                          const std::vector<std::string>& modifiers = {},
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+/// A shell command for a runShellCommand action that appends the wall-clock time in nanoseconds to `marker`
+/// (one line per run), so a test sees how often and when the action ran.
+std::string marker_command(const std::filesystem::path& marker);
+
+/// Wall-clock time in nanoseconds, comparable with the values marker commands write.
+long long wall_clock_ns();
+
+}  // namespace vortixa::integration

@@ -1,0 +1,183 @@
+#include "harness/x_driver.h"
+
+#include "harness/run_until.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <stdexcept>
+
+namespace vortixa::integration {
+
+namespace {
+
+// The test process is the only user of this handler; it records the last error of a checked request.
+int g_last_error = 0;
+int record_error(Display*, XErrorEvent* event) {
+    g_last_error = event->error_code;
+    return 0;
+}
+
+unsigned long window_property(Display* display, Window window, const char* name) {
+    const Atom atom = XInternAtom(display, name, False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    unsigned long value = 0;
+    if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1 && format == 32)
+        value = *reinterpret_cast<unsigned long*>(data);
+    if (data)
+        XFree(data);
+    return value;
+}
+
+KeyCode keycode_for(Display* display, const std::string& name) {
+    const KeySym keysym = XStringToKeysym(name.c_str());
+    if (keysym == NoSymbol)
+        throw std::invalid_argument("unknown keysym " + name);
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    if (code == 0)
+        throw std::invalid_argument("no key for keysym " + name);
+    return code;
+}
+
+}  // namespace
+
+void XConnection::DisplayCloser::operator()(_XDisplay* display) const { XCloseDisplay(display); }
+
+XConnection::XConnection(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {
+    if (!m_display)
+        throw std::runtime_error("cannot open display " + display);
+    XSetErrorHandler(record_error);
+}
+
+XConnection::~XConnection() = default;
+
+bool XConnection::window_manager_running() {
+    Display* display = m_display.get();
+    const Window check = window_property(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK");
+    return check != 0;
+}
+
+bool XConnection::window_manager_frames_windows(std::chrono::milliseconds timeout) {
+    Display* display = m_display.get();
+    const Window root = DefaultRootWindow(display);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(display, probe);
+    XSync(display, False);
+    const bool framed = run_until(
+        [&] {
+            Window probe_root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, probe, &probe_root, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            XWindowAttributes attributes{};
+            return parent != root && XGetWindowAttributes(display, probe, &attributes) &&
+                   attributes.map_state == IsViewable;
+        },
+        timeout, std::chrono::milliseconds(10));
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return framed;
+}
+
+unsigned long XConnection::active_window() {
+    Display* display = m_display.get();
+    return window_property(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW");
+}
+
+Point XConnection::pointer() {
+    Display* display = m_display.get();
+    Window root = 0;
+    Window child = 0;
+    int root_x = 0;
+    int root_y = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y, &mask);
+    return {root_x, root_y};
+}
+
+void XConnection::move_to(Point point) {
+    XTestFakeMotionEvent(m_display.get(), -1, point.x, point.y, CurrentTime);
+    XFlush(m_display.get());
+}
+
+void XConnection::button_down(int button) {
+    XTestFakeButtonEvent(m_display.get(), static_cast<unsigned>(button), True, CurrentTime);
+    XFlush(m_display.get());
+}
+
+void XConnection::button_up(int button) {
+    XTestFakeButtonEvent(m_display.get(), static_cast<unsigned>(button), False, CurrentTime);
+    XFlush(m_display.get());
+}
+
+void XConnection::click(int button) {
+    button_down(button);
+    button_up(button);
+}
+
+void XConnection::key_down(const std::string& keysym) {
+    XTestFakeKeyEvent(m_display.get(), keycode_for(m_display.get(), keysym), True, CurrentTime);
+    XFlush(m_display.get());
+}
+
+void XConnection::key_up(const std::string& keysym) {
+    XTestFakeKeyEvent(m_display.get(), keycode_for(m_display.get(), keysym), False, CurrentTime);
+    XFlush(m_display.get());
+}
+
+void XConnection::tap_key(const std::string& keysym) {
+    key_down(keysym);
+    key_up(keysym);
+}
+
+void XConnection::draw(int button, const std::vector<Point>& points, const std::vector<std::string>& modifiers,
+                       std::chrono::microseconds step) {
+    if (points.empty())
+        return;
+    for (const auto& modifier : modifiers)
+        key_down(modifier);
+    move_to(points.front());
+    sync();
+    button_down(button);
+    for (size_t i = 1; i < points.size(); ++i) {
+        pace(step);
+        move_to(points[i]);
+    }
+    pace(step);
+    button_up(button);
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+        key_up(*it);
+    sync();
+}
+
+bool XConnection::grab_button(int button) {
+    Display* display = m_display.get();
+    g_last_error = 0;
+    XGrabButton(display, static_cast<unsigned>(button), AnyModifier, DefaultRootWindow(display), False,
+                ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync, None, None);
+    XSync(display, False);
+    return g_last_error == 0;
+}
+
+void XConnection::ungrab_button(int button) {
+    Display* display = m_display.get();
+    XUngrabButton(display, static_cast<unsigned>(button), AnyModifier, DefaultRootWindow(display));
+    XSync(display, False);
+}
+
+void XConnection::sync() { XSync(m_display.get(), False); }
+
+}  // namespace vortixa::integration

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace vortixa::integration {
+
+/// A point of a drawn stroke, in root-window pixels.
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+/// The test's own connection to the X server: drives the pointer and keyboard with XTest (as a user or a
+/// software KVM would) and reads root-window properties. Xlib types stay inside the .cpp.
+class XConnection {
+public:
+    explicit XConnection(const std::string& display);
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+    ~XConnection();
+
+    bool window_manager_running();
+    /// Maps a small probe window and waits until the window manager has framed it; false on time-out. Openbox
+    /// announces itself before it handles map requests, so the session waits for this before tests start.
+    bool window_manager_frames_windows(std::chrono::milliseconds timeout);
+    /// The window named by _NET_ACTIVE_WINDOW, or 0.
+    unsigned long active_window();
+    Point pointer();
+
+    void move_to(Point point);
+    /// X button numbers: 1 left, 2 middle, 3 right.
+    void button_down(int button);
+    void button_up(int button);
+    void click(int button);
+    /// Key names are X keysym names ("Escape", "Control_L", "Shift_L", "t").
+    void key_down(const std::string& keysym);
+    void key_up(const std::string& keysym);
+    void tap_key(const std::string& keysym);
+
+    /// Presses `button` at the first point, moves through the others (one motion event each, `step` apart) and
+    /// releases at the last one. Modifier keysyms are held around the whole stroke.
+    void draw(int button, const std::vector<Point>& points, const std::vector<std::string>& modifiers = {},
+              std::chrono::microseconds step = std::chrono::microseconds(1500));
+
+    /// Takes a passive grab of `button` with any modifier on the root window, as another program holding the
+    /// right button would. False when the server refuses it.
+    bool grab_button(int button);
+    void ungrab_button(int button);
+
+    /// Waits until every request sent so far was processed by the server.
+    void sync();
+
+private:
+    struct DisplayCloser {
+        void operator()(_XDisplay* display) const;
+    };
+    std::unique_ptr<_XDisplay, DisplayCloser> m_display;
+};
+
+}  // namespace vortixa::integration
