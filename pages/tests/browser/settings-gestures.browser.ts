@@ -346,6 +346,7 @@ describe('shortcut recorder', () => {
         { message: `${keys} -> ${expected}` },
       );
       await page.getByRole('button', { name: /^Shortcut:/ }).click();
+      await run_until(() => page.getByText('Press shortcut now...').isVisible());
     }
   });
 
