@@ -75,6 +75,7 @@ export class Harness {
     });
     this.contexts.push(context);
     const page = await context.newPage();
+    page.setDefaultTimeout(4000);
     page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
     if (!options.preview) {
       await page.exposeFunction('__vortixaStubInvoke', (command: string, args: Record<string, unknown>) =>

@@ -1,0 +1,45 @@
+import type { Translate } from '../i18n';
+import type { Action, GestureBinding } from '../runtime/types';
+import { application_file_name } from './draft-validation';
+
+export type ListFilter = 'all' | 'enabled' | 'disabled';
+
+export function action_summary(action: Action, t: Translate): string {
+  switch (action.type) {
+    case 'openUrl':
+      return `${t('summaryUrl')}: ${action.url.replace(/^https?:\/\//i, '')}`;
+    case 'sendShortcut':
+      return `${t('summaryShortcut')}: ${action.shortcut}`;
+    case 'openApplication':
+      return `${t('summaryApplication')}: ${application_file_name(action.path)}`;
+    case 'openPath':
+      return `${t('summaryFile')}: ${action.path}`;
+    case 'runShellCommand':
+      return `${t('summaryCommand')}: ${action.command}`;
+  }
+}
+
+export function filter_bindings(
+  bindings: readonly GestureBinding[],
+  filter: ListFilter,
+  search: string,
+  t: Translate,
+): GestureBinding[] {
+  const needle = search.trim().toLowerCase();
+  return bindings.filter((binding) => {
+    if (filter === 'enabled' && !binding.enabled) return false;
+    if (filter === 'disabled' && binding.enabled) return false;
+    if (needle === '') return true;
+    return `${binding.name}\n${action_summary(binding.action, t)}`.toLowerCase().includes(needle);
+  });
+}
+
+/// Applications whose name, aliases or path contain the search text, ignoring case.
+export function filter_applications<T extends { name: string; aliases: string[]; path: string }>(
+  applications: readonly T[],
+  search: string,
+): T[] {
+  const needle = search.trim().toLowerCase();
+  if (needle === '') return applications.slice();
+  return applications.filter((app) => [app.name, ...app.aliases, app.path].join(' ').toLowerCase().includes(needle));
+}

@@ -1,0 +1,435 @@
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { LANGUAGE_OPTIONS, type MessageKey } from '../../i18n';
+import { active_section } from '../../lib/geometry';
+import { application_file_name } from '../../lib/draft-validation';
+import { error_text } from '../../runtime/bridge';
+import { prefers_reduced_motion } from '../../runtime/hooks';
+import type { Platform } from '../../runtime/platform';
+import type { AppConfig, AppearancePreference, AppLanguage, ModifierKey, ScreenDrawingConfig, TriggerConfig } from '../../runtime/types';
+import { Icon, type IconName } from '../../ui/Icon';
+import { RadioGroup } from '../../ui/RadioGroup';
+import { Switch } from '../../ui/Switch';
+import { use_settings } from './context';
+import { FeedbackForm } from './FeedbackForm';
+
+const PRECISIONS: { value: number; label: MessageKey }[] = [
+  { value: 0.65, label: 'precisionRelaxed' },
+  { value: 0.75, label: 'precisionBalanced' },
+  { value: 0.85, label: 'precisionPrecise' },
+];
+
+interface ModifierOption {
+  value: string;
+  label: string;
+}
+
+function modifier_options(platform: Platform, none: string): ModifierOption[] {
+  if (platform === 'macos') {
+    return [
+      { value: '', label: none },
+      { value: 'command', label: '⌘ Command' },
+      { value: 'option', label: '⌥ Option' },
+      { value: 'control', label: '⌃ Control' },
+      { value: 'shift', label: '⇧ Shift' },
+    ];
+  }
+  if (platform === 'windows') {
+    return [
+      { value: '', label: none },
+      { value: 'control', label: 'Ctrl' },
+      { value: 'alt', label: 'Alt' },
+      { value: 'shift', label: 'Shift' },
+      { value: 'win', label: 'Win' },
+    ];
+  }
+  return [
+    { value: '', label: none },
+    { value: 'control', label: 'Control' },
+    { value: 'alt', label: 'Alt' },
+    { value: 'shift', label: 'Shift' },
+  ];
+}
+
+/// The option a stored modifier shows as: the native side stores "alt" as "option" and "win" as "command".
+function shown_modifier(modifiers: readonly string[], platform: Platform): string {
+  const first = modifiers[0];
+  if (!first) return '';
+  if (platform === 'macos') return first === 'alt' ? 'option' : first === 'win' ? 'command' : first;
+  return first === 'option' ? 'alt' : first === 'command' ? 'win' : first;
+}
+
+function TriggerRow({
+  label,
+  trigger,
+  disabled,
+  onSave,
+}: {
+  label: string;
+  trigger: { mouseButton: string; modifiers: ModifierKey[] };
+  disabled: boolean;
+  onSave: (change: { mouseButton: string; modifiers: ModifierKey[] }) => void;
+}) {
+  const { t, platform } = use_settings();
+  const options = modifier_options(platform, t('noModifier'));
+  const current = shown_modifier(trigger.modifiers, platform);
+  if (current !== '' && !options.some((o) => o.value === current)) {
+    options.push({ value: current, label: current === 'win' ? 'Super' : current });
+  }
+  const id = label.replace(/\W+/g, '-');
+  return (
+    <div class="setting-row trigger-row">
+      <span class="setting-label">{label}</span>
+      <div class="trigger-selects">
+        <label class="select-field">
+          <span class="visually-hidden">{`${label}: ${t('modifier')}`}</span>
+          <select
+            id={`${id}-modifier`}
+            value={current}
+            disabled={disabled}
+            aria-label={`${label}: ${t('modifier')}`}
+            onChange={(event) => {
+              const value = (event.currentTarget as HTMLSelectElement).value;
+              onSave({ mouseButton: trigger.mouseButton, modifiers: value === '' ? [] : [value as ModifierKey] });
+            }}
+          >
+            {options.map((option) => (
+              <option key={option.value} value={option.value}>
+                {option.label}
+              </option>
+            ))}
+          </select>
+        </label>
+        <span class="plus" aria-hidden="true">
+          +
+        </span>
+        <label class="select-field">
+          <span class="visually-hidden">{`${label}: ${t('mouseButton')}`}</span>
+          <select
+            value={trigger.mouseButton === 'middle' ? 'middle' : 'right'}
+            disabled={disabled}
+            aria-label={`${label}: ${t('mouseButton')}`}
+            onChange={(event) => onSave({ mouseButton: (event.currentTarget as HTMLSelectElement).value, modifiers: trigger.modifiers })}
+          >
+            <option value="right">{t('rightMouseButton')}</option>
+            <option value="middle">{t('middleMouseButton')}</option>
+          </select>
+        </label>
+      </div>
+    </div>
+  );
+}
+
+interface Section {
+  id: string;
+  title: MessageKey;
+  icon: IconName;
+}
+
+export function PreferencesView({
+  accessibility,
+  autostart,
+  onAutostart,
+  onAccessibility,
+  onLanguageSaved,
+  onRestoreDefaults,
+  onBack,
+}: {
+  accessibility: boolean;
+  autostart: boolean;
+  onAutostart: (enabled: boolean) => void;
+  onAccessibility: (granted: boolean) => void;
+  onLanguageSaved: (config: AppConfig) => void;
+  onRestoreDefaults: () => void;
+  onBack: () => void;
+}) {
+  const { t, language, platform, native, config, set_config, show_toast, report_error, pick_application, application_icon, request_icon, applications } =
+    use_settings();
+  const [autostart_updating, set_autostart_updating] = useState(false);
+  const [active, set_active] = useState(0);
+  const scroller = useRef<HTMLDivElement>(null);
+  const frame = useRef<number | null>(null);
+  const feedback_origin = __FEEDBACK_ORIGIN__;
+
+  const sections: Section[] = [
+    { id: 'prefs-recognition', title: 'gestureTriggerGroup', icon: 'shape-line' },
+    { id: 'prefs-exclusions', title: 'inputRange', icon: 'apps-line' },
+    { id: 'prefs-general', title: 'generalGroup', icon: 'settings-3-line' },
+    ...(feedback_origin ? [{ id: 'prefs-feedback', title: 'feedback' as MessageKey, icon: 'send-plane-line' as IconName }] : []),
+  ];
+
+  useEffect(() => {
+    const element = scroller.current!;
+    const update = () => {
+      if (frame.current !== null) return;
+      frame.current = requestAnimationFrame(() => {
+        frame.current = null;
+        const tops = sections.map((section) => document.getElementById(section.id)?.offsetTop ?? 0);
+        set_active(active_section(tops, element.scrollTop, element.clientHeight, element.scrollHeight));
+      });
+    };
+    update();
+    element.addEventListener('scroll', update, { passive: true });
+    window.addEventListener('resize', update);
+    return () => {
+      element.removeEventListener('scroll', update);
+      window.removeEventListener('resize', update);
+      if (frame.current !== null) cancelAnimationFrame(frame.current);
+    };
+  }, [sections.length]);
+
+  const report = (error: unknown) => {
+    const text = error_text(error);
+    report_error(text === 'triggerConflict' ? t('triggerConflict') : text);
+  };
+
+  const save_trigger = async (change: Partial<TriggerConfig>) => {
+    if (!config) return;
+    try {
+      set_config(await native.saveTrigger({ ...config.trigger, ...change }));
+    } catch (error) {
+      report(error);
+    }
+  };
+  const save_drawing_trigger = async (trigger: ScreenDrawingConfig) => {
+    if (!config) return;
+    try {
+      set_config(await native.saveScreenDrawingTrigger(trigger));
+    } catch (error) {
+      report(error);
+    }
+  };
+  const save_exclusions = async (paths: string[]) => {
+    if (!config) return;
+    try {
+      set_config(await native.saveInputControl({ ...config.inputControl, excludedApplicationPaths: paths }));
+    } catch (error) {
+      report(error);
+    }
+  };
+  const set_launch_at_login = async (enabled: boolean) => {
+    set_autostart_updating(true);
+    try {
+      await native.setAutostartEnabled(enabled);
+      const now = await native.isAutostartEnabled();
+      onAutostart(now);
+      show_toast(now ? t('launchAtLoginEnabled') : t('launchAtLoginDisabled'), 'success', 2200);
+    } catch (error) {
+      report(error);
+    } finally {
+      set_autostart_updating(false);
+    }
+  };
+  const save_appearance = async (appearance: AppearancePreference) => {
+    if (!config || appearance === config.appearance) return;
+    try {
+      set_config(await native.saveAppearance(appearance));
+    } catch (error) {
+      report(error);
+    }
+  };
+  const save_language = async (next: AppLanguage) => {
+    if (next === language) return;
+    try {
+      onLanguageSaved(await native.saveLanguage(next));
+    } catch (error) {
+      report(error);
+    }
+  };
+
+  const excluded = config?.inputControl.excludedApplicationPaths ?? [];
+  useEffect(() => excluded.forEach(request_icon), [excluded.join('\n')]);
+  const drawing = config?.tools.screenDrawing ?? { mouseButton: 'right', modifiers: ['shift'] as ModifierKey[] };
+  const trigger = config?.trigger ?? { mouseButton: 'right', modifiers: [] as ModifierKey[], matchThreshold: 0.75, showTrail: true };
+  const no_config = !config;
+
+  return (
+    <div class="subpage preferences">
+      <header class="page-header">
+        <button type="button" class="button ghost back-button" onClick={onBack}>
+          <Icon name="arrow-left-line" />
+          {t('backToGestures')}
+        </button>
+        <h1 class="page-title">{t('settings')}</h1>
+      </header>
+      <div class="prefs-layout">
+        <nav class="prefs-nav" aria-label={t('prefsSectionNav')}>
+          {sections.map((section, index) => (
+            <a
+              key={section.id}
+              href={`#${section.id}`}
+              class={`prefs-nav-item${index === active ? ' active' : ''}`}
+              aria-current={index === active ? 'true' : undefined}
+              onClick={(event) => {
+                event.preventDefault();
+                const target = document.getElementById(section.id);
+                if (!target || !scroller.current) return;
+                scroller.current.scrollTo({
+                  top: target.offsetTop - 20,
+                  behavior: prefers_reduced_motion() ? 'auto' : 'smooth',
+                });
+              }}
+            >
+              <Icon name={section.icon} />
+              {t(section.title)}
+            </a>
+          ))}
+        </nav>
+        <div class="prefs-scroll" ref={scroller}>
+          <section class="card prefs-section" id="prefs-recognition" aria-labelledby="prefs-recognition-title">
+            <h2 id="prefs-recognition-title">{t('gestureTriggerGroup')}</h2>
+            <TriggerRow
+              label={t('triggerMethod')}
+              trigger={trigger}
+              disabled={no_config}
+              onSave={(change) => void save_trigger(change)}
+            />
+            <TriggerRow
+              label={t('drawOnlyTrigger')}
+              trigger={drawing}
+              disabled={no_config}
+              onSave={(change) => void save_drawing_trigger(change)}
+            />
+            <div class="setting-row">
+              <span class="setting-label">{t('recognitionPrecision')}</span>
+              <RadioGroup
+                label={t('recognitionPrecision')}
+                options={PRECISIONS.map((p) => ({ value: p.value, label: t(p.label) }))}
+                value={config ? config.trigger.matchThreshold : 0.75}
+                disabled={no_config}
+                onChange={(value) => {
+                  if (value !== config?.trigger.matchThreshold) void save_trigger({ matchThreshold: value });
+                }}
+              />
+            </div>
+          </section>
+
+          <section class="card prefs-section" id="prefs-exclusions" aria-labelledby="prefs-exclusions-title">
+            <h2 id="prefs-exclusions-title">{t('inputRange')}</h2>
+            <div class="setting-row">
+              <span class="setting-description">{excluded.length === 0 ? t('allApplications') : t('excludedApplications')}</span>
+              <button
+                type="button"
+                class="button secondary"
+                disabled={no_config}
+                onClick={async () => {
+                  const app = await pick_application('exclusion');
+                  if (app && !excluded.includes(app.path)) void save_exclusions([...excluded, app.path]);
+                }}
+              >
+                <Icon name="add-line" />
+                {t('addApplication')}
+              </button>
+            </div>
+            {excluded.length > 0 && (
+              <ul class="excluded-list">
+                {excluded.map((path) => {
+                  const name = applications.find((app) => app.path === path)?.name ?? application_file_name(path);
+                  const icon = application_icon(path);
+                  return (
+                    <li key={path} class="excluded-row">
+                      {icon ? <img src={icon} alt="" class="excluded-icon" /> : <Icon name="apps-line" class="excluded-icon generic" />}
+                      <span class="excluded-name" title={path}>
+                        {name}
+                      </span>
+                      <button
+                        type="button"
+                        class="button ghost small"
+                        aria-label={`${t('removeApplication')} ${name}`}
+                        onClick={() => void save_exclusions(excluded.filter((p) => p !== path))}
+                      >
+                        {t('removeApplication')}
+                      </button>
+                    </li>
+                  );
+                })}
+              </ul>
+            )}
+          </section>
+
+          <section class="card prefs-section" id="prefs-general" aria-labelledby="prefs-general-title">
+            <h2 id="prefs-general-title">{t('generalGroup')}</h2>
+            {platform === 'macos' && (
+              <div class="setting-row">
+                <span class="setting-label">{t('accessibilityPermission')}</span>
+                <span class="setting-control">
+                  {accessibility ? (
+                    <span class="badge success">{t('permissionGranted')}</span>
+                  ) : (
+                    <>
+                      <span class="badge warning">{t('permissionRequired')}</span>
+                      <button
+                        type="button"
+                        class="button secondary small"
+                        onClick={() => {
+                          native.requestAccessibility().catch(() => undefined);
+                          setTimeout(() => native.checkAccessibility().then(onAccessibility).catch(() => undefined), 1500);
+                        }}
+                      >
+                        {t('openSystemSettings')}
+                      </button>
+                    </>
+                  )}
+                </span>
+              </div>
+            )}
+            <div class="setting-row">
+              <span class="setting-label">{t('showTrail')}</span>
+              <Switch
+                checked={trigger.showTrail}
+                label={t('showTrail')}
+                disabled={no_config}
+                onChange={(showTrail) => void save_trigger({ showTrail })}
+              />
+            </div>
+            <div class="setting-row">
+              <span class="setting-label">{t('launchAtLogin')}</span>
+              <Switch
+                checked={autostart}
+                label={t('launchAtLogin')}
+                disabled={autostart_updating}
+                onChange={(enabled) => void set_launch_at_login(enabled)}
+              />
+            </div>
+            <div class="setting-row">
+              <span class="setting-label">{t('appearance')}</span>
+              <RadioGroup<AppearancePreference>
+                label={t('appearance')}
+                options={[
+                  { value: 'auto', label: t('appearanceAuto') },
+                  { value: 'light', label: t('appearanceLight') },
+                  { value: 'dark', label: t('appearanceDark') },
+                ]}
+                value={config?.appearance ?? 'auto'}
+                disabled={no_config}
+                onChange={(value) => void save_appearance(value)}
+              />
+            </div>
+            <div class="setting-row">
+              <span class="setting-label">{t('language')}</span>
+              <RadioGroup<AppLanguage>
+                label={t('language')}
+                options={LANGUAGE_OPTIONS}
+                value={(config?.language ?? language) as AppLanguage}
+                onChange={(value) => void save_language(value)}
+              />
+            </div>
+            <div class="setting-row">
+              <span class="setting-label">{t('resetDefaults')}</span>
+              <button type="button" class="button danger-ghost" onClick={onRestoreDefaults}>
+                <Icon name="restart-line" />
+                {t('resetDefaults')}
+              </button>
+            </div>
+          </section>
+
+          {feedback_origin && (
+            <section class="card prefs-section" id="prefs-feedback" aria-labelledby="prefs-feedback-title">
+              <h2 id="prefs-feedback-title">{t('feedback')}</h2>
+              <FeedbackForm origin={feedback_origin} />
+            </section>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,111 @@
+// Writes a screenshot of every view in both themes and the three languages to pages/screenshots/.
+// Run with `npm run screenshots`; skipped in the ordinary test run.
+import { mkdir } from 'node:fs/promises';
+import { fileURLToPath } from 'node:url';
+import { afterAll, beforeAll, describe, it } from 'vitest';
+import { NativeStub } from './support/native-stub';
+import { Harness, run_until } from './support/harness';
+import type { AppearancePreference, AppLanguage } from '../../src/runtime/types';
+
+const OUT = fileURLToPath(new URL('../../screenshots/', import.meta.url));
+const harness = new Harness();
+const enabled = process.env.VORTIXA_SCREENSHOTS === '1';
+
+const stub_for = (language: AppLanguage, appearance: AppearancePreference) => {
+  const stub = new NativeStub();
+  stub.config.language = language;
+  stub.config.appearance = appearance;
+  return stub;
+};
+
+describe.skipIf(!enabled)('screenshots', () => {
+  beforeAll(async () => {
+    await mkdir(OUT, { recursive: true });
+    await harness.start();
+  });
+  afterAll(() => harness.stop());
+
+  const cases: [AppLanguage, AppearancePreference][] = [];
+  for (const language of ['en', 'zh', 'zh-TW'] as AppLanguage[]) {
+    for (const appearance of ['light', 'dark'] as AppearancePreference[]) cases.push([language, appearance]);
+  }
+
+  it.each(cases)('settings views %s %s', { timeout: 120000 }, async (language, appearance) => {
+    const name = (view: string) => `${OUT}${view}-${language}-${appearance}.png`;
+    const { page } = await harness.open({}, stub_for(language, appearance));
+    await run_until(() => page.locator('.binding-card').first().isVisible(), { timeout: 15000 });
+    await page.screenshot({ path: name('overview') });
+
+    await page.locator('.binding-card').nth(2).getByRole('button').first().click();
+    await run_until(() => page.locator('.workbench').isVisible());
+    await page.locator('.action-type').nth(2).click();
+    await page.screenshot({ path: name('workbench') });
+    await page.locator('.path-row .button').click();
+    await run_until(() => page.locator('.app-tile').first().isVisible());
+    await page.screenshot({ path: name('app-picker') });
+    await page.keyboard.press('Escape');
+    await page.locator('.back-button').click();
+    await run_until(() => page.getByRole('dialog').isVisible());
+    await page.screenshot({ path: name('unsaved-dialog') });
+    await page.locator('.dialog .button.danger').click();
+
+    await page.locator('.header-actions .button').first().click();
+    await run_until(() => page.locator('.tools-body').isVisible());
+    await page.screenshot({ path: name('tools') });
+    await page.locator('.back-button').click();
+
+    await page.locator('.header-actions .button').nth(1).click();
+    await run_until(() => page.locator('.prefs-layout').isVisible());
+    await page.screenshot({ path: name('preferences') });
+    await page.locator('.prefs-nav-item').last().click();
+    await page.waitForTimeout(600);
+    await page.screenshot({ path: name('preferences-feedback') });
+  });
+
+  it.each(cases)('tool pages %s %s', { timeout: 60000 }, async (language, appearance) => {
+    const name = (view: string) => `${OUT}${view}-${language}-${appearance}.png`;
+    const overlay = await harness.open({ window: 'gesture-overlay', viewport: { width: 900, height: 500 }, color_scheme: appearance === 'dark' ? 'dark' : 'light' }, stub_for(language, appearance));
+    await run_until(() => overlay.page.evaluate(() => document.documentElement.classList.contains('overlay-document')));
+    await overlay.page.evaluate(() =>
+      document.body.insertAdjacentHTML(
+        'afterbegin',
+        '<div style="position:fixed;inset:0;background:repeating-linear-gradient(45deg,#94a3b8 0 20px,#cbd5e1 20px 40px)"></div>',
+      ),
+    );
+    const points = Array.from({ length: 40 }, (_, i) => ({ x: 200 + i * 10, y: 300 + Math.sin(i / 5) * 60 }));
+    await overlay.emit('gesture-progress', { phase: 'start', points: points.slice(0, 1) });
+    await overlay.emit('gesture-progress', { phase: 'update', points: points.slice(1) });
+    await overlay.emit('gesture-progress', { phase: 'end', points: [] });
+    await overlay.emit('gesture-progress', { phase: 'draw-start', points: [{ x: 150, y: 120 }] });
+    await overlay.emit('gesture-progress', { phase: 'draw-update', points: Array.from({ length: 30 }, (_, i) => ({ x: 150 + i * 20, y: 120 + (i % 2) * 4 })) });
+    await overlay.emit('gesture-progress', { phase: 'draw-end', points: [] });
+    await overlay.page.waitForTimeout(100);
+    await overlay.page.screenshot({ path: name('overlay-drawing') });
+    await overlay.emit('gesture-progress', { phase: 'draw-exit', points: [] });
+    await overlay.emit('gesture-progress', { phase: 'start', points: points.slice(0, 1) });
+    await overlay.emit('gesture-progress', { phase: 'update', points: points.slice(1) });
+    await overlay.page.waitForTimeout(100);
+    await overlay.page.screenshot({ path: name('overlay-trail') });
+    await overlay.emit('gesture-progress', { phase: 'end', points: [] });
+    await overlay.emit('gesture-hud', {
+      status: 'success',
+      title: language === 'en' ? 'Back (Swipe Left)' : '后退 (向左划一笔)',
+      subtitle: language === 'en' ? 'Match: 93%' : '匹配度：93%',
+      action: { type: 'sendShortcut', shortcut: 'Alt+Left' },
+      score: 0.9,
+      confidence: 0.93,
+    });
+    await overlay.page.waitForTimeout(300);
+    await overlay.page.screenshot({ path: name('overlay-hud') });
+    await overlay.emit('gesture-hud', { status: 'error', title: 'Vortixa', subtitle: 'low-confidence', action: null, score: null, confidence: 0 });
+    await overlay.page.waitForTimeout(300);
+    await overlay.page.screenshot({ path: name('overlay-hud-error'), clip: { x: 150, y: 40, width: 600, height: 120 } });
+
+    const scratchpad = await harness.open({ window: 'scratchpad', viewport: { width: 550, height: 200 } }, stub_for(language, appearance));
+    await scratchpad.page.getByRole('textbox').fill(language === 'en' ? 'Call Anna back about the invoice' : '记得给安娜回电话');
+    await scratchpad.page.screenshot({ path: name('scratchpad') });
+    const toolbar = await harness.open({ window: 'screen-drawing-toolbar', viewport: { width: 56, height: 50 } }, stub_for(language, appearance));
+    await run_until(() => toolbar.page.getByRole('button').isVisible());
+    await toolbar.page.screenshot({ path: name('toolbar') });
+  });
+});

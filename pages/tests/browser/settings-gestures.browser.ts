@@ -1,0 +1,392 @@
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { NativeStub } from './support/native-stub';
+import { Harness, run_until, type OpenedPage } from './support/harness';
+
+const harness = new Harness();
+beforeAll(() => harness.start());
+afterAll(() => harness.stop());
+
+async function open_settings(stub = new NativeStub(), options: Parameters<Harness['open']>[0] = {}): Promise<OpenedPage> {
+  const opened = await harness.open(options, stub);
+  await run_until(() => opened.page.locator('.binding-card').first().isVisible(), { timeout: 10000, message: 'binding list' });
+  return opened;
+}
+
+const card = (page: Page, name: string) => page.locator('.binding-card', { hasText: name });
+/// The current toast's text without waiting for one to appear (null when there is none).
+const toast_text = (page: Page) =>
+  page.evaluate(() => document.querySelector('[data-testid="toast"] .toast-message')?.textContent ?? null);
+
+async function open_new_gesture(page: Page) {
+  await page.getByRole('button', { name: 'New Gesture' }).first().click();
+  await run_until(() => page.getByTestId('gesture-pad').isVisible());
+}
+
+/// Drags across the pad with a mouse button; points are relative to the pad's top-left corner.
+async function draw(page: Page, points: { x: number; y: number }[], button: 'right' | 'middle' | 'left' = 'right') {
+  const box = (await page.getByTestId('gesture-pad').boundingBox())!;
+  await page.mouse.move(box.x + points[0]!.x, box.y + points[0]!.y);
+  await page.mouse.down({ button });
+  for (const p of points.slice(1)) await page.mouse.move(box.x + p.x, box.y + p.y, { steps: 4 });
+  await page.mouse.up({ button });
+}
+
+const zigzag = [
+  { x: 60, y: 60 },
+  { x: 200, y: 200 },
+  { x: 300, y: 60 },
+  { x: 330, y: 240 },
+];
+
+describe('settings start-up', () => {
+  it('loads the configuration, version and requests, and reports a startup warning that stays', async () => {
+    const stub = new NativeStub();
+    stub.startup_warning = 'Could not parse config file at /home/user/.config/Vortixa/config.json';
+    const { page } = await open_settings(stub);
+    await run_until(() => page.getByText('V1.0.0').isVisible());
+    await run_until(async () => (await toast_text(page))?.includes('Could not parse config file'));
+    for (const command of ['take_startup_warning', 'is_autostart_enabled', 'take_settings_request', 'take_window_reveal_request']) {
+      expect(stub.calls_of(command).length, command).toBe(1);
+    }
+    expect(stub.calls_of('check_accessibility')).toEqual([]);
+    expect(stub.calls_of('set_gesture_editing')).toEqual([{ active: false }]);
+    expect(await page.getByRole('searchbox').getAttribute('placeholder')).toBe('Search 5 gestures');
+  });
+
+  it('opens the preferences on "open-settings" and names a matched gesture from "gesture-captured"', async () => {
+    const { page, emit } = await open_settings();
+    await emit('gesture-captured', { matchedBinding: 'V Gesture (New Tab)', ok: true, message: null, score: 0.9, confidence: 0.93, rejectedReason: null });
+    await run_until(async () => (await toast_text(page)) === 'V Gesture (New Tab)');
+    await emit('open-settings');
+    await run_until(() => page.getByRole('navigation', { name: 'Settings sections' }).isVisible());
+  });
+
+  it('filters by state and by the search text over names and action summaries', async () => {
+    const { page } = await open_settings();
+    await page.getByRole('button', { name: 'Disabled', exact: true }).click();
+    expect(await page.locator('.binding-card .name-text').allTextContents()).toEqual(['Docs']);
+    await page.getByRole('button', { name: 'All', exact: true }).click();
+    await page.getByRole('searchbox').fill('alt+');
+    expect(await page.locator('.binding-card .name-text').allTextContents()).toEqual(['Back (Swipe Left)', 'Forward (Swipe Right)']);
+    await page.getByRole('searchbox').fill('nothing like this');
+    await run_until(() => page.getByText('No matching gestures').isVisible());
+  });
+});
+
+describe('recording on the pad', () => {
+  it('records a right-button stroke, ignores the left button, and builds the template', async () => {
+    const { page, stub } = await open_settings();
+    await open_new_gesture(page);
+    expect(stub.calls_of('set_gesture_editing').at(-1)).toEqual({ active: true });
+    await draw(page, zigzag, 'left');
+    expect(stub.calls_of('build_symbol_template')).toEqual([]);
+    await draw(page, zigzag, 'right');
+    await run_until(() => stub.calls_of('build_symbol_template').length === 1);
+    const points = stub.calls_of('build_symbol_template')[0]!.points as { x: number; y: number }[];
+    expect(points[0]).toEqual({ x: 60, y: 60 });
+    expect(points.at(-1)).toEqual({ x: 330, y: 240 });
+    expect(points.length).toBeGreaterThan(4);
+    await run_until(async () => (await toast_text(page)) === 'Gesture recorded');
+    expect(await page.locator('.pad-stroke').count()).toBe(1);
+  });
+
+  it('with the middle button as trigger ignores right-button strokes', async () => {
+    const stub = new NativeStub();
+    stub.config.trigger.mouseButton = 'middle';
+    const { page } = await open_settings(stub);
+    await open_new_gesture(page);
+    await run_until(() => page.getByText('Hold the middle button and draw here').isVisible());
+    await draw(page, zigzag, 'right');
+    expect(stub.calls_of('build_symbol_template')).toEqual([]);
+    await draw(page, zigzag, 'middle');
+    await run_until(() => stub.calls_of('build_symbol_template').length === 1);
+  });
+
+  it('reports a stroke too short for a template', async () => {
+    const { page, stub } = await open_settings();
+    await open_new_gesture(page);
+    await draw(page, [{ x: 100, y: 100 }, { x: 104, y: 102 }]);
+    await run_until(async () => (await toast_text(page)) === 'Stroke is too short. Draw a little farther.');
+    expect(stub.calls_of('build_symbol_template')).toHaveLength(1);
+  });
+
+  it('restores the previous gesture when the window loses focus mid-stroke', async () => {
+    const { page, stub } = await open_settings();
+    await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
+    await run_until(() => page.getByTestId('gesture-pad').isVisible());
+    const before = await page.locator('.pad-stroke').getAttribute('d');
+    const box = (await page.getByTestId('gesture-pad').boundingBox())!;
+    await page.mouse.move(box.x + 20, box.y + 20);
+    await page.mouse.down({ button: 'right' });
+    await page.mouse.move(box.x + 200, box.y + 150, { steps: 5 });
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await run_until(async () => (await page.locator('.pad-stroke').getAttribute('d')) === before);
+    await page.mouse.up({ button: 'right' });
+    expect(stub.calls_of('build_symbol_template')).toEqual([]);
+    expect(await page.getByText('Unsaved changes').count()).toBe(0);
+  });
+});
+
+describe('saving', () => {
+  async function record_url_gesture(page: Page, url: string) {
+    await open_new_gesture(page);
+    await page.getByLabel('Edit gesture name').fill('Mail');
+    await page.getByLabel('Edit gesture name').press('Enter');
+    await draw(page, zigzag);
+    await run_until(async () => (await toast_text(page)) === 'Gesture recorded');
+    await page.getByRole('textbox', { name: 'URL' }).fill(url);
+  }
+
+  it('validates before saving and saves a new binding with Ctrl+S', async () => {
+    const { page, stub } = await open_settings();
+    await open_new_gesture(page);
+    const save = page.getByRole('button', { name: 'Save' });
+    await page.getByLabel('Edit gesture name').fill('Mail');
+    await run_until(() => page.getByText('Draw a gesture stroke first').isVisible());
+    expect(await save.isDisabled()).toBe(true);
+    expect(await save.getAttribute('title')).toBe('Draw a gesture stroke first');
+    await draw(page, zigzag);
+    await run_until(() => page.getByText('Enter a valid URL starting with http:// or https://').isVisible());
+    await page.getByRole('textbox', { name: 'URL' }).fill('https://mail.example.com');
+    await run_until(() => save.isEnabled());
+    await page.keyboard.press('Control+s');
+    await run_until(() => stub.calls_of('save_gesture').length === 1);
+    const saved = stub.calls_of('save_gesture')[0]!.binding as { id: string; name: string; action: unknown };
+    expect(saved).toMatchObject({ id: '', name: 'Mail', action: { type: 'openUrl', url: 'https://mail.example.com' } });
+    await run_until(() => stub.calls_of('show_success_hud').length === 1);
+    expect(stub.calls_of('show_success_hud')[0]).toEqual({ title: 'Gesture saved' });
+    expect(stub.calls_of('check_gesture_conflict')).toHaveLength(1);
+    await run_until(async () => (await page.getByText('Unsaved changes').count()) === 0);
+    expect(stub.config.bindings).toHaveLength(6);
+  });
+
+  it('refuses a near duplicate with a toast that stays, and stores nothing', async () => {
+    const { page, stub } = await open_settings();
+    await open_new_gesture(page);
+    await page.getByLabel('Edit gesture name').fill('Again forward');
+    await draw(page, [{ x: 40, y: 150 }, { x: 340, y: 150 }]);
+    await run_until(async () => (await toast_text(page)) === 'Gesture recorded');
+    await page.getByRole('textbox', { name: 'URL' }).fill('https://example.com');
+    await page.getByRole('button', { name: 'Save' }).click();
+    await run_until(async () => (await toast_text(page))?.includes('Nearly identical to “Forward (Swipe Right)”'));
+    await new Promise((resolve) => setTimeout(resolve, 2700));
+    expect(await toast_text(page)).toContain('Nearly identical');
+    expect(stub.calls_of('save_gesture')).toEqual([]);
+  });
+
+  it('asks before saving a similar gesture and saves only when confirmed', async () => {
+    const { page, stub } = await open_settings();
+    stub.override('check_gesture_conflict', () => ({ level: 'similar', bindingId: 'x', bindingName: 'Docs', confidence: 0.9 }));
+    await record_url_gesture(page, 'https://example.com');
+    await page.getByRole('button', { name: 'Save' }).click();
+    const dialog = page.getByRole('dialog', { name: /similar to “Docs”/ });
+    await run_until(() => dialog.isVisible());
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    expect(stub.calls_of('save_gesture')).toEqual([]);
+    await page.getByRole('button', { name: 'Save' }).click();
+    await dialog.getByRole('button', { name: 'Confirm' }).click();
+    await run_until(() => stub.calls_of('save_gesture').length === 1);
+  });
+
+  it('asks before saving a shell command and shows a refusal of the native side', async () => {
+    const { page, stub } = await open_settings();
+    await record_url_gesture(page, 'https://example.com');
+    await page.getByRole('radio', { name: 'Shell Command' }).click();
+    await page.getByRole('textbox', { name: 'Shell Command' }).fill('notify-send hi');
+    stub.override('save_gesture', () => {
+      throw new Error('Could not replace config /c/config.json with /c/config.json.tmp');
+    });
+    await page.getByRole('button', { name: 'Save' }).click();
+    await page.getByRole('dialog', { name: 'This gesture executes a shell command. Save it?' }).getByRole('button', { name: 'Confirm' }).click();
+    await run_until(async () => (await toast_text(page)) === 'Could not replace config /c/config.json with /c/config.json.tmp');
+    expect(await page.getByText('Unsaved changes').isVisible()).toBe(true);
+  });
+});
+
+describe('drafts', () => {
+  it('offers cancel, discard and save-as-draft when leaving a dirty draft', async () => {
+    const { page, stub } = await open_settings();
+    await card(page, 'Docs').getByRole('button', { name: /^Edit/ }).click();
+    await page.getByRole('textbox', { name: 'URL' }).fill('https://docs.example.org/changed');
+    await page.getByRole('button', { name: 'Back' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Unsaved changes' });
+    await run_until(() => dialog.isVisible());
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    expect(await page.getByTestId('gesture-pad').isVisible()).toBe(true);
+
+    await page.getByRole('button', { name: 'Back' }).click();
+    await dialog.getByRole('button', { name: 'Save as Draft' }).click();
+    await run_until(() => card(page, 'Docs').getByText('Draft').isVisible());
+    expect(stub.calls_of('save_gesture')).toEqual([]);
+
+    await card(page, 'Docs').getByRole('button', { name: 'Resume' }).click();
+    expect(await page.getByRole('textbox', { name: 'URL' }).inputValue()).toBe('https://docs.example.org/changed');
+    await page.getByRole('button', { name: 'Back' }).click();
+    await dialog.getByRole('button', { name: 'Discard' }).click();
+    await run_until(async () => (await toast_text(page)) === 'Draft discarded');
+    expect(await card(page, 'Docs').getByText('Draft').count()).toBe(0);
+  });
+
+  it('asks before a dirty draft is replaced by another gesture', async () => {
+    const { page } = await open_settings();
+    await open_new_gesture(page);
+    await draw(page, zigzag);
+    await page.getByRole('button', { name: 'Back' }).click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Save as Draft' }).click();
+    await run_until(() => page.locator('.draft-card').isVisible());
+    await card(page, 'Docs').getByRole('button', { name: /^Edit/ }).click();
+    const dialog = page.getByRole('dialog', { name: 'Discard the unsaved draft and edit this gesture?' });
+    await run_until(() => dialog.isVisible());
+    await page.keyboard.press('Escape');
+    expect(await page.locator('.draft-card').isVisible()).toBe(true);
+    await card(page, 'Docs').getByRole('button', { name: /^Edit/ }).click();
+    await dialog.getByRole('button', { name: 'Confirm' }).click();
+    await run_until(async () => (await page.getByLabel('Edit gesture name').inputValue()) === 'Docs');
+  });
+
+  it('toggles the binding being edited without marking it unsaved', async () => {
+    const { page, stub } = await open_settings();
+    await card(page, 'Docs').getByRole('button', { name: /^Edit/ }).click();
+    await page.getByRole('button', { name: 'Back' }).click();
+    await card(page, 'Docs').getByRole('switch').click();
+    await run_until(() => stub.calls_of('toggle_gesture').length === 1);
+    expect(stub.calls_of('toggle_gesture')[0]).toEqual({ id: 'e4d909c2-90d0-4b8f-9c5a-2f1e3d4c5b6a', enabled: true });
+    await run_until(async () => (await card(page, 'Docs').getByRole('switch').getAttribute('aria-checked')) === 'true');
+    expect(await card(page, 'Docs').getByText('Draft').count()).toBe(0);
+    await card(page, 'Docs').getByRole('button', { name: /^Edit/ }).click();
+    expect(await page.getByText('Unsaved changes').count()).toBe(0);
+  });
+});
+
+describe('deleting, presets and testing', () => {
+  it('deletes after a danger confirmation and shows the HUD', async () => {
+    const { page, stub } = await open_settings();
+    await card(page, 'Open Files').getByRole('button', { name: 'Delete Open Files' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Delete this gesture?' });
+    await run_until(() => dialog.isVisible());
+    await dialog.getByRole('button', { name: 'Delete' }).click();
+    await run_until(() => stub.calls_of('delete_gesture').length === 1);
+    expect(stub.calls_of('delete_gesture')[0]).toEqual({ id: '9b2f5c1e-3d4a-4e6f-8a7b-1c2d3e4f5a6b' });
+    await run_until(async () => (await card(page, 'Open Files').count()) === 0);
+    await run_until(() => stub.calls_of('show_success_hud').some((a) => a.title === 'Gesture deleted'));
+  });
+
+  it('restores the presets after confirmation', async () => {
+    const { page, stub } = await open_settings();
+    await page.getByRole('button', { name: 'Settings' }).click();
+    await page.getByRole('button', { name: 'Restore Default Presets' }).click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Confirm' }).click();
+    await run_until(() => stub.calls_of('reset_default_bindings').length === 1);
+    await run_until(async () => (await page.locator('.binding-card').count()) === 3);
+  });
+
+  it('tests an action and reports a failure from the native side', async () => {
+    const { page, stub } = await open_settings();
+    await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
+    await page.getByRole('button', { name: 'Test Action' }).click();
+    await run_until(() => stub.calls_of('show_success_hud').some((a) => a.title === 'Action executed'));
+    expect(stub.calls_of('execute_action_command')[0]).toEqual({ action: { type: 'sendShortcut', shortcut: 'Ctrl+T' } });
+    stub.override('execute_action_command', () => ({ ok: false, message: 'Shortcut contains an unsupported key' }));
+    await page.getByRole('button', { name: 'Test Action' }).click();
+    await run_until(async () => (await toast_text(page)) === 'Shortcut contains an unsupported key');
+  });
+
+  it('picks an application from the in-page picker and names the gesture after it', async () => {
+    const { page, stub } = await open_settings();
+    await open_new_gesture(page);
+    await page.getByRole('radio', { name: 'Open App' }).click();
+    await page.getByRole('button', { name: 'Select App...' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Choose Application' });
+    await run_until(() => dialog.getByRole('option').first().isVisible());
+    await dialog.getByRole('searchbox').fill('FIREFOX-esr');
+    expect(await dialog.locator('.app-tile-name').allTextContents()).toEqual(['Firefox ESR']);
+    await dialog.getByRole('option', { name: 'Firefox ESR' }).click();
+    await run_until(async () => (await page.getByLabel('Edit gesture name').inputValue()) === 'Open Firefox ESR');
+    expect(await page.getByRole('textbox', { name: 'App Path' }).inputValue()).toBe('/usr/share/applications/firefox-esr.desktop');
+    expect(stub.calls_of('list_applications')).toHaveLength(1);
+    await run_until(async () => (await page.evaluate(() => document.activeElement?.textContent)) === 'Select App...');
+  });
+});
+
+describe('shortcut recorder', () => {
+  async function open_shortcut(page: Page) {
+    await open_new_gesture(page);
+    await page.getByRole('radio', { name: 'Shortcut' }).click();
+    await page.getByRole('button', { name: /^Shortcut:/ }).click();
+  }
+  const shortcut_caps = (page: Page) => page.locator('.shortcut-button .keycap').allTextContents();
+
+  it('records Cmd+Shift+K on macOS and shows the key caps', async () => {
+    const { page } = await open_settings(new NativeStub(), { platform: 'MacIntel' });
+    await open_shortcut(page);
+    await page.keyboard.down('Meta');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('KeyK');
+    await page.keyboard.up('Shift');
+    await page.keyboard.up('Meta');
+    await run_until(async () => (await shortcut_caps(page)).join(' ') === '⌘ ⇧ K');
+    expect(await page.getByRole('button', { name: /^Shortcut:/ }).getAttribute('aria-label')).toBe('Shortcut: Cmd+Shift+K');
+  });
+
+  it.each([
+    ['Control+Shift+KeyK', 'Ctrl+Shift+K'],
+    ['Control+Alt+ArrowLeft', 'Ctrl+Alt+Left'],
+    ['Control+Shift+Equal', 'Ctrl+Shift+='],
+    ['Alt+Space', 'Alt+Space'],
+  ])('records %s as %s on Linux', async (keys, expected) => {
+    const { page } = await open_settings();
+    await open_shortcut(page);
+    await page.keyboard.press(keys);
+    await run_until(async () => (await page.getByRole('button', { name: /^Shortcut:/ }).getAttribute('aria-label')) === `Shortcut: ${expected}`);
+  });
+
+  it('waits on a lone modifier, reports an unsupported key and cancels on Escape', async () => {
+    const { page } = await open_settings();
+    await open_shortcut(page);
+    await page.keyboard.press('Control');
+    expect(await page.getByText('Press shortcut now...').isVisible()).toBe(true);
+    await page.keyboard.press('Insert');
+    await run_until(() => page.getByText('Unsupported key').isVisible());
+    await page.keyboard.press('Escape');
+    await run_until(() => page.getByText('Click, then press shortcut').isVisible());
+    expect(await page.getByTestId('gesture-pad').isVisible()).toBe(true);
+  });
+});
+
+describe('accessibility of the settings page', () => {
+  it('traps focus inside a dialog and gives it back afterwards', async () => {
+    const { page } = await open_settings();
+    const trigger = card(page, 'Docs').getByRole('button', { name: 'Delete Docs' });
+    await trigger.focus();
+    await page.keyboard.press('Enter');
+    const dialog = page.getByRole('dialog');
+    await run_until(() => dialog.isVisible());
+    for (let i = 0; i < 4; i++) {
+      await page.keyboard.press('Tab');
+      expect(await page.evaluate(() => !!document.activeElement?.closest('[role="dialog"]'))).toBe(true);
+    }
+    await page.keyboard.press('Escape');
+    await run_until(async () => (await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))) === 'Delete Docs');
+  });
+
+  it('gives every control an accessible name', async () => {
+    const { page } = await open_settings();
+    const unnamed = async () =>
+      page.evaluate(() =>
+        [...document.querySelectorAll<HTMLElement>('button, input, select, textarea, [role="switch"], [role="radio"], a[href]')]
+          .filter((el) => {
+            const labelled = el.getAttribute('aria-label') || el.getAttribute('aria-labelledby') || el.textContent?.trim();
+            const label = el.id && document.querySelector(`label[for="${el.id}"]`);
+            return !labelled && !label && !el.closest('label');
+          })
+          .map((el) => el.outerHTML.slice(0, 80)),
+      );
+    expect(await unnamed()).toEqual([]);
+    await card(page, 'Docs').getByRole('button', { name: /^Edit/ }).click();
+    expect(await unnamed()).toEqual([]);
+    await page.getByRole('button', { name: 'Back' }).click();
+    await page.getByRole('button', { name: 'Settings' }).click();
+    expect(await unnamed()).toEqual([]);
+  });
+});

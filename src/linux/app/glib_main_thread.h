@@ -1,0 +1,38 @@
+#pragma once
+
+#include "shell/desktop_shell.h"
+
+#include <glib.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace vortixa::linux_app {
+
+/// The main-thread job queue over the default GLib main context. Jobs run strictly in the order they were posted,
+/// from any thread; a post made on the main thread is queued as well, never run at once, so a job and the events
+/// it emits keep their order relative to jobs posted before it. Jobs still queued when the object is destroyed
+/// (the main loop has ended) are dropped without running.
+class GlibMainThread final : public shell::MainThread {
+public:
+    GlibMainThread();
+    ~GlibMainThread() override;
+    GlibMainThread(const GlibMainThread&) = delete;
+    GlibMainThread& operator=(const GlibMainThread&) = delete;
+
+    void post(std::function<void()> job) override;
+
+    /// Runs `job` after `delay_ms` milliseconds on the main thread (through the same queue). Any thread may call.
+    void post_after(unsigned delay_ms, std::function<void()> job);
+
+private:
+    struct Queue;
+    static void enqueue(const std::shared_ptr<Queue>& queue, std::function<void()> job);
+    static gboolean drain(gpointer data);
+
+    std::shared_ptr<Queue> m_queue;
+};
+
+}  // namespace vortixa::linux_app

@@ -1,0 +1,266 @@
+#include "linux/app/web_view_host.h"
+
+#include "linux/app/page_scheme.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace vortixa::linux_app {
+namespace {
+
+constexpr const char* kMessageHandler = "vortixa";
+
+// Defines the page side of the bridge. The native side fills in the window label. Every answer comes back as a
+// JSON text {ok, value} or {ok: false, error}, so the page sees exactly the command's value or its error text.
+constexpr const char* kBridgeScript = R"JS((() => {
+  "use strict";
+  if (window.__VORTIXA_IPC__) return;
+  const channel = window.webkit.messageHandlers.vortixa;
+  const listeners = new Map();
+  const invoke = (command, args) => {
+    let message;
+    try {
+      message = JSON.stringify({ command: String(command), args: args === undefined || args === null ? {} : args });
+    } catch (error) {
+      return Promise.reject(String(error));
+    }
+    return channel.postMessage(message).then(
+      (text) => {
+        const answer = JSON.parse(text);
+        if (answer.ok) return answer.value;
+        throw answer.error;
+      },
+      (error) => { throw String(error && error.message ? error.message : error); });
+  };
+  const listen = (event, handler) => {
+    const name = String(event);
+    let handlers = listeners.get(name);
+    if (!handlers) listeners.set(name, (handlers = new Set()));
+    const entry = (payload) => handler(payload);
+    handlers.add(entry);
+    return () => { handlers.delete(entry); };
+  };
+  const emit = (event, payload) => {
+    const handlers = listeners.get(event);
+    if (!handlers) return;
+    for (const handler of [...handlers]) {
+      try { handler(payload); } catch (error) { console.error(error); }
+    }
+  };
+  const hidden = { value: undefined, writable: false, configurable: false, enumerable: false };
+  Object.defineProperty(window, "__VORTIXA_IPC__", { ...hidden, value: Object.freeze({ invoke, listen, label: __LABEL__ }) });
+  Object.defineProperty(window, "__VORTIXA_IPC_EMIT__", { ...hidden, value: emit });
+})();
+)JS";
+
+std::string dump_json(const shell::Json& value) {
+    return value.dump(-1, ' ', false, shell::Json::error_handler_t::replace);
+}
+
+std::string bridge_script(const std::string& label) {
+    std::string script = kBridgeScript;
+    const std::string placeholder = "__LABEL__";
+    script.replace(script.find(placeholder), placeholder.size(), dump_json(shell::Json(label)));
+    return script;
+}
+
+void add_user_script(WebKitUserContentManager* manager, const std::string& source) {
+    // Only pages of the application's scheme get the bridge; any other page would find no object to call.
+    static const char* const kAllowList[] = {"vortixa://app/*", nullptr};
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAllowList,
+                                                      nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+}
+
+bool opens_in_default_handler(const char* uri) {
+    const std::string_view text(uri ? uri : "");
+    for (std::string_view scheme : {"http://", "https://", "mailto:"}) {
+        if (text.size() > scheme.size() && g_ascii_strncasecmp(text.data(), scheme.data(), scheme.size()) == 0)
+            return true;
+    }
+    return false;
+}
+
+void open_in_default_handler(const char* uri) {
+    g_app_info_launch_default_for_uri_async(
+        uri, nullptr, nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<char, GFreeDeleter> address(static_cast<char*>(data));
+            GError* raw_error = nullptr;
+            if (!g_app_info_launch_default_for_uri_finish(result, &raw_error)) {
+                std::unique_ptr<GError, GErrorDeleter> error(raw_error);
+                std::fprintf(stderr, "Vortixa could not open %s: %s\n", address.get(), error->message);
+            }
+        },
+        g_strdup(uri));
+}
+
+}  // namespace
+
+struct WebViewHost::View {
+    WebViewHost* host;
+    std::string label;
+    WebKitWebView* web_view;  // weak: cleared when the view is finalized
+    GObjectPtr<WebKitUserContentManager> manager;
+};
+
+WebViewHost::WebViewHost(shell::MainThread& main_thread, CommandSink sink)
+    : m_main_thread(main_thread), m_sink(std::move(sink)), m_alive(std::make_shared<bool>(true)) {
+    m_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+    // The pages are a small local application: keep caches at their smallest.
+    webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_page_scheme(m_context.get());
+}
+
+WebViewHost::~WebViewHost() {
+    *m_alive = false;
+    for (auto& view : m_views) {
+        g_signal_handlers_disconnect_by_data(view->manager.get(), view.get());
+        if (view->web_view) {
+            g_signal_handlers_disconnect_by_data(view->web_view, view.get());
+            g_object_weak_unref(G_OBJECT(view->web_view), &WebViewHost::on_view_destroyed, view.get());
+        }
+    }
+}
+
+WebKitWebView* WebViewHost::create_view(const std::string& label, const std::string& init_script, bool transparent,
+                                        const std::string& url) {
+    auto view = std::make_unique<View>();
+    view->host = this;
+    view->label = label;
+    view->manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    add_user_script(view->manager.get(), bridge_script(label));
+    if (!init_script.empty())
+        add_user_script(view->manager.get(), init_script);
+    g_signal_connect(view->manager.get(), "script-message-with-reply-received::vortixa",
+                     G_CALLBACK(&WebViewHost::on_script_message), view.get());
+    webkit_user_content_manager_register_script_message_handler_with_reply(view->manager.get(), kMessageHandler,
+                                                                           nullptr);
+
+    // Views after the first share its web process, which saves a whole process per window.
+    WebKitWebView* related = nullptr;
+    for (const auto& existing : m_views) {
+        if (existing->web_view) {
+            related = existing->web_view;
+            break;
+        }
+    }
+    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
+                                                  "user-content-manager", view->manager.get(), "related-view",
+                                                  related, nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(web_view);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    if (transparent) {
+        const GdkRGBA clear{0.0, 0.0, 0.0, 0.0};
+        webkit_web_view_set_background_color(web_view, &clear);
+    }
+    g_signal_connect(web_view, "decide-policy", G_CALLBACK(&WebViewHost::on_decide_policy), view.get());
+    g_object_weak_ref(G_OBJECT(web_view), &WebViewHost::on_view_destroyed, view.get());
+    view->web_view = web_view;
+    m_views.push_back(std::move(view));
+
+    webkit_web_view_load_uri(web_view, url.c_str());
+    return web_view;
+}
+
+void WebViewHost::on_view_destroyed(gpointer data, GObject*) { static_cast<View*>(data)->web_view = nullptr; }
+
+gboolean WebViewHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                       gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_application_page(uri)) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    if (opens_in_default_handler(uri))
+        open_in_default_handler(uri);
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+void WebViewHost::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer data) {
+    auto* view = static_cast<View*>(data);
+    view->host->handle_message(*view, value, reply);
+}
+
+void WebViewHost::handle_message(View& view, JSCValue* value, WebKitScriptMessageReply* reply) {
+    const char* page = view.web_view ? webkit_web_view_get_uri(view.web_view) : nullptr;
+    if (!is_application_page(page)) {
+        ++m_refused;
+        std::fprintf(stderr, "Vortixa refused a command from a page outside the application: %s\n",
+                     page ? page : "(none)");
+        webkit_script_message_reply_return_error_message(reply, "commands are accepted only from Vortixa pages");
+        return;
+    }
+
+    auto context = GObjectPtr<JSCContext>::retain(jsc_value_get_context(value));
+    webkit_script_message_reply_ref(reply);
+    auto finish = [context, reply](const CommandAnswer& answer) {
+        shell::Json envelope = shell::Json::object();
+        envelope["ok"] = answer.ok;
+        if (answer.ok)
+            envelope["value"] = answer.value;
+        else
+            envelope["error"] = answer.error;
+        auto text = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context.get(), dump_json(envelope).c_str()));
+        webkit_script_message_reply_return_value(reply, text.get());
+        webkit_script_message_reply_unref(reply);
+    };
+
+    CommandRequest request;
+    request.window_label = view.label;
+    std::string problem;
+    if (!jsc_value_is_string(value)) {
+        problem = "invalid command message";
+    } else {
+        std::unique_ptr<char, GFreeDeleter> text(jsc_value_to_string(value));
+        shell::Json message = shell::Json::parse(text.get(), nullptr, false);
+        if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
+            problem = "invalid command message";
+        } else {
+            request.command = message["command"].get<std::string>();
+            request.args = message.contains("args") ? message["args"] : shell::Json::object();
+            if (request.args.is_null())
+                request.args = shell::Json::object();
+            if (!request.args.is_object())
+                problem = "invalid args for command `" + request.command + "`: expected an object";
+        }
+    }
+    if (!problem.empty()) {
+        finish(CommandAnswer{false, {}, problem});
+        return;
+    }
+
+    // The answer may come from a worker thread; the reply is only ever touched on the main thread.
+    auto answered = std::make_shared<decltype(finish)>(std::move(finish));
+    shell::MainThread& main_thread = m_main_thread;
+    m_sink(std::move(request), [answered, &main_thread](CommandAnswer answer) {
+        main_thread.post([answered, answer = std::move(answer)] { (*answered)(answer); });
+    });
+}
+
+void WebViewHost::emit(const std::string& event, const shell::Json& payload) {
+    const std::string script = "window.__VORTIXA_IPC_EMIT__ && window.__VORTIXA_IPC_EMIT__(" +
+                               dump_json(shell::Json(event)) + ", " + dump_json(payload) + ");";
+    for (const auto& view : m_views) {
+        if (view->web_view)
+            webkit_web_view_evaluate_javascript(view->web_view, script.c_str(), static_cast<gssize>(script.size()),
+                                                nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+}
+
+void WebViewEventBus::emit(const std::string& event, const shell::Json& payload) {
+    m_main_thread.post([this, event, payload] { m_host.emit(event, payload); });
+}
+
+}  // namespace vortixa::linux_app

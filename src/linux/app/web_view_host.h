@@ -1,0 +1,91 @@
+#pragma once
+
+#include "linux/app/gobject_ptr.h"
+#include "shell/desktop_shell.h"
+
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vortixa::linux_app {
+
+/// A page's call of a native command, as the bridge received it.
+struct CommandRequest {
+    std::string window_label;  ///< label of the window whose page called
+    std::string command;
+    shell::Json args;          ///< always an object
+};
+
+/// The answer to one command: its JSON value or one error text.
+struct CommandAnswer {
+    bool ok = true;
+    shell::Json value;  ///< the result when ok
+    std::string error;  ///< the error text when not ok
+};
+
+/// Hands the command of a page to the command layer. `answer` may be called from any thread, exactly once.
+using CommandSink = std::function<void(CommandRequest request, std::function<void(CommandAnswer)> answer)>;
+
+/// Owns the one WebKitWebContext that every window shares, creates the web views with the page bridge, and sends
+/// native events to all of them. Main thread only, except where noted.
+///
+/// The bridge: a user script injected at document start into pages of the application's scheme defines
+/// `window.__VORTIXA_IPC__` (invoke, listen, label). `invoke` posts {command, args} to the script-message
+/// handler "vortixa" and awaits its reply; the reply is a JSON envelope {ok, value | error}. Messages from a page
+/// that is not of the application's scheme are refused. Events are delivered with
+/// webkit_web_view_evaluate_javascript. A web view never navigates away from the application's origin and opens
+/// no windows; a link to an http(s) or mailto address opens with the default handler instead.
+class WebViewHost {
+public:
+    WebViewHost(shell::MainThread& main_thread, CommandSink sink);
+    ~WebViewHost();
+    WebViewHost(const WebViewHost&) = delete;
+    WebViewHost& operator=(const WebViewHost&) = delete;
+
+    /// Creates a web view for the window `label`, with `init_script` run before the page's own scripts, loading
+    /// `url` (normally page_url("index.html")). A transparent view paints nothing where the page paints nothing.
+    /// The returned widget is floating: packing it into a window hands it over.
+    WebKitWebView* create_view(const std::string& label, const std::string& init_script, bool transparent,
+                               const std::string& url);
+
+    /// Delivers `event` with `payload` to the pages of every web view; failures are ignored.
+    void emit(const std::string& event, const shell::Json& payload);
+
+    WebKitWebContext* context() const { return m_context.get(); }
+
+    /// Number of commands refused because their page was not of the application's scheme.
+    std::uint64_t refused_count() const { return m_refused; }
+
+private:
+    struct View;
+    static void on_script_message(WebKitUserContentManager* manager, JSCValue* value,
+                                  WebKitScriptMessageReply* reply, gpointer data);
+    static gboolean on_decide_policy(WebKitWebView* web_view, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer data);
+    static void on_view_destroyed(gpointer data, GObject* where_the_object_was);
+    void handle_message(View& view, JSCValue* value, WebKitScriptMessageReply* reply);
+
+    shell::MainThread& m_main_thread;
+    CommandSink m_sink;
+    GObjectPtr<WebKitWebContext> m_context;
+    std::vector<std::unique_ptr<View>> m_views;
+    std::shared_ptr<bool> m_alive;
+    std::uint64_t m_refused = 0;
+};
+
+/// The event bus over a WebViewHost: any thread may emit; delivery is posted to the main thread, in call order.
+class WebViewEventBus final : public shell::EventBus {
+public:
+    WebViewEventBus(shell::MainThread& main_thread, WebViewHost& host) : m_main_thread(main_thread), m_host(host) {}
+    void emit(const std::string& event, const shell::Json& payload) override;
+
+private:
+    shell::MainThread& m_main_thread;
+    WebViewHost& m_host;
+};
+
+}  // namespace vortixa::linux_app

@@ -1,0 +1,133 @@
+#include "overlay/overlay_controller.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace vortixa::overlay {
+namespace {
+
+bool is_stroke_start(const std::string& phase) { return phase == "start" || phase == "draw-start"; }
+bool is_stroke_finish(const std::string& phase) {
+    return phase == "end" || phase == "cancel" || phase == "draw-exit";
+}
+
+}  // namespace
+
+Result<OverlayRect> OverlayController::initial_frame() {
+    auto primary = VORTIXA_TRY(m_services.displays.primary_display());
+    if (primary)
+        return *primary;
+    auto displays = VORTIXA_TRY(m_services.displays.displays());
+    if (!displays.empty())
+        return displays.front();
+    return kFallbackFrame;
+}
+
+std::optional<OverlayRect> OverlayController::active_monitor_frame() {
+    auto displays = m_services.displays.displays();
+    if (!displays || displays->empty())
+        return std::nullopt;
+    if (auto pointer = m_services.displays.pointer_location())
+        return frame_for_point(*displays, *pointer);
+    return displays->front();
+}
+
+void OverlayController::show_now(const OverlayRect& frame) {
+    ++m_lifecycle.generation;
+    if (!m_services.window.exists())
+        return;
+    m_services.window.place(frame);
+    show_front();
+}
+
+void OverlayController::show_front() { m_services.window.show_front(); }
+
+void OverlayController::emit_progress(const std::string& phase, const std::vector<gesture::GesturePoint>& points) {
+    shell::Json list = shell::Json::array();
+    for (const auto& point : points)
+        list.push_back({{"x", point.x}, {"y", point.y}});
+    m_services.events.emit("gesture-progress", {{"phase", phase}, {"points", std::move(list)}});
+}
+
+void OverlayController::handle_progress(const std::string& phase, const std::vector<gesture::GesturePoint>& points,
+                                        bool include_points) {
+    if (is_stroke_start(phase)) {
+        m_lifecycle.stroke_active = true;
+        ++m_lifecycle.generation;
+        std::optional<OverlayRect> frame;
+        if (!points.empty()) {
+            if (auto displays = m_services.displays.displays())
+                frame = frame_for_point(*displays, points.front());
+        }
+        if (frame) {
+            m_origin.set({frame->x, frame->y});
+            show_now(*frame);
+        } else if (m_services.window.exists()) {
+            ++m_lifecycle.generation;
+            show_front();
+        }
+        if (phase == "draw-start") {
+            auto shown = m_services.toolbar.show(active_monitor_frame());
+            if (!shown)
+                std::fprintf(stderr, "Vortixa could not show the drawing toolbar: %s\n", shown.error().message.c_str());
+        }
+    }
+
+    std::vector<gesture::GesturePoint> relative;
+    if (include_points) {
+        const auto origin = m_origin.get();
+        relative.reserve(points.size());
+        for (const auto& point : points)
+            relative.push_back({point.x - origin.x, point.y - origin.y});
+    }
+    emit_progress(phase, relative);
+
+    if (is_stroke_finish(phase)) {
+        m_lifecycle.stroke_active = false;
+        hide_after(kHideAfterStroke);
+        if (phase == "draw-exit")
+            m_services.toolbar.hide();
+    }
+}
+
+void OverlayController::hide_after(std::chrono::milliseconds delay) {
+    const std::uint64_t scheduled = ++m_lifecycle.generation;
+    m_services.delayed_jobs.post_after(delay, [this, scheduled] {
+        if (m_lifecycle.generation.load() == scheduled && !m_lifecycle.stroke_active.load())
+            m_services.window.hide();
+    });
+}
+
+void OverlayController::show_hud(GestureHudEvent event, CaptureIsCurrent is_current, bool move_to_pointer) {
+    // The display under the pointer is read when the job runs: display queries belong to the main thread.
+    m_services.main_thread.post([this, event = std::move(event), is_current = std::move(is_current),
+                                 move_to_pointer] {
+        if (is_current && !is_current())
+            return;  // a newer capture has begun: this card is stale
+        if (m_lifecycle.stroke_active.load())
+            return;
+        if (move_to_pointer)
+            show_now(active_monitor_frame().value_or(kFallbackFrame));
+        m_services.events.emit("gesture-hud", to_json(event));
+        hide_after(kHideAfterHud);
+    });
+}
+
+void OverlayController::show_hud_for_capture(GestureHudEvent event, CaptureIsCurrent is_current) {
+    show_hud(std::move(event), std::move(is_current), true);
+}
+
+void OverlayController::show_hud_in_place(GestureHudEvent event, CaptureIsCurrent is_current) {
+    show_hud(std::move(event), std::move(is_current), false);
+}
+
+void OverlayController::stop_screen_drawing() {
+    m_lifecycle.stroke_active = false;
+    emit_progress("draw-exit", {});
+    m_services.main_thread.post([this] { m_services.toolbar.hide(); });
+    hide_after(kHideAfterStroke);
+}
+
+void OverlayController::clear_screen_drawing() { emit_progress("draw-clear", {}); }
+
+}  // namespace vortixa::overlay

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "overlay/gesture_hud_event.h"
+#include "overlay/overlay_services.h"
+#include "screen_drawing/drawing_toolbar.h"
+#include "shell/desktop_shell.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vortixa::overlay {
+
+/// The overlay's show/hide generation and its stroke-in-progress flag. Any thread may read and bump them.
+struct OverlayLifecycle {
+    std::atomic<std::uint64_t> generation{0};
+    std::atomic<bool> stroke_active{false};
+};
+
+/// The top-left corner of the overlay's current placement, shared by the capture path and the main thread.
+class OverlayOrigin {
+public:
+    void set(gesture::GesturePoint origin) {
+        std::lock_guard lock(m_mutex);
+        m_origin = origin;
+    }
+    gesture::GesturePoint get() const {
+        std::lock_guard lock(m_mutex);
+        return m_origin;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    gesture::GesturePoint m_origin;
+};
+
+/// Whether the capture a HUD belongs to is still the latest; an empty function means the HUD has no capture.
+using CaptureIsCurrent = std::function<bool()>;
+
+inline constexpr std::chrono::milliseconds kHideAfterStroke{950};
+inline constexpr std::chrono::milliseconds kHideAfterHud{1800};
+
+/// The native side of the overlay: placement on the display of the stroke, the "gesture-progress" and
+/// "gesture-hud" events, the drawing toolbar's show and hide, and the generation-checked delayed hide.
+class OverlayController {
+public:
+    struct Services {
+        shell::MainThread& main_thread;
+        DelayedJobs& delayed_jobs;
+        shell::EventBus& events;
+        DisplayService& displays;
+        OverlayWindow& window;
+        screen_drawing::DrawingToolbar& toolbar;
+    };
+
+    explicit OverlayController(Services services) : m_services(services) {}
+
+    /// The overlay's first frame: the primary display, else the first display, else `kFallbackFrame`. A failed
+    /// display query is the error. Main thread.
+    Result<OverlayRect> initial_frame();
+
+    /// Handles one capture progress record, in arrival order. Main thread. `include_points` false sends an empty
+    /// point list (the trail is off) while the overlay is still placed and shown.
+    void handle_progress(const std::string& phase, const std::vector<gesture::GesturePoint>& points,
+                         bool include_points);
+
+    /// Schedules a hide of the overlay after `delay` that acts only if no show or newer hide happened meanwhile
+    /// and no stroke is in progress. Any thread.
+    void hide_after(std::chrono::milliseconds delay);
+
+    /// Shows `event` on the display under the pointer, if its capture is still current and no stroke is in
+    /// progress at the moment the main thread runs it; hides 1.8 s later. Any thread.
+    void show_hud_for_capture(GestureHudEvent event, CaptureIsCurrent is_current);
+
+    /// The recognition worker's HUD: the same checks, but the overlay stays where the stroke placed it. Any thread.
+    void show_hud_in_place(GestureHudEvent event, CaptureIsCurrent is_current);
+
+    /// A "success" card with only `title` on the display under the pointer. Any thread.
+    void show_success_hud(std::string title) { show_hud_for_capture(success_hud(std::move(title)), {}); }
+
+    /// Leaves screen-drawing mode: clears the stroke flag, dissolves the strokes ("draw-exit"), hides the
+    /// toolbar and hides the overlay 950 ms later. Any thread.
+    void stop_screen_drawing();
+
+    /// Erases the drawn strokes and stays in drawing mode ("draw-clear"). Any thread.
+    void clear_screen_drawing();
+
+    /// The display frame under the pointer (the first display when the pointer cannot be read). Main thread.
+    std::optional<OverlayRect> active_monitor_frame();
+
+    OverlayLifecycle& lifecycle() { return m_lifecycle; }
+    OverlayOrigin& origin() { return m_origin; }
+
+private:
+    void show_now(const OverlayRect& frame);
+    void show_front();
+    void emit_progress(const std::string& phase, const std::vector<gesture::GesturePoint>& points);
+    void show_hud(GestureHudEvent event, CaptureIsCurrent is_current, bool move_to_pointer);
+
+    Services m_services;
+    OverlayLifecycle m_lifecycle;
+    OverlayOrigin m_origin;
+};
+
+}  // namespace vortixa::overlay

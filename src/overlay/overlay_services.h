@@ -1,0 +1,46 @@
+#pragma once
+
+#include "common/result.h"
+#include "gesture/gesture_point.h"
+#include "overlay/overlay_geometry.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vortixa::overlay {
+
+/// The display list and the pointer, in global logical points. Main thread only.
+class DisplayService {
+public:
+    virtual ~DisplayService() = default;
+    /// Every display's logical frame (physical frame divided by its scale factor), in the system's order.
+    virtual Result<std::vector<OverlayRect>> displays() = 0;
+    /// The primary display's frame, if the system names one.
+    virtual Result<std::optional<OverlayRect>> primary_display() = 0;
+    /// The pointer location, if it can be read.
+    virtual std::optional<gesture::GesturePoint> pointer_location() = 0;
+};
+
+/// The overlay window "gesture-overlay". Main thread only; every operation ignores its failures.
+class OverlayWindow {
+public:
+    virtual ~OverlayWindow() = default;
+    virtual bool exists() const = 0;
+    /// Moves and resizes the window to `frame`.
+    virtual void place(const OverlayRect& frame) = 0;
+    /// Shows the window above every other window without taking focus.
+    virtual void show_front() = 0;
+    virtual void hide() = 0;
+};
+
+/// Runs a job on the main thread after a delay. Any thread may call.
+class DelayedJobs {
+public:
+    virtual ~DelayedJobs() = default;
+    virtual void post_after(std::chrono::milliseconds delay, std::function<void()> job) = 0;
+};
+
+
+}  // namespace vortixa::overlay

@@ -1,0 +1,68 @@
+#include "support/fake_overlay_services.h"
+
+namespace vortixa::overlay::testing {
+
+void QueuedMainThread::run_all() {
+    while (!m_jobs.empty()) {
+        auto job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        job();
+    }
+}
+
+void RecordingEventBus::emit(const std::string& event, const shell::Json& payload) {
+    events.emplace_back(event, payload);
+    if (m_log)
+        m_log->push_back("emit " + event);
+}
+
+Result<std::vector<OverlayRect>> FakeDisplays::displays() {
+    if (fail)
+        return make_error("display query failed");
+    return frames;
+}
+
+Result<std::optional<OverlayRect>> FakeDisplays::primary_display() {
+    if (fail)
+        return make_error("display query failed");
+    return primary;
+}
+
+void FakeOverlayWindow::place(const OverlayRect& new_frame) {
+    frame = new_frame;
+    if (log)
+        log->push_back("place");
+}
+
+void FakeOverlayWindow::show_front() {
+    visible = true;
+    if (log)
+        log->push_back("show");
+}
+
+void FakeOverlayWindow::hide() {
+    visible = false;
+    ++hides;
+    if (log)
+        log->push_back("hide");
+}
+
+void ManualDelayedJobs::fire_all() {
+    auto jobs = std::move(m_jobs);
+    m_jobs.clear();
+    for (auto& job : jobs)
+        job();
+}
+
+Result<void> FakeToolbar::show(const std::optional<OverlayRect>& display) {
+    if (failure)
+        return make_error(*failure);
+    if (!created) {
+        created = true;
+        origin = screen_drawing::toolbar_origin(display);
+    }
+    visible = true;
+    return {};
+}
+
+}  // namespace vortixa::overlay::testing

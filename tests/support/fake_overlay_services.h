@@ -1,0 +1,90 @@
+#pragma once
+
+#include "overlay/overlay_services.h"
+#include "screen_drawing/drawing_toolbar.h"
+#include "shell/desktop_shell.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vortixa::overlay::testing {
+
+/// A main thread that runs its jobs only when the test says so.
+class QueuedMainThread final : public shell::MainThread {
+public:
+    void post(std::function<void()> job) override { m_jobs.push_back(std::move(job)); }
+    /// Runs jobs, including those they post, until none is left.
+    void run_all();
+    std::size_t pending() const { return m_jobs.size(); }
+
+private:
+    std::deque<std::function<void()>> m_jobs;
+};
+
+/// Records every emitted event, and a line "emit {event}" into an optional shared log.
+class RecordingEventBus final : public shell::EventBus {
+public:
+    explicit RecordingEventBus(std::vector<std::string>* log = nullptr) : m_log(log) {}
+    void emit(const std::string& event, const shell::Json& payload) override;
+    std::vector<std::pair<std::string, shell::Json>> events;
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+struct FakeDisplays final : DisplayService {
+    Result<std::vector<OverlayRect>> displays() override;
+    Result<std::optional<OverlayRect>> primary_display() override;
+    std::optional<gesture::GesturePoint> pointer_location() override { return pointer; }
+
+    std::vector<OverlayRect> frames;
+    std::optional<OverlayRect> primary;
+    std::optional<gesture::GesturePoint> pointer;
+    bool fail = false;
+};
+
+/// An overlay window that remembers its frame and visibility, logging "place", "show" and "hide".
+struct FakeOverlayWindow final : OverlayWindow {
+    explicit FakeOverlayWindow(std::vector<std::string>* log_lines = nullptr) : log(log_lines) {}
+    bool exists() const override { return created; }
+    void place(const OverlayRect& new_frame) override;
+    void show_front() override;
+    void hide() override;
+
+    std::vector<std::string>* log;
+    bool created = true;
+    bool visible = false;
+    std::optional<OverlayRect> frame;
+    int hides = 0;
+};
+
+/// Holds delayed jobs until `fire_all` runs them (in the order they were scheduled).
+class ManualDelayedJobs final : public DelayedJobs {
+public:
+    void post_after(std::chrono::milliseconds delay, std::function<void()> job) override {
+        delays.push_back(delay);
+        m_jobs.push_back(std::move(job));
+    }
+    void fire_all();
+    std::vector<std::chrono::milliseconds> delays;
+
+private:
+    std::vector<std::function<void()>> m_jobs;
+};
+
+struct FakeToolbar final : screen_drawing::DrawingToolbar {
+    Result<void> show(const std::optional<OverlayRect>& display) override;
+    void hide() override { visible = false; }
+
+    bool created = false;
+    bool visible = false;
+    gesture::GesturePoint origin;
+    std::optional<std::string> failure;
+};
+
+}  // namespace vortixa::overlay::testing

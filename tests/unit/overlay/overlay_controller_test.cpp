@@ -1,0 +1,244 @@
+#include "overlay/overlay_controller.h"
+
+#include "support/fake_overlay_services.h"
+
+#include <gtest/gtest.h>
+
+namespace vortixa::overlay {
+namespace {
+
+using testing::FakeDisplays;
+using testing::FakeOverlayWindow;
+using testing::FakeToolbar;
+using testing::ManualDelayedJobs;
+using testing::QueuedMainThread;
+using testing::RecordingEventBus;
+using Points = std::vector<gesture::GesturePoint>;
+
+constexpr OverlayRect kLeft{0, 0, 1280, 800};
+constexpr OverlayRect kRight{1280, 0, 1024, 768};
+
+TEST(OverlayGeometry, PicksTheDisplayContainingThePointElseTheFirst) {
+    const std::vector<OverlayRect> displays{kLeft, kRight};
+    struct Case {
+        gesture::GesturePoint point;
+        OverlayRect expected;
+    };
+    const Case cases[] = {
+        {{10, 10}, kLeft},
+        {{1279.9, 799.9}, kLeft},
+        {{1280, 0}, kRight},       // a left edge belongs to the display
+        {{2304, 10}, kLeft},       // the right edge does not: outside every display
+        {{1300, 768}, kLeft},      // nor the bottom edge
+        {{-5, -5}, kLeft},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.point.x << "," << c.point.y);
+        EXPECT_EQ(frame_for_point(displays, c.point), c.expected);
+    }
+    EXPECT_EQ(frame_for_point({}, {1, 1}), std::nullopt);
+}
+
+class OverlayControllerTest : public ::testing::Test {
+protected:
+    OverlayControllerTest() { displays.frames = {kLeft, kRight}; }
+
+    const shell::Json& last_event(const std::string& name) {
+        for (auto it = events.events.rbegin(); it != events.events.rend(); ++it) {
+            if (it->first == name)
+                return it->second;
+        }
+        ADD_FAILURE() << "no event " << name;
+        static const shell::Json none;
+        return none;
+    }
+    std::size_t count(const std::string& name) const {
+        std::size_t n = 0;
+        for (const auto& event : events.events)
+            n += event.first == name;
+        return n;
+    }
+
+    std::vector<std::string> log;
+    QueuedMainThread main_thread;
+    ManualDelayedJobs delayed;
+    RecordingEventBus events{&log};
+    FakeDisplays displays;
+    FakeOverlayWindow window{&log};
+    FakeToolbar toolbar;
+    OverlayController controller{{main_thread, delayed, events, displays, window, toolbar}};
+};
+
+TEST_F(OverlayControllerTest, StrokeOnSecondDisplayMovesTheOverlayThereBeforeTheFirstProgressEvent) {
+    controller.handle_progress("start", Points{{1300, 100}, {1320, 110}}, true);
+
+    EXPECT_EQ(window.frame, kRight);
+    EXPECT_TRUE(window.visible);
+    EXPECT_EQ(log, (std::vector<std::string>{"place", "show", "emit gesture-progress"}));
+    EXPECT_EQ(controller.origin().get(), (gesture::GesturePoint{1280, 0}));
+    EXPECT_EQ(last_event("gesture-progress"),
+              shell::Json::parse(R"({"phase":"start","points":[{"x":20.0,"y":100.0},{"x":40.0,"y":110.0}]})"));
+    EXPECT_TRUE(controller.lifecycle().stroke_active);
+
+    controller.handle_progress("update", Points{{1330, 120}}, true);
+    EXPECT_EQ(last_event("gesture-progress")["points"], shell::Json::parse(R"([{"x":50.0,"y":120.0}])"));
+}
+
+TEST_F(OverlayControllerTest, TrailOffStillShowsTheOverlayWithAnEmptyPointList) {
+    controller.handle_progress("start", Points{{10, 10}, {30, 10}}, false);
+    EXPECT_TRUE(window.visible);
+    EXPECT_EQ(last_event("gesture-progress")["points"], shell::Json::array());
+}
+
+TEST_F(OverlayControllerTest, StartWithoutPointsOrDisplaysShowsTheOverlayWhereItIs) {
+    displays.frames.clear();
+    controller.origin().set({5, 6});
+    controller.handle_progress("start", Points{{10, 10}}, true);
+    EXPECT_TRUE(window.visible);
+    EXPECT_EQ(window.frame, std::nullopt);
+    EXPECT_EQ(controller.origin().get(), (gesture::GesturePoint{5, 6}));
+    EXPECT_EQ(last_event("gesture-progress")["points"], shell::Json::parse(R"([{"x":5.0,"y":4.0}])"));
+}
+
+TEST_F(OverlayControllerTest, EndHidesAfterTheDelayUnlessANewStrokeBeganMeanwhile) {
+    controller.handle_progress("start", Points{{10, 10}}, true);
+    controller.handle_progress("end", {}, true);
+    EXPECT_FALSE(controller.lifecycle().stroke_active);
+    ASSERT_EQ(delayed.delays, (std::vector<std::chrono::milliseconds>{kHideAfterStroke}));
+
+    controller.handle_progress("start", Points{{10, 10}}, true);
+    delayed.fire_all();
+    EXPECT_TRUE(window.visible) << "a pending hide must not act after a newer show";
+
+    controller.handle_progress("cancel", {}, true);
+    delayed.fire_all();
+    EXPECT_FALSE(window.visible);
+}
+
+TEST_F(OverlayControllerTest, HudIsShownUnderThePointerAndHiddenLater) {
+    displays.pointer = gesture::GesturePoint{2000, 300};
+    GestureHudEvent hud;
+    hud.status = "success";
+    hud.title = "Back";
+    hud.subtitle = "Match: 93%";
+    hud.action = actions::Action{actions::ActionType::SendShortcut, "Alt+Left"};
+    hud.score = 0.91;
+    hud.confidence = 0.93;
+    controller.show_hud_for_capture(hud, [] { return true; });
+    EXPECT_EQ(count("gesture-hud"), 0u) << "the HUD is delivered by a main-thread job";
+
+    main_thread.run_all();
+    EXPECT_EQ(window.frame, kRight);
+    EXPECT_TRUE(window.visible);
+    EXPECT_EQ(last_event("gesture-hud").dump(),
+              R"({"status":"success","title":"Back","subtitle":"Match: 93%","action":{"type":"sendShortcut",)"
+              R"("shortcut":"Alt+Left"},"score":0.91,"confidence":0.93})");
+    EXPECT_EQ(delayed.delays.back(), kHideAfterHud);
+    delayed.fire_all();
+    EXPECT_FALSE(window.visible);
+}
+
+TEST_F(OverlayControllerTest, StaleOrMidStrokeHudsAreDropped) {
+    bool current = false;
+    controller.show_hud_for_capture(success_hud("old"), [&] { return current; });
+    main_thread.run_all();
+    EXPECT_EQ(count("gesture-hud"), 0u);
+
+    current = true;
+    controller.handle_progress("start", Points{{10, 10}}, true);
+    controller.show_hud_in_place(success_hud("during stroke"), [&] { return current; });
+    main_thread.run_all();
+    EXPECT_EQ(count("gesture-hud"), 0u);
+
+    controller.handle_progress("end", {}, true);
+    controller.show_hud_in_place(success_hud("after"), [&] { return current; });
+    main_thread.run_all();
+    EXPECT_EQ(count("gesture-hud"), 1u);
+    EXPECT_EQ(window.frame, kLeft) << "the worker's HUD stays where the stroke placed the overlay";
+}
+
+TEST_F(OverlayControllerTest, HudExtendsTheVisibleTimeOfAFinishedStroke) {
+    controller.handle_progress("start", Points{{10, 10}}, true);
+    controller.handle_progress("end", {}, true);
+    controller.show_success_hud("Copied");
+    main_thread.run_all();
+    EXPECT_EQ(last_event("gesture-hud")["subtitle"], nullptr);
+    EXPECT_EQ(last_event("gesture-hud")["confidence"], 0.0);
+    delayed.fire_all();  // the stroke's hide is stale, the HUD's acts
+    EXPECT_EQ(window.hides, 1);
+    EXPECT_FALSE(window.visible);
+}
+
+TEST_F(OverlayControllerTest, DrawingKeepsTheOverlayBetweenStrokesUntilExit) {
+    displays.pointer = gesture::GesturePoint{1500, 400};
+    controller.handle_progress("draw-start", Points{{1500, 400}, {1520, 400}}, true);
+    EXPECT_TRUE(toolbar.visible);
+    EXPECT_EQ(toolbar.origin, (gesture::GesturePoint{1280 + (1024 - 56) / 2.0, 768 - 78}));
+    controller.handle_progress("draw-end", Points{{1540, 400}}, true);
+    delayed.fire_all();
+    EXPECT_TRUE(window.visible);
+    EXPECT_TRUE(controller.lifecycle().stroke_active);
+
+    displays.pointer = gesture::GesturePoint{10, 10};
+    controller.handle_progress("draw-start", Points{{10, 10}, {30, 10}}, true);
+    EXPECT_EQ(toolbar.origin, (gesture::GesturePoint{1280 + (1024 - 56) / 2.0, 768 - 78}))
+        << "an existing toolbar keeps its place";
+    controller.handle_progress("draw-end", Points{{40, 10}}, true);
+
+    controller.handle_progress("draw-exit", {}, true);
+    EXPECT_FALSE(toolbar.visible);
+    delayed.fire_all();
+    EXPECT_FALSE(window.visible);
+}
+
+TEST_F(OverlayControllerTest, ToolbarFailureDoesNotStopDrawing) {
+    toolbar.failure = "cannot create window";
+    controller.handle_progress("draw-start", Points{{10, 10}, {30, 10}}, true);
+    EXPECT_TRUE(window.visible);
+    EXPECT_EQ(last_event("gesture-progress")["phase"], "draw-start");
+}
+
+TEST_F(OverlayControllerTest, StopScreenDrawingDissolvesHidesToolbarAndLaterTheOverlay) {
+    controller.handle_progress("draw-start", Points{{10, 10}, {30, 10}}, true);
+    controller.handle_progress("draw-end", Points{{40, 10}}, true);
+
+    controller.stop_screen_drawing();
+    EXPECT_FALSE(controller.lifecycle().stroke_active);
+    EXPECT_EQ(last_event("gesture-progress"), shell::Json::parse(R"({"phase":"draw-exit","points":[]})"));
+    main_thread.run_all();
+    EXPECT_FALSE(toolbar.visible);
+    EXPECT_TRUE(window.visible);
+    EXPECT_EQ(delayed.delays.back(), kHideAfterStroke);
+    delayed.fire_all();
+    EXPECT_FALSE(window.visible);
+}
+
+TEST_F(OverlayControllerTest, ClearScreenDrawingOnlyErases) {
+    controller.handle_progress("draw-start", Points{{10, 10}, {30, 10}}, true);
+    controller.clear_screen_drawing();
+    EXPECT_EQ(last_event("gesture-progress"), shell::Json::parse(R"({"phase":"draw-clear","points":[]})"));
+    EXPECT_TRUE(controller.lifecycle().stroke_active);
+    delayed.fire_all();
+    EXPECT_TRUE(window.visible);
+}
+
+TEST_F(OverlayControllerTest, InitialFramePrefersPrimaryThenFirstThenFallback) {
+    displays.primary = kRight;
+    EXPECT_EQ(*controller.initial_frame(), kRight);
+    displays.primary.reset();
+    EXPECT_EQ(*controller.initial_frame(), kLeft);
+    displays.frames.clear();
+    EXPECT_EQ(*controller.initial_frame(), kFallbackFrame);
+    displays.fail = true;
+    EXPECT_EQ(controller.initial_frame().error().message, "display query failed");
+}
+
+TEST(ToolbarOrigin, CentresNearTheBottomOfTheDisplay) {
+    EXPECT_EQ(screen_drawing::toolbar_origin(OverlayRect{0, 0, 1920, 1080}), (gesture::GesturePoint{932, 1002}));
+    EXPECT_EQ(screen_drawing::toolbar_origin(OverlayRect{1920, 100, 1280, 1024}),
+              (gesture::GesturePoint{1920 + 612, 100 + 1024 - 78}));
+    EXPECT_EQ(screen_drawing::toolbar_origin(std::nullopt), (gesture::GesturePoint{932, 1002}));
+}
+
+}  // namespace
+}  // namespace vortixa::overlay
