@@ -67,6 +67,7 @@ export function SettingsPage() {
   });
   const [icons, set_icons] = useState<Record<string, string>>({});
   const requested_icons = useRef(new Set<string>());
+  const applications_requested = useRef(false);
   const [accessibility, set_accessibility] = useState(true);
   const [autostart, set_autostart] = useState(false);
   const [search, set_search] = useState('');
@@ -119,7 +120,8 @@ export function SettingsPage() {
 
   // ---- applications and icons -----------------------------------------------------------------------------
   const load_applications = () => {
-    if (applications_state.loaded || applications_state.loading) return;
+    if (applications_requested.current) return;
+    applications_requested.current = true;
     set_applications_state({ loading: true, error: '', loaded: false });
     native
       .listApplications()
@@ -132,7 +134,11 @@ export function SettingsPage() {
         });
         set_applications_state({ loading: false, error: '', loaded: true });
       })
-      .catch((error) => set_applications_state({ loading: false, error: error_text(error), loaded: false }));
+      .catch((error) => {
+        // A failed load may be retried the next time the picker opens.
+        applications_requested.current = false;
+        set_applications_state({ loading: false, error: error_text(error), loaded: false });
+      });
   };
   const request_icon = (path: string) => {
     if (requested_icons.current.has(path)) return;
@@ -499,6 +505,7 @@ export function SettingsPage() {
     application_icon: (path) => icons[path] ?? null,
     request_icon,
     applications,
+    load_applications,
   };
 
   const apply_language = (next: AppConfig) => {
