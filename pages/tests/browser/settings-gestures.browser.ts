@@ -1,10 +1,11 @@
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { NativeStub } from './support/native-stub';
 import { Harness, run_until, type OpenedPage } from './support/harness';
 
 const harness = new Harness();
 beforeAll(() => harness.start());
+afterEach(() => harness.close_pages());
 afterAll(() => harness.stop());
 
 async function open_settings(stub = new NativeStub(), options: Parameters<Harness['open']>[0] = {}): Promise<OpenedPage> {
@@ -329,16 +330,24 @@ describe('shortcut recorder', () => {
     expect(await page.getByRole('button', { name: /^Shortcut:/ }).getAttribute('aria-label')).toBe('Shortcut: Cmd+Shift+K');
   });
 
-  it.each([
-    ['Control+Shift+KeyK', 'Ctrl+Shift+K'],
-    ['Control+Alt+ArrowLeft', 'Ctrl+Alt+Left'],
-    ['Control+Shift+Equal', 'Ctrl+Shift+='],
-    ['Alt+Space', 'Alt+Space'],
-  ])('records %s as %s on Linux', async (keys, expected) => {
+  it('records the Linux notation, "+" on the Equal key as "="', async () => {
     const { page } = await open_settings();
     await open_shortcut(page);
-    await page.keyboard.press(keys);
-    await run_until(async () => (await page.getByRole('button', { name: /^Shortcut:/ }).getAttribute('aria-label')) === `Shortcut: ${expected}`);
+    const cases = [
+      ['Control+Shift+KeyK', 'Ctrl+Shift+K'],
+      ['Control+Alt+ArrowLeft', 'Ctrl+Alt+Left'],
+      ['Control+Shift+Equal', 'Ctrl+Shift+='],
+      ['Alt+Space', 'Alt+Space'],
+    ];
+    for (const [keys, expected] of cases) {
+      await page.keyboard.press(keys!);
+      await run_until(
+        async () => (await page.getByRole('button', { name: /^Shortcut:/ }).getAttribute('aria-label')) === `Shortcut: ${expected}`,
+        { message: `${keys} -> ${expected}` },
+      );
+      await page.getByRole('button', { name: /^Shortcut:/ }).click();
+      await run_until(() => page.getByText('Press shortcut now...').isVisible());
+    }
   });
 
   it('waits on a lone modifier, reports an unsupported key and cancels on Escape', async () => {

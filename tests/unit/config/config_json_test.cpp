@@ -2,10 +2,10 @@
 
 #include "actions/action_json.h"
 #include "config/symbol_template_json.h"
+#include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <limits>
 
 namespace vortixa::config {
@@ -13,20 +13,7 @@ namespace {
 
 using json::Json;
 
-// Sets an environment variable for one test and restores the previous value.
-class ScopedEnvironmentVariable {
-public:
-    ScopedEnvironmentVariable(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnvironmentVariable() { m_old ? setenv(m_name, m_old->c_str(), 1) : unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using vortixa::testing::ScopedEnvironmentVariable;
 
 AppConfig sample_config() {
     AppConfig config;

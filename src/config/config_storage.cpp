@@ -1,0 +1,307 @@
+#include "config/config_storage.h"
+
+#include "config/config_json.h"
+#include "config/default_presets.h"
+#include "config/normalization.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ostream>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vortixa::config {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+    /// Closes now and reports whether closing succeeded.
+    bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
+
+private:
+    int m_fd;
+};
+
+Error system_error(int error_number) { return make_error(std::error_code(error_number, std::generic_category()).message()); }
+
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+std::optional<std::string> account_home_folder() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+        !*found->pw_dir)
+        return std::nullopt;
+    return std::string(found->pw_dir);
+}
+
+Result<void> create_parent_folder(const fs::path& path) {
+    fs::path folder = path.parent_path();
+    if (folder.empty())
+        return {};
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        return make_error("Could not create config folder " + folder.string());
+    return {};
+}
+
+bool is_valid_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        std::uint32_t code_point = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code_point = (code_point << 6) | (next & 0x3Fu);
+        }
+        constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code_point < kSmallest[length] || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+Result<std::string> read_text_file(const fs::path& path) {
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid())
+        return system_error(errno);
+    std::string text;
+    char buffer[65536];
+    while (true) {
+        ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return system_error(errno);
+        if (count == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    if (!is_valid_utf8(text))
+        return make_error("stream did not contain valid UTF-8");
+    return text;
+}
+
+Result<void> write_fully(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return system_error(errno);
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+// Copies the content only: the backup is a byte copy, whoever owns it.
+bool copy_bytes(const fs::path& from, const fs::path& to) {
+    UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source.valid())
+        return false;
+    UniqueFd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!target.valid())
+        return false;
+    char buffer[65536];
+    while (true) {
+        ssize_t count = ::read(source.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            return target.close();
+        if (!write_fully(target.get(), std::string_view(buffer, static_cast<std::size_t>(count))))
+            return false;
+    }
+}
+
+// Makes the rename itself durable. Best effort: the new file is already complete on disk.
+void sync_folder(const fs::path& folder) {
+    UniqueFd directory(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.valid())
+        ::fsync(directory.get());
+}
+
+bool file_exists(const fs::path& path) {
+    struct stat metadata {};
+    return ::stat(path.c_str(), &metadata) == 0;
+}
+
+std::string_view backup_restored_text(AppLanguage language) {
+    switch (language) {
+    case AppLanguage::Zh:
+        return "配置文件已损坏，已从最近备份恢复。";
+    case AppLanguage::ZhTw:
+        return "設定檔已損壞，已從最近備份回復。";
+    case AppLanguage::En:
+        break;
+    }
+    return "The configuration file was damaged and restored from the latest backup.";
+}
+
+std::string defaults_restored_text(AppLanguage language, const std::string& error) {
+    switch (language) {
+    case AppLanguage::Zh:
+        return "配置文件无法读取，已恢复默认设置：" + error;
+    case AppLanguage::ZhTw:
+        return "設定檔無法讀取，已回復預設設定：" + error;
+    case AppLanguage::En:
+        break;
+    }
+    return "The configuration file could not be read. Default settings were restored: " + error;
+}
+
+std::string defaults_in_use_text(AppLanguage language, const std::string& error) {
+    switch (language) {
+    case AppLanguage::Zh:
+        return "配置读取失败，已使用默认设置：" + error;
+    case AppLanguage::ZhTw:
+        return "設定讀取失敗，已使用預設設定：" + error;
+    case AppLanguage::En:
+        break;
+    }
+    return "The configuration could not be loaded. Default settings are in use: " + error;
+}
+
+StartupConfig use_defaults(const Error& error, std::ostream& errors) {
+    errors << "Vortixa could not load config, using defaults: " << error.message << '\n';
+    AppConfig defaults = default_app_config();
+    std::string warning = defaults_in_use_text(defaults.language, error.message);
+    return {std::move(defaults), std::move(warning)};
+}
+
+}  // namespace
+
+Result<fs::path> config_folder() {
+    if (auto xdg = environment("XDG_CONFIG_HOME"); xdg && fs::path(*xdg).is_absolute())
+        return fs::path(*xdg) / "Vortixa";
+    std::optional<std::string> home = environment("HOME");
+    if (!home)
+        home = account_home_folder();
+    if (!home)
+        return make_error("Could not resolve user config directory");
+    return fs::path(*home) / ".config" / "Vortixa";
+}
+
+Result<fs::path> config_path() { return VORTIXA_TRY(config_folder()) / "config.json"; }
+
+fs::path path_with_suffix(const fs::path& path, std::string_view suffix) {
+    fs::path result = path;
+    result += suffix;
+    return result;
+}
+
+Result<AppConfig> read_config_from_path(const fs::path& path) {
+    auto text = read_text_file(path);
+    if (!text)
+        return make_error("Could not read config file at " + path.string());
+    auto config = parse_app_config(*text);
+    if (!config)
+        return make_error("Could not parse config file at " + path.string());
+    return config;
+}
+
+Result<void> write_config_atomically(const AppConfig& config, const fs::path& path) {
+    VORTIXA_TRY(create_parent_folder(path));
+    std::string text = VORTIXA_TRY(write_app_config_text(config));
+
+    fs::path tmp_path = path_with_suffix(path, ".tmp");
+    UniqueFd file(::open(tmp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!file.valid())
+        return make_error("Could not create temporary config " + tmp_path.string());
+    VORTIXA_TRY(write_fully(file.get(), text));
+    if (::fsync(file.get()) != 0)
+        return system_error(errno);
+    if (!file.close())
+        return system_error(errno);
+    if (::rename(tmp_path.c_str(), path.c_str()) != 0)
+        return make_error("Could not replace config " + path.string() + " with " + tmp_path.string());
+    sync_folder(path.parent_path());
+    return {};
+}
+
+Result<void> save_config_to_path(const AppConfig& config, const fs::path& path) {
+    VORTIXA_TRY(create_parent_folder(path));
+    AppConfig normalized = config;
+    normalize_defaults(normalized);
+    if (file_exists(path) && !copy_bytes(path, path_with_suffix(path, ".bak")))
+        return make_error("Could not back up config file at " + path.string());
+    return write_config_atomically(normalized, path);
+}
+
+StartupConfig load_startup_config(std::ostream& errors) { return load_config_at(config_path(), errors); }
+
+StartupConfig load_config_at(const Result<fs::path>& resolved, std::ostream& errors) {
+    if (!resolved)
+        return use_defaults(resolved.error(), errors);
+    const fs::path& path = *resolved;
+
+    if (!file_exists(path)) {
+        AppConfig defaults = default_app_config();
+        if (auto saved = save_config_to_path(defaults, path); !saved)
+            return use_defaults(saved.error(), errors);
+        return {std::move(defaults), std::nullopt};
+    }
+
+    auto loaded = read_config_from_path(path);
+    if (loaded) {
+        if (normalize_defaults(*loaded)) {
+            // Dropping a configuration that was read fine because it cannot be written back would put the
+            // defaults in memory, and the next successful save would then overwrite the user's gestures.
+            if (auto saved = save_config_to_path(*loaded, path); !saved)
+                errors << "Vortixa could not save config: " << saved.error().message << '\n';
+        }
+        return {std::move(*loaded), std::nullopt};
+    }
+
+    if (auto backup = read_config_from_path(path_with_suffix(path, ".bak"))) {
+        normalize_defaults(*backup);
+        std::string warning(backup_restored_text(backup->language));
+        // No new backup: the damaged file is overwritten and "config.json.bak" keeps the good copy. Should the
+        // write fail, the restored configuration is still the one to use, for the same reason as above.
+        if (auto written = write_config_atomically(*backup, path); !written)
+            errors << "Vortixa could not save config: " << written.error().message << '\n';
+        return {std::move(*backup), std::move(warning)};
+    }
+
+    AppConfig defaults = default_app_config();
+    std::string warning = defaults_restored_text(defaults.language, loaded.error().message);
+    if (auto written = write_config_atomically(defaults, path); !written)
+        return use_defaults(written.error(), errors);
+    return {std::move(defaults), std::move(warning)};
+}
+
+}  // namespace vortixa::config

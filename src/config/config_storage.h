@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/result.h"
+#include "config/app_config.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// "config.json" on disk, with "config.json.bak" (the file as it was before the latest save) and
+/// "config.json.tmp" (the next version while it is written) beside it. Errors carry only the outermost message of
+/// the failure, for example "Could not back up config file at {path}".
+namespace vortixa::config {
+
+/// $XDG_CONFIG_HOME/Vortixa, or ~/.config/Vortixa when that variable is unset, empty or relative. The home folder
+/// is $HOME, else the account's home directory. Fails with "Could not resolve user config directory".
+Result<std::filesystem::path> config_folder();
+
+/// The config folder joined with "config.json".
+Result<std::filesystem::path> config_path();
+
+/// Appends `suffix` to the whole path text: "config.json" with ".bak" is "config.json.bak".
+std::filesystem::path path_with_suffix(const std::filesystem::path& path, std::string_view suffix);
+
+/// Reads and parses the file; no normalization. Errors: "Could not read config file at {path}" (missing,
+/// unreadable, not UTF-8), "Could not parse config file at {path}".
+Result<AppConfig> read_config_from_path(const std::filesystem::path& path);
+
+/// Writes `config` as it is, so that a crash at any moment leaves either the old or the new file: creates the
+/// folder, writes "{path}.tmp", flushes it to disk, renames it over `path` and flushes the folder. Errors:
+/// "Could not create config folder {folder}", "Could not create temporary config {tmp path}", the system's message
+/// of a failed write or flush, "Could not replace config {path} with {tmp path}".
+Result<void> write_config_atomically(const AppConfig& config, const std::filesystem::path& path);
+
+/// The way to persist a change: writes a normalized copy of `config` (the caller's value is not changed) after
+/// copying the present file, if any, to "{path}.bak". A failed backup ("Could not back up config file at {path}")
+/// writes nothing. Callers hold the configuration lock, so saves never interleave.
+Result<void> save_config_to_path(const AppConfig& config, const std::filesystem::path& path);
+
+/// The configuration to start with, and a warning for the settings page.
+struct StartupConfig {
+    AppConfig config;
+    std::optional<std::string> warning;
+};
+
+/// The start-up load; never fails. A missing file starts from the defaults and saves them; a file that needs
+/// normalization is saved normalized; a damaged file is replaced by its normalized backup, else by the defaults,
+/// each with a warning in the configuration's language. When nothing can be loaded or written, the defaults are
+/// used with a warning and "Vortixa could not load config, using defaults: {error}" goes to `errors`.
+/// A configuration that was read but cannot be saved back is still used, and its save error goes to `errors`.
+StartupConfig load_startup_config(std::ostream& errors);
+
+/// `load_startup_config` for the file at `path` (or the error that resolving it gave).
+StartupConfig load_config_at(const Result<std::filesystem::path>& path, std::ostream& errors);
+
+}  // namespace vortixa::config

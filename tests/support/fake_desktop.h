@@ -1,0 +1,61 @@
+#pragma once
+
+#include "shell/desktop_shell.h"
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vortixa::testing {
+
+/// Records every emitted event in call order.
+class FakeEventBus final : public shell::EventBus {
+public:
+    void emit(const std::string& event, const shell::Json& payload) override;
+    std::vector<std::pair<std::string, shell::Json>> events() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<std::string, shell::Json>> m_events;
+};
+
+/// Queues posted jobs until the test runs them, as the real main loop would later.
+class FakeMainThread final : public shell::MainThread {
+public:
+    void post(std::function<void()> job) override;
+    /// Runs the queued jobs (and any they post) in order; answers how many ran.
+    size_t run_pending();
+    size_t pending() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::function<void()>> m_jobs;
+};
+
+/// A tray that records its menus, or answers the missing-icon message while `missing` is set.
+class FakeTrayMenu final : public shell::TrayMenu {
+public:
+    Result<void> update(config::AppLanguage language, bool paused) override;
+
+    bool missing = false;
+    std::vector<std::pair<config::AppLanguage, bool>> updates;
+};
+
+/// Records window operations in order as readable texts: "reveal main", "appearance dark", "scratchpad title zh".
+class FakeDesktopWindows final : public shell::DesktopWindows {
+public:
+    void reveal_main_window() override;
+    void apply_appearance(config::AppearancePreference appearance) override;
+    void apply_scratchpad_title(config::AppLanguage language) override;
+
+    std::vector<std::string> operations() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_operations;
+};
+
+}  // namespace vortixa::testing

@@ -1,0 +1,389 @@
+#include "config/config_storage.h"
+
+#include "config/config_json.h"
+#include "config/default_presets.h"
+#include "config/normalization.h"
+#include "support/scoped_environment.h"
+#include "support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <thread>
+#include <sstream>
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vortixa::config {
+namespace {
+
+namespace fs = std::filesystem;
+using vortixa::testing::ScopedEnvironmentVariable;
+using vortixa::testing::TemporaryFolder;
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void write_bytes(const fs::path& path, std::string_view bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
+
+std::string config_text(const AppConfig& config) {
+    auto text = write_app_config_text(config);
+    EXPECT_TRUE(text);
+    return text ? *text : std::string();
+}
+
+AppConfig normalized(AppConfig config) {
+    normalize_defaults(config);
+    return config;
+}
+
+// Runs `body` in a child process without the right to write into folders the test created (as root, the child
+// becomes "nobody"; a folder made read-only then stops it as it would stop a user) and answers what it returned.
+std::string run_unprivileged(const std::function<std::string()>& body) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0)
+        return "pipe failed";
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipe_ends[0]);
+        std::string answer;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            answer = "could not drop privileges";
+        else
+            answer = body();
+        [[maybe_unused]] auto written = write(pipe_ends[1], answer.data(), answer.size());
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    std::string answer;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = read(pipe_ends[0], buffer, sizeof buffer)) > 0)
+        answer.append(buffer, static_cast<std::size_t>(count));
+    close(pipe_ends[0]);
+    waitpid(child, nullptr, 0);
+    return answer;
+}
+
+std::string error_of(const Result<void>& result) { return result ? "saved" : result.error().message; }
+
+class ConfigStorage : public ::testing::Test {
+protected:
+    fs::path folder() const { return m_temporary.path() / "Vortixa"; }
+    fs::path path() const { return folder() / "config.json"; }
+    fs::path backup() const { return path_with_suffix(path(), ".bak"); }
+    fs::path tmp() const { return path_with_suffix(path(), ".tmp"); }
+
+    // Default language of the configurations the tests create from scratch.
+    ScopedEnvironmentVariable m_language{"LANGUAGE", "en_GB"};
+    TemporaryFolder m_temporary;
+};
+
+TEST_F(ConfigStorage, SavesANormalizedCopyThatReadsBackEqual) {
+    AppConfig config = default_app_config(AppLanguage::ZhTw);
+    config.trigger.match_threshold = 0.7;
+    config.input_control.excluded_application_paths = {" /b.desktop", "/a.desktop"};
+    const AppConfig original = config;
+
+    ASSERT_EQ(error_of(save_config_to_path(config, path())), "saved");
+    EXPECT_EQ(config, original);
+    auto read = read_config_from_path(path());
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(*read, normalized(original));
+    EXPECT_EQ(read_bytes(path()), config_text(normalized(original)));
+    EXPECT_FALSE(fs::exists(backup()));
+    EXPECT_FALSE(fs::exists(tmp()));
+}
+
+TEST_F(ConfigStorage, EachSaveBacksUpTheFileItReplaces) {
+    AppConfig first = default_app_config(AppLanguage::En);
+    ASSERT_EQ(error_of(save_config_to_path(first, path())), "saved");
+    const std::string first_bytes = read_bytes(path());
+    AppConfig second = first;
+    second.bindings.pop_back();
+    ASSERT_EQ(error_of(save_config_to_path(second, path())), "saved");
+    EXPECT_EQ(read_bytes(backup()), first_bytes);
+    EXPECT_EQ(*read_config_from_path(path()), second);
+}
+
+TEST_F(ConfigStorage, ReadErrorsNameTheFile) {
+    EXPECT_EQ(read_config_from_path(path()).error().message, "Could not read config file at " + path().string());
+    fs::create_directories(folder());
+    write_bytes(path(), "{\"trigger\": {}, \"bindings\": [], \"x\": \"\xC3\x28\"}");
+    EXPECT_EQ(read_config_from_path(path()).error().message, "Could not read config file at " + path().string());
+    write_bytes(path(), "{\"trigger\": {}}");
+    EXPECT_EQ(read_config_from_path(path()).error().message, "Could not parse config file at " + path().string());
+    fs::create_directories(backup());
+    EXPECT_EQ(read_config_from_path(backup()).error().message, "Could not read config file at " + backup().string());
+}
+
+TEST_F(ConfigStorage, FolderFollowsXdgConfigHomeThenHome) {
+    {
+        ScopedEnvironmentVariable xdg("XDG_CONFIG_HOME", "/srv/conf");
+        EXPECT_EQ(*config_path(), fs::path("/srv/conf/Vortixa/config.json"));
+    }
+    ScopedEnvironmentVariable home("HOME", "/home/someone");
+    for (const char* ignored : {static_cast<const char*>(nullptr), "", "relative/conf"}) {
+        ScopedEnvironmentVariable xdg("XDG_CONFIG_HOME", ignored);
+        EXPECT_EQ(*config_path(), fs::path("/home/someone/.config/Vortixa/config.json"));
+    }
+    EXPECT_EQ(path_with_suffix("/a/config.json", ".bak"), fs::path("/a/config.json.bak"));
+}
+
+TEST_F(ConfigStorage, FailuresKeepThePreviousFileAndNameTheStep) {
+    AppConfig before = default_app_config(AppLanguage::En);
+    AppConfig after = before;
+    after.bindings.clear();
+
+    // The config folder cannot be created where a file stands.
+    write_bytes(m_temporary.path() / "file", "x");
+    EXPECT_EQ(error_of(save_config_to_path(before, m_temporary.path() / "file" / "Vortixa" / "config.json")),
+              "Could not create config folder " + (m_temporary.path() / "file" / "Vortixa").string());
+
+    ASSERT_EQ(error_of(save_config_to_path(before, path())), "saved");
+    const std::string saved_bytes = read_bytes(path());
+
+    // A backup that cannot be written stops the save before anything is written.
+    fs::create_directories(backup() / "occupied");
+    EXPECT_EQ(error_of(save_config_to_path(after, path())), "Could not back up config file at " + path().string());
+    EXPECT_EQ(read_bytes(path()), saved_bytes);
+    EXPECT_FALSE(fs::exists(tmp()));
+    fs::remove_all(backup());
+
+    // The temporary file cannot be created.
+    fs::create_directories(tmp() / "occupied");
+    EXPECT_EQ(error_of(save_config_to_path(after, path())), "Could not create temporary config " + tmp().string());
+    EXPECT_EQ(read_bytes(path()), saved_bytes);
+    fs::remove_all(tmp());
+
+    // The final rename cannot replace a folder.
+    fs::create_directories(folder() / "elsewhere" / "occupied");
+    EXPECT_EQ(error_of(write_config_atomically(after, folder() / "elsewhere")),
+              "Could not replace config " + (folder() / "elsewhere").string() + " with " +
+                  (folder() / "elsewhere.tmp").string());
+    EXPECT_TRUE(fs::exists(folder() / "elsewhere" / "occupied"));
+}
+
+TEST_F(ConfigStorage, UnwritableFolderKeepsTheFileIntact) {
+    AppConfig before = default_app_config(AppLanguage::En);
+    AppConfig after = before;
+    after.bindings.clear();
+    ASSERT_EQ(error_of(save_config_to_path(before, path())), "saved");
+    const std::string saved_bytes = read_bytes(path());
+
+    fs::permissions(folder(), fs::perms(0555));
+    EXPECT_EQ(run_unprivileged([&] { return error_of(save_config_to_path(after, path())); }),
+              "Could not back up config file at " + path().string());
+
+    // With a writable backup and temporary file already present, the save gets as far as the rename.
+    fs::permissions(folder(), fs::perms(0755));
+    write_bytes(backup(), "");
+    write_bytes(tmp(), "");
+    fs::permissions(backup(), fs::perms(0666));
+    fs::permissions(tmp(), fs::perms(0666));
+    fs::permissions(folder(), fs::perms(0555));
+    EXPECT_EQ(run_unprivileged([&] { return error_of(save_config_to_path(after, path())); }),
+              "Could not replace config " + path().string() + " with " + tmp().string());
+    EXPECT_EQ(read_bytes(path()), saved_bytes);
+    EXPECT_EQ(read_bytes(backup()), saved_bytes);
+
+    fs::permissions(folder(), fs::perms(0755));
+    fs::remove(path());
+    fs::remove(tmp());
+    fs::permissions(folder(), fs::perms(0555));
+    EXPECT_EQ(run_unprivileged([&] { return error_of(save_config_to_path(after, path())); }),
+              "Could not create temporary config " + tmp().string());
+    EXPECT_FALSE(fs::exists(path()));
+}
+
+TEST_F(ConfigStorage, StartupCreatesTheDefaultsOnFirstStart) {
+    ScopedEnvironmentVariable language("LANGUAGE", "zh_TW.UTF-8");
+    std::ostringstream errors;
+    StartupConfig loaded = load_config_at(path(), errors);
+    EXPECT_EQ(loaded.warning, std::nullopt);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(loaded.config.language, AppLanguage::ZhTw);
+    ASSERT_EQ(loaded.config.bindings.size(), 3u);
+    EXPECT_EQ(loaded.config.bindings[0].name, "後退 (向左劃一筆)");
+    EXPECT_EQ(*read_config_from_path(path()), loaded.config);
+    EXPECT_FALSE(fs::exists(backup()));
+}
+
+TEST_F(ConfigStorage, StartupUsesAValidFileAndSavesItOnlyWhenNormalizationChangedIt) {
+    AppConfig stored = default_app_config(AppLanguage::En);
+    ASSERT_EQ(error_of(save_config_to_path(stored, path())), "saved");
+    std::ostringstream errors;
+    StartupConfig loaded = load_config_at(path(), errors);
+    EXPECT_EQ(loaded.config, stored);
+    EXPECT_EQ(loaded.warning, std::nullopt);
+    EXPECT_FALSE(fs::exists(backup()));
+
+    AppConfig unnormalized = stored;
+    unnormalized.trigger.match_threshold = 0.7;
+    const std::string unnormalized_bytes = config_text(unnormalized);
+    write_bytes(path(), unnormalized_bytes);
+    loaded = load_config_at(path(), errors);
+    EXPECT_EQ(loaded.config, stored);
+    EXPECT_EQ(loaded.warning, std::nullopt);
+    EXPECT_EQ(read_bytes(backup()), unnormalized_bytes);
+    EXPECT_EQ(*read_config_from_path(path()), stored);
+    EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(ConfigStorage, StartupKeepsAReadableFileThatCannotBeSavedBack) {
+    AppConfig unnormalized = default_app_config(AppLanguage::En);
+    unnormalized.bindings.resize(1);
+    unnormalized.trigger.minimum_distance = -1.0;
+    fs::create_directories(backup() / "occupied");
+    write_bytes(path(), config_text(unnormalized));
+    std::ostringstream errors;
+    StartupConfig loaded = load_config_at(path(), errors);
+    EXPECT_EQ(loaded.config, normalized(unnormalized));
+    EXPECT_EQ(loaded.warning, std::nullopt);
+    EXPECT_EQ(errors.str(), "Vortixa could not save config: Could not back up config file at " + path().string() + "\n");
+}
+
+TEST_F(ConfigStorage, StartupRestoresADamagedFileFromItsBackup) {
+    AppConfig good = default_app_config(AppLanguage::Zh);
+    good.trigger.match_threshold = 0.7;
+    fs::create_directories(folder());
+    const std::string backup_bytes = config_text(good);
+    write_bytes(backup(), backup_bytes);
+    write_bytes(path(), "{\"language\": \"zh\", \"trig");
+    std::ostringstream errors;
+    StartupConfig loaded = load_config_at(path(), errors);
+    EXPECT_EQ(loaded.config, normalized(good));
+    EXPECT_EQ(loaded.warning, "配置文件已损坏，已从最近备份恢复。");
+    EXPECT_EQ(*read_config_from_path(path()), normalized(good));
+    EXPECT_EQ(read_bytes(backup()), backup_bytes);
+    EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(ConfigStorage, StartupRestoresTheDefaultsWhenFileAndBackupAreDamaged) {
+    struct Case {
+        std::string bytes;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"{}", "Could not parse config file at "},
+        {"\xFF\xFE{}", "Could not read config file at "},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(folder());
+        write_bytes(path(), c.bytes);
+        write_bytes(backup(), "[]");
+        std::ostringstream errors;
+        StartupConfig loaded = load_config_at(path(), errors);
+        EXPECT_EQ(loaded.config.bindings.size(), 3u);
+        EXPECT_EQ(loaded.warning, "The configuration file could not be read. Default settings were restored: " +
+                                      c.cause + path().string());
+        EXPECT_EQ(*read_config_from_path(path()), loaded.config);
+        EXPECT_EQ(read_bytes(backup()), "[]");
+        EXPECT_EQ(errors.str(), "");
+    }
+}
+
+TEST_F(ConfigStorage, StartupFallsBackToDefaultsInMemoryWhenNothingCanBeWritten) {
+    std::ostringstream errors;
+    StartupConfig loaded = load_config_at(Result<fs::path>(make_error("Could not resolve user config directory")), errors);
+    EXPECT_EQ(loaded.config.bindings.size(), 3u);
+    EXPECT_EQ(loaded.warning,
+              "The configuration could not be loaded. Default settings are in use: Could not resolve user config directory");
+    EXPECT_EQ(errors.str(), "Vortixa could not load config, using defaults: Could not resolve user config directory\n");
+
+    // A read-only config folder at first start.
+    fs::create_directories(folder());
+    fs::permissions(folder(), fs::perms(0555));
+    std::string answer = run_unprivileged([&] {
+        std::ostringstream child_errors;
+        StartupConfig child_loaded = load_config_at(path(), child_errors);
+        return child_errors.str() + "|" + child_loaded.warning.value_or("none");
+    });
+    std::string cause = "Could not create temporary config " + tmp().string();
+    EXPECT_EQ(answer, "Vortixa could not load config, using defaults: " + cause +
+                          "\n|The configuration could not be loaded. Default settings are in use: " + cause);
+    EXPECT_FALSE(fs::exists(path()));
+}
+
+// A process killed at any moment of a save leaves "config.json" holding one complete configuration: one that was
+// written, never a mixture, never one older than a save that had finished. A kill, unlike a power cut, does not
+// depend on the flushes reaching the disk, so the test runs in memory-backed /dev/shm when there is one, where a
+// save takes a fraction of a millisecond and hundreds of kills fit in a few seconds.
+TEST(ConfigStorageKill, KillingASavingProcessNeverLeavesADamagedFile) {
+    std::error_code no_shm;
+    TemporaryFolder temporary(fs::is_directory("/dev/shm", no_shm) && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "");
+    const fs::path path = temporary.path() / "Vortixa" / "config.json";
+    const AppConfig base = default_app_config(AppLanguage::En);
+    auto generation_config = [&](long generation) {
+        AppConfig config = base;
+        config.trigger.minimum_distance = static_cast<double>(generation);
+        config.bindings[static_cast<std::size_t>(generation % 3)].name = "generation " + std::to_string(generation);
+        return normalized(config);
+    };
+
+    constexpr int kCalibrationSaves = 20;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= kCalibrationSaves; ++i)
+        ASSERT_EQ(error_of(save_config_to_path(generation_config(i), path)), "saved");
+    auto save_time = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) /
+                     kCalibrationSaves;
+
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<long> delay_us(0, std::max<long>(1, save_time.count()));
+    long last_seen = kCalibrationSaves;
+    int kills_during_write = 0;
+    constexpr int kRounds = 250;
+    for (int round = 1; round <= kRounds; ++round) {
+        const long first_generation = round * 1000000L;
+        int progress[2];
+        ASSERT_EQ(pipe(progress), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(progress[0]);
+            for (long generation = first_generation;; ++generation) {
+                (void)save_config_to_path(generation_config(generation), path);
+                [[maybe_unused]] auto written = write(progress[1], "s", 1);
+            }
+        }
+        close(progress[1]);
+        // Let the child finish 0, 1 or 2 saves, then kill it somewhere inside the next one, whatever the load.
+        const int finished_saves = round % 3;
+        char byte;
+        for (int i = 0; i < finished_saves; ++i)
+            ASSERT_EQ(read(progress[0], &byte, 1), 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        close(progress[0]);
+        kills_during_write += fs::exists(path_with_suffix(path, ".tmp"));
+
+        auto read_back = read_config_from_path(path);
+        ASSERT_TRUE(read_back) << "round " << round << ": " << read_back.error().message;
+        auto generation = static_cast<long>(read_back->trigger.minimum_distance);
+        ASSERT_TRUE(*read_back == generation_config(generation)) << "round " << round << ": generation " << generation;
+        ASSERT_GE(generation, last_seen) << "round " << round;
+        if (finished_saves > 0) {
+            ASSERT_GE(generation, first_generation + finished_saves - 1) << "round " << round << ": a finished save was lost";
+        }
+        last_seen = generation;
+    }
+    // Some kills must have hit a save between creating the temporary file and renaming it.
+    EXPECT_GT(kills_during_write, 0);
+}
+
+}  // namespace
+}  // namespace vortixa::config

@@ -1,0 +1,189 @@
+#include "gesture/recognition_worker.h"
+
+#include "support/stroke_generators.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace vortixa::gesture {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct RecordingEvents : shell::EventBus {
+    std::vector<std::pair<std::string, Json>> emitted;
+    void emit(const std::string& event, const Json& payload) override { emitted.emplace_back(event, payload); }
+};
+
+struct RecordingPanel : ResultPanel {
+    std::vector<std::pair<SuccessCard, input::CaptureToken>> successes;
+    std::vector<std::pair<std::string, input::CaptureToken>> hints;
+    void show_success(const SuccessCard& card, const input::CaptureToken& token) override {
+        successes.emplace_back(card, token);
+    }
+    void show_hint(const std::string& title, const input::CaptureToken& token) override {
+        hints.emplace_back(title, token);
+    }
+};
+
+struct RecordingActions : ActionStarter {
+    std::vector<AcceptedGesture> started;
+    void start(AcceptedGesture gesture) override { started.push_back(std::move(gesture)); }
+};
+
+struct RecordingTraces : gesture_diagnostics::TraceSink {
+    std::vector<std::pair<std::size_t, SymbolMatchResult>> recorded;
+    void record(const std::vector<GesturePoint>& points, const SymbolMatchResult& result,
+                std::chrono::nanoseconds duration) override {
+        EXPECT_GE(duration.count(), 0);
+        recorded.emplace_back(points.size(), result);
+    }
+};
+
+const testing::Stroke kVee = testing::polyline_stroke({{100, 100}, {160, 220}, {220, 100}});
+const testing::Stroke kCircle = testing::arc_stroke({300, 300}, 100, 100, 0, 350);
+
+config::AppConfig vee_config(config::AppLanguage language = config::AppLanguage::En) {
+    config::AppConfig config;
+    config.language = language;
+    auto binding = testing::binding_for("vee-id", kVee);
+    binding.name = "New Tab";
+    binding.action = actions::Action{actions::ActionType::SendShortcut, "Ctrl+T"};
+    config.bindings.push_back(binding);
+    return config;
+}
+
+class RecognitionWorkerTest : public ::testing::Test {
+protected:
+    explicit RecognitionWorkerTest(config::AppConfig config = vee_config()) : state(std::move(config)) {}
+
+    void process(const testing::Stroke& points) { process_stroke(StrokeItem{points, token()}, context); }
+
+    input::CaptureToken token() { return input::CaptureToken{counter, counter->load()}; }
+
+    shell::Guarded<config::AppConfig> state;
+    RecordingEvents events;
+    RecordingPanel panel;
+    RecordingActions actions;
+    RecordingTraces traces;
+    FailureFeedback feedback;
+    RecognitionWorkerContext context{state, events, panel, actions, traces, feedback};
+    std::shared_ptr<input::CaptureCounter> counter = std::make_shared<input::CaptureCounter>(7);
+};
+
+TEST_F(RecognitionWorkerTest, AcceptedGestureAnnouncesShowsAndStartsTheAction) {
+    process(kVee);
+
+    ASSERT_EQ(traces.recorded.size(), 1u);
+    EXPECT_EQ(traces.recorded[0].first, kVee.size());
+    ASSERT_EQ(events.emitted.size(), 1u);
+    EXPECT_EQ(events.emitted[0].first, "gesture-captured");
+    EXPECT_EQ(events.emitted[0].second.dump(),
+              R"({"matchedBinding":"New Tab","ok":true,"message":null,"score":)" +
+                  Json(*traces.recorded[0].second.score).dump() + R"(,"confidence":)" +
+                  Json(traces.recorded[0].second.confidence).dump() + R"(,"rejectedReason":null})");
+
+    ASSERT_EQ(panel.successes.size(), 1u);
+    const auto& [card, card_token] = panel.successes[0];
+    EXPECT_EQ(card.title, "New Tab");
+    EXPECT_EQ(card.subtitle, "Match: 100%");
+    EXPECT_EQ(card.action.text, "Ctrl+T");
+    EXPECT_EQ(card_token.capture_number, 7u);
+    EXPECT_TRUE(card_token.is_current());
+
+    ASSERT_EQ(actions.started.size(), 1u);
+    EXPECT_EQ(actions.started[0].binding_name, "New Tab");
+    EXPECT_EQ(actions.started[0].action, card.action);
+    EXPECT_EQ(actions.started[0].token.counter, counter);
+    EXPECT_TRUE(panel.hints.empty());
+}
+
+TEST_F(RecognitionWorkerTest, RejectionAnnouncesTheReasonAndTheThirdInARowShowsTheHintOnce) {
+    for (int i = 0; i < 4; ++i) process(kCircle);
+    ASSERT_EQ(events.emitted.size(), 4u);
+    const Json& payload = events.emitted[0].second;
+    EXPECT_EQ(payload["matchedBinding"], nullptr);
+    EXPECT_EQ(payload["ok"], false);
+    EXPECT_EQ(payload["message"], "Gesture not recognized: low-confidence");
+    EXPECT_EQ(payload["rejectedReason"], "low-confidence");
+    EXPECT_TRUE(payload["score"].is_number());
+    ASSERT_EQ(panel.hints.size(), 1u);
+    EXPECT_EQ(panel.hints[0].first, "Several gestures were not recognized");
+    EXPECT_TRUE(actions.started.empty());
+
+    // An acceptance starts the count again: three more rejections show the hint again.
+    process(kVee);
+    process({{1, 1}});  // too short counts as well
+    process(kCircle);
+    EXPECT_EQ(panel.hints.size(), 1u);
+    process(kCircle);
+    EXPECT_EQ(panel.hints.size(), 2u);
+}
+
+TEST_F(RecognitionWorkerTest, DamagedConfigurationLockRejectsWithoutMatching) {
+    try {
+        auto lock = state.lock();
+        ASSERT_TRUE(lock.has_value());
+        throw std::runtime_error("failed while holding the configuration");
+    } catch (const std::runtime_error&) {
+    }
+    ASSERT_TRUE(state.is_damaged());
+
+    process(kVee);
+    ASSERT_EQ(traces.recorded.size(), 1u);
+    const SymbolMatchResult& result = traces.recorded[0].second;
+    EXPECT_EQ(result.rejected_reason, "poisoned lock: another task failed inside");
+    EXPECT_EQ(result.match_threshold, 0.75);
+    EXPECT_EQ(result.confidence, 0.0);
+    EXPECT_TRUE(result.top_candidates.empty());
+    EXPECT_EQ(events.emitted[0].second["message"], "Gesture not recognized: poisoned lock: another task failed inside");
+    EXPECT_TRUE(actions.started.empty());
+}
+
+TEST(RecognitionWorkerTexts, HintAndSubtitleFollowTheLanguage) {
+    EXPECT_EQ(failure_hint(config::AppLanguage::Zh), "连续未识别，可调整精准度");
+    EXPECT_EQ(failure_hint(config::AppLanguage::ZhTw), "連續未辨識，可調整精確度");
+    EXPECT_EQ(match_subtitle(0.8712, config::AppLanguage::En), "Match: 87%");
+    EXPECT_EQ(match_subtitle(0.8712, config::AppLanguage::Zh), "匹配度：87%");
+    EXPECT_EQ(match_subtitle(0.8712, config::AppLanguage::ZhTw), "匹配度：87%");
+    EXPECT_EQ(match_subtitle(0.996, config::AppLanguage::En), "Match: 100%");
+}
+
+TEST(RecognitionWorkerThread, ProcessesQueuedStrokesInOrderAndExitsWhenClosed) {
+    shell::Guarded<config::AppConfig> state(vee_config(config::AppLanguage::Zh));
+    RecordingEvents events;
+    RecordingPanel panel;
+    RecordingActions actions;
+    RecordingTraces traces;
+    FailureFeedback feedback;
+    auto queue = std::make_shared<StrokeQueue>();
+    auto counter = std::make_shared<input::CaptureCounter>(0);
+    for (std::uint64_t i = 0; i < 5; ++i) {
+        ASSERT_TRUE(queue->push(StrokeItem{i % 2 == 0 ? kVee : kCircle, input::CaptureToken{counter, i}}));
+    }
+    auto worker = start_recognition_worker(queue, {state, events, panel, actions, traces, feedback});
+    queue->close();  // the queued strokes are still processed
+    worker.join();
+
+    EXPECT_FALSE(queue->push(StrokeItem{kVee, {}}));
+    ASSERT_EQ(events.emitted.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(events.emitted[i].second["ok"], i % 2 == 0) << i;
+    ASSERT_EQ(panel.successes.size(), 3u);
+    EXPECT_EQ(panel.successes[0].first.subtitle, "匹配度：100%");
+    EXPECT_EQ(panel.successes[2].second.capture_number, 4u);
+    EXPECT_EQ(actions.started.size(), 3u);
+}
+
+TEST(CaptureToken, IsCurrentUntilTheCounterMoves) {
+    auto counter = std::make_shared<input::CaptureCounter>(3);
+    const input::CaptureToken token{counter, 3};
+    EXPECT_TRUE(token.is_current());
+    counter->fetch_add(1);
+    EXPECT_FALSE(token.is_current());
+    EXPECT_FALSE(input::CaptureToken{}.is_current());
+}
+
+}  // namespace
+}  // namespace vortixa::gesture
