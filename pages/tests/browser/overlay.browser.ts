@@ -43,7 +43,7 @@ describe('overlay page', () => {
     await run_until(() => by_address.page.evaluate(() => document.body.classList.contains('overlay-body')));
     const by_label = await harness.open({ window: 'main' });
     await run_until(() => by_label.page.locator('.binding-card').first().isVisible(), { timeout: 10000 });
-    const relabelled = await harness.open({});
+    const relabelled = await harness.open({ fresh: true });
     await relabelled.page.evaluate(() => {
       (window as unknown as { __VORTIXA_IPC__: { label: string } }).__VORTIXA_IPC__.label = 'gesture-overlay';
     });

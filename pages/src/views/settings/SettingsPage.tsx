@@ -60,11 +60,7 @@ export function SettingsPage() {
   const [back_prompt, set_back_prompt] = useState(false);
   const [picker, set_picker] = useState<PickerRequest | null>(null);
   const [applications, set_applications] = useState<InstalledApplication[]>([]);
-  const [applications_state, set_applications_state] = useState<{ loading: boolean; error: string; loaded: boolean }>({
-    loading: false,
-    error: '',
-    loaded: false,
-  });
+  const [applications_state, set_applications_state] = useState({ loading: false, error: '' });
   const [icons, set_icons] = useState<Record<string, string>>({});
   const requested_icons = useRef(new Set<string>());
   const applications_requested = useRef(false);
@@ -122,7 +118,7 @@ export function SettingsPage() {
   const load_applications = () => {
     if (applications_requested.current) return;
     applications_requested.current = true;
-    set_applications_state({ loading: true, error: '', loaded: false });
+    set_applications_state({ loading: true, error: '' });
     native
       .listApplications()
       .then((list) => {
@@ -132,12 +128,12 @@ export function SettingsPage() {
           for (const app of list) if (app.iconDataUrl) next[app.path] = app.iconDataUrl;
           return next;
         });
-        set_applications_state({ loading: false, error: '', loaded: true });
+        set_applications_state({ loading: false, error: '' });
       })
       .catch((error) => {
         // A failed load may be retried the next time the picker opens.
         applications_requested.current = false;
-        set_applications_state({ loading: false, error: error_text(error), loaded: false });
+        set_applications_state({ loading: false, error: error_text(error) });
       });
   };
   const request_icon = (path: string) => {
