@@ -572,12 +572,13 @@ export function SettingsPage() {
             title={confirm_request.message}
             onDismiss={() => confirm_request.answer(false)}
             buttons={[
-              { label: t('cancel'), onClick: () => confirm_request.answer(false) },
+              // A destructive question starts on Cancel, so that Enter never deletes by accident.
+              { label: t('cancel'), onClick: () => confirm_request.answer(false), autofocus: confirm_request.tone === 'danger' },
               {
                 label: confirm_request.confirm_label,
                 tone: confirm_request.tone,
                 onClick: () => confirm_request.answer(true),
-                autofocus: true,
+                autofocus: confirm_request.tone !== 'danger',
               },
             ]}
           />
