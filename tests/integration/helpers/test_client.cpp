@@ -110,6 +110,10 @@ int main(int argc, char** argv) {
             std::printf("%s %s %u\n", event.type == KeyPress ? "key" : "keyup", keysym_name(&event.xkey),
                         event.xkey.state);
             break;
+        case MappingNotify:
+            // Shortcut senders may map a spare key code for a character the keyboard lacks.
+            XRefreshKeyboardMapping(&event.xmapping);
+            break;
         default:
             break;
         }
