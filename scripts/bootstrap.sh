@@ -13,7 +13,7 @@ debian_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb openbox xdotool x11-utils x11-xserver-utils xauth dbus dbus-x11 imagemagick
   # pages
-  nodejs npm chromium
+  nodejs npm chromium fonts-noto-cjk
 )
 
 missing=()

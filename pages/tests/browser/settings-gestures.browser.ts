@@ -1,10 +1,11 @@
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { NativeStub } from './support/native-stub';
 import { Harness, run_until, type OpenedPage } from './support/harness';
 
 const harness = new Harness();
 beforeAll(() => harness.start());
+afterEach(() => harness.close_pages());
 afterAll(() => harness.stop());
 
 async function open_settings(stub = new NativeStub(), options: Parameters<Harness['open']>[0] = {}): Promise<OpenedPage> {

@@ -1,9 +1,10 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { CommandError } from './support/native-stub';
 import { Harness, run_until } from './support/harness';
 
 const harness = new Harness();
 beforeAll(() => harness.start());
+afterEach(() => harness.close_pages());
 afterAll(() => harness.stop());
 
 describe('scratchpad page', () => {

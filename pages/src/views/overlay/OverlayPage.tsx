@@ -210,7 +210,8 @@ export function OverlayPage() {
 
     const on_hud = (payload: unknown) => {
       if (stroke_in_progress || !payload || typeof payload !== 'object') return;
-      if (hud_timer !== null) clearTimeout(hud_timer);
+      // The card takes over the fading trail: both go when the card's timer fires.
+      cancel_timers();
       set_hud(payload as GestureHudEvent);
       hud_timer = setTimeout(() => {
         hud_timer = null;

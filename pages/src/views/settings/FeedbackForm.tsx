@@ -51,6 +51,7 @@ export function FeedbackForm({ origin }: { origin: string }) {
   return (
     <form
       class="feedback-form"
+      noValidate
       onSubmit={(event) => {
         event.preventDefault();
         void submit();

@@ -48,7 +48,10 @@ const FLAGS: Record<string, string> = {
 export class Harness {
   private browser: Browser | null = null;
   private server: StaticServer | null = null;
-  private readonly contexts: BrowserContext[] = [];
+  // Contexts are shared by pages with the same settings (a new context costs more than a new page); every
+  // page is closed before the next test opens its own, so no state leaks except local storage.
+  private readonly contexts = new Map<string, BrowserContext>();
+  private pages: Page[] = [];
 
   get url(): string {
     return this.server!.url;
@@ -60,21 +63,36 @@ export class Harness {
   }
 
   async stop(): Promise<void> {
-    for (const context of this.contexts.splice(0)) await context.close().catch(() => undefined);
+    for (const context of this.contexts.values()) await context.close().catch(() => undefined);
+    this.contexts.clear();
     await this.browser?.close();
     await this.server?.close();
   }
 
+  /// Closes the pages the previous test opened and forgets the local storage of the shared contexts.
+  async close_pages(): Promise<void> {
+    for (const page of this.pages.splice(0)) {
+      await page.evaluate(() => window.localStorage.clear()).catch(() => undefined);
+      await page.close().catch(() => undefined);
+    }
+  }
+
   async open(options: PageOptions = {}, stub = new NativeStub()): Promise<OpenedPage> {
     const window_label = options.window ?? 'main';
-    const context = await this.browser!.newContext({
+    const settings = {
       viewport: options.viewport ?? { width: 920, height: 620 },
       colorScheme: options.color_scheme ?? 'light',
       reducedMotion: options.reduced_motion ? 'reduce' : 'no-preference',
       locale: options.locale ?? 'en-US',
-    });
-    this.contexts.push(context);
+    } as const;
+    const key = JSON.stringify(settings);
+    let context = this.contexts.get(key);
+    if (!context) {
+      context = await this.browser!.newContext(settings);
+      this.contexts.set(key, context);
+    }
     const page = await context.newPage();
+    this.pages.push(page);
     page.setDefaultTimeout(4000);
     page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
     if (!options.preview) {

@@ -1,0 +1,191 @@
+import type { Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { Harness, run_until, type OpenedPage } from './support/harness';
+
+const harness = new Harness();
+beforeAll(() => harness.start());
+afterEach(() => harness.close_pages());
+afterAll(() => harness.stop());
+
+const line = (count: number, y = 200) => Array.from({ length: count }, (_, i) => ({ x: 100 + i * 12, y: y + (i % 3) }));
+
+async function open_overlay(options: Parameters<Harness['open']>[0] = {}): Promise<OpenedPage> {
+  const opened = await harness.open({ window: 'gesture-overlay', viewport: { width: 800, height: 500 }, ...options });
+  await run_until(() => opened.page.evaluate(() => document.documentElement.classList.contains('overlay-document')));
+  return opened;
+}
+
+/// Whether anything is painted on the particle canvas.
+const particles_drawn = (page: Page) =>
+  page.evaluate(() => {
+    const canvas = document.querySelector<HTMLCanvasElement>('[data-testid="particles"]')!;
+    const data = canvas.getContext('2d')!.getImageData(0, 0, canvas.width, canvas.height).data;
+    for (let i = 3; i < data.length; i += 4) if (data[i] !== 0) return true;
+    return false;
+  });
+const trail_path = (page: Page) => page.evaluate(() => document.querySelector('[data-testid="trail"] path')?.getAttribute('d') ?? null);
+const trail_class = (page: Page) => page.evaluate(() => document.querySelector('[data-testid="trail"]')?.getAttribute('class') ?? '');
+const hud_text = (page: Page) => page.evaluate(() => document.querySelector<HTMLElement>('[data-testid="hud"]')?.innerText ?? null);
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const success_hud = {
+  status: 'success',
+  title: 'Back (Swipe Left)',
+  subtitle: 'Match: 93%',
+  action: { type: 'sendShortcut', shortcut: 'Alt+Left' },
+  score: 0.9,
+  confidence: 0.926,
+};
+
+describe('overlay page', () => {
+  it('mounts for a window whose address says overlay, or whose label is the overlay', async () => {
+    const by_address = await harness.open({ path: '/Vortixa-OVERLAY' });
+    await run_until(() => by_address.page.evaluate(() => document.body.classList.contains('overlay-body')));
+    const by_label = await harness.open({ window: 'main' });
+    await run_until(() => by_label.page.locator('.binding-card').first().isVisible(), { timeout: 10000 });
+    const relabelled = await harness.open({});
+    await relabelled.page.evaluate(() => {
+      (window as unknown as { __VORTIXA_IPC__: { label: string } }).__VORTIXA_IPC__.label = 'gesture-overlay';
+    });
+    // The label is read once at start-up; a reload with the overlay label mounts the overlay.
+    await relabelled.page.addInitScript(() => {
+      const bridge = (window as unknown as { __VORTIXA_IPC__?: { label: string } }).__VORTIXA_IPC__;
+      if (bridge) bridge.label = 'gesture-overlay';
+    });
+    await relabelled.page.reload();
+    await run_until(() => relabelled.page.evaluate(() => document.documentElement.classList.contains('overlay-document')));
+  });
+
+  it('draws the trail with its head, then dissolves it into particles that clear', async () => {
+    const { page, emit } = await open_overlay();
+    const points = line(20);
+    await emit('gesture-progress', { phase: 'start', points: points.slice(0, 1) });
+    await emit('gesture-progress', { phase: 'update', points: points.slice(1, 10) });
+    await emit('gesture-progress', { phase: 'update', points: points.slice(10) });
+    await run_until(async () => (await trail_path(page))?.startsWith('M100.0 200.0'));
+    await run_until(async () => (await trail_path(page))?.endsWith('L328.0 201.0'));
+    expect(await page.locator('[data-testid="trail-head"] circle').count()).toBe(3);
+    await emit('gesture-progress', { phase: 'end', points: [] });
+    await run_until(async () => (await trail_class(page)).includes('dissolving'));
+    expect(await page.locator('[data-testid="trail-head"]').count()).toBe(0);
+    await run_until(() => particles_drawn(page), { message: 'particles' });
+    await run_until(async () => (await trail_path(page)) === null, { message: 'trail removed after the fade' });
+    await run_until(async () => !(await particles_drawn(page)), { message: 'particles cleared' });
+  });
+
+  it.each([
+    ['cancel', 'cancel', line(10)],
+    ['an end with a single point', 'end', line(1)],
+  ])('fades without particles on %s', async (_name, phase, points) => {
+    const { page, emit } = await open_overlay();
+    await emit('gesture-progress', { phase: 'start', points });
+    await emit('gesture-progress', { phase, points: [] });
+    await run_until(async () => (await trail_class(page)).includes('dissolving'));
+    for (let i = 0; i < 5; i++) {
+      expect(await particles_drawn(page)).toBe(false);
+      await sleep(40);
+    }
+  });
+
+  it('shows no particles and no entry animation when reduced motion is preferred', async () => {
+    const { page, emit } = await open_overlay({ reduced_motion: true });
+    await emit('gesture-progress', { phase: 'start', points: line(15) });
+    await emit('gesture-progress', { phase: 'end', points: [] });
+    await run_until(async () => (await trail_class(page)).includes('dissolving'));
+    await sleep(100);
+    expect(await particles_drawn(page)).toBe(false);
+    await emit('gesture-hud', success_hud);
+    await run_until(async () => (await hud_text(page)) !== null);
+    expect(await page.getByTestId('hud').getAttribute('class')).not.toContain('hud-animated');
+  });
+
+  it('shows the HUD for 1.8 seconds with the confidence meter, and drops a HUD during a stroke', async () => {
+    const { page, emit } = await open_overlay();
+    await emit('gesture-progress', { phase: 'start', points: line(3) });
+    await emit('gesture-hud', success_hud);
+    await sleep(150);
+    expect(await hud_text(page)).toBeNull();
+    // Times in page clock, so that a slow test machine does not blur them.
+    await page.evaluate(() => {
+      const times: Record<string, number> = {};
+      (window as unknown as { __times: Record<string, number> }).__times = times;
+      new MutationObserver(() => {
+        const now = performance.now();
+        const hud = document.querySelector('[data-testid="hud"]');
+        const trail = document.querySelector('[data-testid="trail"] path');
+        if (hud && times.hud_shown === undefined) times.hud_shown = now;
+        if (!hud && times.hud_shown !== undefined && times.hud_gone === undefined) times.hud_gone = now;
+        if (!trail && times.hud_shown !== undefined && times.trail_gone === undefined) times.trail_gone = now;
+      }).observe(document.body, { childList: true, subtree: true });
+    });
+    await emit('gesture-progress', { phase: 'end', points: line(3) });
+    await emit('gesture-hud', success_hud);
+    await run_until(async () => (await hud_text(page))?.includes('Back (Swipe Left)'));
+    expect(await page.getByRole('img', { name: 'Confidence 93%' }).getAttribute('title')).toBe('Confidence 93%');
+    const times = (await run_until(
+      () => page.evaluate(() => {
+        const t = (window as unknown as { __times: Record<string, number> }).__times;
+        return t.hud_gone !== undefined && t.trail_gone !== undefined ? t : null;
+      }),
+      { timeout: 8000, message: 'HUD and trail removed' },
+    ))!;
+    expect(times.hud_gone! - times.hud_shown!).toBeGreaterThanOrEqual(1750);
+    // The HUD cancelled the stroke's 900 ms fade: the trail goes with the card.
+    expect(times.trail_gone! - times.hud_shown!).toBeGreaterThanOrEqual(1750);
+  });
+
+  it('translates rejection codes, follows the language and removes the card when drawing starts', async () => {
+    const { page, emit } = await open_overlay();
+    await emit('gesture-hud', { status: 'error', title: 'Vortixa', subtitle: 'low-confidence', action: null, score: null, confidence: 0 });
+    await run_until(async () => (await hud_text(page))?.includes('Differs from saved gesture. Redraw in the same direction.'));
+    await emit('language-changed', 'zh-TW');
+    await run_until(async () => (await hud_text(page))?.includes('與已存手勢差異較大，請按相同方向繪製'));
+    await emit('gesture-progress', { phase: 'draw-start', points: line(1) });
+    await run_until(async () => (await hud_text(page)) === null);
+  });
+
+  it('paints highlighter strokes until drawing mode ends, then dissolves them', async () => {
+    const { page, emit } = await open_overlay();
+    const strokes = () => page.locator('[data-testid="drawing"] .drawing-stroke').count();
+    await emit('gesture-progress', { phase: 'draw-update', points: line(5) });
+    await sleep(50);
+    expect(await strokes()).toBe(0);
+    await emit('gesture-progress', { phase: 'draw-start', points: line(1) });
+    await emit('gesture-progress', { phase: 'draw-update', points: line(10).slice(1) });
+    await emit('gesture-progress', { phase: 'draw-end', points: [] });
+    await emit('gesture-progress', { phase: 'draw-start', points: line(1, 300) });
+    await emit('gesture-progress', { phase: 'draw-update', points: line(10, 300).slice(1) });
+    await run_until(async () => (await strokes()) === 2);
+    await emit('gesture-progress', { phase: 'draw-clear', points: [] });
+    await run_until(async () => (await strokes()) === 0);
+    await emit('gesture-progress', { phase: 'draw-start', points: line(1) });
+    await emit('gesture-progress', { phase: 'draw-update', points: line(10).slice(1) });
+    await run_until(async () => (await strokes()) === 1);
+    await emit('gesture-progress', { phase: 'draw-exit', points: [] });
+    await run_until(async () => (await strokes()) === 0);
+    await run_until(() => particles_drawn(page));
+    await run_until(async () => !(await particles_drawn(page)));
+  });
+});
+
+describe('preview mode', () => {
+  it('runs the settings page without the desktop application, from local storage', async () => {
+    const { page } = await harness.open({ preview: true });
+    await run_until(() => page.locator('.binding-card').first().isVisible(), { timeout: 10000 });
+    expect(await page.locator('.binding-card .name-text').allTextContents()).toEqual([
+      'Back (Preview)',
+      'Forward (Preview)',
+      'V Gesture (Preview)',
+    ]);
+    await page.getByRole('switch', { name: 'Enabled: Forward (Preview)' }).click();
+    await run_until(() => page.evaluate(() => window.localStorage.getItem('vortixa.config.v3')?.includes('"enabled": false')));
+    await page.getByRole('button', { name: 'Settings', exact: true }).click();
+    await page.getByRole('radio', { name: 'Dark' }).click();
+    await run_until(async () => (await page.evaluate(() => document.documentElement.dataset.theme)) === 'dark');
+    await page.getByRole('radio', { name: '简体中文' }).click();
+    await run_until(() => page.getByRole('heading', { name: '偏好设置', level: 1 }).isVisible());
+    await page.reload();
+    await run_until(() => page.getByRole('button', { name: '新建手势' }).isVisible(), { timeout: 10000 });
+    expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('dark');
+  });
+});

@@ -1,0 +1,255 @@
+import type { Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { FeedbackService } from './support/feedback-service';
+import { NativeStub } from './support/native-stub';
+import { Harness, run_until, type OpenedPage } from './support/harness';
+
+const harness = new Harness();
+const feedback = new FeedbackService();
+beforeAll(async () => {
+  await harness.start();
+  await feedback.start();
+});
+afterEach(() => harness.close_pages());
+afterAll(async () => {
+  await harness.stop();
+  await feedback.stop();
+});
+
+const toast_text = (page: Page) =>
+  page.evaluate(() => document.querySelector('[data-testid="toast"] .toast-message')?.textContent ?? null);
+
+async function open_view(view: 'Settings' | 'Tools', stub = new NativeStub(), options: Parameters<Harness['open']>[0] = {}): Promise<OpenedPage> {
+  const opened = await harness.open(options, stub);
+  await run_until(() => opened.page.locator('.binding-card').first().isVisible(), { timeout: 10000 });
+  await opened.page.getByRole('button', { name: view, exact: true }).click();
+  await run_until(() => opened.page.getByRole('heading', { name: view, level: 1 }).isVisible());
+  return opened;
+}
+
+describe('preferences', () => {
+  it('saves each trigger, precision, trail and appearance control with the right command and arguments', async () => {
+    const { page, stub } = await open_view('Settings');
+    await page.getByLabel('Trigger: Modifier').selectOption('alt');
+    await run_until(() => stub.calls_of('save_trigger').length === 1);
+    expect(stub.calls_of('save_trigger')[0]).toEqual({
+      trigger: { mouseButton: 'right', modifiers: ['alt'], minimumDistance: 12, matchThreshold: 0.75, showTrail: true },
+    });
+    // The native side stores "alt" as "option"; the control keeps showing Alt.
+    await run_until(async () => (await page.getByLabel('Trigger: Modifier').inputValue()) === 'alt');
+    expect(stub.config.trigger.modifiers).toEqual(['option']);
+
+    await page.getByLabel('Draw only (no action): Mouse Button').selectOption('middle');
+    await run_until(() => stub.calls_of('save_screen_drawing_trigger').length === 1);
+    expect(stub.calls_of('save_screen_drawing_trigger')[0]).toEqual({ trigger: { mouseButton: 'middle', modifiers: ['shift'] } });
+
+    await page.getByRole('radio', { name: 'Precise' }).click();
+    await run_until(() => stub.calls_of('save_trigger').length === 2);
+    expect((stub.calls_of('save_trigger')[1]!.trigger as { matchThreshold: number }).matchThreshold).toBe(0.85);
+    await page.getByRole('radio', { name: 'Precise' }).press('ArrowRight');
+    await run_until(() => stub.calls_of('save_trigger').length === 3);
+    expect((stub.calls_of('save_trigger')[2]!.trigger as { matchThreshold: number }).matchThreshold).toBe(0.65);
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Relaxed');
+
+    await page.getByRole('switch', { name: 'Show Gesture Trail' }).click();
+    await run_until(() => stub.calls_of('save_trigger').length === 4);
+    expect((stub.calls_of('save_trigger')[3]!.trigger as { showTrail: boolean }).showTrail).toBe(false);
+
+    await page.getByRole('radio', { name: 'Auto' }).click();
+    expect(stub.calls_of('save_appearance')).toEqual([]);
+    await page.getByRole('radio', { name: 'Dark' }).click();
+    await run_until(() => stub.calls_of('save_appearance').length === 1);
+    expect(stub.calls_of('save_appearance')[0]).toEqual({ appearance: 'dark' });
+  });
+
+  it('shows "triggerConflict" translated and keeps the stored values', async () => {
+    const stub = new NativeStub();
+    stub.config.language = 'zh';
+    const { page } = await harness.open({}, stub);
+    await run_until(() => page.locator('.binding-card').first().isVisible(), { timeout: 10000 });
+    await page.getByRole('button', { name: '偏好设置' }).click();
+    const modifier = page.getByLabel('触发方式: 修饰键');
+    await modifier.selectOption('shift');
+    await run_until(async () => (await toast_text(page)) === '手势触发方式与仅绘制触发方式不能相同。');
+    expect(stub.calls_of('save_trigger')).toHaveLength(1);
+    await run_until(async () => (await modifier.inputValue()) === '');
+    expect(stub.config.trigger.modifiers).toEqual([]);
+  });
+
+  it('switches the language only when it changes and takes it from the answer', async () => {
+    const { page, stub } = await open_view('Settings');
+    await page.getByRole('radio', { name: 'English' }).click();
+    expect(stub.calls_of('save_language')).toEqual([]);
+    await page.getByRole('radio', { name: '繁體中文' }).click();
+    await run_until(() => page.getByRole('heading', { name: '偏好設定', level: 1 }).isVisible());
+    expect(stub.calls_of('save_language')).toEqual([{ language: 'zh-TW' }]);
+  });
+
+  it('enables launch at login, re-reads it and confirms', async () => {
+    const { page, stub } = await open_view('Settings');
+    const toggle = page.getByRole('switch', { name: 'Launch at Login' });
+    await toggle.click();
+    await run_until(async () => (await toast_text(page)) === 'Launch at login enabled');
+    expect(stub.calls_of('set_autostart_enabled')).toEqual([{ enabled: true }]);
+    expect(stub.calls_of('is_autostart_enabled')).toHaveLength(2);
+    expect(await toggle.getAttribute('aria-checked')).toBe('true');
+  });
+
+  it('adds and removes excluded applications', async () => {
+    const { page, stub } = await open_view('Settings');
+    await page.getByRole('button', { name: 'Add Application' }).click();
+    await page.getByRole('dialog').getByRole('option', { name: 'Notes' }).click();
+    await run_until(() => stub.calls_of('save_input_control').length === 1);
+    expect(stub.calls_of('save_input_control')[0]).toEqual({
+      inputControl: {
+        excludedApplicationPaths: [
+          '/usr/share/applications/org.gnome.Terminal.desktop',
+          '/home/user/.local/share/applications/notes.desktop',
+        ],
+      },
+    });
+    await page.getByRole('button', { name: 'Remove Notes' }).click();
+    await page.getByRole('button', { name: 'Remove Terminal' }).click();
+    await run_until(() => page.getByText('Available in all applications').isVisible());
+    expect(stub.calls_of('save_input_control').at(-1)).toEqual({ inputControl: { excludedApplicationPaths: [] } });
+  });
+
+  it('disables the controls that need a configuration when none could be read', async () => {
+    const stub = new NativeStub();
+    stub.override('get_config', () => {
+      throw new Error('poisoned lock: another task failed inside');
+    });
+    const { page } = await harness.open({}, stub);
+    await run_until(async () => (await toast_text(page)) === 'poisoned lock: another task failed inside');
+    await page.getByRole('button', { name: 'Settings', exact: true }).click();
+    expect(await page.getByLabel('Trigger: Modifier').isDisabled()).toBe(true);
+    expect(await page.getByRole('switch', { name: 'Show Gesture Trail' }).isDisabled()).toBe(true);
+    expect(await page.getByRole('radio', { name: 'Balanced' }).getAttribute('aria-checked')).toBe('true');
+    expect(await page.getByRole('radio', { name: 'Dark' }).isDisabled()).toBe(true);
+  });
+
+  it('follows the section in view in the sidebar', async () => {
+    const { page } = await open_view('Settings');
+    const active = () => page.evaluate(() => document.querySelector<HTMLElement>('.prefs-nav-item.active')?.innerText.replace(/[\uE000-\uF8FF]/g, '').trim());
+    expect(await active()).toBe('Recognition');
+    await page.getByRole('link', { name: 'Feedback' }).click();
+    await run_until(async () => (await active()) === 'Feedback');
+    await page.locator('.prefs-scroll').evaluate((el) => el.scrollTo({ top: 0 }));
+    await run_until(async () => (await active()) === 'Recognition');
+  });
+});
+
+describe('tools', () => {
+  it('saves the corner radius once on release and not at all when released at the stored value', async () => {
+    const { page, stub } = await open_view('Tools');
+    const slider = page.getByRole('slider');
+    const box = (await slider.boundingBox())!;
+    const x_for = (radius: number) => box.x + 8 + ((box.width - 16) * radius) / 64;
+    await page.mouse.move(x_for(18), box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(x_for(30), box.y + box.height / 2, { steps: 5 });
+    await page.mouse.move(x_for(40), box.y + box.height / 2, { steps: 5 });
+    expect(stub.calls_of('save_screen_corners')).toEqual([]);
+    expect(await page.locator('.corner-label').textContent()).not.toBe('18 pt');
+    await page.mouse.up();
+    await run_until(() => stub.calls_of('save_screen_corners').length === 1);
+    const saved = stub.calls_of('save_screen_corners')[0]!;
+    expect(saved.enabled).toBe(false);
+    expect(saved.radius).toBeGreaterThan(30);
+    await run_until(async () => (await toast_text(page)) === 'Screen corners updated');
+    await slider.blur();
+
+    const stored = stub.config.tools.screenCorners.radius;
+    await page.mouse.move(x_for(stored), box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.up();
+    await slider.press('Shift');
+    await page.locator('body').click({ position: { x: 5, y: 600 } });
+    expect(stub.calls_of('save_screen_corners')).toHaveLength(1);
+
+    await page.getByRole('switch', { name: 'Enable Screen Corners' }).click();
+    await run_until(() => stub.calls_of('save_screen_corners').length === 2);
+    expect(stub.calls_of('save_screen_corners')[1]).toEqual({ enabled: true, radius: stored });
+  });
+
+  it('saves the scratchpad shortcut, shows a refusal under the recorder, clears it and opens the scratchpad', async () => {
+    const { page, stub } = await open_view('Tools');
+    const recorder = page.getByRole('button', { name: /^Shortcut:/ });
+    await recorder.click();
+    await page.keyboard.press('KeyK');
+    await run_until(() => page.locator('.shortcut-recorder [role="alert"]').isVisible());
+    expect(await page.locator('.shortcut-recorder [role="alert"]').textContent()).toBe('Shortcut must include a modifier');
+    await recorder.click();
+    await page.keyboard.press('Control+Alt+KeyN');
+    await run_until(async () => (await toast_text(page)) === 'Scratchpad shortcut updated');
+    expect(stub.calls_of('save_scratchpad_shortcut').slice(1)).toEqual([{ shortcut: 'Ctrl+Alt+N' }]);
+    await page.getByRole('button', { name: 'Clear' }).click();
+    await run_until(() => stub.calls_of('save_scratchpad_shortcut').length === 3);
+    expect(stub.calls_of('save_scratchpad_shortcut')[2]).toEqual({ shortcut: null });
+    await page.getByRole('button', { name: 'Test Open' }).click();
+    await run_until(() => stub.calls_of('open_scratchpad').length === 1);
+  });
+});
+
+describe('feedback form', () => {
+  async function open_feedback(email = '') {
+    const opened = await open_view('Settings');
+    await feedback.attach(opened.page);
+    if (email) {
+      await opened.page.evaluate((value) => window.localStorage.setItem('vortixa.feedback.email.v1', value), email);
+      // The form reads the remembered address when it is shown.
+      await opened.page.getByRole('button', { name: 'Back' }).click();
+      await opened.page.getByRole('button', { name: 'Settings', exact: true }).click();
+    }
+    return opened;
+  }
+
+  it('sends the message and the e-mail, remembers the address and clears the message', async () => {
+    feedback.reply = { status: 200, body: '{"success":true}' };
+    const { page, stub } = await open_feedback();
+    const message = page.getByRole('textbox', { name: 'Feedback' });
+    const send = page.getByRole('button', { name: 'Send' });
+    await message.fill('x');
+    expect(await send.isDisabled()).toBe(true);
+    await message.fill('The V gesture opens two tabs.');
+    expect(await page.getByText('29 / 4000').isVisible()).toBe(true);
+    await page.getByRole('textbox', { name: 'Email (optional)' }).fill(' me@example.org ');
+    const before = feedback.received.length;
+    await send.click();
+    await run_until(() => stub.calls_of('show_success_hud').some((a) => a.title === 'Feedback sent. Thank you!'));
+    const received = feedback.received.slice(before);
+    expect(received).toHaveLength(1);
+    expect(received[0]!.body).toEqual({ message: 'The V gesture opens two tabs.', email: 'me@example.org', source: 'Vortixa' });
+    expect(received[0]!.headers['content-type']).toBe('application/json');
+    expect(received[0]!.headers.accept).toBe('application/json');
+    expect(await message.inputValue()).toBe('');
+    expect(await page.evaluate(() => window.localStorage.getItem('vortixa.feedback.email.v1'))).toBe('me@example.org');
+  });
+
+  it.each([
+    ['a server error', { status: 500, body: '{"success":true}' }, 'The server could not accept the feedback. Please try again later.'],
+    ['a reply without success', { status: 200, body: '{"ok":true}' }, 'The server could not accept the feedback. Please try again later.'],
+    ['a network error', 'drop', 'Network error. Check your connection and try again.'],
+  ] as const)('reports %s in the status line, not as a toast', async (_name, reply, text) => {
+    feedback.reply = reply;
+    const { page } = await open_feedback();
+    await page.getByRole('textbox', { name: 'Feedback' }).fill('Something broke');
+    await page.getByRole('button', { name: 'Send' }).click();
+    await run_until(async () => (await page.locator('.feedback-status').textContent()) === text);
+    expect(await toast_text(page)).toBeNull();
+    expect(await page.getByRole('textbox', { name: 'Feedback' }).inputValue()).toBe('Something broke');
+    await page.getByRole('textbox', { name: 'Feedback' }).type('!');
+    expect(await page.locator('.feedback-status').textContent()).toBe('');
+  });
+
+  it('rejects a malformed address and caps the message at 4000 characters', async () => {
+    const { page } = await open_feedback('saved@example.org');
+    expect(await page.getByRole('textbox', { name: 'Email (optional)' }).inputValue()).toBe('saved@example.org');
+    await page.getByRole('textbox', { name: 'Email (optional)' }).fill('not an address@x');
+    await page.getByRole('textbox', { name: 'Feedback' }).fill('Hello there');
+    await page.getByRole('button', { name: 'Send' }).click();
+    await run_until(async () => (await page.locator('.feedback-status').textContent()) === "That email address doesn't look right.");
+    await page.getByRole('textbox', { name: 'Feedback' }).fill('x'.repeat(4001));
+    expect((await page.getByRole('textbox', { name: 'Feedback' }).inputValue()).length).toBe(4000);
+  });
+});
