@@ -1,5 +1,25 @@
 import preact from '@preact/preset-vite';
-import { defineConfig, loadEnv } from 'vite';
+import { gzipSync } from 'node:zlib';
+import { defineConfig, loadEnv, type Plugin } from 'vite';
+
+const SCRIPT_BUDGET_BYTES = 60 * 1024;
+
+/// Fails the build when the scripts together grow past the budget (gzip-compressed).
+function script_budget(): Plugin {
+  return {
+    name: 'vortixa-script-budget',
+    apply: 'build',
+    generateBundle(_options, bundle) {
+      let total = 0;
+      for (const chunk of Object.values(bundle)) {
+        if (chunk.type === 'chunk') total += gzipSync(chunk.code, { level: 9 }).length;
+      }
+      if (total > SCRIPT_BUDGET_BYTES) {
+        this.error(`scripts are ${(total / 1024).toFixed(1)} KB gzip, over the ${SCRIPT_BUDGET_BYTES / 1024} KB budget`);
+      }
+    },
+  };
+}
 
 /// The feedback service is one HTTPS origin fixed at build time (the native build writes the same origin into
 /// its content-security policy). Plain HTTP is accepted only for a loopback host, for local testing.
@@ -23,7 +43,7 @@ export default defineConfig(({ mode }) => {
   const origin = feedback_origin(process.env.VORTIXA_FEEDBACK_ORIGIN ?? env.VORTIXA_FEEDBACK_ORIGIN);
   return {
     base: './',
-    plugins: [preact()],
+    plugins: [preact(), script_budget()],
     define: {
       __FEEDBACK_ORIGIN__: JSON.stringify(origin),
     },

@@ -12,14 +12,20 @@ namespace {
 
 struct ScoredTemplate {
     const config::GestureBinding* binding = nullptr;
+    std::size_t order = 0;  // position among the scored templates, the tie-breaker of equal confidences
     std::vector<GesturePoint> canonical;
     PreparedTemplate prepared;
+    SimilarityBounds bounds;
 };
 
 struct Ranked {
-    const config::GestureBinding* binding = nullptr;
+    const ScoredTemplate* candidate = nullptr;
     double confidence = 0.0;
 };
+
+bool ranks_before(const Ranked& x, const Ranked& y) {
+    return x.confidence > y.confidence || (x.confidence == y.confidence && x.candidate->order < y.candidate->order);
+}
 
 /// The template's canonical form: re-normalized from its raw points so that a stale stored form never matters,
 /// with the stored 64 points as the fallback.
@@ -29,12 +35,10 @@ std::optional<std::vector<GesturePoint>> template_canonical(const SymbolTemplate
     return std::nullopt;
 }
 
-/// Inserts into the best-first list of at most TOP_CANDIDATE_COUNT entries, behind entries of equal confidence,
+/// Inserts into the best-first list of at most TOP_CANDIDATE_COUNT entries. Equal confidences keep binding order,
 /// which is what a stable sort of all candidates followed by taking the first three gives.
 void insert_ranked(std::vector<Ranked>& top, Ranked entry) {
-    auto position = std::find_if(top.begin(), top.end(),
-                                 [&](const Ranked& r) { return r.confidence < entry.confidence; });
-    top.insert(position, entry);
+    top.insert(std::find_if(top.begin(), top.end(), [&](const Ranked& r) { return ranks_before(entry, r); }), entry);
     if (top.size() > TOP_CANDIDATE_COUNT) top.pop_back();
 }
 
@@ -63,7 +67,7 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
         if (!binding.enabled || !binding.symbol_template) continue;
         any_candidate = true;
         if (auto form = template_canonical(*binding.symbol_template)) {
-            templates.push_back(ScoredTemplate{&binding, std::move(*form), {}});
+            templates.push_back(ScoredTemplate{&binding, templates.size(), std::move(*form), {}, {}});
         }
     }
     if (!any_candidate) return rejection(std::move(result), REASON_NO_CANDIDATES);
@@ -73,19 +77,34 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
     auto stroke = std::make_unique<PreparedStroke>();
     prepare_stroke(*canonical, *stroke);
 
-    // Only the three best confidences are ever reported or decided on, so once three are known a candidate only
-    // needs an exact score when it beats the third.
-    std::vector<Ranked> top;
+    // Only the three best confidences are ever reported or decided on. Scoring the most promising templates
+    // first raises the third-best score early, and a template then needs an exact score only when it could
+    // displace the third.
+    std::vector<ScoredTemplate*> by_promise;
     for (auto& candidate : templates) {
         candidate.prepared = prepare_template(candidate.canonical);
-        const double floor = top.size() == TOP_CANDIDATE_COUNT ? top.back().confidence : 0.0;
-        const double confidence = prepared_similarity(*stroke, candidate.prepared, floor);
-        if (top.size() < TOP_CANDIDATE_COUNT || confidence > floor) {
-            insert_ranked(top, Ranked{candidate.binding, confidence});
+        bound_similarity(*stroke, candidate.prepared, candidate.bounds);
+        by_promise.push_back(&candidate);
+    }
+    std::stable_sort(by_promise.begin(), by_promise.end(), [](const ScoredTemplate* x, const ScoredTemplate* y) {
+        return x->bounds.max_upper > y->bounds.max_upper;
+    });
+    std::vector<Ranked> top;
+    for (const ScoredTemplate* candidate : by_promise) {
+        double floor = 0.0;
+        if (top.size() == TOP_CANDIDATE_COUNT) {
+            const Ranked& third = top.back();
+            // An earlier binding displaces the third on an equal score, a later one only on a higher score.
+            floor = candidate->order < third.candidate->order ? std::nextafter(third.confidence, 0.0)
+                                                               : third.confidence;
         }
+        const double confidence = bounded_similarity(*stroke, candidate->prepared, candidate->bounds, floor);
+        if (top.size() < TOP_CANDIDATE_COUNT || confidence > floor) insert_ranked(top, Ranked{candidate, confidence});
     }
 
-    for (const auto& entry : top) result.top_candidates.push_back(CandidateScore{entry.binding->id, entry.confidence});
+    for (const auto& entry : top) {
+        result.top_candidates.push_back(CandidateScore{entry.candidate->binding->id, entry.confidence});
+    }
     const double best = top.front().confidence;
     result.confidence = best;
     result.score = 1.0 - best;
@@ -106,7 +125,7 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
         }
     }
 
-    const std::string& best_id = top.front().binding->id;
+    const std::string& best_id = top.front().candidate->binding->id;
     const auto matched = std::find_if(config.bindings.begin(), config.bindings.end(),
                                       [&](const config::GestureBinding& b) { return b.id == best_id; });
     result.matched = *matched;

@@ -42,11 +42,10 @@ double path_length(const std::vector<GesturePoint>& points) {
     return length;
 }
 
-std::optional<std::vector<GesturePoint>> resample_points(const std::vector<GesturePoint>& points,
-                                                         std::size_t count) {
-    if (points.size() < 2) return std::nullopt;
-    const double length = path_length(points);
-    if (!(length > 0.0)) return std::nullopt;
+namespace {
+
+/// The resampling walk over a path whose length is already known.
+std::vector<GesturePoint> resample_along(const std::vector<GesturePoint>& points, double length, std::size_t count) {
 
     const double interval = length / static_cast<double>(count - 1);
     std::vector<GesturePoint> out;
@@ -85,16 +84,24 @@ std::optional<std::vector<GesturePoint>> resample_points(const std::vector<Gestu
     return out;
 }
 
+}  // namespace
+
+std::optional<std::vector<GesturePoint>> resample_points(const std::vector<GesturePoint>& points,
+                                                         std::size_t count) {
+    if (points.size() < 2) return std::nullopt;
+    const double length = path_length(points);
+    if (!(length > 0.0)) return std::nullopt;
+    return resample_along(points, length, count);
+}
+
 std::optional<std::vector<GesturePoint>> normalize_unistroke(const std::vector<GesturePoint>& points) {
     if (points.size() < 2) return std::nullopt;
-    if (!std::all_of(points.begin(), points.end(), is_finite)) return std::nullopt;
-    // A finite stroke can still be so large that its length overflows; such a stroke has no usable canonical form.
+    // Every point takes part in a segment, so a NaN or infinite coordinate makes the length NaN or infinite. So does
+    // a stroke of finite points too large to measure; it has no usable canonical form either.
     const double length = path_length(points);
     if (!std::isfinite(length) || length < MIN_PATH_LENGTH) return std::nullopt;
 
-    auto resampled = resample_points(points, RESAMPLE_COUNT);
-    if (!resampled) return std::nullopt;
-    std::vector<GesturePoint> canonical = smooth(*resampled);
+    std::vector<GesturePoint> canonical = smooth(resample_along(points, length, RESAMPLE_COUNT));
 
     double min_x = canonical.front().x, max_x = min_x;
     double min_y = canonical.front().y, max_y = min_y;
@@ -178,7 +185,7 @@ void simplify(const GesturePoint* points, std::size_t count, std::vector<Gesture
     }
 }
 
-double coarse_turns(const std::vector<GesturePoint>& points) {
+double coarse_turns(std::span<const GesturePoint> points) {
     if (points.empty()) return 0.0;
     std::vector<GesturePoint> vertices;
     vertices.reserve(points.size() + 1);

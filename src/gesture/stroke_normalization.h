@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 /// The canonical stroke form and the shape descriptors that matching uses. Every function here is pure and may be
@@ -41,7 +42,7 @@ std::vector<GesturePoint> direction_unit_vectors(const std::vector<GesturePoint>
 void simplify(const GesturePoint* points, std::size_t count, std::vector<GesturePoint>& out);
 
 /// Total absolute turning of the simplified shape, in full turns: a line gives 0, a circle about 1.
-double coarse_turns(const std::vector<GesturePoint>& points);
+double coarse_turns(std::span<const GesturePoint> points);
 
 /// |last - first| / path length, capped at 1; 1 for a path not longer than DIRECTION_EPSILON.
 double straightness(const std::vector<GesturePoint>& points);

@@ -99,14 +99,6 @@ double rotation_score(double e, double f, double shape, double d, double t, doub
     return e * f * (((shape * 0.15 + 0.85 * d) * t) * g);
 }
 
-struct RotationBound {
-    double upper = 0.0;
-    double endpoint = 0.0;
-    double start = 0.0;
-    double shape = 0.0;
-    int index = 0;
-};
-
 }  // namespace
 
 void prepare_stroke(const std::vector<GesturePoint>& a, PreparedStroke& out) {
@@ -146,30 +138,57 @@ PreparedTemplate prepare_template(const std::vector<GesturePoint>& b) {
     if (!out.valid) return out;
     std::copy(b.begin(), b.end(), out.points.begin());
     fill_directions(out.points, out.directions);
-    out.turns = coarse_turns(b);
     out.straightness = straightness(b);
     out.aspect = aspect_ratio(out.points);
     out.start_angle = start_angle(out.points);
     return out;
 }
 
-double prepared_similarity(const PreparedStroke& a, const PreparedTemplate& b, double floor) {
-    if (!a.valid || !b.valid) return 0.0;
-    const double turning = band_factor(std::abs(a.turns - b.turns), 0.25, 0.65);
-    const double straight = band_factor(std::abs(a.straightness - b.straightness), 0.2, 0.45);
-
-    std::array<RotationBound, ROTATION_COUNT> bounds;
-    std::size_t bound_count = 0;
-    double best = std::max(floor, 0.0);
+void bound_similarity(const PreparedStroke& a, const PreparedTemplate& b, SimilarityBounds& out) {
+    out.valid = a.valid && b.valid;
+    out.max_upper = 0.0;
+    if (!out.valid) return;
+    out.straight = band_factor(std::abs(a.straightness - b.straightness), 0.2, 0.45);
     for (std::size_t r = 0; r < ROTATION_COUNT; ++r) {
         const auto& rotation = a.rotations[r];
-        RotationBound bound;
+        RotationBound& bound = out.rotations[r];
         bound.index = static_cast<int>(r);
-        bound.endpoint = endpoint_factor(rotation.points, b.points);
         bound.start = start_factor(rotation.start_angle, b.start_angle);
+        bound.endpoint = bound.start > 0.0 ? endpoint_factor(rotation.points, b.points) : 0.0;
+        if (!(bound.start * bound.endpoint > 0.0)) {
+            // The score is a multiple of E * F: this rotation scores 0 whatever its other factors.
+            bound.shape = 0.0;
+            bound.upper = 0.0;
+            continue;
+        }
         const double s = std::clamp(1.0 - std::abs(rotation.straightness - b.straightness), 0.0, 1.0);
         const double p = std::exp(-std::abs(std::log(rotation.aspect / b.aspect)));
         bound.shape = 0.5 * s + 0.5 * p;
+        // The turning factor is at most 1; it is left out until some rotation survives without it.
+        bound.upper = rotation_score(bound.endpoint, bound.start, bound.shape, 1.0, 1.0, out.straight);
+        if (bound.upper > out.max_upper) out.max_upper = bound.upper;
+    }
+}
+
+double prepared_similarity(const PreparedStroke& a, const PreparedTemplate& b, double floor) {
+    SimilarityBounds bounds;
+    bound_similarity(a, b, bounds);
+    return bounded_similarity(a, b, bounds, floor);
+}
+
+double bounded_similarity(const PreparedStroke& a, const PreparedTemplate& b, const SimilarityBounds& pair,
+                          double floor) {
+    if (!pair.valid) return 0.0;
+    double best = std::max(floor, 0.0);
+    if (!(pair.max_upper > best)) return std::clamp(best, 0.0, 1.0);
+
+    if (!b.turns) b.turns = coarse_turns(b.points);
+    const double turning = band_factor(std::abs(a.turns - *b.turns), 0.25, 0.65);
+    const double straight = pair.straight;
+    std::array<RotationBound, ROTATION_COUNT> bounds;
+    std::size_t bound_count = 0;
+    for (RotationBound bound : pair.rotations) {
+        if (!(bound.upper > best)) continue;
         bound.upper = rotation_score(bound.endpoint, bound.start, bound.shape, 1.0, turning, straight);
         if (bound.upper > best) bounds[bound_count++] = bound;
     }

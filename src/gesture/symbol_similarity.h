@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 /// The "ordered-dtw-v3" similarity between two canonical strokes: banded dynamic time warping of positions and
@@ -42,10 +43,30 @@ struct PreparedTemplate {
     bool valid = false;  ///< false unless the stroke held exactly 64 points
     std::array<GesturePoint, CANONICAL_POINTS> points;
     std::array<GesturePoint, CANONICAL_POINTS> directions;
-    double turns = 0.0;
     double straightness = 0.0;
     double aspect = 0.0;
     double start_angle = 0.0;
+    /// The total turning, computed on first use: most templates are ruled out by cheaper bounds before it is
+    /// needed. The cache makes a PreparedTemplate unsafe to share between threads.
+    mutable std::optional<double> turns;
+};
+
+/// The factors of one rotation that do not need the warping, and their product with the warping similarity
+/// and the turning factor taken as 1: an upper bound of the rotation's score.
+struct RotationBound {
+    double upper = 0.0;
+    double endpoint = 0.0;
+    double start = 0.0;
+    double shape = 0.0;
+    int index = 0;
+};
+
+/// The cheap part of comparing two prepared strokes: upper bounds of every rotation's score.
+struct SimilarityBounds {
+    bool valid = false;
+    double straight = 0.0;   ///< the straightness factor of the pair
+    double max_upper = 0.0;  ///< no rotation can score above this
+    std::array<RotationBound, ROTATION_COUNT> rotations;
 };
 
 void prepare_stroke(const std::vector<GesturePoint>& a, PreparedStroke& out);
@@ -56,5 +77,11 @@ PreparedTemplate prepare_template(const std::vector<GesturePoint>& b);
 /// warping rows whose upper bound cannot beat the floor or the best rotation so far are skipped, which is what
 /// makes the floor worth passing. Allocates nothing.
 double prepared_similarity(const PreparedStroke& a, const PreparedTemplate& b, double floor);
+
+/// `prepared_similarity` in two steps, for callers that look at the bounds of many templates before deciding
+/// which to finish first.
+void bound_similarity(const PreparedStroke& a, const PreparedTemplate& b, SimilarityBounds& out);
+double bounded_similarity(const PreparedStroke& a, const PreparedTemplate& b, const SimilarityBounds& bounds,
+                          double floor);
 
 }  // namespace vortixa::gesture

@@ -20,6 +20,10 @@ export function use_language(initial: string): [string, (language: string) => vo
       unlisten();
     };
   }, []);
+  useEffect(() => {
+    // The document language picks the right CJK glyph forms and tells assistive technology how to read.
+    document.documentElement.lang = language === 'zh' ? 'zh-CN' : language;
+  }, [language]);
   return [language, set_language];
 }
 

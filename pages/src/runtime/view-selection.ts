@@ -7,6 +7,8 @@ export interface ViewContext {
   hash: string;
   search: string;
   href: string;
+  /// The bridge's window label, when a bridge is present.
+  label: string | null;
 }
 
 export function overlay_requested(context: ViewContext): boolean {
@@ -14,10 +16,15 @@ export function overlay_requested(context: ViewContext): boolean {
   return [context.hash, context.search, context.href].some((part) => part.toLowerCase().includes('overlay'));
 }
 
+/// The window flags decide; a window whose flag is missing is still recognized by its bridge label, so that it
+/// never mounts the settings page (whose start-up would consume the main window's pending requests).
 export function select_view(context: ViewContext): ViewName {
   if (context.scratchpad_flag) return 'scratchpad';
   if (context.toolbar_flag) return 'toolbar';
   if (overlay_requested(context)) return 'overlay';
+  if (context.label === 'scratchpad') return 'scratchpad';
+  if (context.label === 'screen-drawing-toolbar') return 'toolbar';
+  if (context.label === 'gesture-overlay') return 'overlay';
   return 'settings';
 }
 
@@ -29,5 +36,6 @@ export function current_view_context(): ViewContext {
     hash: window.location.hash,
     search: window.location.search,
     href: window.location.href,
+    label: window.__VORTIXA_IPC__?.label ?? null,
   };
 }

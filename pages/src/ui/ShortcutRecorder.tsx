@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { Translate } from '../i18n';
 import { key_caps, shortcut_outcome } from '../lib/shortcut-keys';
 import type { Platform } from '../runtime/platform';
@@ -36,7 +36,8 @@ export function ShortcutRecorder({
     }
   };
 
-  useEffect(() => {
+  // A layout effect, so that a key pressed right after the click already reaches the recorder.
+  useLayoutEffect(() => {
     if (!recording) return;
     const on_key = (event: KeyboardEvent) => {
       event.preventDefault();

@@ -43,7 +43,7 @@ describe('overlay page', () => {
     await run_until(() => by_address.page.evaluate(() => document.body.classList.contains('overlay-body')));
     const by_label = await harness.open({ window: 'main' });
     await run_until(() => by_label.page.locator('.binding-card').first().isVisible(), { timeout: 10000 });
-    const relabelled = await harness.open({});
+    const relabelled = await harness.open({ fresh: true });
     await relabelled.page.evaluate(() => {
       (window as unknown as { __VORTIXA_IPC__: { label: string } }).__VORTIXA_IPC__.label = 'gesture-overlay';
     });
@@ -105,7 +105,7 @@ describe('overlay page', () => {
     await emit('gesture-hud', success_hud);
     await sleep(150);
     expect(await hud_text(page)).toBeNull();
-    // Times in page clock, so that a slow test machine does not blur them.
+    // Times in page clock, measured from the moment the event arrives, so that a slow machine does not blur them.
     await page.evaluate(() => {
       const times: Record<string, number> = {};
       (window as unknown as { __times: Record<string, number> }).__times = times;
@@ -119,7 +119,10 @@ describe('overlay page', () => {
       }).observe(document.body, { childList: true, subtree: true });
     });
     await emit('gesture-progress', { phase: 'end', points: line(3) });
-    await emit('gesture-hud', success_hud);
+    await page.evaluate((hud) => {
+      (window as unknown as { __times: Record<string, number> }).__times.hud_sent = performance.now();
+      (window as unknown as { __vortixaEmit: (e: string, p: unknown) => void }).__vortixaEmit('gesture-hud', hud);
+    }, success_hud);
     await run_until(async () => (await hud_text(page))?.includes('Back (Swipe Left)'));
     expect(await page.getByRole('img', { name: 'Confidence 93%' }).getAttribute('title')).toBe('Confidence 93%');
     const times = (await run_until(
@@ -129,9 +132,9 @@ describe('overlay page', () => {
       }),
       { timeout: 8000, message: 'HUD and trail removed' },
     ))!;
-    expect(times.hud_gone! - times.hud_shown!).toBeGreaterThanOrEqual(1750);
+    expect(times.hud_gone! - times.hud_sent!).toBeGreaterThanOrEqual(1790);
     // The HUD cancelled the stroke's 900 ms fade: the trail goes with the card.
-    expect(times.trail_gone! - times.hud_shown!).toBeGreaterThanOrEqual(1750);
+    expect(times.trail_gone! - times.hud_sent!).toBeGreaterThanOrEqual(1790);
   });
 
   it('translates rejection codes, follows the language and removes the card when drawing starts', async () => {

@@ -49,6 +49,15 @@ describe.skipIf(!enabled)('screenshots', () => {
     await page.screenshot({ path: name('unsaved-dialog') });
     await page.locator('.dialog .button.danger').click();
 
+    await page.locator('.list-toolbar .button.primary').click();
+    await run_until(() => page.locator('.pad-hint').isVisible());
+    await page.locator('.action-type').nth(1).click();
+    await page.locator('.shortcut-button').click();
+    await page.screenshot({ path: name('workbench-new') });
+    await page.keyboard.press('Escape');
+    await page.locator('.back-button').click();
+    await page.locator('.dialog .button.danger').click();
+    await run_until(() => page.locator('.overview').isVisible());
     await page.locator('.header-actions .button').first().click();
     await run_until(() => page.locator('.tools-body').isVisible());
     await page.screenshot({ path: name('tools') });
@@ -57,6 +66,9 @@ describe.skipIf(!enabled)('screenshots', () => {
     await page.locator('.header-actions .button').nth(1).click();
     await run_until(() => page.locator('.prefs-layout').isVisible());
     await page.screenshot({ path: name('preferences') });
+    await page.locator('.prefs-nav-item').nth(2).click();
+    await page.waitForTimeout(600);
+    await page.screenshot({ path: name('preferences-general') });
     await page.locator('.prefs-nav-item').last().click();
     await page.waitForTimeout(600);
     await page.screenshot({ path: name('preferences-feedback') });

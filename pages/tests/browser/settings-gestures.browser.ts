@@ -330,16 +330,24 @@ describe('shortcut recorder', () => {
     expect(await page.getByRole('button', { name: /^Shortcut:/ }).getAttribute('aria-label')).toBe('Shortcut: Cmd+Shift+K');
   });
 
-  it.each([
-    ['Control+Shift+KeyK', 'Ctrl+Shift+K'],
-    ['Control+Alt+ArrowLeft', 'Ctrl+Alt+Left'],
-    ['Control+Shift+Equal', 'Ctrl+Shift+='],
-    ['Alt+Space', 'Alt+Space'],
-  ])('records %s as %s on Linux', async (keys, expected) => {
+  it('records the Linux notation, "+" on the Equal key as "="', async () => {
     const { page } = await open_settings();
     await open_shortcut(page);
-    await page.keyboard.press(keys);
-    await run_until(async () => (await page.getByRole('button', { name: /^Shortcut:/ }).getAttribute('aria-label')) === `Shortcut: ${expected}`);
+    const cases = [
+      ['Control+Shift+KeyK', 'Ctrl+Shift+K'],
+      ['Control+Alt+ArrowLeft', 'Ctrl+Alt+Left'],
+      ['Control+Shift+Equal', 'Ctrl+Shift+='],
+      ['Alt+Space', 'Alt+Space'],
+    ];
+    for (const [keys, expected] of cases) {
+      await page.keyboard.press(keys!);
+      await run_until(
+        async () => (await page.getByRole('button', { name: /^Shortcut:/ }).getAttribute('aria-label')) === `Shortcut: ${expected}`,
+        { message: `${keys} -> ${expected}` },
+      );
+      await page.getByRole('button', { name: /^Shortcut:/ }).click();
+      await run_until(() => page.getByText('Press shortcut now...').isVisible());
+    }
   });
 
   it('waits on a lone modifier, reports an unsupported key and cancels on Escape', async () => {

@@ -128,6 +128,21 @@ describe('preferences', () => {
     expect(await page.getByRole('radio', { name: 'Dark' }).isDisabled()).toBe(true);
   });
 
+  it('on macOS warns while accessibility is missing, opens the system settings and checks again', async () => {
+    const stub = new NativeStub();
+    stub.accessibility = false;
+    const { page } = await open_view('Settings', stub, { platform: 'MacIntel' });
+    await run_until(async () => (await toast_text(page)) === 'Enable Accessibility permissions to use global gestures and shortcuts.');
+    expect(await page.getByText('Required', { exact: true }).isVisible()).toBe(true);
+    stub.accessibility = true;
+    const checks = stub.calls_of('check_accessibility').length;
+    await page.getByTestId('toast').getByRole('button', { name: 'Open Settings' }).click();
+    await run_until(() => stub.calls_of('request_accessibility').length === 1);
+    await run_until(() => stub.calls_of('check_accessibility').length > checks);
+    await run_until(() => page.getByText('Granted', { exact: true }).isVisible());
+    await run_until(async () => (await toast_text(page)) === null);
+  });
+
   it('follows the section in view in the sidebar', async () => {
     const { page } = await open_view('Settings');
     const active = () => page.evaluate(() => document.querySelector<HTMLElement>('.prefs-nav-item.active')?.innerText.replace(/[\uE000-\uF8FF]/g, '').trim());

@@ -25,15 +25,26 @@ describe('scratchpad page', () => {
   });
 
   it.each([
-    ['Control+w', 'other'],
-    ['Control+Enter', 'other'],
-    ['Meta+W', 'macos'],
-    ['Meta+NumpadEnter', 'macos'],
-  ])('commits on %s', async (keys, platform) => {
-    const { page, stub } = await harness.open({ window: 'scratchpad', platform: platform === 'macos' ? 'MacIntel' : 'Linux x86_64' });
+    ['Linux', 'Linux x86_64', ['Control+w', 'Control+Enter', 'Control+NumpadEnter', 'Meta+W']],
+    ['macOS', 'MacIntel', ['Meta+w', 'Meta+Shift+W', 'Meta+Enter', 'Meta+NumpadEnter']],
+  ])('commits on the dismiss keys of %s', async (_name, platform, keys) => {
+    const { page, stub, emit } = await harness.open({ window: 'scratchpad', platform });
+    for (const [index, key] of keys.entries()) {
+      await page.getByRole('textbox').fill(`note ${index}`);
+      await page.keyboard.press(key);
+      await run_until(() => stub.calls_of('commit_scratchpad').length === index + 1, { message: key });
+      await emit('scratchpad-reset');
+    }
+    expect(stub.calls_of('commit_scratchpad').map((args) => args.text)).toEqual(keys.map((_, index) => `note ${index}`));
+  });
+
+  it('ignores Ctrl on macOS, where Cmd is the dismiss modifier', async () => {
+    const { page, stub } = await harness.open({ window: 'scratchpad', platform: 'MacIntel' });
     await page.getByRole('textbox').fill('note');
-    await page.keyboard.press(keys);
-    await run_until(() => stub.calls_of('commit_scratchpad').length === 1);
+    await page.keyboard.press('Control+w');
+    await page.keyboard.press('Enter');
+    expect(await page.getByRole('textbox').inputValue()).toBe('note\n');
+    expect(stub.calls_of('commit_scratchpad')).toEqual([]);
   });
 
   it('commits white space as an empty text, and on a close request', async () => {

@@ -43,6 +43,7 @@ describe('view selection', () => {
     hash: '',
     search: '',
     href: 'vortixa://app/index.html',
+    label: 'main',
   };
   it.each<[string, Partial<ViewContext>, string]>([
     ['no flag', {}, 'settings'],
@@ -52,6 +53,10 @@ describe('view selection', () => {
     ['address in any letter case', { href: 'http://127.0.0.1/Overlay.html' }, 'overlay'],
     ['hash', { hash: '#OVERLAY' }, 'overlay'],
     ['query', { search: '?view=overlay' }, 'overlay'],
+    ['overlay label without its flag', { label: 'gesture-overlay' }, 'overlay'],
+    ['scratchpad label without its flag', { label: 'scratchpad' }, 'scratchpad'],
+    ['toolbar label without its flag', { label: 'screen-drawing-toolbar' }, 'toolbar'],
+    ['flags before labels', { label: 'scratchpad', toolbar_flag: true }, 'toolbar'],
   ])('%s', (_name, context, expected) => {
     expect(select_view({ ...base, ...context })).toBe(expected);
   });

@@ -5,10 +5,8 @@
 //                                            and whenever the tracked frontmost application changes; ends at
 //                                            SIGTERM
 #include "actions/action_execution.h"
+#include "linux/action_services.h"
 #include "linux/frontmost_application_tracker.h"
-#include "linux/launcher.h"
-#include "linux/shell_command_runner.h"
-#include "linux/x11_key_sender.h"
 #include "platform/frontmost_application.h"
 
 #include <chrono>
@@ -36,10 +34,8 @@ int run(const std::string& type, const std::string& text) {
         std::fprintf(stderr, "unknown action type %s\n", type.c_str());
         return 2;
     }
-    vortixa::linux_backend::GioLauncher launcher;
-    vortixa::linux_backend::PosixShellRunner shell;
-    vortixa::linux_backend::X11KeySender keys;
-    auto outcome = vortixa::actions::execute_action({found->second, text}, {launcher, shell, keys});
+    auto services = vortixa::linux_backend::make_action_services();
+    auto outcome = vortixa::actions::execute_action({found->second, text}, *services);
     if (outcome)
         std::printf("ok\n");
     else

@@ -319,9 +319,9 @@ TEST_F(ConfigStorage, StartupFallsBackToDefaultsInMemoryWhenNothingCanBeWritten)
 }
 
 // A process killed at any moment of a save leaves "config.json" holding one complete configuration: one that was
-// written, never a mixture, never an older one than seen before. A kill, unlike a power cut, does not depend on
-// the flushes reaching the disk, so the test runs in memory-backed /dev/shm when there is one, where a save takes
-// a fraction of a millisecond and hundreds of kills fit in a few seconds.
+// written, never a mixture, never one older than a save that had finished. A kill, unlike a power cut, does not
+// depend on the flushes reaching the disk, so the test runs in memory-backed /dev/shm when there is one, where a
+// save takes a fraction of a millisecond and hundreds of kills fit in a few seconds.
 TEST(ConfigStorageKill, KillingASavingProcessNeverLeavesADamagedFile) {
     std::error_code no_shm;
     TemporaryFolder temporary(fs::is_directory("/dev/shm", no_shm) && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "");
@@ -334,41 +334,55 @@ TEST(ConfigStorageKill, KillingASavingProcessNeverLeavesADamagedFile) {
         return normalized(config);
     };
 
-    // Kill moments spread over the child's start and its first few saves.
     constexpr int kCalibrationSaves = 20;
     auto start = std::chrono::steady_clock::now();
     for (int i = 1; i <= kCalibrationSaves; ++i)
         ASSERT_EQ(error_of(save_config_to_path(generation_config(i), path)), "saved");
-    auto save_time = (std::chrono::steady_clock::now() - start) / kCalibrationSaves;
-    auto longest_delay = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::microseconds(300) + 4 * save_time);
+    auto save_time = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) /
+                     kCalibrationSaves;
 
     std::mt19937 random(20261215);
-    std::uniform_int_distribution<long> delay_us(0, longest_delay.count());
+    std::uniform_int_distribution<long> delay_us(0, std::max<long>(1, save_time.count()));
     long last_seen = kCalibrationSaves;
-    int rounds_with_progress = 0;
+    int kills_during_write = 0;
     constexpr int kRounds = 250;
     for (int round = 1; round <= kRounds; ++round) {
+        const long first_generation = round * 1000000L;
+        int progress[2];
+        ASSERT_EQ(pipe(progress), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (long generation = round * 1000000L;; ++generation)
+            close(progress[0]);
+            for (long generation = first_generation;; ++generation) {
                 (void)save_config_to_path(generation_config(generation), path);
+                [[maybe_unused]] auto written = write(progress[1], "s", 1);
+            }
         }
+        close(progress[1]);
+        // Let the child finish 0, 1 or 2 saves, then kill it somewhere inside the next one, whatever the load.
+        const int finished_saves = round % 3;
+        char byte;
+        for (int i = 0; i < finished_saves; ++i)
+            ASSERT_EQ(read(progress[0], &byte, 1), 1);
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
+        close(progress[0]);
+        kills_during_write += fs::exists(path_with_suffix(path, ".tmp"));
 
-        auto read = read_config_from_path(path);
-        ASSERT_TRUE(read) << "round " << round << ": " << read.error().message;
-        auto generation = static_cast<long>(read->trigger.minimum_distance);
-        ASSERT_TRUE(*read == generation_config(generation)) << "round " << round << ": generation " << generation;
+        auto read_back = read_config_from_path(path);
+        ASSERT_TRUE(read_back) << "round " << round << ": " << read_back.error().message;
+        auto generation = static_cast<long>(read_back->trigger.minimum_distance);
+        ASSERT_TRUE(*read_back == generation_config(generation)) << "round " << round << ": generation " << generation;
         ASSERT_GE(generation, last_seen) << "round " << round;
-        rounds_with_progress += generation > last_seen;
+        if (finished_saves > 0) {
+            ASSERT_GE(generation, first_generation + finished_saves - 1) << "round " << round << ": a finished save was lost";
+        }
         last_seen = generation;
     }
-    // The kills must have landed both before and after completed saves for the test to mean anything.
-    EXPECT_GT(rounds_with_progress, kRounds / 10);
-    EXPECT_LT(rounds_with_progress, kRounds);
+    // Some kills must have hit a save between creating the temporary file and renaming it.
+    EXPECT_GT(kills_during_write, 0);
 }
 
 }  // namespace

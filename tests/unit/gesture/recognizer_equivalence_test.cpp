@@ -124,5 +124,31 @@ TEST(RecognizerEquivalence, AgreesWithTheDirectDefinitionOnGeneratedStrokes) {
     for (const auto& [verdict, count] : verdicts) std::cout << verdict << ": " << count << "\n";
 }
 
+TEST(RecognizerEquivalence, AgreesOnLargeConfigurationsWithTiedTemplates) {
+    // Many candidates exercise the ranking shortcuts; repeated templates tie exactly and must keep binding order.
+    auto pool = shape_pool();
+    std::vector<config::GestureBinding> bindings;
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        bindings.push_back(pool[i]);
+        if (i % 4 == 1) {
+            auto twin = pool[i];
+            twin.id += "-twin";
+            bindings.insert(bindings.begin() + static_cast<std::ptrdiff_t>(i / 2), twin);
+        }
+    }
+    config::AppConfig config;
+    config.bindings = bindings;
+    std::mt19937_64 random(77);
+    for (int i = 0; i < kStrokeCount / 100; ++i) {
+        Stroke stroke = i % 3 == 0 ? testing::random_stroke(random)
+                                   : testing::jittered(pool[static_cast<std::size_t>(i) % pool.size()]
+                                                           .symbol_template->raw_points,
+                                                       3.0, random);
+        SCOPED_TRACE(i);
+        ASSERT_NO_FATAL_FAILURE(
+            expect_same(recognize_binding(config, stroke), reference::recognize_binding(config, stroke)));
+    }
+}
+
 }  // namespace
 }  // namespace vortixa::gesture

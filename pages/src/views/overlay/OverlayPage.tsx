@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { INITIAL_DRAWING, drawing_reducer, type DrawingState } from '../../lib/drawing-reducer';
 import { ParticleSystem } from '../../lib/particles';
 import { smooth_path } from '../../lib/smooth-path';
@@ -107,10 +107,18 @@ export function OverlayPage() {
   const [hud, set_hud] = useState<GestureHudEvent | null>(null);
   const canvas_ref = useRef<HTMLCanvasElement>(null);
 
-  useEffect(() => {
+  // Before the first paint, so the transparent window never shows the page background.
+  useLayoutEffect(() => {
     const root = document.documentElement;
     root.classList.add('overlay-document');
     document.body.classList.add('overlay-body');
+    return () => {
+      root.classList.remove('overlay-document');
+      document.body.classList.remove('overlay-body');
+    };
+  }, []);
+
+  useEffect(() => {
 
     const particles = new ParticleSystem(canvas_ref.current!);
     particles.resize();
@@ -235,8 +243,6 @@ export function OverlayPage() {
       cancel_frame();
       cancel_timers();
       particles.dispose();
-      root.classList.remove('overlay-document');
-      document.body.classList.remove('overlay-body');
     };
   }, []);
 

@@ -40,18 +40,11 @@ export function GesturePad({
     measure();
     const observer = new ResizeObserver(measure);
     observer.observe(element);
-    const abort = () => {
-      if (!stroke.current) return;
-      stroke.current = null;
-      if (frame.current !== null) cancelAnimationFrame(frame.current);
-      frame.current = null;
-      set_live(null);
-      callbacks.current.onAbort();
-    };
-    window.addEventListener('blur', abort);
+    const on_blur = () => abort_stroke.current();
+    window.addEventListener('blur', on_blur);
     return () => {
       observer.disconnect();
-      window.removeEventListener('blur', abort);
+      window.removeEventListener('blur', on_blur);
       if (frame.current !== null) cancelAnimationFrame(frame.current);
     };
   }, []);
@@ -67,6 +60,7 @@ export function GesturePad({
       if (stroke.current) set_live(stroke.current.points.slice());
     });
   };
+  /// A cancelled pointer, a lost capture or a window blur mid-stroke gives the previous gesture back.
   const abort = () => {
     if (!stroke.current) return;
     stroke.current = null;
@@ -75,6 +69,8 @@ export function GesturePad({
     set_live(null);
     callbacks.current.onAbort();
   };
+  const abort_stroke = useRef(abort);
+  abort_stroke.current = abort;
 
   const shown = live ?? (fit ? fit_points(points, size.width, size.height) : points);
   const path = smooth_path(shown);

@@ -4,6 +4,7 @@ import { active_section } from '../../lib/geometry';
 import { application_file_name } from '../../lib/draft-validation';
 import { error_text } from '../../runtime/bridge';
 import { prefers_reduced_motion } from '../../runtime/hooks';
+import { apply_theme } from '../../runtime/theme';
 import type { Platform } from '../../runtime/platform';
 import type { AppConfig, AppearancePreference, AppLanguage, ModifierKey, ScreenDrawingConfig, TriggerConfig } from '../../runtime/types';
 import { Icon, type IconName } from '../../ui/Icon';
@@ -142,7 +143,7 @@ export function PreferencesView({
   onRestoreDefaults: () => void;
   onBack: () => void;
 }) {
-  const { t, language, platform, native, config, set_config, show_toast, report_error, pick_application, application_icon, request_icon, applications } =
+  const { t, language, platform, native, config, set_config, show_toast, report_error, pick_application, application_icon, request_icon, applications, load_applications } =
     use_settings();
   const [autostart_updating, set_autostart_updating] = useState(false);
   const [active, set_active] = useState(0);
@@ -222,7 +223,9 @@ export function PreferencesView({
   const save_appearance = async (appearance: AppearancePreference) => {
     if (!config || appearance === config.appearance) return;
     try {
-      set_config(await native.saveAppearance(appearance));
+      const next = await native.saveAppearance(appearance);
+      set_config(next);
+      apply_theme(next.appearance);
     } catch (error) {
       report(error);
     }
@@ -237,7 +240,10 @@ export function PreferencesView({
   };
 
   const excluded = config?.inputControl.excludedApplicationPaths ?? [];
-  useEffect(() => excluded.forEach(request_icon), [excluded.join('\n')]);
+  useEffect(() => {
+    excluded.forEach(request_icon);
+    if (excluded.length > 0) load_applications();
+  }, [excluded.join('\n')]);
   const drawing = config?.tools.screenDrawing ?? { mouseButton: 'right', modifiers: ['shift'] as ModifierKey[] };
   const trigger = config?.trigger ?? { mouseButton: 'right', modifiers: [] as ModifierKey[], matchThreshold: 0.75, showTrail: true };
   const no_config = !config;

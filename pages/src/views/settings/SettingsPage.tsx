@@ -60,13 +60,10 @@ export function SettingsPage() {
   const [back_prompt, set_back_prompt] = useState(false);
   const [picker, set_picker] = useState<PickerRequest | null>(null);
   const [applications, set_applications] = useState<InstalledApplication[]>([]);
-  const [applications_state, set_applications_state] = useState<{ loading: boolean; error: string; loaded: boolean }>({
-    loading: false,
-    error: '',
-    loaded: false,
-  });
+  const [applications_state, set_applications_state] = useState({ loading: false, error: '' });
   const [icons, set_icons] = useState<Record<string, string>>({});
   const requested_icons = useRef(new Set<string>());
+  const applications_requested = useRef(false);
   const [accessibility, set_accessibility] = useState(true);
   const [autostart, set_autostart] = useState(false);
   const [search, set_search] = useState('');
@@ -119,8 +116,9 @@ export function SettingsPage() {
 
   // ---- applications and icons -----------------------------------------------------------------------------
   const load_applications = () => {
-    if (applications_state.loaded || applications_state.loading) return;
-    set_applications_state({ loading: true, error: '', loaded: false });
+    if (applications_requested.current) return;
+    applications_requested.current = true;
+    set_applications_state({ loading: true, error: '' });
     native
       .listApplications()
       .then((list) => {
@@ -130,9 +128,13 @@ export function SettingsPage() {
           for (const app of list) if (app.iconDataUrl) next[app.path] = app.iconDataUrl;
           return next;
         });
-        set_applications_state({ loading: false, error: '', loaded: true });
+        set_applications_state({ loading: false, error: '' });
       })
-      .catch((error) => set_applications_state({ loading: false, error: error_text(error), loaded: false }));
+      .catch((error) => {
+        // A failed load may be retried the next time the picker opens.
+        applications_requested.current = false;
+        set_applications_state({ loading: false, error: error_text(error) });
+      });
   };
   const request_icon = (path: string) => {
     if (requested_icons.current.has(path)) return;
@@ -499,6 +501,7 @@ export function SettingsPage() {
     application_icon: (path) => icons[path] ?? null,
     request_icon,
     applications,
+    load_applications,
   };
 
   const apply_language = (next: AppConfig) => {
@@ -569,12 +572,13 @@ export function SettingsPage() {
             title={confirm_request.message}
             onDismiss={() => confirm_request.answer(false)}
             buttons={[
-              { label: t('cancel'), onClick: () => confirm_request.answer(false) },
+              // A destructive question starts on Cancel, so that Enter never deletes by accident.
+              { label: t('cancel'), onClick: () => confirm_request.answer(false), autofocus: confirm_request.tone === 'danger' },
               {
                 label: confirm_request.confirm_label,
                 tone: confirm_request.tone,
                 onClick: () => confirm_request.answer(true),
-                autofocus: true,
+                autofocus: confirm_request.tone !== 'danger',
               },
             ]}
           />

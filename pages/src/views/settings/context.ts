@@ -24,6 +24,8 @@ export interface SettingsServices {
   /// Fetches an application's icon once per path into the cache.
   request_icon: (path: string) => void;
   applications: InstalledApplication[];
+  /// Loads the application catalogue once, for names and icons.
+  load_applications: () => void;
 }
 
 export const SettingsContext = createContext<SettingsServices | null>(null);

@@ -39,6 +39,17 @@ export interface OpenedPage {
   emit(event: string, payload?: unknown): Promise<void>;
 }
 
+interface PageEntry {
+  page: Page;
+  key: string;
+  pooled: boolean;
+  in_use: boolean;
+  stub: NativeStub;
+}
+
+const LABELS = ['main', 'gesture-overlay', 'scratchpad', 'screen-drawing-toolbar'];
+const PLATFORMS = ['', 'MacIntel', 'Linux x86_64', 'Win32'];
+
 const FLAGS: Record<string, string> = {
   'gesture-overlay': '__VORTIXA_OVERLAY__',
   scratchpad: '__VORTIXA_SCRATCHPAD__',
@@ -51,7 +62,9 @@ export class Harness {
   // Contexts are shared by pages with the same settings (a new context costs more than a new page); every
   // page is closed before the next test opens its own, so no state leaks except local storage.
   private readonly contexts = new Map<string, BrowserContext>();
-  private pages: Page[] = [];
+  private readonly pool: PageEntry[] = [];
+  private pages: PageEntry[] = [];
+  private loads = 0;
 
   get url(): string {
     return this.server!.url;
@@ -69,40 +82,23 @@ export class Harness {
     await this.server?.close();
   }
 
-  /// Closes the pages the previous test opened and forgets the local storage of the shared contexts.
-  async close_pages(): Promise<void> {
-    for (const page of this.pages.splice(0)) {
-      await page.evaluate(() => window.localStorage.clear()).catch(() => undefined);
-      await page.close().catch(() => undefined);
-    }
-  }
-
-  async open(options: PageOptions = {}, stub = new NativeStub()): Promise<OpenedPage> {
-    const window_label = options.window ?? 'main';
-    const settings = {
-      viewport: options.viewport ?? { width: 920, height: 620 },
-      colorScheme: options.color_scheme ?? 'light',
-      reducedMotion: options.reduced_motion ? 'reduce' : 'no-preference',
-      locale: options.locale ?? 'en-US',
-    } as const;
-    const key = JSON.stringify(settings);
-    let context = this.contexts.get(key);
-    if (!context) {
-      context = await this.browser!.newContext(settings);
-      this.contexts.set(key, context);
-    }
+  private async new_page(context: BrowserContext, key: string, pooled: boolean): Promise<PageEntry> {
     const page = await context.newPage();
-    this.pages.push(page);
+    const entry: PageEntry = { page, key, pooled, in_use: false, stub: new NativeStub() };
     page.setDefaultTimeout(4000);
     page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
-    if (!options.preview) {
-      await page.exposeFunction('__vortixaStubInvoke', (command: string, args: Record<string, unknown>) =>
-        stub.handle(command, args),
-      );
-    }
+    await page.exposeFunction('__vortixaStubInvoke', (command: string, args: Record<string, unknown>) =>
+      entry.stub.handle(command, args),
+    );
     await page.addInitScript(
-      ({ label, flag, preview, platform }) => {
+      ({ labels, flags, platforms }) => {
+        const match = /[?&]vt=(\d+)\.(\d+)\.(\d+)\.(-?\d+)/.exec(window.location.search);
+        if (!match) return;
+        const label = labels[Number(match[2])]!;
+        const preview = match[3] === '1';
+        const platform = platforms[Number(match[4])];
         if (platform) Object.defineProperty(Navigator.prototype, 'platform', { get: () => platform });
+        const flag = flags[label];
         if (flag) (window as unknown as Record<string, unknown>)[flag] = true;
         if (preview) return;
         const listeners = new Map<string, Set<(payload: unknown) => void>>();
@@ -124,17 +120,60 @@ export class Harness {
           __vortixaEmit: (event: string, payload: unknown) => {
             for (const handler of [...(listeners.get(event) ?? [])]) handler(payload);
           },
-          __vortixaListenerCount: (event: string) => listeners.get(event)?.size ?? 0,
         });
       },
-      {
-        label: window_label,
-        flag: FLAGS[window_label] ?? null,
-        preview: options.preview ?? false,
-        platform: options.platform ?? null,
-      },
+      { labels: LABELS, flags: FLAGS, platforms: PLATFORMS },
     );
-    await page.goto(`${this.server!.url}${options.path ?? '/index.html'}`);
+    return entry;
+  }
+
+  /// Hands the pages of the previous test back to the pool, with their local storage and routes cleared.
+  async close_pages(): Promise<void> {
+    for (const entry of this.pages.splice(0)) {
+      await entry.page.evaluate(() => window.localStorage.clear()).catch(() => undefined);
+      if (entry.pooled) {
+        await entry.page.unrouteAll({ behavior: 'ignoreErrors' }).catch(() => undefined);
+        await entry.page.goto('about:blank').catch(() => undefined);
+        entry.in_use = false;
+      } else {
+        await entry.page.close().catch(() => undefined);
+      }
+    }
+  }
+
+  /// Opens the bundle in a page whose bridge answers from `stub`. Pages are reused between tests (a new
+  /// page costs a renderer process); `fresh` asks for a page of its own, for tests that change the page itself.
+  async open(options: PageOptions & { fresh?: boolean } = {}, stub = new NativeStub()): Promise<OpenedPage> {
+    const window_label = options.window ?? 'main';
+    const settings = {
+      viewport: options.viewport ?? { width: 920, height: 620 },
+      colorScheme: options.color_scheme ?? 'light',
+      reducedMotion: options.reduced_motion ? 'reduce' : 'no-preference',
+      locale: options.locale ?? 'en-US',
+    } as const;
+    const key = JSON.stringify(settings);
+    let context = this.contexts.get(key);
+    if (!context) {
+      context = await this.browser!.newContext(settings);
+      this.contexts.set(key, context);
+    }
+    let entry = options.fresh ? undefined : this.pool.find((e) => e.key === key && !e.in_use);
+    if (!entry) {
+      entry = await this.new_page(context, key, !options.fresh);
+      if (!options.fresh) this.pool.push(entry);
+    }
+    entry.in_use = true;
+    entry.stub = stub;
+    this.pages.push(entry);
+    const page = entry.page;
+    // The page's init script reads the window it plays from the query: label, preview and platform by index.
+    const query = [
+      ++this.loads,
+      LABELS.indexOf(window_label),
+      options.preview ? 1 : 0,
+      PLATFORMS.indexOf(options.platform ?? ''),
+    ].join('.');
+    await page.goto(`${this.server!.url}${options.path ?? '/index.html'}?vt=${query}`);
     return {
       page,
       context,

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "actions/action_execution.h"
+#include "shell/command_registry.h"
+
+#include <memory>
+
+namespace vortixa::actions {
+
+/// Registers `execute_action_command` (argument "action", a blocking command): runs the action and answers an
+/// `ActionCommandResult`; validation and execution failures are inside the result, never command errors.
+void register_action_commands(shell::CommandRegistry& registry, std::shared_ptr<const ActionServices> services);
+
+}  // namespace vortixa::actions

@@ -1,0 +1,161 @@
+// Runs the built vortixa-cli on files, as a user replaying recognition traces would.
+#include "config/config_json.h"
+#include "support/stroke_generators.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifdef VORTIXA_CLI_PATH
+
+namespace vortixa {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class VortixaCli : public ::testing::Test {
+protected:
+    VortixaCli() {
+        std::string pattern = (fs::temp_directory_path() / "vortixa-cli-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        dir = pattern;
+    }
+    ~VortixaCli() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    static std::string read(const fs::path& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+    CliRun run(const std::string& arguments, const std::string& input) {
+        write(dir / "in", input);
+        const std::string command = std::string("'") + VORTIXA_CLI_PATH + "' " + arguments + " < '" +
+                                    (dir / "in").string() + "' > '" + (dir / "out").string() + "' 2> '" +
+                                    (dir / "err").string() + "'";
+        const int status = std::system(command.c_str());
+        return CliRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir / "out"), read(dir / "err")};
+    }
+
+    fs::path write_config() {
+        config::AppConfig config;
+        config.bindings.push_back(testing::binding_for("vee", testing::polyline_stroke({{100, 100}, {160, 220}, {220, 100}})));
+        config.bindings.push_back(testing::binding_for("swipe", testing::line_stroke({400, 300}, {100, 300})));
+        const auto text = config::write_app_config_text(config);
+        EXPECT_TRUE(text.has_value());
+        write(dir / "config.json", text.value());
+        return dir / "config.json";
+    }
+
+    fs::path dir;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(VortixaCli, RecognizeAnswersOneLinePerStrokeAndGoesOnAfterBadLines) {
+    const auto config = write_config();
+    // A trace line of recognition.jsonl: points relative to the first one, other keys ignored.
+    const std::string trace_line =
+        R"({"algorithm":"ordered-dtw-v3","matchedBindingId":null,"points":[{"x":0,"y":0},{"x":60,"y":120},{"x":120,"y":0}]})";
+    const CliRun result = run("recognize --config '" + config.string() + "'",
+                           trace_line + "\n\n   \n" + "not json\n" + R"({"points":[{"x":0,"y":0}]})" + "\n" +
+                               R"({"stroke":[]})" + "\n" + "[1,2]\n");
+    EXPECT_EQ(result.status, 1);
+    const auto lines = lines_of(result.out);
+    ASSERT_EQ(lines.size(), 5u);
+
+    const auto accepted = nlohmann::ordered_json::parse(lines[0]);
+    std::vector<std::string> keys;
+    for (const auto& item : accepted.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"matchedBindingId", "rejectedReason", "score", "confidence",
+                                              "matchThreshold", "topCandidates"}));
+    EXPECT_EQ(accepted["matchedBindingId"], "vee");
+    EXPECT_EQ(accepted["rejectedReason"], nullptr);
+    EXPECT_EQ(accepted["matchThreshold"], 0.75);
+    EXPECT_EQ(accepted["topCandidates"][0]["bindingId"], "vee");
+
+    EXPECT_TRUE(nlohmann::json::parse(lines[1]).contains("error"));
+    EXPECT_EQ(lines[2], R"({"matchedBindingId":null,"rejectedReason":"stroke-too-short","score":null,)"
+                        R"("confidence":0.0,"matchThreshold":0.75,"topCandidates":[]})");
+    EXPECT_NE(lines[3].find(R"("error":)"), std::string::npos);
+    EXPECT_NE(lines[3].find("points"), std::string::npos);  // the message names the missing key
+    EXPECT_TRUE(nlohmann::json::parse(lines[4]).contains("error"));
+}
+
+TEST_F(VortixaCli, RecognizeSucceedsWhenEveryLineIsAStroke) {
+    const auto config = write_config();
+    const CliRun result = run("recognize --config '" + config.string() + "'",
+                           R"({"points":[{"x":400,"y":300},{"x":250,"y":300},{"x":100,"y":300}]})" "\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(result.out)["matchedBindingId"], "swipe");
+}
+
+TEST_F(VortixaCli, UnreadableConfigurationStopsWithStatusTwo) {
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing", "", "could not read"},
+        {"not json", "{", ""},
+        {"missing key", R"({"bindings":[]})", "trigger"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir / (std::string(c.name) + ".json");
+        if (!c.contents.empty()) write(path, c.contents);
+        const CliRun result = run("recognize --config '" + path.string() + "'", "{\"points\":[]}\n");
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(result.out.empty());
+        EXPECT_FALSE(result.err.empty());
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(VortixaCli, TemplatePrintsTheTemplateOrNull) {
+    const CliRun built = run("template", R"([{"x":0,"y":0},{"x":50,"y":80},{"x":100,"y":0}])");
+    EXPECT_EQ(built.status, 0);
+    const auto symbol = nlohmann::json::parse(built.out);
+    EXPECT_EQ(symbol["rawPoints"].size(), 3u);
+    EXPECT_EQ(symbol["normalizedPoints"].size(), 64u);
+
+    const CliRun too_short = run("template", R"([{"x":0,"y":0},{"x":10,"y":0}])");
+    EXPECT_EQ(too_short.status, 0);
+    EXPECT_EQ(too_short.out, "null\n");
+
+    const CliRun invalid = run("template", R"({"points":[]})");
+    EXPECT_NE(invalid.status, 0);
+    EXPECT_FALSE(invalid.err.empty());
+
+    EXPECT_EQ(run("frobnicate", "").status, 2);
+}
+
+}  // namespace
+}  // namespace vortixa
+
+#endif  // VORTIXA_CLI_PATH

@@ -1,0 +1,104 @@
+// vortixa-cli: offline recognition work. `recognize` replays strokes (for example the lines of recognition.jsonl)
+// against a configuration file; `template` builds a gesture template from a recorded stroke.
+#include "common/json_reading.h"
+#include "config/config_json.h"
+#include "config/normalization.h"
+#include "config/symbol_template_json.h"
+#include "gesture/match_json.h"
+#include "gesture/recognizer.h"
+#include "gesture/stroke_normalization.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace vortixa;
+
+constexpr int EXIT_BAD_LINE = 1;
+constexpr int EXIT_USAGE_OR_CONFIG = 2;
+
+constexpr char USAGE[] =
+    "usage: vortixa-cli recognize --config PATH   < JSON lines with \"points\"\n"
+    "       vortixa-cli template                  < a JSON list of points\n";
+
+Result<std::string> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return make_error("could not read " + path + ": " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return make_error("could not read " + path + ": " + std::strerror(errno));
+    return text.str();
+}
+
+/// The configuration as the application would use it after loading: read, then repaired.
+Result<config::AppConfig> load_config(const std::string& path) {
+    const std::string text = VORTIXA_TRY(read_file(path));
+    config::AppConfig loaded = VORTIXA_TRY(config::parse_app_config(text));
+    config::normalize_defaults(loaded);
+    return loaded;
+}
+
+Result<std::vector<gesture::GesturePoint>> stroke_of_line(std::string_view line) {
+    const json::Json document = VORTIXA_TRY(json::parse_strict(line));
+    const auto object = VORTIXA_TRY(json::ObjectReader::open(document, ""));
+    return object.required<std::vector<gesture::GesturePoint>>("points");
+}
+
+bool is_blank(std::string_view line) { return line.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
+
+std::string dump(const json::Json& value) { return value.dump(-1, ' ', false, json::Json::error_handler_t::replace); }
+
+int recognize(const std::string& config_path) {
+    auto loaded = load_config(config_path);
+    if (!loaded) {
+        std::cerr << loaded.error().message << "\n";
+        return EXIT_USAGE_OR_CONFIG;
+    }
+    int status = 0;
+    for (std::string line; std::getline(std::cin, line);) {
+        if (is_blank(line)) continue;
+        auto stroke = stroke_of_line(line);
+        if (!stroke) {
+            std::cout << dump(json::Json{{"error", stroke.error().message}}) << std::endl;
+            status = EXIT_BAD_LINE;
+            continue;
+        }
+        std::cout << dump(gesture::match_result_json(gesture::recognize_binding(*loaded, *stroke))) << std::endl;
+    }
+    return status;
+}
+
+int build_template() {
+    const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    auto document = json::parse_strict(input);
+    if (!document) {
+        std::cerr << document.error().message << "\n";
+        return EXIT_BAD_LINE;
+    }
+    auto points = json::read<std::vector<gesture::GesturePoint>>(*document, "");
+    if (!points) {
+        std::cerr << points.error().message << "\n";
+        return EXIT_BAD_LINE;
+    }
+    const auto symbol = gesture::build_symbol_template(*points);
+    std::cout << (symbol ? dump(config::to_json(*symbol)) : std::string("null")) << std::endl;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "recognize" && args[1] == "--config") return recognize(std::string(args[2]));
+    if (args.size() == 1 && args[0] == "template") return build_template();
+    std::cerr << USAGE;
+    return EXIT_USAGE_OR_CONFIG;
+}
