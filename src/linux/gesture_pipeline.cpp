@@ -119,7 +119,11 @@ GesturePipeline::GesturePipeline(GesturePipelineSetup setup)
         *m_listener,
         std::move(capture_context),
         [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); },
-        [](std::string_view line) { shell::debug_log(line); },
+        [](std::string_view line) {
+            // "debug.log" beside the configuration; every failure is ignored, as for any debug-log line.
+            if (auto folder = config::config_folder(); folder.has_value())
+                shell::append_debug_log_line(*folder / "debug.log", line);
+        },
         [state = setup.state] { return state->input_snapshot()->trigger.show_trail; },
         setup.display,
         gesture::RecognitionWorkerContext{setup.state->config, setup.events, *m_panel, *m_actions, *m_traces,

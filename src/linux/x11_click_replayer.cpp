@@ -13,16 +13,13 @@ namespace vortixa::linux_backend {
 
 namespace {
 
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
-
 // Xlib's default answer to a lost connection is to end the process; this per-connection handler lets the replay
 // give up instead (the listener reports the lost display).
 void ignore_lost_connection(Display*, void* lost) { static_cast<std::atomic<bool>*>(lost)->store(true); }
 
 }  // namespace
+
+void X11ClickReplayer::DisplayCloser::operator()(::_XDisplay* display) const { XCloseDisplay(display); }
 
 X11ClickReplayer::X11ClickReplayer(std::shared_ptr<SyntheticClickLedger> ledger, std::string display_name)
     : m_ledger(std::move(ledger)), m_display_name(std::move(display_name)) {
@@ -64,13 +61,16 @@ void X11ClickReplayer::run() {
 }
 
 void X11ClickReplayer::post(const Click& click) {
-    // A connection per click: a replay is rare, and a fresh connection survives a restarted X server.
-    DisplayPtr display(XOpenDisplay(m_display_name.empty() ? nullptr : m_display_name.c_str()));
-    if (!display)
-        return;
-    std::atomic<bool> lost{false};
-    XSetIOErrorExitHandler(display.get(), ignore_lost_connection, &lost);
-    Display* dpy = display.get();
+    if (m_display && m_display_lost.load())
+        m_display.reset();
+    if (!m_display) {
+        m_display.reset(XOpenDisplay(m_display_name.empty() ? nullptr : m_display_name.c_str()));
+        if (!m_display)
+            return;
+        m_display_lost.store(false);
+        XSetIOErrorExitHandler(m_display.get(), ignore_lost_connection, &m_display_lost);
+    }
+    Display* dpy = m_display.get();
     Window root = 0;
     Window child = 0;
     int pointer_x = click.x;
@@ -79,9 +79,9 @@ void X11ClickReplayer::post(const Click& click) {
     int window_y = 0;
     unsigned mask = 0;
     XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &pointer_x, &pointer_y, &window_x, &window_y, &mask);
-    if (lost.load())
+    if (m_display_lost.load())
         return;
-    m_ledger->expect(click.button);
+    m_ledger->expect(click.button, click.x, click.y);
     XTestFakeMotionEvent(dpy, -1, click.x, click.y, CurrentTime);
     XTestFakeButtonEvent(dpy, static_cast<unsigned>(click.button), True, CurrentTime);
     XTestFakeButtonEvent(dpy, static_cast<unsigned>(click.button), False, CurrentTime);

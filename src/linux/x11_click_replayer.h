@@ -2,6 +2,7 @@
 
 #include "linux/x11_synthetic_clicks.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -9,12 +10,15 @@
 #include <string>
 #include <thread>
 
+struct _XDisplay;
+
 namespace vortixa::linux_backend {
 
 /// Posts the plain clicks of presses that never became strokes (`replay_mouse_click`): XTest moves the pointer to
 /// the press location, presses and releases the button there and puts the pointer back where the user left it.
 /// Each press is announced in the ledger first, so the listener hands it on instead of capturing it. Clicks are
-/// posted in order from a thread of the replayer's own, over its own X connection.
+/// posted in order from a thread of the replayer's own, over its own X connection (opened again after a lost
+/// display).
 class X11ClickReplayer {
 public:
     /// `display_name` empty: the DISPLAY of the environment.
@@ -36,6 +40,12 @@ private:
     };
     void run();
     void post(const Click& click);
+
+    struct DisplayCloser {
+        void operator()(::_XDisplay* display) const;
+    };
+    std::unique_ptr<::_XDisplay, DisplayCloser> m_display;  // replayer thread only
+    std::atomic<bool> m_display_lost{false};
 
     std::shared_ptr<SyntheticClickLedger> m_ledger;
     std::string m_display_name;

@@ -306,7 +306,7 @@ private:
         // A right or middle press outside a held capture arrives through the synchronous grab: the pointer is
         // frozen until it is answered.
         const bool frozen = m_held_button == 0 && (event->detail == kRightButton || event->detail == kMiddleButton);
-        if (frozen && m_ledger.consume(event->detail)) {
+        if (frozen && m_ledger.consume(event->detail, event->root_x, event->root_y)) {
             allow(XCB_ALLOW_REPLAY_POINTER, event->time);
             return;
         }
@@ -360,10 +360,23 @@ private:
     void grab_escape() {
         if (m_layout.escape == 0 || m_escape_grabbed)
             return;
-        // Synchronous keyboard mode, so that an Escape the capture does not want can be replayed. A refusal
-        // (another client grabbed Escape) only means Escape cannot cancel; it arrives as an ignored error.
-        xcb_grab_key(m_connection, 0, m_root, XCB_MOD_MASK_ANY, m_layout.escape, XCB_GRAB_MODE_ASYNC,
-                     XCB_GRAB_MODE_SYNC);
+        // One grab per modifier combination rather than AnyModifier: window managers bind combinations such as
+        // Alt+Escape, and one such binding would make an AnyModifier grab fail as a whole. A refused combination
+        // only means Escape with those modifiers does not cancel; its error arrives as an ignored event.
+        // Synchronous keyboard mode, so that an Escape the capture does not want can be replayed.
+        const std::array<std::uint16_t, 4> modifiers{XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_CONTROL, m_layout.alt,
+                                                     m_layout.super};
+        std::set<std::uint16_t> masks;
+        for (unsigned subset = 0; subset < 16; ++subset) {
+            std::uint16_t mask = 0;
+            for (unsigned i = 0; i < modifiers.size(); ++i)
+                if (subset & (1u << i))
+                    mask |= modifiers[i];
+            for (std::uint16_t lock : lock_variants(m_layout))
+                masks.insert(static_cast<std::uint16_t>(mask | lock));
+        }
+        for (std::uint16_t mask : masks)
+            xcb_grab_key(m_connection, 0, m_root, mask, m_layout.escape, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
         m_escape_grabbed = true;
     }
 
