@@ -1,5 +1,6 @@
 // Recognition speed against the three presets and against 100 enabled bindings, the production recognizer beside
 // the direct transcription of the matching definition, in the same run.
+#include "config/default_presets.h"
 #include "gesture/recognizer.h"
 #include "support/reference_recognizer.h"
 #include "support/stroke_generators.h"
@@ -7,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -16,17 +16,7 @@ using testing::Stroke;
 
 /// The three built-in gestures: swipe left, swipe right, V.
 std::vector<config::GestureBinding> preset_bindings() {
-    Stroke back, forward, vee;
-    for (int k = 0; k < 16; ++k) {
-        const double t = k / 15.0;
-        back.push_back({200 - 150 * t, 100 + 3 * std::sin(std::numbers::pi * t)});
-        forward.push_back({50 + 150 * t, 100 + 3 * std::sin(std::numbers::pi * t)});
-    }
-    for (int k = 0; k <= 9; ++k) vee.push_back({50 + 52 * (k / 9.0), 120 + 62 * (k / 9.0)});
-    vee.insert(vee.end(), {{104.375, 188.625}, {107.5, 192.5}, {111.375, 193.625}});
-    for (int i = 13; i <= 31; ++i) vee.push_back({116 + 114 * ((i - 12) / 19.0), 192 - 132 * ((i - 12) / 19.0)});
-    return {testing::binding_for("back", back), testing::binding_for("forward", forward),
-            testing::binding_for("vee", vee)};
+    return config::default_preset_bindings(config::AppLanguage::En);
 }
 
 /// What people draw: the bound shapes with hand jitter and size changes, and a share of other shapes.
@@ -55,9 +45,32 @@ config::AppConfig config_with(std::vector<config::GestureBinding> bindings) {
     return config;
 }
 
+/// Both implementations must agree on every benchmarked stroke, or the comparison means nothing.
+bool same_results(const config::AppConfig& config, const std::vector<Stroke>& strokes) {
+    for (const auto& stroke : strokes) {
+        const auto fast = gesture::recognize_binding(config, stroke);
+        const auto direct = reference::recognize_binding(config, stroke);
+        if (fast.rejected_reason != direct.rejected_reason ||
+            fast.top_candidates.size() != direct.top_candidates.size())
+            return false;
+        for (std::size_t i = 0; i < fast.top_candidates.size(); ++i) {
+            if (fast.top_candidates[i].binding_id != direct.top_candidates[i].binding_id ||
+                std::abs(fast.top_candidates[i].confidence - direct.top_candidates[i].confidence) > 1e-9)
+                return false;
+        }
+    }
+    return true;
+}
+
+enum class Check { AgainstReference, None };
+
 template <auto Recognize>
-void run(benchmark::State& state, const config::AppConfig& config) {
+void run(benchmark::State& state, const config::AppConfig& config, Check check) {
     const auto strokes = realistic_strokes(config.bindings);
+    if (check == Check::AgainstReference && !same_results(config, strokes)) {
+        state.SkipWithError("the production and the reference recognizer disagree");
+        return;
+    }
     std::size_t next = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(Recognize(config, strokes[next]));
@@ -80,10 +93,14 @@ const config::AppConfig& hundred() {
     return config;
 }
 
-void BM_Presets_Production(benchmark::State& s) { run<gesture::recognize_binding>(s, presets()); }
-void BM_Presets_Reference(benchmark::State& s) { run<reference::recognize_binding>(s, presets()); }
-void BM_100Bindings_Production(benchmark::State& s) { run<gesture::recognize_binding>(s, hundred()); }
-void BM_100Bindings_Reference(benchmark::State& s) { run<reference::recognize_binding>(s, hundred()); }
+void BM_Presets_Production(benchmark::State& s) {
+    run<gesture::recognize_binding>(s, presets(), Check::AgainstReference);
+}
+void BM_Presets_Reference(benchmark::State& s) { run<reference::recognize_binding>(s, presets(), Check::None); }
+void BM_100Bindings_Production(benchmark::State& s) {
+    run<gesture::recognize_binding>(s, hundred(), Check::AgainstReference);
+}
+void BM_100Bindings_Reference(benchmark::State& s) { run<reference::recognize_binding>(s, hundred(), Check::None); }
 
 BENCHMARK(BM_Presets_Production)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Presets_Reference)->Unit(benchmark::kMicrosecond);

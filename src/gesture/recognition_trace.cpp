@@ -41,7 +41,8 @@ std::vector<GesturePoint> capped_points(const std::vector<GesturePoint>& points)
     if (auto resampled = gesture::resample_points(points, TRACE_POINT_CAP)) return std::move(*resampled);
     std::vector<GesturePoint> thinned;
     thinned.reserve(TRACE_POINT_CAP);
-    for (std::size_t i = 0; i < TRACE_POINT_CAP; ++i) thinned.push_back(points[i * (points.size() - 1) / (TRACE_POINT_CAP - 1)]);
+    for (std::size_t i = 0; i < TRACE_POINT_CAP; ++i)
+        thinned.push_back(points[i * (points.size() - 1) / (TRACE_POINT_CAP - 1)]);
     return thinned;
 }
 
@@ -52,8 +53,8 @@ std::uint64_t non_negative_count(long long value) { return value < 0 ? 0 : stati
 Trace make_trace(const std::vector<GesturePoint>& points, const gesture::SymbolMatchResult& result,
                  std::chrono::nanoseconds duration, std::chrono::system_clock::time_point now) {
     Trace trace;
-    trace.timestamp_ms = non_negative_count(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+    trace.timestamp_ms =
+        non_negative_count(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
     trace.duration_us = non_negative_count(std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
     trace.match_threshold = result.match_threshold;
     if (result.matched) trace.matched_binding_id = result.matched->id;
@@ -98,8 +99,7 @@ std::filesystem::path previous_trace_path(const std::filesystem::path& trace_pat
     return std::filesystem::path(trace_path).replace_extension("previous.jsonl");
 }
 
-std::optional<std::string> append_trace(const std::filesystem::path& path, std::string_view line,
-                                        std::uint64_t limit) {
+std::optional<std::string> append_trace(const std::filesystem::path& path, std::string_view line, std::uint64_t limit) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && limit < size + line.size() + 1) {

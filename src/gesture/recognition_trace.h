@@ -55,8 +55,7 @@ std::filesystem::path previous_trace_path(const std::filesystem::path& trace_pat
 /// Appends `line` and a line feed to `path` (created 0600), first moving the file to the previous generation when
 /// the append would make it larger than `limit`. Returns the error text on failure, nothing on success. Only the
 /// writer thread calls it.
-std::optional<std::string> append_trace(const std::filesystem::path& path, std::string_view line,
-                                        std::uint64_t limit);
+std::optional<std::string> append_trace(const std::filesystem::path& path, std::string_view line, std::uint64_t limit);
 
 /// Where the recognition worker hands its traces.
 class TraceSink {

@@ -37,9 +37,12 @@ void StrokeQueue::close() {
 
 std::string failure_hint(config::AppLanguage language) {
     switch (language) {
-        case config::AppLanguage::Zh: return "连续未识别，可调整精准度";
-        case config::AppLanguage::ZhTw: return "連續未辨識，可調整精確度";
-        case config::AppLanguage::En: break;
+        case config::AppLanguage::Zh:
+            return "连续未识别，可调整精准度";
+        case config::AppLanguage::ZhTw:
+            return "連續未辨識，可調整精確度";
+        case config::AppLanguage::En:
+            break;
     }
     return "Several gestures were not recognized";
 }
@@ -84,10 +87,9 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context) {
     }
 
     const std::string reason = result.rejected_reason.value_or(REASON_NO_CANDIDATES);
-    context.events.emit(GESTURE_CAPTURED_EVENT,
-                        capture_event_json(GestureCaptureEvent{std::nullopt, false,
-                                                               "Gesture not recognized: " + reason, result.score,
-                                                               result.confidence, result.rejected_reason}));
+    context.events.emit(GESTURE_CAPTURED_EVENT, capture_event_json(GestureCaptureEvent{
+                                                    std::nullopt, false, "Gesture not recognized: " + reason,
+                                                    result.score, result.confidence, result.rejected_reason}));
     if (context.feedback.register_rejection()) context.panel.show_hint(failure_hint(language), item.token);
 }
 

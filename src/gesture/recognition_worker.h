@@ -86,7 +86,7 @@ public:
 /// What the recognition worker talks to. Everything must outlive the worker.
 struct RecognitionWorkerContext {
     shell::Guarded<config::AppConfig>& config;  ///< read for a copy and for the language, never held while matching
-    shell::EventBus& events;                     ///< "gesture-captured"
+    shell::EventBus& events;                    ///< "gesture-captured"
     ResultPanel& panel;
     ActionStarter& actions;
     gesture_diagnostics::TraceSink& traces;

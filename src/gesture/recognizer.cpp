@@ -95,8 +95,8 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
         if (top.size() == TOP_CANDIDATE_COUNT) {
             const Ranked& third = top.back();
             // An earlier binding displaces the third on an equal score, a later one only on a higher score.
-            floor = candidate->order < third.candidate->order ? std::nextafter(third.confidence, 0.0)
-                                                               : third.confidence;
+            floor =
+                candidate->order < third.candidate->order ? std::nextafter(third.confidence, 0.0) : third.confidence;
         }
         const double confidence = bounded_similarity(*stroke, candidate->prepared, candidate->bounds, floor);
         if (top.size() < TOP_CANDIDATE_COUNT || confidence > floor) insert_ranked(top, Ranked{candidate, confidence});

@@ -46,7 +46,6 @@ namespace {
 
 /// The resampling walk over a path whose length is already known.
 std::vector<GesturePoint> resample_along(const std::vector<GesturePoint>& points, double length, std::size_t count) {
-
     const double interval = length / static_cast<double>(count - 1);
     std::vector<GesturePoint> out;
     out.reserve(count);
@@ -86,8 +85,7 @@ std::vector<GesturePoint> resample_along(const std::vector<GesturePoint>& points
 
 }  // namespace
 
-std::optional<std::vector<GesturePoint>> resample_points(const std::vector<GesturePoint>& points,
-                                                         std::size_t count) {
+std::optional<std::vector<GesturePoint>> resample_points(const std::vector<GesturePoint>& points, std::size_t count) {
     if (points.size() < 2) return std::nullopt;
     const double length = path_length(points);
     if (!(length > 0.0)) return std::nullopt;

@@ -11,13 +11,13 @@
 /// called from any thread.
 namespace vortixa::gesture {
 
-inline constexpr std::size_t RESAMPLE_COUNT = 64;    ///< points in a canonical stroke
-inline constexpr double MIN_PATH_LENGTH = 25.0;      ///< minimum raw path length, screen points (inclusive)
-inline constexpr double CANONICAL_SIZE = 250.0;      ///< larger bounding-box side after scaling
-inline constexpr double MIN_EXTENT = 1e-6;           ///< lower bound of each bounding-box side before dividing
-inline constexpr double SIMPLIFY_TOLERANCE = 5.0;    ///< deviation kept out of the simplified polyline
-inline constexpr double LOOP_SLACK = 15.0;           ///< path-minus-chord excess that splits a flat run
-inline constexpr double CHORD_EPSILON = 1e-9;        ///< squared chord length below which a chord is a point
+inline constexpr std::size_t RESAMPLE_COUNT = 64;  ///< points in a canonical stroke
+inline constexpr double MIN_PATH_LENGTH = 25.0;    ///< minimum raw path length, screen points (inclusive)
+inline constexpr double CANONICAL_SIZE = 250.0;    ///< larger bounding-box side after scaling
+inline constexpr double MIN_EXTENT = 1e-6;         ///< lower bound of each bounding-box side before dividing
+inline constexpr double SIMPLIFY_TOLERANCE = 5.0;  ///< deviation kept out of the simplified polyline
+inline constexpr double LOOP_SLACK = 15.0;         ///< path-minus-chord excess that splits a flat run
+inline constexpr double CHORD_EPSILON = 1e-9;      ///< squared chord length below which a chord is a point
 inline constexpr double DIRECTION_EPSILON = 2.220446049250313e-16;  ///< shortest vector that is normalized
 
 /// Sum of the distances between consecutive points (0 for fewer than 2 points).

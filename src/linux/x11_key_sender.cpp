@@ -124,9 +124,9 @@ public:
         XSync(display, False);
     }
     ~TemporaryKeyMapping() {
-        // Clients translate the key with the mapping they hold when the event arrives; give them a moment before
-        // the mapping changes again.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Clients fetch the changed mapping lazily, when they translate the key; a busy client may get to it
+        // well after the event arrived, so the borrowed key code keeps its character for a while.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         std::vector<KeySym> none(static_cast<std::size_t>(m_per_code), NoSymbol);
         XChangeKeyboardMapping(m_display, m_code, m_per_code, none.data(), 1);
         XSync(m_display, False);

@@ -20,6 +20,14 @@
 #include <string>
 #include <vector>
 
+// Last, and its macros undone: Xlib's None and Bool clash with GoogleTest's names.
+#include <X11/Xlib.h>
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+
 #ifndef VORTIXA_ACTION_PROBE
 #error "VORTIXA_ACTION_PROBE must name the action probe program"
 #endif
@@ -124,6 +132,8 @@ const ShortcutCase kShortcutCases[] = {
     {"Shift+Cmd+]", {"bracketright", kShiftMask | kMod4Mask}},
     // "?" sits on the shifted level of the slash key: Shift is added so the character arrives as written.
     {"ctrl+?", {"slash", kControlMask | kShiftMask}},
+    // No key of the US layout types "é": a spare key code is mapped for it and cleared again.
+    {"ctrl+\xC3\xA9", {"eacute", kControlMask}},
     {"Enter", {"Return", 0}},
     {"delete", {"BackSpace", 0}},
     {"esc", {"Escape", 0}},
@@ -141,9 +151,21 @@ void expect_shortcuts_arrive_exactly(const XSession& session, TestClient& client
     }
 }
 
+// Whether any key of the server's keyboard mapping carries the keysym.
+bool keyboard_maps(const XSession& session, const char* keysym_name) {
+    Display* display = XOpenDisplay(session.display().c_str());
+    if (!display)
+        return false;
+    bool mapped = XKeysymToKeycode(display, XStringToKeysym(keysym_name)) != 0;
+    XCloseDisplay(display);
+    return mapped;
+}
+
 TEST_F(ActionsTest, ShortcutsReachTheFocusedWindowWithOnlyTheirModifiers) {
     TestClient client(*s_session);
+    ASSERT_FALSE(keyboard_maps(*s_session, "eacute"));
     expect_shortcuts_arrive_exactly(*s_session, client);
+    EXPECT_FALSE(keyboard_maps(*s_session, "eacute")) << "the spare key code keeps the borrowed character";
 }
 
 TEST_F(ActionsTest, ModifiersTheUserStillHoldsAreReleasedAroundTheShortcutAndRestored) {
@@ -315,10 +337,9 @@ public:
     bool reports(const std::string& value) {
         const std::string wanted = "frontmost " + value;
         auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (m_last == wanted)
-                return true;
-            if (auto line = read_line(m_process->stdout_pipe(), 100ms))
+        while (m_last != wanted && std::chrono::steady_clock::now() < deadline) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (auto line = read_line(m_process->stdout_pipe(), left))
                 m_last = *line;
         }
         return m_last == wanted;

@@ -69,10 +69,9 @@ double rotation_score(const std::vector<GesturePoint>& a, const std::vector<Gest
         const std::size_t hi = std::min(m, i + 12);
         for (std::size_t j = lo; j <= hi; ++j) {
             const double dot = dA[i - 1].x * dB[j - 1].x + dA[i - 1].y * dB[j - 1].y;
-            const double local = 0.55 * (1.0 - std::clamp(dot, -1.0, 1.0)) * 0.5 +
-                                 0.45 * std::min(norm(B[j - 1].x - A[i - 1].x, B[j - 1].y - A[i - 1].y) /
-                                                     176.77669529663686,
-                                                 1.0);
+            const double local =
+                0.55 * (1.0 - std::clamp(dot, -1.0, 1.0)) * 0.5 +
+                0.45 * std::min(norm(B[j - 1].x - A[i - 1].x, B[j - 1].y - A[i - 1].y) / 176.77669529663686, 1.0);
             double predecessor = inf;
             for (double option : {prev[j - 1], prev[j] + 0.01, cur[j - 1] + 0.01}) {
                 if (!std::isnan(option) && option < predecessor) predecessor = option;
@@ -125,8 +124,7 @@ double symbol_similarity_from_normalized(const std::vector<GesturePoint>& a, con
     return std::clamp(best, 0.0, 1.0);
 }
 
-gesture::SymbolMatchResult recognize_binding(const config::AppConfig& config,
-                                             const std::vector<GesturePoint>& points) {
+gesture::SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::vector<GesturePoint>& points) {
     gesture::SymbolMatchResult result;
     result.match_threshold = config.trigger.match_threshold;
 

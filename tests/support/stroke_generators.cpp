@@ -32,13 +32,18 @@ Stroke degenerate_stroke(std::mt19937_64& random) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     switch (pick(random, 0, 7)) {
-        case 0: return {};
-        case 1: return {p};
-        case 2: return Stroke(static_cast<std::size_t>(pick(random, 2, 50)), p);
-        case 3: return line_stroke(p, offset(p, uniform(random, 20.0, 30.0), uniform(random, 0.0, 360.0)), 1.0);
+        case 0:
+            return {};
+        case 1:
+            return {p};
+        case 2:
+            return Stroke(static_cast<std::size_t>(pick(random, 2, 50)), p);
+        case 3:
+            return line_stroke(p, offset(p, uniform(random, 20.0, 30.0), uniform(random, 0.0, 360.0)), 1.0);
         case 4: {
             Stroke s = line_stroke(p, offset(p, 200.0, uniform(random, 0.0, 360.0)));
-            s[static_cast<std::size_t>(pick(random, 0, static_cast<int>(s.size()) - 1))].x = pick(random, 0, 1) ? nan : inf;
+            s[static_cast<std::size_t>(pick(random, 0, static_cast<int>(s.size()) - 1))].x =
+                pick(random, 0, 1) ? nan : inf;
             return s;
         }
         case 5: {  // there and back along the same line
@@ -52,7 +57,8 @@ Stroke degenerate_stroke(std::mt19937_64& random) {
             }
             return s;
         }
-        default: return {p, {p.x + 1e-7, p.y}, {p.x + 30.0, p.y + 1e-9}};
+        default:
+            return {p, {p.x + 1e-7, p.y}, {p.x + 30.0, p.y + 1e-9}};
     }
 }
 
@@ -107,7 +113,9 @@ Stroke random_stroke(std::mt19937_64& random) {
     const double heading = uniform(random, 0.0, 360.0);
     Stroke s;
     switch (pick(random, 0, 9)) {
-        case 0: s = line_stroke(p, offset(p, size, heading), uniform(random, 1.0, 12.0)); break;
+        case 0:
+            s = line_stroke(p, offset(p, size, heading), uniform(random, 1.0, 12.0));
+            break;
         case 1:
             s = arc_stroke(p, size, size * uniform(random, 0.4, 1.0), heading, uniform(random, -300.0, 300.0),
                            static_cast<std::size_t>(pick(random, 10, 200)));
@@ -125,8 +133,8 @@ Stroke random_stroke(std::mt19937_64& random) {
             std::vector<GesturePoint> corners{p};
             const int teeth = pick(random, 3, 7);
             for (int i = 1; i <= teeth; ++i) {
-                corners.push_back(offset(offset(p, size * i / teeth, heading), (i % 2 ? 1.0 : -1.0) * size * 0.3,
-                                         heading + 90.0));
+                corners.push_back(
+                    offset(offset(p, size * i / teeth, heading), (i % 2 ? 1.0 : -1.0) * size * 0.3, heading + 90.0));
             }
             s = polyline_stroke(corners);
             break;
@@ -148,7 +156,9 @@ Stroke random_stroke(std::mt19937_64& random) {
             s = arc_stroke(p, size, size, heading, uniform(random, 720.0, 3600.0),
                            static_cast<std::size_t>(pick(random, 5000, 20000)));
             break;
-        case 8: s = degenerate_stroke(random); break;
+        case 8:
+            s = degenerate_stroke(random);
+            break;
         default: {  // tiny or huge scale
             const double scale = pick(random, 0, 1) ? uniform(random, 0.05, 0.2) : uniform(random, 5.0, 50.0);
             s = arc_stroke(p, size * scale, size * scale, heading, 180.0, 60);

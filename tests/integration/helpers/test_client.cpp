@@ -117,6 +117,10 @@ int main(int argc, char** argv) {
             std::printf("%s %s %u %s\n", event.type == KeyPress ? "key" : "keyup",
                         keysym_name(XLookupKeysym(&event.xkey, 0)), event.xkey.state, typed_keysym_name(&event.xkey));
             break;
+        case MappingNotify:
+            // Shortcut senders may map a spare key code for a character the keyboard lacks.
+            XRefreshKeyboardMapping(&event.xmapping);
+            break;
         default:
             break;
         }

@@ -67,11 +67,12 @@ SymbolMatchResult accepted_result() {
 TEST(TraceLine, WritesEveryKeyInOrderWithPointsRelativeToTheFirst) {
     const Trace trace = make_trace({{10, 20}, {12.5, 20}, {15, 30}}, accepted_result(), std::chrono::microseconds(1234),
                                    std::chrono::system_clock::time_point(std::chrono::milliseconds(1700000000123)));
-    EXPECT_EQ(trace_line(trace),
-              R"({"algorithm":"ordered-dtw-v3","timestampMs":1700000000123,"durationUs":1234,"matchThreshold":0.75,)"
-              R"("matchedBindingId":"b-1","confidence":0.875,"rejectedReason":null,"topCandidates":[{"bindingId":"b-1",)"
-              R"("confidence":0.875},{"bindingId":"b-2","confidence":0.5}],"originalPointCount":3,)"
-              R"("points":[{"x":0.0,"y":0.0},{"x":2.5,"y":0.0},{"x":5.0,"y":10.0}]})");
+    EXPECT_EQ(
+        trace_line(trace),
+        R"({"algorithm":"ordered-dtw-v3","timestampMs":1700000000123,"durationUs":1234,"matchThreshold":0.75,)"
+        R"("matchedBindingId":"b-1","confidence":0.875,"rejectedReason":null,"topCandidates":[{"bindingId":"b-1",)"
+        R"("confidence":0.875},{"bindingId":"b-2","confidence":0.5}],"originalPointCount":3,)"
+        R"("points":[{"x":0.0,"y":0.0},{"x":2.5,"y":0.0},{"x":5.0,"y":10.0}]})");
 }
 
 TEST(TraceLine, RecordsRejectionsNonFiniteNumbersAndEmptyStrokes) {
@@ -188,7 +189,8 @@ TEST(TraceWriter, DropsTracesWhileTheQueueIsFull) {
     }  // the writer finishes its queue into the pipe's buffer and stops
     std::string received;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<std::size_t>(n));
     ::close(reader);
     const auto count = lines_of(received).size();
     EXPECT_GE(count, TRACE_QUEUE_CAPACITY);

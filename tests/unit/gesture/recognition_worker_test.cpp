@@ -80,10 +80,10 @@ TEST_F(RecognitionWorkerTest, AcceptedGestureAnnouncesShowsAndStartsTheAction) {
     EXPECT_EQ(traces.recorded[0].first, kVee.size());
     ASSERT_EQ(events.emitted.size(), 1u);
     EXPECT_EQ(events.emitted[0].first, "gesture-captured");
-    EXPECT_EQ(events.emitted[0].second.dump(),
-              R"({"matchedBinding":"New Tab","ok":true,"message":null,"score":)" +
-                  Json(*traces.recorded[0].second.score).dump() + R"(,"confidence":)" +
-                  Json(traces.recorded[0].second.confidence).dump() + R"(,"rejectedReason":null})");
+    EXPECT_EQ(events.emitted[0].second.dump(), R"({"matchedBinding":"New Tab","ok":true,"message":null,"score":)" +
+                                                   Json(*traces.recorded[0].second.score).dump() + R"(,"confidence":)" +
+                                                   Json(traces.recorded[0].second.confidence).dump() +
+                                                   R"(,"rejectedReason":null})");
 
     ASSERT_EQ(panel.successes.size(), 1u);
     const auto& [card, card_token] = panel.successes[0];

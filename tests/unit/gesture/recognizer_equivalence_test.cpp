@@ -26,7 +26,8 @@ namespace {
 using testing::Stroke;
 
 #ifdef VORTIXA_UNDER_ASAN
-constexpr int kStrokeCount = 1'000;  // the oracle is slow in the unoptimized sanitizer build; the normal build runs them all
+constexpr int kStrokeCount =
+    1'000;  // the oracle is slow in the unoptimized sanitizer build; the normal build runs them all
 #else
 constexpr int kStrokeCount = 10'000;
 #endif
@@ -92,8 +93,8 @@ TEST(RecognizerEquivalence, AgreesWithTheDirectDefinitionOnGeneratedStrokes) {
             stroke = pool[*source].symbol_template->raw_points;
             const double scale = std::uniform_real_distribution<double>(0.3, 3.0)(random);
             for (auto& p : stroke) p = {p.x * scale, p.y * scale};
-            stroke = testing::jittered(std::move(stroke), std::uniform_real_distribution<double>(0.0, 8.0)(random),
-                                       random);
+            stroke =
+                testing::jittered(std::move(stroke), std::uniform_real_distribution<double>(0.0, 8.0)(random), random);
             if (pick(4) == 0) stroke = testing::reversed(std::move(stroke));
         } else {
             stroke = testing::random_stroke(random);
@@ -106,10 +107,17 @@ TEST(RecognizerEquivalence, AgreesWithTheDirectDefinitionOnGeneratedStrokes) {
         for (std::size_t b = 0; b < binding_count; ++b) config.bindings.push_back(pool[pick(pool.size())]);
         if (source && binding_count > 1 && pick(2) == 0) config.bindings[pick(binding_count)] = pool[*source];
         switch (pick(12)) {
-            case 0: config.bindings.front().enabled = false; break;
-            case 1: config.bindings.front().symbol_template->raw_points.resize(1); break;  // stored form only
-            case 2: config.bindings.front().symbol_template.reset(); break;
-            default: break;
+            case 0:
+                config.bindings.front().enabled = false;
+                break;
+            case 1:
+                config.bindings.front().symbol_template->raw_points.resize(1);
+                break;  // stored form only
+            case 2:
+                config.bindings.front().symbol_template.reset();
+                break;
+            default:
+                break;
         }
 
         SCOPED_TRACE(i);
@@ -140,10 +148,10 @@ TEST(RecognizerEquivalence, AgreesOnLargeConfigurationsWithTiedTemplates) {
     config.bindings = bindings;
     std::mt19937_64 random(77);
     for (int i = 0; i < kStrokeCount / 100; ++i) {
-        Stroke stroke = i % 3 == 0 ? testing::random_stroke(random)
-                                   : testing::jittered(pool[static_cast<std::size_t>(i) % pool.size()]
-                                                           .symbol_template->raw_points,
-                                                       3.0, random);
+        Stroke stroke =
+            i % 3 == 0 ? testing::random_stroke(random)
+                       : testing::jittered(pool[static_cast<std::size_t>(i) % pool.size()].symbol_template->raw_points,
+                                           3.0, random);
         SCOPED_TRACE(i);
         ASSERT_NO_FATAL_FAILURE(
             expect_same(recognize_binding(config, stroke), reference::recognize_binding(config, stroke)));

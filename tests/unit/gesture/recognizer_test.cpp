@@ -96,7 +96,8 @@ TEST(RecognizeBinding, ThresholdIsClampedButReportedAsConfigured) {
         double configured;
         double effective;
     };
-    const Case cases[] = {{0.5, 0.65}, {0.65, 0.65}, {0.75, 0.75}, {0.95, 0.85}, {nan, 0.75}, {inf, 0.75}, {-inf, 0.75}};
+    const Case cases[] = {{0.5, 0.65}, {0.65, 0.65}, {0.75, 0.75}, {0.95, 0.85},
+                          {nan, 0.75}, {inf, 0.75},  {-inf, 0.75}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.configured);
         EXPECT_EQ(effective_match_threshold(c.configured), c.effective);
@@ -143,7 +144,8 @@ TEST(RecognizeBinding, StrokeDrawnAgainstATemplateIsReversed) {
 TEST(RecognizeBinding, ReportsAtMostThreeCandidatesBestFirst) {
     std::vector<config::GestureBinding> bindings;
     for (int i = 0; i < 6; ++i) {
-        bindings.push_back(binding_for(std::to_string(i), polyline_stroke({{100, 100}, {160, 220.0 - i * 8}, {220, 100}})));
+        bindings.push_back(
+            binding_for(std::to_string(i), polyline_stroke({{100, 100}, {160, 220.0 - i * 8}, {220, 100}})));
     }
     const auto result = recognize_binding(config_of(bindings), kVee);
     ASSERT_EQ(result.top_candidates.size(), 3u);
@@ -160,9 +162,10 @@ TEST(RecognizeBinding, HandlesAMillionPointStroke) {
         const double t = i / 999'999.0;
         huge.push_back({100 + 60 * (t < 0.5 ? 2 * t : 2 - 2 * t), 100 + 120 * t});  // a V lying on its side
     }
-    const auto result = recognize_binding(
-        config_of({binding_for("v", kVee), binding_for("wedge", polyline_stroke({{100, 100}, {160, 160}, {100, 220}}))}),
-        huge);
+    const auto result =
+        recognize_binding(config_of({binding_for("v", kVee),
+                                     binding_for("wedge", polyline_stroke({{100, 100}, {160, 160}, {100, 220}}))}),
+                          huge);
     ASSERT_TRUE(result.matched.has_value());
     EXPECT_EQ(result.matched->id, "wedge");
 }

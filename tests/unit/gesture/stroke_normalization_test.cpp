@@ -124,8 +124,8 @@ TEST(DirectionUnitVectors, UsesCentralDifferencesAndCarriesZeroLengthForward) {
     EXPECT_NEAR(directions[2].x, 0.6, 1e-12);
     EXPECT_NEAR(directions[2].y, 0.8, 1e-12);
     EXPECT_NEAR(directions[3].x, 0.6, 1e-12);
-    EXPECT_EQ(directions[4], directions[3]);        // carried forward
-    EXPECT_EQ(directions[5], directions[4]);        // last point uses its predecessor, zero here
+    EXPECT_EQ(directions[4], directions[3]);  // carried forward
+    EXPECT_EQ(directions[5], directions[4]);  // last point uses its predecessor, zero here
     EXPECT_TRUE(direction_unit_vectors({{5, 5}}) == std::vector<GesturePoint>{GesturePoint{}});
 }
 

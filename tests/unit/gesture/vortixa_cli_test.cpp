@@ -58,7 +58,8 @@ protected:
 
     fs::path write_config() {
         config::AppConfig config;
-        config.bindings.push_back(testing::binding_for("vee", testing::polyline_stroke({{100, 100}, {160, 220}, {220, 100}})));
+        config.bindings.push_back(
+            testing::binding_for("vee", testing::polyline_stroke({{100, 100}, {160, 220}, {220, 100}})));
         config.bindings.push_back(testing::binding_for("swipe", testing::line_stroke({400, 300}, {100, 300})));
         const auto text = config::write_app_config_text(config);
         EXPECT_TRUE(text.has_value());
@@ -80,10 +81,11 @@ TEST_F(VortixaCli, RecognizeAnswersOneLinePerStrokeAndGoesOnAfterBadLines) {
     const auto config = write_config();
     // A trace line of recognition.jsonl: points relative to the first one, other keys ignored.
     const std::string trace_line =
-        R"({"algorithm":"ordered-dtw-v3","matchedBindingId":null,"points":[{"x":0,"y":0},{"x":60,"y":120},{"x":120,"y":0}]})";
+        R"({"algorithm":"ordered-dtw-v3","matchedBindingId":null,)"
+        R"("points":[{"x":0,"y":0},{"x":60,"y":120},{"x":120,"y":0}]})";
     const CliRun result = run("recognize --config '" + config.string() + "'",
-                           trace_line + "\n\n   \n" + "not json\n" + R"({"points":[{"x":0,"y":0}]})" + "\n" +
-                               R"({"stroke":[]})" + "\n" + "[1,2]\n");
+                              trace_line + "\n\n   \n" + "not json\n" + R"({"points":[{"x":0,"y":0}]})" + "\n" +
+                                  R"({"stroke":[]})" + "\n" + "[1,2]\n");
     EXPECT_EQ(result.status, 1);
     const auto lines = lines_of(result.out);
     ASSERT_EQ(lines.size(), 5u);
@@ -109,7 +111,8 @@ TEST_F(VortixaCli, RecognizeAnswersOneLinePerStrokeAndGoesOnAfterBadLines) {
 TEST_F(VortixaCli, RecognizeSucceedsWhenEveryLineIsAStroke) {
     const auto config = write_config();
     const CliRun result = run("recognize --config '" + config.string() + "'",
-                           R"({"points":[{"x":400,"y":300},{"x":250,"y":300},{"x":100,"y":300}]})" "\n");
+                              R"({"points":[{"x":400,"y":300},{"x":250,"y":300},{"x":100,"y":300}]})"
+                              "\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(nlohmann::json::parse(result.out)["matchedBindingId"], "swipe");
 }
