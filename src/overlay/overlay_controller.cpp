@@ -13,11 +13,11 @@ bool is_stroke_finish(const std::string& phase) {
 
 }  // namespace
 
-Result<OverlayRect> OverlayController::initial_frame() {
-    auto primary = VORTIXA_TRY(m_services.displays.primary_display());
+Result<OverlayRect> initial_overlay_frame(DisplayService& display_service) {
+    auto primary = VORTIXA_TRY(display_service.primary_display());
     if (primary)
         return *primary;
-    auto displays = VORTIXA_TRY(m_services.displays.displays());
+    auto displays = VORTIXA_TRY(display_service.displays());
     if (!displays.empty())
         return displays.front();
     return kFallbackFrame;

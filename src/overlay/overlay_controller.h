@@ -44,6 +44,10 @@ using CaptureIsCurrent = std::function<bool()>;
 inline constexpr std::chrono::milliseconds kHideAfterStroke{950};
 inline constexpr std::chrono::milliseconds kHideAfterHud{1800};
 
+/// The overlay's first frame: the primary display, else the first display, else `kFallbackFrame`. A failed
+/// display query is the error. Main thread.
+Result<OverlayRect> initial_overlay_frame(DisplayService& displays);
+
 /// The native side of the overlay: placement on the display of the stroke, the "gesture-progress" and
 /// "gesture-hud" events, the drawing toolbar's show and hide, and the generation-checked delayed hide.
 class OverlayController {
@@ -58,10 +62,6 @@ public:
     };
 
     explicit OverlayController(Services services) : m_services(services) {}
-
-    /// The overlay's first frame: the primary display, else the first display, else `kFallbackFrame`. A failed
-    /// display query is the error. Main thread.
-    Result<OverlayRect> initial_frame();
 
     /// Handles one capture progress record, in arrival order. Main thread. `include_points` false sends an empty
     /// point list (the trail is off) while the overlay is still placed and shown.

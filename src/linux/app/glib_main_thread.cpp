@@ -16,11 +16,16 @@ struct GlibMainThread::Queue {
 
 GlibMainThread::GlibMainThread() : m_queue(std::make_shared<Queue>()) {}
 
-GlibMainThread::~GlibMainThread() {
+GlibMainThread::~GlibMainThread() { close(); }
+
+void GlibMainThread::close() {
     std::deque<std::function<void()>> dropped;
-    std::lock_guard lock(m_queue->mutex);
-    m_queue->closed = true;
-    dropped.swap(m_queue->jobs);
+    {
+        std::lock_guard lock(m_queue->mutex);
+        m_queue->closed = true;
+        dropped.swap(m_queue->jobs);
+    }
+    // The dropped jobs are destroyed here, outside the lock: their captures may post nothing more.
 }
 
 void GlibMainThread::enqueue(const std::shared_ptr<Queue>& queue, std::function<void()> job) {

@@ -24,6 +24,9 @@ public:
 
     void post(std::function<void()> job) override;
 
+    /// Drops every queued job and refuses new ones: the main loop has ended and nothing may run any more.
+    void close();
+
     /// Runs `job` after `delay_ms` milliseconds on the main thread (through the same queue). Any thread may call.
     void post_after(unsigned delay_ms, std::function<void()> job);
 

@@ -69,6 +69,8 @@ void answer_request(WebKitURISchemeRequest* request, gpointer) {
     webkit_uri_scheme_response_set_content_type(response.get(), content_type_for(path));
 
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // The headers replace WebKit's own, so they carry the content type as well.
+    soup_message_headers_append(headers, "Content-Type", content_type_for(path));
     soup_message_headers_append(headers, "Content-Security-Policy", page_content_security_policy().c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     soup_message_headers_append(headers, "Cache-Control", "no-store");

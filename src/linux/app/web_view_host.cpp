@@ -139,17 +139,8 @@ WebKitWebView* WebViewHost::create_view(const std::string& label, const std::str
     webkit_user_content_manager_register_script_message_handler_with_reply(view->manager.get(), kMessageHandler,
                                                                            nullptr);
 
-    // Views after the first share its web process, which saves a whole process per window.
-    WebKitWebView* related = nullptr;
-    for (const auto& existing : m_views) {
-        if (existing->web_view) {
-            related = existing->web_view;
-            break;
-        }
-    }
     auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
-                                                  "user-content-manager", view->manager.get(), "related-view",
-                                                  related, nullptr));
+                                                  "user-content-manager", view->manager.get(), nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(web_view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);

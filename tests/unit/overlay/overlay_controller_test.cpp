@@ -224,13 +224,13 @@ TEST_F(OverlayControllerTest, ClearScreenDrawingOnlyErases) {
 
 TEST_F(OverlayControllerTest, InitialFramePrefersPrimaryThenFirstThenFallback) {
     displays.primary = kRight;
-    EXPECT_EQ(*controller.initial_frame(), kRight);
+    EXPECT_EQ(*initial_overlay_frame(displays), kRight);
     displays.primary.reset();
-    EXPECT_EQ(*controller.initial_frame(), kLeft);
+    EXPECT_EQ(*initial_overlay_frame(displays), kLeft);
     displays.frames.clear();
-    EXPECT_EQ(*controller.initial_frame(), kFallbackFrame);
+    EXPECT_EQ(*initial_overlay_frame(displays), kFallbackFrame);
     displays.fail = true;
-    EXPECT_EQ(controller.initial_frame().error().message, "display query failed");
+    EXPECT_EQ(initial_overlay_frame(displays).error().message, "display query failed");
 }
 
 TEST(ToolbarOrigin, CentresNearTheBottomOfTheDisplay) {

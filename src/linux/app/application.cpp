@@ -1,0 +1,282 @@
+#include "linux/app/application.h"
+
+#include "config/config_storage.h"
+#include "linux/app/app_windows.h"
+#include "linux/app/autostart_entry.h"
+#include "linux/app/command_runner.h"
+#include "linux/app/desktop_commands.h"
+#include "linux/app/gdk_displays.h"
+#include "linux/app/glib_main_thread.h"
+#include "linux/app/tray_icon.h"
+#include "linux/app/web_view_host.h"
+#include "linux/frontmost_application_tracker.h"
+#include "overlay/overlay_controller.h"
+#include "shell/app_state.h"
+#include "shell/crash_logger.h"
+#include "shell/launch_checks.h"
+#include "shell/portable_commands.h"
+#include "shell/tray_labels.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace vortixa::linux_app {
+namespace {
+
+/// Runs the overlay's delayed hides through the main-thread queue.
+class GlibDelayedJobs final : public overlay::DelayedJobs {
+public:
+    explicit GlibDelayedJobs(GlibMainThread& main_thread) : m_main_thread(main_thread) {}
+    void post_after(std::chrono::milliseconds delay, std::function<void()> job) override {
+        m_main_thread.post_after(static_cast<unsigned>(delay.count()), std::move(job));
+    }
+
+private:
+    GlibMainThread& m_main_thread;
+};
+
+/// The tray as the portable commands see it: before the icon exists, the tray's own message.
+class TrayHandle final : public shell::TrayMenu {
+public:
+    Result<void> update(config::AppLanguage language, bool paused) override {
+        if (!icon)
+            return make_error(std::string(shell::kTrayUnavailableMessage));
+        return icon->update(language, paused);
+    }
+    std::unique_ptr<TrayIcon> icon;
+};
+
+/// Stands in for an overlay window that could not be created: every operation does nothing.
+class MissingOverlayWindow final : public overlay::OverlayWindow {
+public:
+    bool exists() const override { return false; }
+    void place(const overlay::OverlayRect&) override {}
+    void show_front() override {}
+    void hide() override {}
+};
+
+config::AppLanguage configured_language(shell::AppState& state) {
+    return state.config.read_or(config::AppLanguage::En, [](const config::AppConfig& c) { return c.language; });
+}
+
+config::AppearancePreference configured_appearance(shell::AppState& state) {
+    return state.config.read_or(config::AppearancePreference::Auto,
+                                [](const config::AppConfig& c) { return c.appearance; });
+}
+
+/// Everything that lives from setup to the end of the main loop, in the order it is built. Members are destroyed
+/// in reverse: the command pools stop before the windows, the windows before the web context, and the
+/// main-thread queue goes last.
+class Desktop {
+public:
+    Desktop(std::shared_ptr<shell::AppState> state, bool autostart_launch)
+        : m_state(std::move(state)), m_autostart_launch(autostart_launch) {}
+    ~Desktop() { m_main_thread->close(); }
+
+    /// Setup, once, on the main thread, in the fixed order of the start-up sequence.
+    void setup(GtkApplication* application);
+    /// Queues `reveal_main_window` (a second launch, the page's reveal request).
+    void schedule_reveal() {
+        m_main_thread->post([this] {
+            if (m_main_window)
+                m_main_window->reveal();
+        });
+    }
+    /// Stops what runs on other threads before the main loop's objects go away.
+    void shut_down() {
+        m_main_thread->close();
+        m_runner.reset();
+    }
+
+private:
+    void on_tray_item(std::string_view id);
+
+    std::shared_ptr<shell::AppState> m_state;
+    bool m_autostart_launch;
+    GtkApplication* m_application = nullptr;
+
+    std::shared_ptr<GlibMainThread> m_main_thread = std::make_shared<GlibMainThread>();
+    GlibDelayedJobs m_delayed_jobs{*m_main_thread};
+    GdkDisplays m_displays;
+    shell::CommandRegistry m_registry;
+    std::unique_ptr<WebViewHost> m_host;
+    std::shared_ptr<WebViewEventBus> m_events;
+    std::unique_ptr<MainWindow> m_main_window;
+    std::unique_ptr<ToolbarWindow> m_toolbar;
+    std::unique_ptr<overlay::OverlayWindow> m_overlay_window;
+    std::unique_ptr<overlay::OverlayController> m_overlay;
+    std::shared_ptr<TrayHandle> m_tray = std::make_shared<TrayHandle>();
+    std::shared_ptr<DesktopWindowsGtk> m_windows;
+    std::unique_ptr<CommandRunner> m_runner;
+};
+
+void Desktop::setup(GtkApplication* application) {
+    m_application = application;
+
+    // The window table: the settings window, created hidden, its page loading from the start.
+    m_host = std::make_unique<WebViewHost>(
+        *m_main_thread, [this](CommandRequest request, std::function<void(CommandAnswer)> answer) {
+            if (!m_runner) {
+                answer(CommandAnswer{false, nullptr, "Vortixa is shutting down"});
+                return;
+            }
+            m_runner->run(std::move(request), std::move(answer));
+        });
+    m_events = std::make_shared<WebViewEventBus>(*m_main_thread, *m_host);
+    m_main_window = std::make_unique<MainWindow>(*m_host);
+    gtk_application_add_window(application, m_main_window->window());
+    // Closing the settings window only hides it.
+    g_signal_connect(m_main_window->window(), "delete-event",
+                     G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
+                         gtk_widget_hide(widget);
+                         return TRUE;
+                     }),
+                     nullptr);
+    m_toolbar = std::make_unique<ToolbarWindow>(*m_host, [this] { return configured_appearance(*m_state); });
+    m_windows = std::make_shared<DesktopWindowsGtk>(*m_main_window, nullptr, *m_toolbar);
+
+    // 1. An accessory application: nothing to do on X11, where a window without a taskbar entry is the norm for
+    //    tray programs and the settings window keeps its own.
+    // 2. The frontmost-application tracker.
+    linux_backend::init_frontmost_application_tracker();
+    // 3. The settings window needs no workspace setting: a reveal brings it to the current workspace.
+
+    // 4-6. The tray menu and icon in the configured language.
+    const auto icon_folder = std::filesystem::path(g_get_user_runtime_dir()) / "vortixa";
+    if (auto written = write_tray_image(icon_folder); !written)
+        std::fprintf(stderr, "Vortixa could not write the tray image: %s\n", written.error().message.c_str());
+    m_tray->icon = std::make_unique<TrayIcon>(icon_folder, configured_language(*m_state),
+                                              [this](std::string_view id) { on_tray_item(id); });
+
+    // 7. The overlay window, on the primary display at first; its web view is created once, here.
+    auto frame = overlay::initial_overlay_frame(m_displays);
+    if (frame) {
+        auto window = std::make_unique<OverlayWindowGtk>(*m_host, *frame, *m_toolbar);
+        m_windows->set_overlay(window.get());
+        m_overlay_window = std::move(window);
+    } else {
+        std::fprintf(stderr, "Vortixa could not create gesture overlay: %s\n", frame.error().message.c_str());
+        m_overlay_window = std::make_unique<MissingOverlayWindow>();
+    }
+    m_overlay = std::make_unique<overlay::OverlayController>(overlay::OverlayController::Services{
+        *m_main_thread, m_delayed_jobs, *m_events, m_displays, *m_overlay_window, *m_toolbar});
+    if (frame)
+        m_overlay->origin().set({frame->x, frame->y});
+
+    // The commands: the portable bodies and the desktop's own, run on their thread classes.
+    shell::register_portable_commands(m_registry, shell::CommandServices{m_state, m_events, m_main_thread, m_tray,
+                                                                         m_windows});
+    auto autostart = AutostartEntry::for_current_user(VORTIXA_APP_ID);
+    register_desktop_commands(m_registry, *m_overlay, autostart);
+    m_runner = std::make_unique<CommandRunner>(m_registry);
+
+    // 8. The appearance of every window.
+    m_windows->apply_appearance(configured_appearance(*m_state));
+
+    // 9. Rewrite an enabled login entry for the current executable; it touches the disk, so off the main thread.
+    if (autostart)
+        m_runner->run_in_background([entry = autostart.value()] { entry.normalize(); });
+
+    // 13. A normal launch reveals the settings window once its page asks; an autostart launch stays in the tray.
+    if (!m_autostart_launch)
+        m_state->window_reveal_requested = true;
+}
+
+void Desktop::on_tray_item(std::string_view id) {
+    if (id == "open") {
+        m_main_window->reveal();
+    } else if (id == "toggle_pause") {
+        bool was_paused = m_state->paused.load();
+        while (!m_state->paused.compare_exchange_weak(was_paused, !was_paused)) {
+        }
+        const bool paused = !was_paused;
+        (void)m_tray->update(configured_language(*m_state), paused);
+        if (paused)
+            m_overlay->stop_screen_drawing();  // the highlighter must not outlive the pause
+    } else if (id == "show_settings") {
+        m_state->settings_requested = true;
+        m_events->emit("open-settings", nullptr);
+        m_main_window->reveal();
+    } else if (id == "quit") {
+        g_application_quit(G_APPLICATION(m_application));
+    }
+}
+
+struct RunContext {
+    Desktop* desktop = nullptr;
+    bool activated = false;
+};
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    // 1. The crash logger, first of all, writing beside the configuration when its folder is known.
+    auto config_path = config::config_path();
+    std::optional<std::filesystem::path> panic_log;
+    if (config_path)
+        panic_log = config_path->parent_path() / "panic.log";
+    shell::install_crash_logger(panic_log);
+    // 2. The bundle-path guard, before the configuration is touched.
+    shell::enforce_bundle_path_guard();
+    const bool autostart_launch = shell::is_autostart_launch();
+
+    // Single instance: a second launch hands an activation to the first one and ends here, before it could load
+    // (and rewrite) the configuration the first instance owns.
+    GtkApplication* application = gtk_application_new(VORTIXA_APP_ID, G_APPLICATION_DEFAULT_FLAGS);
+    GError* register_error = nullptr;
+    if (!g_application_register(G_APPLICATION(application), nullptr, &register_error)) {
+        std::fprintf(stderr, "Vortixa could not register with the session bus: %s\n", register_error->message);
+        g_clear_error(&register_error);
+    } else if (g_application_get_is_remote(G_APPLICATION(application))) {
+        g_application_activate(G_APPLICATION(application));
+        g_object_unref(application);
+        return 0;
+    }
+
+    // 3-4. The configuration (never fails: defaults and a warning at worst) and the application state.
+    auto startup = config::load_config_at(config_path, std::cerr);
+    shell::ConfigSaver save = [config_path](const config::AppConfig& config) -> Result<void> {
+        if (!config_path)
+            return config_path.error();
+        return config::save_config_to_path(config, *config_path);
+    };
+    auto state = std::make_shared<shell::AppState>(std::move(startup.config), std::move(startup.warning), save);
+
+    int status = 0;
+    {
+        Desktop desktop(state, autostart_launch);
+        RunContext context{&desktop};
+        // The first activation is this launch; every later one is a second launch asking for the window.
+        g_signal_connect(application, "activate", G_CALLBACK(+[](GtkApplication* app, gpointer data) {
+                             auto* run_context = static_cast<RunContext*>(data);
+                             if (!std::exchange(run_context->activated, true)) {
+                                 g_application_hold(G_APPLICATION(app));
+                                 run_context->desktop->setup(app);
+                             } else {
+                                 run_context->desktop->schedule_reveal();
+                             }
+                         }),
+                         &context);
+        for (int signal_number : {SIGINT, SIGTERM}) {
+            g_unix_signal_add(signal_number, +[](gpointer app) -> gboolean {
+                g_application_quit(G_APPLICATION(app));
+                return G_SOURCE_CONTINUE;
+            }, application);
+        }
+        char* program_only[] = {argv[0], nullptr};
+        (void)argc;
+        status = g_application_run(G_APPLICATION(application), 1, program_only);
+        desktop.shut_down();
+    }
+    g_object_unref(application);
+    return status;
+}
+
+}  // namespace vortixa::linux_app

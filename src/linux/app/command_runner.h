@@ -1,0 +1,35 @@
+#pragma once
+
+#include "linux/app/web_view_host.h"
+#include "shell/command_registry.h"
+#include "shell/desktop_shell.h"
+
+#include <glib.h>
+
+namespace vortixa::linux_app {
+
+/// Runs the pages' commands on their thread class: "main" at once on the main thread (the bridge receives
+/// messages there, so main commands run in arrival order), "async" and "blocking" on two small worker pools.
+/// Argument errors are answered before any body runs. Answers may come from any thread; the bridge posts them
+/// back to the main thread.
+class CommandRunner {
+public:
+    explicit CommandRunner(const shell::CommandRegistry& registry);
+    /// Waits for the commands already handed to the pools.
+    ~CommandRunner();
+    CommandRunner(const CommandRunner&) = delete;
+    CommandRunner& operator=(const CommandRunner&) = delete;
+
+    /// The bridge's command sink. Main thread.
+    void run(CommandRequest request, std::function<void(CommandAnswer)> answer);
+
+    /// Runs `job` on the blocking pool (start-up work that touches the disk).
+    void run_in_background(std::function<void()> job);
+
+private:
+    const shell::CommandRegistry& m_registry;
+    GThreadPool* m_async_pool;
+    GThreadPool* m_blocking_pool;
+};
+
+}  // namespace vortixa::linux_app

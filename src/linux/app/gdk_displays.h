@@ -1,0 +1,17 @@
+#pragma once
+
+#include "overlay/overlay_services.h"
+
+namespace vortixa::linux_app {
+
+/// The display list from the default GdkDisplay's monitors (GTK already reports logical geometry: the physical
+/// frame divided by the scale factor) and the pointer from the default seat. Main thread only. A display that
+/// disappears simply drops out of the next query.
+class GdkDisplays final : public overlay::DisplayService {
+public:
+    Result<std::vector<overlay::OverlayRect>> displays() override;
+    Result<std::optional<overlay::OverlayRect>> primary_display() override;
+    std::optional<gesture::GesturePoint> pointer_location() override;
+};
+
+}  // namespace vortixa::linux_app

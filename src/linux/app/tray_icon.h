@@ -1,0 +1,45 @@
+#pragma once
+
+#include "linux/app/gobject_ptr.h"
+#include "shell/desktop_shell.h"
+
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vortixa::linux_app {
+
+/// Draws the tray image (36 × 36, black with alpha: a drawn stroke ending in a pointer arrow) into
+/// "{folder}/vortixa-tray.png" for the indicator host, which loads icons by name from a folder. Answers the file
+/// system's error text.
+Result<void> write_tray_image(const std::filesystem::path& folder);
+
+/// The tray icon "main-tray" with its four-item menu, over libayatana-appindicator. The indicator host opens the
+/// menu on a left click (it has no separate left-click signal). Main thread only.
+class TrayIcon final : public shell::TrayMenu {
+public:
+    using Handler = std::function<void(std::string_view item_id)>;
+
+    /// Builds the indicator with the image in `icon_folder`, the menu labelled for `language` and the pause item
+    /// for an active state; `on_item` receives "open", "toggle_pause", "show_settings" or "quit".
+    TrayIcon(const std::filesystem::path& icon_folder, config::AppLanguage language, Handler on_item);
+    ~TrayIcon() override;
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+
+    Result<void> update(config::AppLanguage language, bool paused) override;
+
+private:
+    static void on_activate(GtkMenuItem* item, gpointer data);
+
+    Handler m_on_item;
+    GObjectPtr<AppIndicator> m_indicator;
+    GtkWidget* m_menu = nullptr;
+    std::array<GtkWidget*, 4> m_items{};
+};
+
+}  // namespace vortixa::linux_app

@@ -1,0 +1,54 @@
+#include "linux/app/web_window.h"
+
+#include "linux/app/page_scheme.h"
+
+namespace vortixa::linux_app {
+namespace {
+
+// An empty input shape lets every pointer event fall through to the window below. It has to be set again
+// whenever GDK recreates the native window, so it is applied on realize.
+void make_click_through(GtkWidget* widget, gpointer) {
+    cairo_region_t* empty = cairo_region_create();
+    gtk_widget_input_shape_combine_region(widget, empty);
+    cairo_region_destroy(empty);
+}
+
+}  // namespace
+
+WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec) : m_label(spec.label) {
+    const bool popup = spec.style != WindowStyle::Decorated;
+    m_window = GTK_WINDOW(gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL));
+    // The window is ours for the whole run; the reference keeps it alive after GTK's own toplevel list lets go.
+    g_object_ref_sink(m_window);
+    gtk_window_set_title(m_window, spec.title.c_str());
+    if (spec.width > 0 && spec.height > 0)
+        gtk_window_set_default_size(m_window, spec.width, spec.height);
+
+    if (popup) {
+        gtk_window_set_accept_focus(m_window, FALSE);
+        gtk_window_set_focus_on_map(m_window, FALSE);
+        gtk_window_set_skip_taskbar_hint(m_window, TRUE);
+        gtk_window_set_skip_pager_hint(m_window, TRUE);
+        gtk_window_set_keep_above(m_window, TRUE);
+        gtk_window_set_type_hint(m_window, spec.style == WindowStyle::Overlay ? GDK_WINDOW_TYPE_HINT_NOTIFICATION
+                                                                             : GDK_WINDOW_TYPE_HINT_UTILITY);
+    }
+    if (spec.style == WindowStyle::Overlay) {
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(m_window))))
+            gtk_widget_set_visual(GTK_WIDGET(m_window), rgba);
+        gtk_widget_set_app_paintable(GTK_WIDGET(m_window), TRUE);
+        g_signal_connect(m_window, "realize", G_CALLBACK(make_click_through), nullptr);
+    }
+
+    m_view = host.create_view(spec.label, spec.init_script, spec.style == WindowStyle::Overlay,
+                              page_url("index.html"));
+    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+    gtk_widget_show(GTK_WIDGET(m_view));
+}
+
+WebWindow::~WebWindow() {
+    gtk_widget_destroy(GTK_WIDGET(m_window));
+    g_object_unref(m_window);
+}
+
+}  // namespace vortixa::linux_app

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "linux/app/web_view_host.h"
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace vortixa::linux_app {
+
+/// How a web-view window is made.
+enum class WindowStyle {
+    Decorated,  ///< an ordinary top-level window managed by the window manager (settings, scratchpad)
+    Overlay,    ///< override-redirect, RGBA, transparent, ignores all pointer input, never focused
+    Toolbar,    ///< override-redirect, takes clicks but never keyboard focus
+};
+
+struct WebWindowSpec {
+    std::string label;
+    std::string title;
+    std::string init_script;  ///< run before the page's own scripts; may be empty
+    WindowStyle style = WindowStyle::Decorated;
+    int width = 0;
+    int height = 0;
+};
+
+/// One window showing the page bundle in a web view of the shared context. Created hidden; main thread only.
+/// The window lives until this object is destroyed (windows are hidden, never destroyed, while the program runs).
+class WebWindow {
+public:
+    WebWindow(WebViewHost& host, const WebWindowSpec& spec);
+    ~WebWindow();
+    WebWindow(const WebWindow&) = delete;
+    WebWindow& operator=(const WebWindow&) = delete;
+
+    const std::string& label() const { return m_label; }
+    GtkWindow* window() const { return m_window; }
+    WebKitWebView* view() const { return m_view; }
+    bool is_visible() const { return gtk_widget_get_visible(GTK_WIDGET(m_window)); }
+
+private:
+    std::string m_label;
+    GtkWindow* m_window;
+    WebKitWebView* m_view;
+};
+
+}  // namespace vortixa::linux_app
