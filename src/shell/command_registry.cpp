@@ -43,6 +43,11 @@ std::vector<std::string> CommandRegistry::names() const {
     return result;
 }
 
+std::optional<ThreadClass> CommandRegistry::thread_class(std::string_view name) const {
+    const auto found = m_commands.find(name);
+    return found == m_commands.end() ? std::nullopt : std::optional<ThreadClass>(found->second.thread);
+}
+
 std::vector<std::string> CommandRegistry::argument_keys(std::string_view name) const {
     const auto found = m_commands.find(name);
     return found == m_commands.end() ? std::vector<std::string>{} : found->second.keys;

@@ -59,6 +59,8 @@ public:
 
     bool contains(std::string_view name) const;
     std::vector<std::string> names() const;
+    /// The thread a registered command runs on; none for an unknown name.
+    std::optional<ThreadClass> thread_class(std::string_view name) const;
     /// The argument keys of a registered command, in order.
     std::vector<std::string> argument_keys(std::string_view name) const;
 

@@ -1,5 +1,6 @@
 #include "shell/debug_log.h"
 
+#include "shell/config_files.h"
 #include "shell/posix_write.h"
 
 #include <chrono>
@@ -35,5 +36,9 @@ void append_debug_log_line(const std::filesystem::path& file, std::string_view m
     ::close(fd);
 }
 
+void debug_log(std::string_view message) {
+    if (const auto file = config_folder_file("debug.log"))
+        append_debug_log_line(*file, message);
+}
 
 }  // namespace vortixa::shell

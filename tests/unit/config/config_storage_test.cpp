@@ -342,7 +342,8 @@ TEST(ConfigStorageKill, KillingASavingProcessNeverLeavesADamagedFile) {
                      kCalibrationSaves;
 
     std::mt19937 random(20261215);
-    std::uniform_int_distribution<long> delay_us(0, std::max<long>(1, save_time.count()));
+    // Up to three save times: a freshly forked child saves slower than the calibration did (copy-on-write faults).
+    std::uniform_int_distribution<long> delay_us(0, std::max<long>(1, 3 * save_time.count()));
     long last_seen = kCalibrationSaves;
     int kills_during_write = 0;
     constexpr int kRounds = 250;

@@ -99,6 +99,8 @@ TEST_F(CommandRegistryTest, PrepareTellsTheThreadWithoutRunningTheBody) {
 TEST_F(CommandRegistryTest, DescribesItsCommands) {
     EXPECT_EQ(registry.names(), (std::vector<std::string>{"fail", "ping", "rename"}));
     EXPECT_EQ(registry.argument_keys("rename"), (std::vector<std::string>{"id", "enabled", "note"}));
+    EXPECT_EQ(registry.thread_class("fail"), ThreadClass::Blocking);
+    EXPECT_EQ(registry.thread_class("pong"), std::nullopt);
     EXPECT_TRUE(registry.contains("ping"));
     EXPECT_FALSE(registry.contains("pong"));
     EXPECT_THROW(registry.add("ping", ThreadClass::Main, []() -> Result<Json> { return Json(); }), std::logic_error);

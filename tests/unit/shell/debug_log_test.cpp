@@ -1,5 +1,7 @@
 #include "shell/debug_log.h"
 
+#include "support/scoped_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -78,6 +80,17 @@ TEST_F(DebugLogTest, FileAtTheLimitIsAppendedToAndOneByteMoreIsEmptiedFirst) {
 TEST_F(DebugLogTest, UnwritablePlaceIsIgnored) {
     append_debug_log_line(folder / "missing-folder" / "debug.log", "lost");
     EXPECT_FALSE(fs::exists(folder / "missing-folder"));
+}
+
+TEST_F(DebugLogTest, GoesToTheConfigurationFolder) {
+    testing::ScopedEnvironmentVariable config_home("XDG_CONFIG_HOME", folder.c_str());
+    fs::create_directories(folder / "Vortixa");
+    debug_log("input state: idle");
+
+    std::ifstream in(folder / "Vortixa" / "debug.log");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_TRUE(line.ends_with("] input state: idle")) << line;
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// Feeds arbitrary input to the command layer as a page would: the first line names a command, the rest is its
+// argument object. Every registered command reads the arguments (decoding only), then the named command runs
+// against a fresh in-memory application state. Nothing may crash, hang or leak.
+
+#include "common/json_reading.h"
+#include "shell/app_state.h"
+#include "shell/command_registry.h"
+#include "shell/portable_commands.h"
+#include "tool_shortcuts/scratchpad_shortcut.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+using namespace vortixa;
+
+class NoEvents final : public shell::EventBus {
+public:
+    void emit(const std::string&, const shell::Json&) override {}
+};
+
+// Runs posted jobs at once, so that their code is exercised too.
+class ImmediateMainThread final : public shell::MainThread {
+public:
+    void post(std::function<void()> job) override { job(); }
+};
+
+class NoTray final : public shell::TrayMenu {
+public:
+    Result<void> update(config::AppLanguage, bool) override { return {}; }
+};
+
+class NoWindows final : public shell::DesktopWindows {
+public:
+    void reveal_main_window() override {}
+    void apply_appearance(config::AppearancePreference) override {}
+    void apply_scratchpad_title(config::AppLanguage) override {}
+};
+
+class AcceptingRegistrar final : public tool_shortcuts::ShortcutRegistrar {
+public:
+    Result<void> register_shortcut(const std::string&) override { return {}; }
+    Result<void> unregister_shortcut(const std::string&) override { return {}; }
+};
+
+// The configuration is kept in memory only: the file layer has its own fuzz target.
+Result<void> save_nowhere(const config::AppConfig&) { return {}; }
+
+struct Harness {
+    std::shared_ptr<shell::AppState> state;
+    shell::CommandRegistry registry;
+
+    Harness() : state(std::make_shared<shell::AppState>(config::AppConfig{}, "warning", save_nowhere)) {
+        tool_shortcuts::install_tool_shortcut_registry(*state, std::make_unique<AcceptingRegistrar>());
+        shell::register_portable_commands(
+            registry, shell::CommandServices{state, std::make_shared<NoEvents>(),
+                                             std::make_shared<ImmediateMainThread>(), std::make_shared<NoTray>(),
+                                             std::make_shared<NoWindows>()});
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Nothing here should touch the user's files; if anything resolves the configuration folder, it is this one.
+    static const std::string folder = (std::filesystem::temp_directory_path() /
+                                       ("vortixa-fuzz-" + std::to_string(::getpid())))
+                                          .string();
+    std::filesystem::create_directories(folder);
+    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const auto line_end = input.find('\n');
+    const std::string_view name = input.substr(0, line_end);
+    const std::string_view text = line_end == std::string_view::npos ? std::string_view() : input.substr(line_end + 1);
+
+    // Text that is not JSON still reaches the decoders, as a string value.
+    auto parsed = json::parse_strict(text);
+    const json::Json arguments = parsed ? std::move(*parsed) : json::Json(std::string(text));
+
+    Harness harness;
+    for (const auto& command : harness.registry.names())
+        (void)harness.registry.prepare(command, arguments);
+    (void)harness.registry.invoke(name, arguments);
+    // A second call sees the state the first one left.
+    (void)harness.registry.invoke(name, arguments);
+    (void)harness.registry.invoke("get_config", json::Json::object());
+    return 0;
+}
