@@ -373,7 +373,9 @@ describe('accessibility of the settings page', () => {
     await run_until(() => dialog.isVisible());
     for (let i = 0; i < 4; i++) {
       await page.keyboard.press('Tab');
-      expect(await page.evaluate(() => !!document.activeElement?.closest('[role="dialog"]'))).toBe(true);
+      await run_until(() => page.evaluate(() => !!document.activeElement?.closest('[role="dialog"]')), {
+        message: 'focus inside the dialog',
+      });
     }
     await page.keyboard.press('Escape');
     await run_until(async () => (await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))) === 'Delete Docs');

@@ -44,8 +44,17 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
         if (!replaced)
             environment_text.push_back(std::move(text));
     }
-    for (const auto& [key, value] : options.environment)
-        environment_text.push_back(key + "=" + value);
+    // A variable listed more than once takes its last value, so callers can layer overrides.
+    for (size_t i = 0; i < options.environment.size(); ++i) {
+        const auto& [key, value] = options.environment[i];
+        bool overridden = false;
+        for (size_t later = i + 1; later < options.environment.size(); ++later)
+            overridden = overridden || options.environment[later].first == key;
+        for (const auto& removed : options.unset)
+            overridden = overridden || removed == key;
+        if (!overridden)
+            environment_text.push_back(key + "=" + value);
+    }
     std::vector<char*> envp;
     for (auto& text : environment_text)
         envp.push_back(text.data());

@@ -10,8 +10,8 @@
 
 namespace vortixa::integration {
 
-/// How to start a child process. The child inherits the test's environment with `environment` applied on top;
-/// a variable set to an empty value by `unset` is removed.
+/// How to start a child process. The child inherits the test's environment with `environment` applied on top (a
+/// name listed twice takes its last value); the variables named in `unset` are removed.
 struct ChildOptions {
     std::vector<std::string> argv;
     std::vector<std::pair<std::string, std::string>> environment;

@@ -60,5 +60,6 @@ private:
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& text);
 std::vector<std::string> read_lines(const std::filesystem::path& path);
+std::vector<std::string> split_lines(const std::string& text);
 
 }  // namespace vortixa::integration

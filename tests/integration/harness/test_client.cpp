@@ -67,7 +67,7 @@ void TestClient::read_loop() {
         if (event.kind == "press" || event.kind == "release")
             in >> event.button >> event.x >> event.y >> event.state;
         else if (event.kind == "key" || event.kind == "keyup")
-            in >> event.keysym >> event.state;
+            in >> event.keysym >> event.state >> event.typed;
         std::lock_guard lock(m_mutex);
         m_events.push_back(event);
     }
@@ -94,6 +94,21 @@ void TestClient::clear() {
 bool TestClient::wait_for(const std::function<bool(const std::vector<ClientEvent>&)>& predicate,
                           std::chrono::milliseconds timeout) const {
     return run_until([&] { return predicate(input_events()); }, timeout);
+}
+
+bool TestClient::wait_for_quiet(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) const {
+    size_t seen = events().size();
+    auto changed = std::chrono::steady_clock::now();
+    return run_until(
+        [&] {
+            const size_t now = events().size();
+            if (now != seen) {
+                seen = now;
+                changed = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - changed >= quiet;
+        },
+        timeout);
 }
 
 std::string TestClient::describe() const {

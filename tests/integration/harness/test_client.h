@@ -20,7 +20,8 @@ struct ClientEvent {
     int button = 0;      // press and release
     int x = 0;           // root coordinates of press and release
     int y = 0;
-    std::string keysym;  // key and keyup
+    std::string keysym;  // key and keyup: the key's unshifted keysym ("slash")
+    std::string typed;   // key and keyup: the keysym with Shift applied ("question")
     unsigned state = 0;  // X modifier and button state at the event
 
     std::string describe() const;
@@ -55,6 +56,9 @@ public:
     void clear();
     bool wait_for(const std::function<bool(const std::vector<ClientEvent>&)>& predicate,
                   std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+    /// Waits until no new event has arrived for `quiet` (for example until a replayed probe click has landed).
+    bool wait_for_quiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(300),
+                        std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     /// Describes the events for a failure message.
     std::string describe() const;
 

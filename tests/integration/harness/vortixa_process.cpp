@@ -79,6 +79,15 @@ std::vector<std::string> VortixaProcess::recognition_traces() const {
     return read_lines(m_home.vortixa_dir() / "recognition.jsonl");
 }
 
+std::vector<nlohmann::json> VortixaProcess::events(const std::string& name) const {
+    std::vector<nlohmann::json> payloads;
+    const std::string prefix = "event " + name + " ";
+    for (const auto& line : read_lines(m_log_dir / "stdout.txt"))
+        if (line.rfind(prefix, 0) == 0)
+            payloads.push_back(nlohmann::json::parse(line.substr(prefix.size()), nullptr, false));
+    return payloads;
+}
+
 void write_config(const TempHome& home, const std::string& json) {
     write_file(home.vortixa_dir() / "config.json", json);
 }
@@ -108,10 +117,5 @@ std::string marker_command(const std::filesystem::path& marker) {
     return "date +%s%N >> '" + marker.string() + "'";
 }
 
-long long wall_clock_ns() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 }  // namespace vortixa::integration

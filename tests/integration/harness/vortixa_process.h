@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,9 @@ public:
     /// Lines of debug.log without their "[milliseconds] " prefix.
     std::vector<std::string> debug_messages() const;
     std::vector<std::string> recognition_traces() const;
+    /// The payloads of the page events vortixa wrote to standard output ("event {name} {json}") for `name`, in
+    /// order.
+    std::vector<nlohmann::json> events(const std::string& name) const;
 
 private:
     const TempHome& m_home;
@@ -68,7 +73,5 @@ bool wait_until_listening(VortixaProcess& vortixa, XConnection& x, Point where, 
 /// (one line per run), so a test sees how often and when the action ran.
 std::string marker_command(const std::filesystem::path& marker);
 
-/// Wall-clock time in nanoseconds, comparable with the values marker commands write.
-long long wall_clock_ns();
 
 }  // namespace vortixa::integration

@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include <time.h>
+
 namespace vortixa::integration {
 
 namespace {
@@ -143,12 +145,15 @@ void XConnection::tap_key(const std::string& keysym) {
     key_up(keysym);
 }
 
-void XConnection::draw(int button, const std::vector<Point>& points, const std::vector<std::string>& modifiers,
-                       std::chrono::microseconds step) {
+long long wall_clock_ns() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+void XConnection::press_and_move(int button, const std::vector<Point>& points, std::chrono::microseconds step) {
     if (points.empty())
         return;
-    for (const auto& modifier : modifiers)
-        key_down(modifier);
     move_to(points.front());
     sync();
     button_down(button);
@@ -156,11 +161,23 @@ void XConnection::draw(int button, const std::vector<Point>& points, const std::
         pace(step);
         move_to(points[i]);
     }
+    sync();
+}
+
+long long XConnection::draw(int button, const std::vector<Point>& points, const std::vector<std::string>& modifiers,
+                            std::chrono::microseconds step) {
+    if (points.empty())
+        return 0;
+    for (const auto& modifier : modifiers)
+        key_down(modifier);
+    press_and_move(button, points, step);
     pace(step);
+    const long long released = wall_clock_ns();
     button_up(button);
     for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
         key_up(*it);
     sync();
+    return released;
 }
 
 bool XConnection::grab_button(int button) {

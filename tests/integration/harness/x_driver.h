@@ -9,6 +9,9 @@ struct _XDisplay;
 
 namespace vortixa::integration {
 
+/// Wall-clock time in nanoseconds (CLOCK_REALTIME, as `date +%s%N` prints it).
+long long wall_clock_ns();
+
 /// A point of a drawn stroke, in root-window pixels.
 struct Point {
     int x = 0;
@@ -43,14 +46,19 @@ public:
     void tap_key(const std::string& keysym);
 
     /// Presses `button` at the first point, moves through the others (one motion event each, `step` apart) and
-    /// releases at the last one. Modifier keysyms are held around the whole stroke.
-    void draw(int button, const std::vector<Point>& points, const std::vector<std::string>& modifiers = {},
+    /// releases at the last one. Modifier keysyms are held around the whole stroke. Returns the wall-clock time
+    /// (`wall_clock_ns`) just before the release was sent.
+    long long draw(int button, const std::vector<Point>& points, const std::vector<std::string>& modifiers = {},
               std::chrono::microseconds step = std::chrono::microseconds(1500));
 
     /// Takes a passive grab of `button` with any modifier on the root window, as another program holding the
     /// right button would. False when the server refuses it.
     bool grab_button(int button);
     void ungrab_button(int button);
+
+    /// Presses `button` at the first point and moves through the others, without releasing.
+    void press_and_move(int button, const std::vector<Point>& points,
+                        std::chrono::microseconds step = std::chrono::microseconds(1500));
 
     /// Waits until every request sent so far was processed by the server.
     void sync();

@@ -4,8 +4,9 @@
 //   focus-in
 //   press <button> <root x> <root y> <state>
 //   release <button> <root x> <root y> <state>
-//   key <keysym name> <state>
-//   keyup <keysym name> <state>
+//   key <keysym name> <state> <typed keysym name>
+//   keyup <keysym name> <state> <typed keysym name>
+// The keysym name is the key's unshifted symbol; the typed one applies Shift ("slash" and "question").
 // Usage: vortixa-test-client [--geometry X,Y,W,H] [--class CLASS] [--title TITLE]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -30,10 +31,16 @@ struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
-const char* keysym_name(XKeyEvent* event) {
-    const KeySym keysym = XLookupKeysym(event, 0);
+const char* keysym_name(KeySym keysym) {
     const char* name = XKeysymToString(keysym);
     return name ? name : "NoSymbol";
+}
+
+const char* typed_keysym_name(XKeyEvent* event) {
+    char text[16];
+    KeySym keysym = NoSymbol;
+    XLookupString(event, text, sizeof text, &keysym, nullptr);
+    return keysym_name(keysym);
 }
 
 }  // namespace
@@ -107,8 +114,8 @@ int main(int argc, char** argv) {
             break;
         case KeyPress:
         case KeyRelease:
-            std::printf("%s %s %u\n", event.type == KeyPress ? "key" : "keyup", keysym_name(&event.xkey),
-                        event.xkey.state);
+            std::printf("%s %s %u %s\n", event.type == KeyPress ? "key" : "keyup",
+                        keysym_name(XLookupKeysym(&event.xkey, 0)), event.xkey.state, typed_keysym_name(&event.xkey));
             break;
         case MappingNotify:
             // Shortcut senders may map a spare key code for a character the keyboard lacks.

@@ -3,6 +3,7 @@
 #include "gesture/recognizer.h"
 
 #include "support/reference_recognizer.h"
+#include "support/sanitizer_build.h"
 #include "support/stroke_generators.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,6 @@
 #include <map>
 #include <optional>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VORTIXA_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORTIXA_UNDER_ASAN 1
-#endif
-#endif
 
 namespace vortixa::gesture {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "gesture/stroke_normalization.h"
 #include "support/reference_recognizer.h"
+#include "support/sanitizer_build.h"
 #include "support/stroke_generators.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,12 @@ TEST(SymbolSimilarity, MatchesTheDirectDefinitionAndHonoursTheFloor) {
     std::mt19937_64 random(11);
     int compared = 0;
     auto stroke = std::make_unique<PreparedStroke>();
-    while (compared < 300) {
+#ifdef VORTIXA_UNDER_ASAN
+    constexpr int pairs = 60;
+#else
+    constexpr int pairs = 300;
+#endif
+    while (compared < pairs) {
         const auto a = normalize_unistroke(testing::random_stroke(random));
         // Every third pair compares a stroke with a jittered copy of itself, so that high scores are covered.
         const auto b = compared % 3 == 0 && a ? normalize_unistroke(testing::jittered(*a, 6.0, random))

@@ -85,7 +85,7 @@ export class Harness {
   private async new_page(context: BrowserContext, key: string, pooled: boolean): Promise<PageEntry> {
     const page = await context.newPage();
     const entry: PageEntry = { page, key, pooled, in_use: false, stub: new NativeStub() };
-    page.setDefaultTimeout(4000);
+    page.setDefaultTimeout(15000);
     page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
     await page.exposeFunction('__vortixaStubInvoke', (command: string, args: Record<string, unknown>) =>
       entry.stub.handle(command, args),

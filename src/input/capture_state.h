@@ -1,0 +1,70 @@
+#pragma once
+
+#include "config/app_config.h"
+#include "gesture/gesture_point.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vortixa::input {
+
+/// Which trigger accepted the press.
+enum class CaptureMode : std::uint8_t { None = 0, Gesture = 1, ScreenDrawing = 2 };
+
+/// Phases of the capture queue and of the page event "gesture-progress".
+inline constexpr char kPhaseInputDownAccepted[] = "input-down:accepted";
+inline constexpr char kPhaseInputBlocked[] = "input-blocked:paused-excluded-or-editing";
+inline constexpr char kPhaseInputInterruptedPrefix[] = "input-interrupted:";
+inline constexpr char kPhaseStart[] = "start";
+inline constexpr char kPhaseUpdate[] = "update";
+inline constexpr char kPhaseEnd[] = "end";
+inline constexpr char kPhaseCancel[] = "cancel";
+inline constexpr char kPhaseDrawStart[] = "draw-start";
+inline constexpr char kPhaseDrawUpdate[] = "draw-update";
+inline constexpr char kPhaseDrawEnd[] = "draw-end";
+inline constexpr char kPhaseDrawExit[] = "draw-exit";
+
+/// Above this many samples a stroke in progress is thinned to kThinnedPointCount evenly spaced points.
+inline constexpr std::size_t kMaxCapturePoints = 8192;
+inline constexpr std::size_t kThinnedPointCount = 4096;
+
+/// One capture message, and the payload of "gesture-progress".
+struct GestureProgressEvent {
+    std::string phase;
+    std::vector<gesture::GesturePoint> points;
+
+    friend bool operator==(const GestureProgressEvent&, const GestureProgressEvent&) = default;
+};
+
+GestureProgressEvent progress_event(std::string phase, std::vector<gesture::GesturePoint> points = {});
+
+/// A finished gesture stroke in screen points.
+struct FinishedStroke {
+    std::vector<gesture::GesturePoint> points;
+
+    friend bool operator==(const FinishedStroke&, const FinishedStroke&) = default;
+};
+
+/// An item of the capture queue (listener to dispatcher).
+using CaptureOutput = std::variant<GestureProgressEvent, FinishedStroke>;
+
+/// The capture state machine's data: one value per listener pass, behind the capture's mutex.
+struct CaptureState {
+    std::optional<gesture::GesturePoint> press_point;
+    std::vector<gesture::GesturePoint> points;
+    /// The gesture trigger as it was at the press, its button replaced by the one actually pressed.
+    config::TriggerConfig trigger;
+    bool active = false;
+    bool started = false;
+    CaptureMode mode = CaptureMode::None;
+};
+
+/// Appends a drag sample: the press point first when the list is empty, then `current` unless it repeats the last
+/// point exactly (NaN never repeats). Beyond kMaxCapturePoints the list is thinned to kThinnedPointCount.
+void record_capture_point(std::vector<gesture::GesturePoint>& points, gesture::GesturePoint press_point,
+                          gesture::GesturePoint current);
+
+}  // namespace vortixa::input

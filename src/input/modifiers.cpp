@@ -1,0 +1,57 @@
+#include "input/modifiers.h"
+
+#include "input/mouse_event.h"
+
+namespace vortixa::input {
+
+using config::ModifierKey;
+
+namespace {
+
+ModifierKey fold_alias(ModifierKey key) {
+    switch (key) {
+    case ModifierKey::Win:
+        return ModifierKey::Command;
+    case ModifierKey::Alt:
+        return ModifierKey::Option;
+    default:
+        return key;
+    }
+}
+
+ModifierSet folded(ModifierSet set) {
+    ModifierSet result;
+    for (auto key : {ModifierKey::Command, ModifierKey::Option, ModifierKey::Control, ModifierKey::Shift,
+                     ModifierKey::Alt, ModifierKey::Win})
+        if (set.contains(key))
+            result.insert(fold_alias(key));
+    return result;
+}
+
+}  // namespace
+
+ModifierSet modifiers_from_flags(std::uint32_t flags) {
+    ModifierSet set;
+    if (flags & kFlagCommand) {
+        set.insert(ModifierKey::Command);
+        set.insert(ModifierKey::Win);
+    }
+    if (flags & kFlagAlternate) {
+        set.insert(ModifierKey::Option);
+        set.insert(ModifierKey::Alt);
+    }
+    if (flags & kFlagControl)
+        set.insert(ModifierKey::Control);
+    if (flags & kFlagShift)
+        set.insert(ModifierKey::Shift);
+    return set;
+}
+
+bool modifiers_are_pressed(const std::vector<ModifierKey>& required, ModifierSet pressed) {
+    ModifierSet wanted;
+    for (auto key : required)
+        wanted.insert(fold_alias(key));
+    return wanted == folded(pressed);
+}
+
+}  // namespace vortixa::input

@@ -1,0 +1,178 @@
+#include "input/stroke_capture.h"
+
+#include "common/text.h"
+#include "input/modifiers.h"
+
+#include <cmath>
+
+namespace vortixa::input {
+
+namespace {
+
+using gesture::GesturePoint;
+
+struct ButtonKinds {
+    MouseEventKind down;
+    MouseEventKind dragged;
+    MouseEventKind up;
+};
+
+ButtonKinds kinds_of(const std::string& button) {
+    if (button == "middle")
+        return {MouseEventKind::MiddleDown, MouseEventKind::MiddleDragged, MouseEventKind::MiddleUp};
+    return {MouseEventKind::RightDown, MouseEventKind::RightDragged, MouseEventKind::RightUp};
+}
+
+const char* phase_for(CaptureMode mode, const char* gesture_phase, const char* drawing_phase) {
+    return mode == CaptureMode::ScreenDrawing ? drawing_phase : gesture_phase;
+}
+
+}  // namespace
+
+bool is_capture_blocked(const PressInputs& inputs) {
+    if (inputs.paused || inputs.self_active)
+        return true;
+    if (!inputs.frontmost_application || !inputs.snapshot)
+        return false;
+    for (const auto& excluded : inputs.snapshot->excluded_application_paths)
+        if (equals_ignoring_ascii_case(excluded, *inputs.frontmost_application))
+            return true;
+    return false;
+}
+
+StrokeCapture::StrokeCapture(std::shared_ptr<CaptureContext> context, std::shared_ptr<CaptureQueue> queue)
+    : m_context(std::move(context)), m_queue(std::move(queue)) {}
+
+CaptureState StrokeCapture::state() const {
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+void StrokeCapture::send(CaptureOutput output) { m_queue->push(std::move(output)); }
+
+bool StrokeCapture::handle(const MouseEvent& event) {
+    if (m_damaged.load())
+        return false;
+    try {
+        std::unique_lock lock(m_mutex);
+        return handle_locked(event, lock);
+    } catch (...) {
+        // The state may be half changed; letting every later event pass keeps the desktop usable.
+        m_damaged.store(true);
+        return false;
+    }
+}
+
+bool StrokeCapture::handle_press(const MouseEvent& event) {
+    const std::string button = event.kind == MouseEventKind::MiddleDown ? "middle" : "right";
+    const PressInputs inputs = m_context->read_press_inputs();
+    if (is_capture_blocked(inputs)) {
+        send(progress_event(kPhaseInputBlocked));
+        return false;
+    }
+    static const shell::InputSnapshot defaults{};
+    const shell::InputSnapshot& snapshot = inputs.snapshot ? *inputs.snapshot : defaults;
+    const ModifierSet pressed = modifiers_from_flags(event.flags);
+    CaptureMode mode = CaptureMode::None;
+    if (button == snapshot.trigger.mouse_button && modifiers_are_pressed(snapshot.trigger.modifiers, pressed))
+        mode = CaptureMode::Gesture;
+    else if (button == snapshot.drawing_trigger.mouse_button &&
+             modifiers_are_pressed(snapshot.drawing_trigger.modifiers, pressed))
+        mode = CaptureMode::ScreenDrawing;
+    if (mode == CaptureMode::None)
+        return false;
+
+    send(progress_event(kPhaseInputDownAccepted));
+    m_state.active = true;
+    m_state.started = false;
+    m_state.mode = mode;
+    m_state.press_point = GesturePoint{event.x, event.y};
+    m_state.points.clear();
+    m_state.trigger = snapshot.trigger;
+    m_state.trigger.mouse_button = button;
+    return true;
+}
+
+bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std::mutex>& lock) {
+    if (event.kind == MouseEventKind::TapNotice) {
+        send(progress_event(kPhaseInputInterruptedPrefix + event.notice));
+        const bool was_started = m_state.started;
+        const CaptureMode mode = m_state.mode;
+        m_state = CaptureState{};
+        if (was_started)
+            send(progress_event(phase_for(mode, kPhaseCancel, kPhaseDrawExit)));
+        return false;
+    }
+
+    if (!m_state.active) {
+        if (event.kind != MouseEventKind::RightDown && event.kind != MouseEventKind::MiddleDown)
+            return false;
+        return handle_press(event);
+    }
+
+    const ButtonKinds capture = kinds_of(m_state.trigger.mouse_button);
+    const GesturePoint location{event.x, event.y};
+    if (event.kind == capture.down)
+        return true;
+
+    if (event.kind == MouseEventKind::LeftDown || event.kind == MouseEventKind::EscapeDown) {
+        const CaptureMode mode = m_state.mode;
+        m_state.active = false;
+        m_state.started = false;
+        m_state.mode = CaptureMode::None;
+        m_state.press_point.reset();
+        m_state.points.clear();
+        send(progress_event(phase_for(mode, kPhaseCancel, kPhaseDrawExit)));
+        return true;
+    }
+
+    if (event.kind == capture.dragged) {
+        const GesturePoint press = m_state.press_point.value_or(location);
+        record_capture_point(m_state.points, press, location);
+        if (m_state.started) {
+            send(progress_event(phase_for(m_state.mode, kPhaseUpdate, kPhaseDrawUpdate), {location}));
+        } else if (std::hypot(location.x - press.x, location.y - press.y) >= m_state.trigger.minimum_distance) {
+            m_state.started = true;
+            send(progress_event(phase_for(m_state.mode, kPhaseStart, kPhaseDrawStart), m_state.points));
+        }
+        return true;
+    }
+
+    if (event.kind == capture.up) {
+        const CaptureMode mode = m_state.mode;
+        const GesturePoint press = m_state.press_point.value_or(location);
+        m_state.active = false;
+        m_state.mode = CaptureMode::None;
+        m_state.press_point.reset();
+        if (m_state.started && mode == CaptureMode::Gesture) {
+            m_state.started = false;
+            m_state.points.push_back(location);
+            FinishedStroke stroke{std::move(m_state.points)};
+            m_state.points = {};
+            send(progress_event(kPhaseEnd));
+            lock.unlock();
+            send(std::move(stroke));
+            return true;
+        }
+        if (m_state.started) {
+            m_state.started = false;
+            m_state.points.clear();
+            send(progress_event(kPhaseDrawEnd, {location}));
+            return true;
+        }
+        m_state.points.clear();
+        const std::string button = m_state.trigger.mouse_button;
+        lock.unlock();
+        m_context->replay_click(button, press);
+        return true;
+    }
+
+    return false;
+}
+
+MouseCallback make_mouse_callback(std::shared_ptr<CaptureContext> context, std::shared_ptr<CaptureQueue> queue) {
+    auto capture = std::make_shared<StrokeCapture>(std::move(context), std::move(queue));
+    return [capture](const MouseEvent& event) { return capture->handle(event); };
+}
+
+}  // namespace vortixa::input

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "linux/x11_synthetic_clicks.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct _XDisplay;
+
+namespace vortixa::linux_backend {
+
+/// Posts the plain clicks of presses that never became strokes (`replay_mouse_click`): XTest moves the pointer to
+/// the press location, presses and releases the button there and puts the pointer back where the user left it.
+/// Each press is announced in the ledger first, so the listener hands it on instead of capturing it. Clicks are
+/// posted in order from a thread of the replayer's own, over its own X connection (opened again after a lost
+/// display).
+class X11ClickReplayer {
+public:
+    /// `display_name` empty: the DISPLAY of the environment.
+    X11ClickReplayer(std::shared_ptr<SyntheticClickLedger> ledger, std::string display_name = {});
+    /// Posts what is still queued, then joins the thread.
+    ~X11ClickReplayer();
+    X11ClickReplayer(const X11ClickReplayer&) = delete;
+    X11ClickReplayer& operator=(const X11ClickReplayer&) = delete;
+
+    /// Queues a click of `button` ("middle", or anything else for the right button) at root position (x, y) and
+    /// returns at once. Any thread.
+    void replay_mouse_click(const std::string& button, double x, double y);
+
+private:
+    struct Click {
+        int button;
+        int x;
+        int y;
+    };
+    void run();
+    void post(const Click& click);
+
+    struct DisplayCloser {
+        void operator()(::_XDisplay* display) const;
+    };
+    std::unique_ptr<::_XDisplay, DisplayCloser> m_display;  // replayer thread only
+    std::atomic<bool> m_display_lost{false};
+
+    std::shared_ptr<SyntheticClickLedger> m_ledger;
+    std::string m_display_name;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<Click> m_clicks;
+    bool m_closed = false;
+    std::thread m_thread;
+};
+
+}  // namespace vortixa::linux_backend

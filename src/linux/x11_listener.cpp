@@ -1,0 +1,457 @@
+#include "linux/x11_listener.h"
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <utility>
+#include <vector>
+
+namespace vortixa::linux_backend {
+
+namespace {
+
+using config::ModifierKey;
+using input::MouseEvent;
+using input::MouseEventKind;
+
+struct ConnectionCloser {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+using Connection = std::unique_ptr<xcb_connection_t, ConnectionCloser>;
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+/// Replies, events and errors of XCB are malloc'd and owned by the caller.
+template <typename T>
+using Owned = std::unique_ptr<T, FreeDeleter>;
+
+/// An eventfd that wakes the listener's poll when a stop is requested.
+class WakeFd {
+public:
+    WakeFd() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~WakeFd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    WakeFd(const WakeFd&) = delete;
+    WakeFd& operator=(const WakeFd&) = delete;
+
+    int fd() const { return m_fd; }
+    void signal() const {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(m_fd, &one, sizeof one);
+    }
+
+private:
+    int m_fd;
+};
+
+constexpr xcb_keysym_t kKeysymEscape = 0xff1b;
+constexpr xcb_keysym_t kKeysymAltL = 0xffe9;
+constexpr xcb_keysym_t kKeysymAltR = 0xffea;
+constexpr xcb_keysym_t kKeysymMetaL = 0xffe7;
+constexpr xcb_keysym_t kKeysymMetaR = 0xffe8;
+constexpr xcb_keysym_t kKeysymSuperL = 0xffeb;
+constexpr xcb_keysym_t kKeysymSuperR = 0xffec;
+constexpr xcb_keysym_t kKeysymNumLock = 0xff7f;
+constexpr xcb_keysym_t kKeysymScrollLock = 0xff14;
+
+constexpr std::uint8_t kMiddleButton = 2;
+constexpr std::uint8_t kRightButton = 3;
+
+/// Where the keyboard's modifiers sit among Mod1 ... Mod5, and the Escape key.
+struct KeyboardLayout {
+    std::uint16_t alt = 0;
+    std::uint16_t super = 0;
+    std::uint16_t num_lock = 0;
+    std::uint16_t scroll_lock = 0;
+    xcb_keycode_t escape = 0;
+};
+
+KeyboardLayout read_keyboard_layout(xcb_connection_t* connection) {
+    KeyboardLayout layout;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_keycode_t min_code = setup->min_keycode;
+    const xcb_keycode_t max_code = setup->max_keycode;
+    const auto keys_cookie =
+        xcb_get_keyboard_mapping(connection, min_code, static_cast<std::uint8_t>(max_code - min_code + 1));
+    const auto modifiers_cookie = xcb_get_modifier_mapping(connection);
+    Owned<xcb_get_keyboard_mapping_reply_t> keys(xcb_get_keyboard_mapping_reply(connection, keys_cookie, nullptr));
+    Owned<xcb_get_modifier_mapping_reply_t> modifiers(
+        xcb_get_modifier_mapping_reply(connection, modifiers_cookie, nullptr));
+    if (!keys || !modifiers)
+        return layout;
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(keys.get());
+    const int per_code = keys->keysyms_per_keycode;
+    auto has_keysym = [&](xcb_keycode_t code, std::initializer_list<xcb_keysym_t> wanted) {
+        if (code < min_code || code > max_code)
+            return false;
+        for (int i = 0; i < per_code; ++i)
+            for (xcb_keysym_t keysym : wanted)
+                if (keysyms[(code - min_code) * per_code + i] == keysym)
+                    return true;
+        return false;
+    };
+    for (int code = min_code; code <= max_code && layout.escape == 0; ++code)
+        if (has_keysym(static_cast<xcb_keycode_t>(code), {kKeysymEscape}))
+            layout.escape = static_cast<xcb_keycode_t>(code);
+
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(modifiers.get());
+    const int per_modifier = modifiers->keycodes_per_modifier;
+    std::uint16_t meta = 0;
+    // Modifier rows 0 ... 2 are Shift, Lock and Control; 3 ... 7 are Mod1 ... Mod5.
+    for (int row = 3; row < 8; ++row) {
+        const auto mask = static_cast<std::uint16_t>(1u << row);
+        for (int i = 0; i < per_modifier; ++i) {
+            const xcb_keycode_t code = codes[row * per_modifier + i];
+            if (code == 0)
+                continue;
+            if (has_keysym(code, {kKeysymAltL, kKeysymAltR}))
+                layout.alt |= mask;
+            if (has_keysym(code, {kKeysymMetaL, kKeysymMetaR}))
+                meta |= mask;
+            if (has_keysym(code, {kKeysymSuperL, kKeysymSuperR}))
+                layout.super |= mask;
+            if (has_keysym(code, {kKeysymNumLock}))
+                layout.num_lock |= mask;
+            if (has_keysym(code, {kKeysymScrollLock}))
+                layout.scroll_lock |= mask;
+        }
+    }
+    if (layout.alt == 0)
+        layout.alt = meta;
+    return layout;
+}
+
+std::uint32_t flags_from_state(std::uint16_t state, const KeyboardLayout& layout) {
+    std::uint32_t flags = 0;
+    if (state & XCB_MOD_MASK_SHIFT)
+        flags |= input::kFlagShift;
+    if (state & XCB_MOD_MASK_CONTROL)
+        flags |= input::kFlagControl;
+    if (layout.alt && (state & layout.alt))
+        flags |= input::kFlagAlternate;
+    if (layout.super && (state & layout.super))
+        flags |= input::kFlagCommand;
+    return flags;
+}
+
+/// The X modifier mask of a trigger's modifier list, or nothing when the keyboard has no such modifier.
+std::optional<std::uint16_t> trigger_mask(const std::vector<ModifierKey>& modifiers, const KeyboardLayout& layout) {
+    std::uint16_t mask = 0;
+    for (ModifierKey key : modifiers) {
+        switch (key) {
+        case ModifierKey::Command:
+        case ModifierKey::Win:
+            if (!layout.super)
+                return std::nullopt;
+            mask |= layout.super;
+            break;
+        case ModifierKey::Option:
+        case ModifierKey::Alt:
+            if (!layout.alt)
+                return std::nullopt;
+            mask |= layout.alt;
+            break;
+        case ModifierKey::Control:
+            mask |= XCB_MOD_MASK_CONTROL;
+            break;
+        case ModifierKey::Shift:
+            mask |= XCB_MOD_MASK_SHIFT;
+            break;
+        }
+    }
+    return mask;
+}
+
+/// Every combination of the lock modifiers, so that Caps Lock or Num Lock never hides a trigger.
+std::vector<std::uint16_t> lock_variants(const KeyboardLayout& layout) {
+    std::set<std::uint16_t> variants;
+    const std::array<std::uint16_t, 3> locks{XCB_MOD_MASK_LOCK, layout.num_lock, layout.scroll_lock};
+    for (unsigned subset = 0; subset < 8; ++subset) {
+        std::uint16_t mask = 0;
+        for (unsigned i = 0; i < locks.size(); ++i)
+            if (subset & (1u << i))
+                mask |= locks[i];
+        variants.insert(mask);
+    }
+    return {variants.begin(), variants.end()};
+}
+
+using GrabKey = std::pair<std::uint8_t, std::uint16_t>;  // button, modifier mask
+
+std::uint8_t x_button(const std::string& name) { return name == "middle" ? kMiddleButton : kRightButton; }
+
+/// The grabs the configured triggers cannot work without.
+std::set<GrabKey> required_grabs(const shell::InputSnapshot& snapshot, const KeyboardLayout& layout) {
+    std::set<GrabKey> required;
+    auto add = [&](const std::string& button, const std::vector<ModifierKey>& modifiers) {
+        const auto mask = trigger_mask(modifiers, layout);
+        if (!mask)
+            return;
+        for (std::uint16_t lock : lock_variants(layout))
+            required.insert({x_button(button), static_cast<std::uint16_t>(*mask | lock)});
+    };
+    add(snapshot.trigger.mouse_button, snapshot.trigger.modifiers);
+    add(snapshot.drawing_trigger.mouse_button, snapshot.drawing_trigger.modifiers);
+    return required;
+}
+
+/// Every button and modifier combination the listener takes where it is free.
+std::set<GrabKey> all_grabs(const KeyboardLayout& layout) {
+    const std::array<std::uint16_t, 4> modifiers{XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_CONTROL, layout.alt, layout.super};
+    std::set<GrabKey> grabs;
+    for (std::uint8_t button : {kMiddleButton, kRightButton})
+        for (unsigned subset = 0; subset < 16; ++subset) {
+            std::uint16_t mask = 0;
+            for (unsigned i = 0; i < modifiers.size(); ++i)
+                if (subset & (1u << i))
+                    mask |= modifiers[i];
+            for (std::uint16_t lock : lock_variants(layout))
+                grabs.insert({button, static_cast<std::uint16_t>(mask | lock)});
+        }
+    return grabs;
+}
+
+std::string refused_message(std::uint8_t button) {
+    return std::string("pointer-grab-refused (another client holds the ") +
+           (button == kMiddleButton ? "middle" : "right") + "-button grab)";
+}
+
+/// One pass of the listener over one connection.
+class ListenerPass {
+public:
+    ListenerPass(xcb_connection_t* connection, xcb_window_t root, const input::MouseCallback& callback,
+                 SyntheticClickLedger& ledger)
+        : m_connection(connection), m_root(root), m_callback(callback), m_ledger(ledger),
+          m_layout(read_keyboard_layout(connection)) {}
+
+    /// Takes every free grab; the required ones must be granted. Returns the refusal, if any.
+    std::optional<std::string> grab(const shell::InputSnapshot& snapshot) {
+        const auto wanted = all_grabs(m_layout);
+        std::vector<std::pair<GrabKey, xcb_void_cookie_t>> cookies;
+        for (const auto& key : wanted) {
+            if (m_granted.contains(key))
+                continue;
+            cookies.emplace_back(
+                key, xcb_grab_button_checked(
+                         m_connection, 0, m_root,
+                         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+                         XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, key.first, key.second));
+        }
+        for (const auto& [key, cookie] : cookies) {
+            Owned<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie));
+            if (!error)
+                m_granted.insert(key);
+        }
+        return check_required(snapshot);
+    }
+
+    std::optional<std::string> check_required(const shell::InputSnapshot& snapshot) const {
+        for (const auto& key : required_grabs(snapshot, m_layout))
+            if (!m_granted.contains(key))
+                return refused_message(key.first);
+        return std::nullopt;
+    }
+
+    /// After a keyboard mapping change the modifier masks may have moved: grab everything again.
+    std::optional<std::string> regrab(const shell::InputSnapshot& snapshot) {
+        xcb_ungrab_button(m_connection, XCB_BUTTON_INDEX_ANY, m_root, XCB_MOD_MASK_ANY);
+        release_escape();
+        m_granted.clear();
+        m_layout = read_keyboard_layout(m_connection);
+        return grab(snapshot);
+    }
+
+    /// Handles one event; returns a refusal when the grabs had to be renewed and could not be.
+    std::optional<std::string> handle(const xcb_generic_event_t* event, const shell::InputSnapshot& snapshot) {
+        switch (event->response_type & 0x7f) {
+        case XCB_BUTTON_PRESS:
+            on_press(reinterpret_cast<const xcb_button_press_event_t*>(event));
+            break;
+        case XCB_BUTTON_RELEASE:
+            on_release(reinterpret_cast<const xcb_button_release_event_t*>(event));
+            break;
+        case XCB_MOTION_NOTIFY:
+            on_motion(reinterpret_cast<const xcb_motion_notify_event_t*>(event));
+            break;
+        case XCB_KEY_PRESS:
+            on_key(reinterpret_cast<const xcb_key_press_event_t*>(event));
+            break;
+        case XCB_MAPPING_NOTIFY:
+            return regrab(snapshot);
+        default:
+            break;  // errors of unchecked requests (a refused Escape grab) and key releases change nothing
+        }
+        return std::nullopt;
+    }
+
+private:
+    bool dispatch(MouseEventKind kind, std::int16_t x, std::int16_t y, std::uint16_t state) {
+        return m_callback(MouseEvent{kind, {}, double(x), double(y), flags_from_state(state, m_layout)});
+    }
+
+    void allow(std::uint8_t mode, xcb_timestamp_t time) { xcb_allow_events(m_connection, mode, time); }
+
+    void on_press(const xcb_button_press_event_t* event) {
+        // A right or middle press outside a held capture arrives through the synchronous grab: the pointer is
+        // frozen until it is answered.
+        const bool frozen = m_held_button == 0 && (event->detail == kRightButton || event->detail == kMiddleButton);
+        if (frozen && m_ledger.consume(event->detail, event->root_x, event->root_y)) {
+            allow(XCB_ALLOW_REPLAY_POINTER, event->time);
+            return;
+        }
+        MouseEventKind kind = MouseEventKind::Other;
+        if (event->detail == 1)
+            kind = MouseEventKind::LeftDown;
+        else if (event->detail == kMiddleButton)
+            kind = MouseEventKind::MiddleDown;
+        else if (event->detail == kRightButton)
+            kind = MouseEventKind::RightDown;
+        const bool swallow = dispatch(kind, event->root_x, event->root_y, event->state);
+        if (!frozen)
+            return;
+        if (swallow) {
+            allow(XCB_ALLOW_ASYNC_POINTER, event->time);
+            m_held_button = event->detail;
+            grab_escape();
+        } else {
+            allow(XCB_ALLOW_REPLAY_POINTER, event->time);
+        }
+    }
+
+    void on_release(const xcb_button_release_event_t* event) {
+        if (event->detail == kRightButton || event->detail == kMiddleButton)
+            dispatch(event->detail == kRightButton ? MouseEventKind::RightUp : MouseEventKind::MiddleUp,
+                     event->root_x, event->root_y, event->state);
+        if (event->detail == m_held_button) {
+            m_held_button = 0;
+            release_escape();
+        }
+    }
+
+    void on_motion(const xcb_motion_notify_event_t* event) {
+        MouseEventKind kind = MouseEventKind::Other;
+        if (m_held_button == kRightButton && (event->state & XCB_BUTTON_MASK_3))
+            kind = MouseEventKind::RightDragged;
+        else if (m_held_button == kMiddleButton && (event->state & XCB_BUTTON_MASK_2))
+            kind = MouseEventKind::MiddleDragged;
+        dispatch(kind, event->root_x, event->root_y, event->state);
+    }
+
+    void on_key(const xcb_key_press_event_t* event) {
+        if (event->detail != m_layout.escape || m_layout.escape == 0) {
+            allow(XCB_ALLOW_ASYNC_KEYBOARD, event->time);
+            return;
+        }
+        const bool swallow = dispatch(MouseEventKind::EscapeDown, event->root_x, event->root_y, event->state);
+        allow(swallow ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD, event->time);
+    }
+
+    void grab_escape() {
+        if (m_layout.escape == 0 || m_escape_grabbed)
+            return;
+        // One grab per modifier combination rather than AnyModifier: window managers bind combinations such as
+        // Alt+Escape, and one such binding would make an AnyModifier grab fail as a whole. A refused combination
+        // only means Escape with those modifiers does not cancel; its error arrives as an ignored event.
+        // Synchronous keyboard mode, so that an Escape the capture does not want can be replayed.
+        const std::array<std::uint16_t, 4> modifiers{XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_CONTROL, m_layout.alt,
+                                                     m_layout.super};
+        std::set<std::uint16_t> masks;
+        for (unsigned subset = 0; subset < 16; ++subset) {
+            std::uint16_t mask = 0;
+            for (unsigned i = 0; i < modifiers.size(); ++i)
+                if (subset & (1u << i))
+                    mask |= modifiers[i];
+            for (std::uint16_t lock : lock_variants(m_layout))
+                masks.insert(static_cast<std::uint16_t>(mask | lock));
+        }
+        for (std::uint16_t mask : masks)
+            xcb_grab_key(m_connection, 0, m_root, mask, m_layout.escape, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+        m_escape_grabbed = true;
+    }
+
+    void release_escape() {
+        if (!m_escape_grabbed)
+            return;
+        xcb_ungrab_key(m_connection, m_layout.escape, m_root, XCB_MOD_MASK_ANY);
+        m_escape_grabbed = false;
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root;
+    const input::MouseCallback& m_callback;
+    SyntheticClickLedger& m_ledger;
+    KeyboardLayout m_layout;
+    std::set<GrabKey> m_granted;
+    std::uint8_t m_held_button = 0;
+    bool m_escape_grabbed = false;
+};
+
+}  // namespace
+
+X11MouseListener::X11MouseListener(SnapshotSource snapshot, std::shared_ptr<SyntheticClickLedger> ledger,
+                                   std::string display_name)
+    : m_snapshot(std::move(snapshot)), m_ledger(std::move(ledger)), m_display_name(std::move(display_name)) {}
+
+std::string X11MouseListener::listen(const input::MouseCallback& callback, std::stop_token stop) {
+    const char* display = m_display_name.empty() ? std::getenv("DISPLAY") : m_display_name.c_str();
+    if (!display || !*display)
+        return "x11-display-unavailable (DISPLAY is not set)";
+    int screen_number = 0;
+    Connection connection(xcb_connect(display, &screen_number));
+    if (xcb_connection_has_error(connection.get()))
+        return std::string("x11-display-unavailable (cannot connect to ") + display + ")";
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
+    for (int i = 0; i < screen_number && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem)
+        return std::string("x11-display-unavailable (no screen on ") + display + ")";
+    const xcb_window_t root = screens.data->root;
+
+    std::shared_ptr<const shell::InputSnapshot> snapshot = m_snapshot();
+    static const shell::InputSnapshot defaults{};
+    auto current = [&]() -> const shell::InputSnapshot& { return snapshot ? *snapshot : defaults; };
+
+    ListenerPass pass(connection.get(), root, callback, *m_ledger);
+    if (auto refused = pass.grab(current()))
+        return *refused;
+
+    WakeFd wake;
+    std::stop_callback on_stop(stop, [&wake] { wake.signal(); });
+    const int x_fd = xcb_get_file_descriptor(connection.get());
+    auto end_pass = [&](std::string reason) {
+        callback(MouseEvent{MouseEventKind::TapNotice, input::kNoticeTapRecreated, 0.0, 0.0, 0});
+        return reason;
+    };
+    while (true) {
+        while (Owned<xcb_generic_event_t> event{xcb_poll_for_event(connection.get())}) {
+            if (auto refused = pass.handle(event.get(), current()))
+                return end_pass(*refused);
+        }
+        if (xcb_connection_has_error(connection.get()))
+            return end_pass("x11-connection-lost");
+        if (stop.stop_requested())
+            return "listener-stopped";
+        // A changed trigger may need a grab that was taken by another client when the pass began.
+        if (auto latest = m_snapshot(); latest != snapshot) {
+            snapshot = std::move(latest);
+            if (auto refused = pass.grab(current()))
+                return end_pass(*refused);
+        }
+        xcb_flush(connection.get());
+        std::array<pollfd, 2> fds{pollfd{x_fd, POLLIN, 0}, pollfd{wake.fd(), POLLIN, 0}};
+        ::poll(fds.data(), fds.size(), 250);
+    }
+}
+
+}  // namespace vortixa::linux_backend

@@ -1,0 +1,431 @@
+// The gesture pipeline for real: the vortixa program under Xvfb and openbox, strokes drawn with XTest, and what
+// happened read back from marker files, the test client, recognition.jsonl, debug.log, standard output (page
+// events) and standard error.
+#include "harness/environment.h"
+#include "harness/run_until.h"
+#include "harness/test_client.h"
+#include "harness/vortixa_process.h"
+#include "harness/x_driver.h"
+#include "harness/x_session.h"
+
+#include "config/config_json.h"
+#include "config/default_presets.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <sys/wait.h>
+
+namespace vortixa::integration {
+namespace {
+
+using namespace std::chrono_literals;
+using config::ModifierKey;
+namespace fs = std::filesystem;
+
+constexpr unsigned kShiftMask = 1u << 0;
+constexpr unsigned kControlMask = 1u << 2;
+constexpr unsigned kMod1Mask = 1u << 3;  // Alt
+
+/// A preset's raw points, doubled and moved so that the stroke lies over the test client, with extra samples so
+/// that consecutive points are at most 4 pixels apart (as a real mouse reports them).
+std::vector<Point> preset_stroke(config::Preset preset, Point origin = {250, 150}) {
+    const auto raw = config::preset_raw_points(preset);
+    std::vector<Point> points;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const double x = origin.x + (raw[i].x - 50) * 2;
+        const double y = origin.y + (raw[i].y - 60) * 2;
+        if (!points.empty()) {
+            const Point last = points.back();
+            const int steps = static_cast<int>(std::ceil(std::hypot(x - last.x, y - last.y) / 4.0));
+            for (int s = 1; s < steps; ++s)
+                points.push_back({static_cast<int>(std::lround(last.x + (x - last.x) * s / steps)),
+                                  static_cast<int>(std::lround(last.y + (y - last.y) * s / steps))});
+        }
+        points.push_back({static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))});
+    }
+    return points;
+}
+
+/// A straight stroke from `from` moving by (dx, dy) in `steps` samples.
+std::vector<Point> line(Point from, int dx, int dy, int steps = 1) {
+    std::vector<Point> points{from};
+    for (int s = 1; s <= steps; ++s)
+        points.push_back({from.x + dx * s / steps, from.y + dy * s / steps});
+    return points;
+}
+
+size_t count_containing(const std::vector<std::string>& lines, const std::string& text) {
+    return static_cast<size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const auto& line) { return line.find(text) != std::string::npos; }));
+}
+
+std::vector<ClientEvent> keys_of(const std::vector<ClientEvent>& events) {
+    std::vector<ClientEvent> keys;
+    for (const auto& event : events) {
+        const bool modifier = event.keysym.find("Control") == 0 || event.keysym.find("Alt") == 0 ||
+                              event.keysym.find("Shift") == 0 || event.keysym.find("Super") == 0 ||
+                              event.keysym.find("Meta") == 0;
+        if (event.kind == "key" && !modifier)
+            keys.push_back(event);
+    }
+    return keys;
+}
+
+double median_of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::vector<ClientEvent> clicks_of(const std::vector<ClientEvent>& events) {
+    std::vector<ClientEvent> clicks;
+    for (const auto& event : events)
+        if (event.kind == "press" || event.kind == "release")
+            clicks.push_back(event);
+    return clicks;
+}
+
+class GesturePipelineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_session = std::make_unique<XSession>(); }
+    static void TearDownTestSuite() { s_session.reset(); }
+
+    void SetUp() override {
+        m_config = config::default_app_config(config::AppLanguage::En);
+        for (size_t i = 0; i < m_config.bindings.size(); ++i)
+            m_config.bindings[i].action = {actions::ActionType::RunShellCommand, marker_command(marker(i))};
+    }
+
+    void TearDown() override {
+        if (m_vortixa && m_vortixa->running()) {
+            const auto status = m_vortixa->stop(SIGTERM);
+            EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+                << (status ? describe_status(*status) : "still running") << "\n" << m_vortixa->standard_error();
+        }
+        m_vortixa.reset();
+        m_client.reset();
+    }
+
+    fs::path marker(size_t binding) const { return m_home.home() / ("marker-" + std::to_string(binding)); }
+    std::vector<std::string> marker_lines(size_t binding) const { return read_lines(marker(binding)); }
+
+    /// Writes the configuration, starts vortixa and the test client, and waits until trigger presses are answered
+    /// (the probe clicks land on the client and are forgotten).
+    void start(const std::vector<std::string>& probe_modifiers = {}, VortixaProcess::Options options = {}) {
+        auto text = config::write_app_config_text(m_config);
+        ASSERT_TRUE(text.has_value());
+        write_config(m_home, *text);
+        m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
+        m_client = std::make_unique<TestClient>(*s_session);
+        m_x = std::make_unique<XConnection>(s_session->display());
+        ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, {150, 450}, 3, probe_modifiers))
+            << m_vortixa->standard_error();
+        ASSERT_TRUE(m_client->wait_for([](const auto& events) { return events.size() >= 2; }))
+            << "the probe click reaches the client\n" << m_client->describe();
+        ASSERT_TRUE(m_client->wait_for_quiet());
+        m_client->clear();
+    }
+
+    size_t debug_count(const std::string& text) const { return count_containing(m_vortixa->debug_messages(), text); }
+
+    static std::unique_ptr<XSession> s_session;
+    TempHome m_home;
+    config::AppConfig m_config;
+    std::unique_ptr<TestClient> m_client;
+    std::unique_ptr<VortixaProcess> m_vortixa;
+    std::unique_ptr<XConnection> m_x;
+};
+
+std::unique_ptr<XSession> GesturePipelineTest::s_session;
+
+TEST_F(GesturePipelineTest, EachPresetShapeRunsItsActionOnceAndIsTraced) {
+    start();
+    const config::Preset presets[] = {config::Preset::Back, config::Preset::Forward, config::Preset::VGesture};
+    constexpr int kRounds = 5;
+    std::vector<double> latencies_ms;
+    for (int round = 1; round <= kRounds; ++round) {
+        for (size_t i = 0; i < std::size(presets); ++i) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", binding " + m_config.bindings[i].name);
+            const long long released = m_x->draw(3, preset_stroke(presets[i]));
+            ASSERT_TRUE(run_until([&] { return marker_lines(i).size() == size_t(round); }, 5s))
+                << "debug.log:\n" << read_file(m_home.vortixa_dir() / "debug.log") << m_vortixa->standard_error();
+            for (size_t other = 0; other < std::size(presets); ++other)
+                EXPECT_EQ(marker_lines(other).size(), size_t(other <= i ? round : round - 1));
+            latencies_ms.push_back(double(std::stoll(marker_lines(i).back()) - released) / 1e6);
+        }
+    }
+    EXPECT_TRUE(m_client->input_events().empty()) << "strokes are swallowed\n" << m_client->describe();
+
+    const auto traces = m_vortixa->recognition_traces();
+    ASSERT_EQ(traces.size(), std::size(presets) * kRounds);
+    for (size_t n = 0; n < traces.size(); ++n) {
+        const auto trace = nlohmann::json::parse(traces[n]);
+        EXPECT_EQ(trace["matchedBindingId"], m_config.bindings[n % 3].id) << traces[n];
+        EXPECT_TRUE(trace["rejectedReason"].is_null());
+    }
+    EXPECT_EQ(debug_count("capture phase: start, points="), traces.size());
+    EXPECT_EQ(debug_count("capture phase: end, points=0"), traces.size());
+    const auto captured = m_vortixa->events("gesture-captured");
+    ASSERT_EQ(captured.size(), traces.size());
+    EXPECT_EQ(captured[2]["matchedBinding"], "V Gesture (New Tab)");
+
+    // The marker's timestamp is taken by `date` inside the login shell, so it includes starting that shell. The
+    // same shell started directly from here gives that share, measured at the same moment on the same machine.
+    std::vector<double> shell_ms;
+    for (int run = 0; run < 9; ++run) {
+        const fs::path out = m_home.home() / "shell-start";
+        fs::remove(out);
+        const long long spawned = wall_clock_ns();
+        ChildOptions options;
+        options.argv = {"sh", "-lc", marker_command(out)};
+        options.environment = m_home.environment();
+        ChildProcess shell(options);
+        ASSERT_TRUE(shell.wait_for_exit(5s));
+        shell_ms.push_back(double(std::stoll(read_lines(out).at(0)) - spawned) / 1e6);
+    }
+    const double median = median_of(latencies_ms);
+    const double shell_median = median_of(shell_ms);
+    RecordProperty("release_to_action_median_ms", std::to_string(median));
+    RecordProperty("login_shell_start_median_ms", std::to_string(shell_median));
+    std::cout << "release to the action's marker, " << latencies_ms.size() << " strokes: median " << median
+              << " ms (min " << *std::min_element(latencies_ms.begin(), latencies_ms.end()) << ", max "
+              << *std::max_element(latencies_ms.begin(), latencies_ms.end()) << "); starting sh -lc alone: median "
+              << shell_median << " ms; pipeline share: about " << median - shell_median << " ms\n";
+
+    const auto status = m_vortixa->stop(SIGINT);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+    EXPECT_EQ(m_vortixa->standard_error().find("panicked"), std::string::npos) << m_vortixa->standard_error();
+}
+
+TEST_F(GesturePipelineTest, PressWithoutEnoughMovementReachesTheClientAsOnePlainClick) {
+    start();
+    struct Case {
+        const char* name;
+        int dx;
+        int dy;
+    };
+    // X pointer positions are whole pixels: (11, 4) is 11.70 pixels, the largest distance below 12.
+    const Case clicks[] = {{"no movement", 0, 0}, {"11.7 pixels", 11, 4}, {"11.0 pixels", 0, -11}};
+    const Point press{300, 250};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.name);
+        m_client->clear();
+        m_x->draw(3, line(press, c.dx, c.dy, 3));
+        ASSERT_TRUE(m_client->wait_for([](const auto& events) { return events.size() >= 2; }))
+            << m_client->describe();
+        const auto events = m_client->input_events();
+        ASSERT_EQ(events.size(), 2u) << m_client->describe();
+        EXPECT_EQ(events[0].kind, "press");
+        EXPECT_EQ(events[0].button, 3);
+        EXPECT_EQ(events[0].x, press.x);
+        EXPECT_EQ(events[0].y, press.y);
+        EXPECT_EQ(events[1].kind, "release");
+        EXPECT_EQ(events[1].button, 3);
+        EXPECT_EQ(m_x->pointer().x, press.x + c.dx) << "the pointer goes back to where the user left it";
+    }
+    EXPECT_EQ(debug_count("capture phase: start"), 0u);
+    EXPECT_TRUE(m_vortixa->recognition_traces().empty()) << "nothing is recognized";
+
+    m_client->clear();
+    m_x->draw(3, line(press, 12, 0, 3));
+    ASSERT_TRUE(run_until([&] { return m_vortixa->recognition_traces().size() == 1; }, 5s));
+    EXPECT_EQ(debug_count("capture phase: start, points="), 1u) << "12 pixels make a stroke";
+    EXPECT_NE(m_vortixa->recognition_traces()[0].find("\"rejectedReason\":\"stroke-too-short\""), std::string::npos);
+    EXPECT_TRUE(m_client->input_events().empty()) << m_client->describe();
+}
+
+TEST_F(GesturePipelineTest, EscapeOrLeftClickDuringAStrokeCancelsIt) {
+    start();
+    const auto stroke = preset_stroke(config::Preset::VGesture);
+    const std::vector<Point> half(stroke.begin(), stroke.begin() + long(stroke.size() / 2));
+
+    m_x->press_and_move(3, half);
+    m_x->tap_key("Escape");
+    m_x->button_up(3);
+    ASSERT_TRUE(run_until([&] { return debug_count("capture phase: cancel") == 1; }, 5s))
+        << m_client->describe() << read_file(m_home.vortixa_dir() / "debug.log");
+
+    m_x->press_and_move(3, half);
+    m_x->click(1);
+    m_x->button_up(3);
+    ASSERT_TRUE(run_until([&] { return debug_count("capture phase: cancel") == 2; }, 5s));
+
+    // A complete stroke afterwards still works, so the cancelled ones left the capture idle.
+    m_x->draw(3, stroke);
+    ASSERT_TRUE(run_until([&] { return marker_lines(2).size() == 1; }, 5s));
+    EXPECT_EQ(m_vortixa->recognition_traces().size(), 1u) << "cancelled strokes are not recognized";
+    EXPECT_TRUE(m_client->input_events().empty()) << "no replayed click, no Escape, no left click\n"
+                                                  << m_client->describe();
+}
+
+TEST_F(GesturePipelineTest, PressOverAnExcludedApplicationReachesItUntouched) {
+    const fs::path entry = m_home.data_home() / "applications" / "vortixa-test-client.desktop";
+    write_file(entry, "[Desktop Entry]\nType=Application\nName=Vortixa Test Client\nExec=/bin/true\n"
+                      "StartupWMClass=VortixaTestClient\n");
+    // Compared without ASCII case, as the configuration may name the entry in another case.
+    m_config.input_control.excluded_application_paths = {
+        (entry.parent_path() / "VORTIXA-Test-Client.DESKTOP").string()};
+    start();
+    // The tracker may still have been resolving the client when the first probe arrived.
+    ASSERT_TRUE(run_until(
+        [&] {
+            m_x->draw(3, {{320, 300}});
+            return run_until([&] { return debug_count("input-blocked:paused-excluded-or-editing") > 0; }, 300ms);
+        },
+        10s))
+        << m_vortixa->standard_error() << "\nwanted " << m_config.input_control.excluded_application_paths[0];
+    m_client->clear();
+    const size_t blocked_before = debug_count("input-blocked:paused-excluded-or-editing");
+
+    const auto stroke = preset_stroke(config::Preset::VGesture);
+    m_x->draw(3, stroke);
+    ASSERT_TRUE(m_client->wait_for([](const auto& events) { return events.size() >= 2; }));
+    const auto events = m_client->input_events();
+    ASSERT_EQ(events.size(), 2u) << m_client->describe();
+    EXPECT_EQ(events[0].kind, "press");
+    EXPECT_EQ(events[0].x, stroke.front().x);
+    EXPECT_EQ(events[1].kind, "release");
+    EXPECT_EQ(events[1].x, stroke.back().x) << "the drag went to the client too";
+    ASSERT_TRUE(run_until([&] { return debug_count("input-blocked:paused-excluded-or-editing") > blocked_before; },
+                          2s));
+    EXPECT_EQ(debug_count("capture phase: start"), 0u);
+    EXPECT_TRUE(marker_lines(2).empty());
+}
+
+TEST_F(GesturePipelineTest, ModifierTriggersSelectGestureOrDrawingAndExtraModifiersFail) {
+    m_config.trigger.modifiers = {ModifierKey::Control};
+    m_config.tools.screen_drawing = {"right", {ModifierKey::Shift}};
+    start({"Control_L"});
+    const auto stroke = preset_stroke(config::Preset::VGesture);
+
+    m_x->draw(3, line({300, 250}, 0, 0));
+    ASSERT_TRUE(m_client->wait_for([](const auto& events) { return clicks_of(events).size() >= 2; }));
+    EXPECT_EQ(clicks_of(m_client->input_events())[0].state & (kControlMask | kShiftMask), 0u);
+    EXPECT_EQ(clicks_of(m_client->input_events()).size(), 2u)
+        << "a plain right click passes through\n" << m_client->describe();
+
+    m_client->clear();
+    m_x->draw(3, stroke, {"Control_L"});
+    ASSERT_TRUE(run_until([&] { return marker_lines(2).size() == 1; }, 5s)) << "control + right draws a gesture";
+
+    m_x->draw(3, line({300, 200}, 60, 40, 10), {"Shift_L"});
+    ASSERT_TRUE(run_until([&] { return debug_count("capture phase: draw-end") == 1; }, 5s));
+    std::vector<std::string> phases;
+    ASSERT_TRUE(run_until(
+        [&] {
+            phases.clear();
+            for (const auto& event : m_vortixa->events("gesture-progress"))
+                if (event["phase"].get<std::string>().rfind("draw-", 0) == 0)
+                    phases.push_back(event["phase"]);
+            return !phases.empty() && phases.back() == "draw-end";
+        },
+        5s));
+    EXPECT_EQ(phases.front(), "draw-start");
+    EXPECT_GE(std::count(phases.begin(), phases.end(), "draw-update"), 1);
+    EXPECT_EQ(m_vortixa->recognition_traces().size(), 1u) << "drawing strokes are not recognized";
+
+    m_client->clear();
+    m_x->draw(3, stroke, {"Control_L", "Shift_L"});
+    ASSERT_TRUE(m_client->wait_for([](const auto& events) { return clicks_of(events).size() >= 2; }))
+        << "control + shift + right passes through\n" << m_client->describe();
+    const auto clicks = clicks_of(m_client->input_events());
+    ASSERT_EQ(clicks.size(), 2u) << m_client->describe();
+    EXPECT_EQ(clicks[0].kind, "press");
+    EXPECT_EQ(clicks[0].state & (kControlMask | kShiftMask), kControlMask | kShiftMask);
+    EXPECT_EQ(clicks[1].x, stroke.back().x);
+    EXPECT_EQ(marker_lines(2).size(), 1u);
+}
+
+TEST_F(GesturePipelineTest, SendShortcutReachesTheFocusedClientWithOnlyItsOwnModifiers) {
+    m_config.trigger.modifiers = {ModifierKey::Option};
+    m_config.tools.screen_drawing = {"middle", {}};
+    m_config.bindings[2].action = {actions::ActionType::SendShortcut, "Ctrl+T"};
+    m_config.bindings[0].action = {actions::ActionType::SendShortcut, "Ctrl+?"};
+    start({"Alt_L"});
+
+    struct Case {
+        config::Preset preset;
+        const char* keysym;
+        unsigned modifiers;
+    };
+    const Case cases[] = {{config::Preset::VGesture, "t", kControlMask},
+                          {config::Preset::Back, "question", kControlMask | kShiftMask}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keysym);
+        m_client->clear();
+        // The user still holds Alt (the trigger's modifier) when the keys arrive.
+        m_x->key_down("Alt_L");
+        m_x->draw(3, preset_stroke(c.preset));
+        const bool arrived = m_client->wait_for([](const auto& events) { return !keys_of(events).empty(); });
+        m_x->key_up("Alt_L");
+        ASSERT_TRUE(arrived) << m_client->describe() << m_vortixa->standard_output();
+        ASSERT_TRUE(run_until([&] { return keys_of(m_client->input_events()).size() >= 1; }, 1s));
+        const auto keys = keys_of(m_client->input_events());
+        ASSERT_EQ(keys.size(), 1u) << m_client->describe();
+        EXPECT_EQ(keys[0].typed, c.keysym);
+        EXPECT_EQ(keys[0].state & (kControlMask | kShiftMask | kMod1Mask), c.modifiers) << m_client->describe();
+    }
+}
+
+TEST_F(GesturePipelineTest, ThreeFailuresInARowShowTheHintOnceAndASuccessResetsIt) {
+    start();
+    auto hints = [&] {
+        size_t count = 0;
+        for (const auto& hud : m_vortixa->events("gesture-hud"))
+            count += hud["status"] == "info" && hud["title"] == "Several gestures were not recognized";
+        return count;
+    };
+    auto fail_once = [&](size_t expected_traces) {
+        m_x->draw(3, line({300, 250}, 20, 0, 5));  // shorter than the 25-point minimum path
+        ASSERT_TRUE(run_until([&] { return m_vortixa->events("gesture-captured").size() == expected_traces; }, 5s));
+    };
+    fail_once(1);
+    fail_once(2);
+    EXPECT_EQ(hints(), 0u);
+    fail_once(3);
+    ASSERT_TRUE(run_until([&] { return hints() == 1; }, 3s));
+    fail_once(4);
+    m_x->draw(3, preset_stroke(config::Preset::VGesture));
+    ASSERT_TRUE(run_until([&] { return marker_lines(2).size() == 1; }, 5s));
+    fail_once(6);
+    fail_once(7);
+    fail_once(8);
+    ASSERT_TRUE(run_until([&] { return hints() == 2; }, 3s)) << "the hint shows again after a success";
+    const auto huds = m_vortixa->events("gesture-hud");
+    EXPECT_EQ(std::count_if(huds.begin(), huds.end(), [](const auto& hud) { return hud["status"] == "success"; }), 1);
+}
+
+TEST_F(GesturePipelineTest, WithoutADisplayTheListenerKeepsWaitingAndTheProcessRuns) {
+    VortixaProcess::Options options;
+    options.unset = {"DISPLAY"};
+    write_config(m_home, *config::write_app_config_text(m_config));
+    m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
+    const std::string line = "Vortixa global mouse listener waiting for event tap: x11-display-unavailable";
+    ASSERT_TRUE(run_until([&] { return count_containing(split_lines(m_vortixa->standard_error()), line) >= 3; },
+                          8s))
+        << m_vortixa->standard_error();
+    EXPECT_TRUE(m_vortixa->running());
+}
+
+TEST_F(GesturePipelineTest, TakesOverTheRightButtonOnceAnotherClientReleasesIt) {
+    XConnection other(s_session->display());
+    ASSERT_TRUE(other.grab_button(3));
+    write_config(m_home, *config::write_app_config_text(m_config));
+    m_client = std::make_unique<TestClient>(*s_session);
+    m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home);
+    const std::string refused = "Vortixa global mouse listener waiting for event tap: pointer-grab-refused "
+                                "(another client holds the right-button grab)";
+    ASSERT_TRUE(run_until([&] { return m_vortixa->standard_error().find(refused) != std::string::npos; }, 5s))
+        << m_vortixa->standard_error();
+    other.ungrab_button(3);
+    XConnection x(s_session->display());
+    EXPECT_TRUE(wait_until_listening(*m_vortixa, x, m_client->centre(), 3, {}, 5s)) << m_vortixa->standard_error();
+}
+
+}  // namespace
+}  // namespace vortixa::integration

@@ -1,0 +1,59 @@
+#include "input/modifiers.h"
+
+#include "input/mouse_event.h"
+
+#include <gtest/gtest.h>
+
+namespace vortixa::input {
+namespace {
+
+using config::ModifierKey;
+
+TEST(ModifiersFromFlags, EachPhysicalModifierYieldsAllItsNames) {
+    struct Case {
+        std::uint32_t flags;
+        std::vector<ModifierKey> expected;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {kFlagCommand, {ModifierKey::Command, ModifierKey::Win}},
+        {kFlagAlternate, {ModifierKey::Option, ModifierKey::Alt}},
+        {kFlagControl, {ModifierKey::Control}},
+        {kFlagShift, {ModifierKey::Shift}},
+        {kFlagShift | kFlagControl | 0x100, {ModifierKey::Control, ModifierKey::Shift}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        ModifierSet expected;
+        for (auto key : c.expected)
+            expected.insert(key);
+        EXPECT_EQ(modifiers_from_flags(c.flags), expected);
+    }
+}
+
+TEST(ModifiersArePressed, RequiresExactlyTheFoldedSet) {
+    struct Case {
+        std::vector<ModifierKey> required;
+        std::uint32_t flags;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{}, 0, true},
+        {{}, kFlagShift, false},
+        {{ModifierKey::Command}, kFlagCommand, true},
+        {{ModifierKey::Win}, kFlagCommand, true},
+        {{ModifierKey::Alt}, kFlagAlternate, true},
+        {{ModifierKey::Option}, kFlagAlternate, true},
+        {{ModifierKey::Command}, kFlagCommand | kFlagShift, false},
+        {{ModifierKey::Control}, 0, false},
+        {{ModifierKey::Control, ModifierKey::Shift}, kFlagControl | kFlagShift, true},
+        {{ModifierKey::Win, ModifierKey::Command}, kFlagCommand, true},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(modifiers_are_pressed(cases[i].required, modifiers_from_flags(cases[i].flags)), cases[i].expected);
+    }
+}
+
+}  // namespace
+}  // namespace vortixa::input
