@@ -3,6 +3,7 @@ import { INITIAL_DRAWING, drawing_reducer, type DrawingState } from '../../lib/d
 import { ParticleSystem } from '../../lib/particles';
 import { smooth_path } from '../../lib/smooth-path';
 import { client } from '../../runtime/client';
+import { bounds } from '../../runtime/stroke-geometry';
 import { prefers_reduced_motion, use_language } from '../../runtime/hooks';
 import { preferred_language } from '../../runtime/language';
 import type { GestureHudEvent, GestureProgressEvent, GesturePoint } from '../../runtime/types';
@@ -15,16 +16,7 @@ const HUD_MS = 1800;
 
 /// Gradients in user space: a bounding-box gradient would not paint a perfectly straight horizontal stroke.
 function gradient_box(points: readonly GesturePoint[]) {
-  let min_x = Infinity;
-  let min_y = Infinity;
-  let max_x = -Infinity;
-  let max_y = -Infinity;
-  for (const p of points) {
-    min_x = Math.min(min_x, p.x);
-    min_y = Math.min(min_y, p.y);
-    max_x = Math.max(max_x, p.x);
-    max_y = Math.max(max_y, p.y);
-  }
+  const { min_x, min_y, max_x, max_y } = bounds(points);
   if (!Number.isFinite(min_x)) return { x1: 0, y1: 0, x2: 1, y2: 1 };
   return { x1: min_x, y1: min_y, x2: Math.max(max_x, min_x + 1), y2: Math.max(max_y, min_y + 1) };
 }
