@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/action_execution.h"
+#include "actions/gesture_action_starter.h"
 #include "gesture/failure_feedback.h"
 #include "gesture/recognition_trace.h"
 #include "gesture/recognition_worker.h"
@@ -39,6 +40,8 @@ struct GesturePipelineSetup {
     std::shared_ptr<shell::AppState> state;
     shell::EventBus& events;  ///< "gesture-captured"
     PipelineDisplay& display;
+    /// What accepted gestures run their actions with.
+    std::shared_ptr<const actions::ActionServices> actions;
     /// `is_vortixa_self_active`: the settings window is frontmost and visible while gesture editing is on. Must
     /// never wait. Empty: Vortixa has no window that could be frontmost.
     std::function<bool(const std::optional<std::string>& frontmost, bool gesture_editing)> self_active;
@@ -60,13 +63,14 @@ public:
 
 private:
     class ResultPanel;
-    class ActionStarter;
+    struct DisplayHandle;
 
     std::shared_ptr<SyntheticClickLedger> m_ledger;
     std::shared_ptr<X11ClickReplayer> m_replayer;
     std::unique_ptr<X11MouseListener> m_listener;
     std::unique_ptr<ResultPanel> m_panel;
-    std::unique_ptr<ActionStarter> m_actions;
+    std::shared_ptr<DisplayHandle> m_error_cards;
+    std::unique_ptr<actions::GestureActionStarter> m_actions;
     std::unique_ptr<gesture_diagnostics::TraceWriter> m_traces;
     gesture::FailureFeedback m_feedback;
     std::unique_ptr<input::GlobalListener> m_global;

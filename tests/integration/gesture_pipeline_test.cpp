@@ -400,16 +400,17 @@ TEST_F(GesturePipelineTest, ThreeFailuresInARowShowTheHintOnceAndASuccessResetsI
     EXPECT_EQ(std::count_if(huds.begin(), huds.end(), [](const auto& hud) { return hud["status"] == "success"; }), 1);
 }
 
-TEST_F(GesturePipelineTest, WithoutADisplayTheListenerKeepsWaitingAndTheProcessRuns) {
+TEST_F(GesturePipelineTest, WithoutADisplayTheProgramSaysSoAndEnds) {
     VortixaProcess::Options options;
     options.unset = {"DISPLAY"};
     write_config(m_home, *config::write_app_config_text(m_config));
     m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
-    const std::string line = "Vortixa global mouse listener waiting for event tap: x11-display-unavailable";
-    ASSERT_TRUE(run_until([&] { return count_containing(split_lines(m_vortixa->standard_error()), line) >= 3; },
-                          8s))
+    const auto status = m_vortixa->stop(0, 10s);  // signal 0: only wait for the end
+    ASSERT_TRUE(status.has_value()) << "still running without a display";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
+    EXPECT_NE(m_vortixa->standard_error().find("Vortixa could not open the X display (DISPLAY is not set)"),
+              std::string::npos)
         << m_vortixa->standard_error();
-    EXPECT_TRUE(m_vortixa->running());
 }
 
 TEST_F(GesturePipelineTest, TakesOverTheRightButtonOnceAnotherClientReleasesIt) {

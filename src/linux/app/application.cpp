@@ -7,9 +7,13 @@
 #include "linux/app/desktop_commands.h"
 #include "linux/app/gdk_displays.h"
 #include "linux/app/glib_main_thread.h"
+#include "linux/app/overlay_pipeline_display.h"
 #include "linux/app/tray_icon.h"
 #include "linux/app/web_view_host.h"
+#include "actions/action_commands.h"
+#include "linux/action_services.h"
 #include "linux/frontmost_application_tracker.h"
+#include "linux/gesture_pipeline.h"
 #include "overlay/overlay_controller.h"
 #include "shell/app_state.h"
 #include "shell/crash_logger.h"
@@ -22,6 +26,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -62,6 +67,12 @@ public:
     void hide() override {}
 };
 
+/// VORTIXA_PRINT_EVENTS=1 traces every page event on standard output.
+bool print_events_requested() {
+    const char* value = std::getenv("VORTIXA_PRINT_EVENTS");
+    return value && std::string_view(value) == "1";
+}
+
 config::AppLanguage configured_language(shell::AppState& state) {
     return state.config.read_or(config::AppLanguage::En, [](const config::AppConfig& c) { return c.language; });
 }
@@ -92,6 +103,7 @@ public:
     /// Stops what runs on other threads before the main loop's objects go away.
     void shut_down() {
         m_main_thread->close();
+        m_pipeline.reset();
         m_runner.reset();
     }
 
@@ -114,6 +126,8 @@ private:
     std::unique_ptr<overlay::OverlayController> m_overlay;
     std::shared_ptr<TrayHandle> m_tray = std::make_shared<TrayHandle>();
     std::shared_ptr<DesktopWindowsGtk> m_windows;
+    std::unique_ptr<OverlayPipelineDisplay> m_pipeline_display;
+    std::unique_ptr<linux_backend::GesturePipeline> m_pipeline;
     std::unique_ptr<CommandRunner> m_runner;
 };
 
@@ -129,7 +143,7 @@ void Desktop::setup(GtkApplication* application) {
             }
             m_runner->run(std::move(request), std::move(answer));
         });
-    m_events = std::make_shared<WebViewEventBus>(*m_main_thread, *m_host);
+    m_events = std::make_shared<WebViewEventBus>(*m_main_thread, *m_host, print_events_requested());
     m_main_window = std::make_unique<MainWindow>(*m_host);
     gtk_application_add_window(application, m_main_window->window());
     // Closing the settings window only hides it.
@@ -175,6 +189,8 @@ void Desktop::setup(GtkApplication* application) {
                                                                          m_windows});
     auto autostart = AutostartEntry::for_current_user(VORTIXA_APP_ID);
     register_desktop_commands(m_registry, *m_overlay, autostart);
+    const auto action_services = linux_backend::make_action_services();
+    actions::register_action_commands(m_registry, action_services);
     m_runner = std::make_unique<CommandRunner>(m_registry);
 
     // 8. The appearance of every window.
@@ -187,6 +203,16 @@ void Desktop::setup(GtkApplication* application) {
     // 13. A normal launch reveals the settings window once its page asks; an autostart launch stays in the tray.
     if (!m_autostart_launch)
         m_state->window_reveal_requested = true;
+
+    // 14. The pointer listener with its capture path, recognition worker and action threads. It reads the
+    //     settings window's state through an atomic, so the capture path never waits for the main thread.
+    m_pipeline_display = std::make_unique<OverlayPipelineDisplay>(*m_main_thread, *m_overlay);
+    m_pipeline = std::make_unique<linux_backend::GesturePipeline>(linux_backend::GesturePipelineSetup{
+        m_state, *m_events, *m_pipeline_display, action_services,
+        [window = m_main_window.get()](const std::optional<std::string>&, bool gesture_editing) {
+            return gesture_editing && window->is_visible_and_active();
+        },
+        {}});
 }
 
 void Desktop::on_tray_item(std::string_view id) {
@@ -226,6 +252,14 @@ int run(int argc, char** argv) {
     // 2. The bundle-path guard, before the configuration is touched.
     shell::enforce_bundle_path_guard();
     const bool autostart_launch = shell::is_autostart_launch();
+
+    // Without a display there is nothing to show and no pointer to listen to; GTK would end the process with
+    // a bare warning on its first window, so say it plainly here.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "Vortixa could not open the X display %s\n", display && *display ? display : "(DISPLAY is not set)");
+        return 1;
+    }
 
     // Single instance: a second launch hands an activation to the first one and ends here, before it could load
     // (and rewrite) the configuration the first instance owns.

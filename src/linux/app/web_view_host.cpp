@@ -251,7 +251,13 @@ void WebViewHost::emit(const std::string& event, const shell::Json& payload) {
 }
 
 void WebViewEventBus::emit(const std::string& event, const shell::Json& payload) {
-    m_main_thread.post([this, event, payload] { m_host.emit(event, payload); });
+    m_main_thread.post([this, event, payload] {
+        if (m_print_events) {
+            std::printf("event %s %s\n", event.c_str(), payload.dump().c_str());
+            std::fflush(stdout);
+        }
+        m_host.emit(event, payload);
+    });
 }
 
 }  // namespace vortixa::linux_app

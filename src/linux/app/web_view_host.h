@@ -78,14 +78,18 @@ private:
 };
 
 /// The event bus over a WebViewHost: any thread may emit; delivery is posted to the main thread, in call order.
+/// With `print_events`, each event is also written to standard output as one line "event {name} {compact JSON}"
+/// as it is delivered (a diagnostic trace of what the pages were told).
 class WebViewEventBus final : public shell::EventBus {
 public:
-    WebViewEventBus(shell::MainThread& main_thread, WebViewHost& host) : m_main_thread(main_thread), m_host(host) {}
+    WebViewEventBus(shell::MainThread& main_thread, WebViewHost& host, bool print_events)
+        : m_main_thread(main_thread), m_host(host), m_print_events(print_events) {}
     void emit(const std::string& event, const shell::Json& payload) override;
 
 private:
     shell::MainThread& m_main_thread;
     WebViewHost& m_host;
+    bool m_print_events;
 };
 
 }  // namespace vortixa::linux_app

@@ -26,6 +26,8 @@ VortixaProcess::VortixaProcess(const XSession& session, const TempHome& home, Op
     child.environment = session.environment();
     for (auto& entry : home.environment())
         child.environment.push_back(entry);
+    // Page events are traced on standard output, where `events` reads them.
+    child.environment.emplace_back("VORTIXA_PRINT_EVENTS", "1");
     for (auto& entry : options.environment)
         child.environment.push_back(entry);
     child.unset = options.unset;

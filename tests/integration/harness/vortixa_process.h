@@ -46,8 +46,8 @@ public:
     /// Lines of debug.log without their "[milliseconds] " prefix.
     std::vector<std::string> debug_messages() const;
     std::vector<std::string> recognition_traces() const;
-    /// The payloads of the page events vortixa wrote to standard output ("event {name} {json}") for `name`, in
-    /// order.
+    /// The payloads of the page events vortixa traced on standard output ("event {name} {json}", turned on with
+    /// VORTIXA_PRINT_EVENTS=1 for every process started here) for `name`, in order.
     std::vector<nlohmann::json> events(const std::string& name) const;
 
 private:

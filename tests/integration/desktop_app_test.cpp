@@ -1,0 +1,202 @@
+// The desktop application seen from outside: windows found through the X server, the tray menu driven through the
+// indicator's com.canonical.dbusmenu interface with gdbus (as a panel would), the process's exit status.
+#include "harness/child_process.h"
+#include "harness/environment.h"
+#include "harness/run_until.h"
+#include "harness/vortixa_process.h"
+#include "harness/x_driver.h"
+#include "harness/x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+namespace vortixa::integration {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kAppId = "app.vortixa.Vortixa";
+constexpr const char* kMenuPath = "/org/ayatana/NotificationItem/main_tray/Menu";
+
+struct CommandResult {
+    int status = -1;
+    std::string output;
+};
+
+/// Runs a shell command line and captures its standard output.
+CommandResult run_command(const std::string& command) {
+    CommandResult result;
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer{};
+    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        result.output.append(buffer.data(), n);
+    result.status = ::pclose(pipe);
+    return result;
+}
+
+std::string shell_quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+/// The session bus of a running vortixa, read from its environment.
+std::string session_bus_of(pid_t pid) {
+    const std::string environ = read_file("/proc/" + std::to_string(pid) + "/environ");
+    std::istringstream entries(environ);
+    for (std::string entry; std::getline(entries, entry, '\0');) {
+        if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0)
+            return entry.substr(std::string("DBUS_SESSION_BUS_ADDRESS=").size());
+    }
+    return {};
+}
+
+/// One item of the tray menu as the indicator exports it.
+struct MenuItem {
+    int id = 0;
+    std::string label;
+};
+
+class DesktopAppTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_session = std::make_unique<XSession>(); }
+    static void TearDownTestSuite() { s_session.reset(); }
+
+    std::unique_ptr<VortixaProcess> start(std::vector<std::string> arguments = {}) {
+        VortixaProcess::Options options;
+        options.arguments = std::move(arguments);
+        auto process = std::make_unique<VortixaProcess>(*s_session, m_home, options);
+        EXPECT_TRUE(run_until([&] { return process->pid() > 0; }, 10s));
+        return process;
+    }
+
+    std::string x_command(const std::string& command) const {
+        return "DISPLAY=" + s_session->display() + " " + command;
+    }
+
+    /// Visible windows titled exactly "Vortixa" (the settings window).
+    std::vector<std::string> visible_settings_windows() const {
+        std::istringstream ids(run_command(x_command("xdotool search --onlyvisible --name '^Vortixa$'")).output);
+        std::vector<std::string> windows;
+        for (std::string id; ids >> id;) {
+            const auto geometry = run_command(x_command("xdotool getwindowgeometry " + id)).output;
+            if (geometry.find("920x620") != std::string::npos || geometry.find("Geometry: 9") != std::string::npos)
+                windows.push_back(id);
+        }
+        return windows;
+    }
+
+    std::string gdbus(VortixaProcess& process, const std::string& method, const std::string& arguments) {
+        return run_command("DBUS_SESSION_BUS_ADDRESS=" + shell_quote(session_bus_of(process.pid())) +
+                           " gdbus call --session --dest " + kAppId + " --object-path " + kMenuPath +
+                           " --method com.canonical.dbusmenu." + method + " " + arguments)
+            .output;
+    }
+
+    /// The four items of the exported tray menu, in order; empty while the menu is not exported yet.
+    std::vector<MenuItem> tray_items(VortixaProcess& process) {
+        const std::string layout = gdbus(process, "GetLayout", "0 'int32 -1' \"['label']\"");
+        std::vector<MenuItem> items;
+        static const std::regex item(R"(\((\d+), \{'label': <'([^']*)'>\}, @av \[\]\))");
+        for (auto it = std::sregex_iterator(layout.begin(), layout.end(), item); it != std::sregex_iterator(); ++it)
+            items.push_back({std::stoi((*it)[1]), (*it)[2]});
+        return items;
+    }
+
+    bool wait_for_tray(VortixaProcess& process) {
+        return run_until([&] { return tray_items(process).size() == 4; }, 30s, 100ms);
+    }
+
+    void click_tray_item(VortixaProcess& process, const std::string& label) {
+        for (const auto& item : tray_items(process)) {
+            if (item.label == label) {
+                gdbus(process, "Event", std::to_string(item.id) + " clicked '<0>' 0");
+                return;
+            }
+        }
+        ADD_FAILURE() << "no tray item " << label;
+    }
+
+    static std::unique_ptr<XSession> s_session;
+    TempHome m_home;
+};
+
+std::unique_ptr<XSession> DesktopAppTest::s_session;
+
+TEST_F(DesktopAppTest, NormalLaunchRevealsTheSettingsWindowAndASecondLaunchRevealsItAgain) {
+    auto vortixa = start();
+    ASSERT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 40s, 100ms))
+        << vortixa->standard_error();
+
+    // Closing only hides the window; the process keeps running.
+    const std::string window = visible_settings_windows().front();
+    run_command(x_command("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4"));
+    ASSERT_TRUE(run_until([&] { return visible_settings_windows().empty(); }, 10s, 50ms));
+    EXPECT_TRUE(vortixa->running());
+
+    // A second launch on the same session bus hands over to the first and ends.
+    ChildOptions second;
+    second.argv = {vortixa_executable().string()};
+    second.environment = s_session->environment();
+    for (auto& entry : m_home.environment())
+        second.environment.push_back(entry);
+    second.environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", session_bus_of(vortixa->pid()));
+    ChildProcess launch(second);
+    const auto status = launch.wait_for_exit(20s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+    EXPECT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 10s, 50ms));
+    EXPECT_TRUE(vortixa->running());
+}
+
+TEST_F(DesktopAppTest, AutostartLaunchStaysInTheTray) {
+    auto vortixa = start({"--autostart"});
+    ASSERT_TRUE(wait_for_tray(*vortixa)) << vortixa->standard_error();
+    EXPECT_FALSE(run_until([&] { return !visible_settings_windows().empty(); }, 6s, 100ms));
+
+    click_tray_item(*vortixa, "Open");
+    EXPECT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 10s, 50ms));
+}
+
+TEST_F(DesktopAppTest, TrayMenuPausesAndQuitsWithStatusZero) {
+    auto vortixa = start({"--autostart"});
+    ASSERT_TRUE(wait_for_tray(*vortixa)) << vortixa->standard_error();
+    std::vector<std::string> labels;
+    for (const auto& item : tray_items(*vortixa))
+        labels.push_back(item.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Open", "Pause Gestures", "Settings", "Quit"}));
+
+    click_tray_item(*vortixa, "Pause Gestures");
+    EXPECT_TRUE(run_until([&] { return tray_items(*vortixa).at(1).label == "Resume Gestures"; }, 5s, 50ms));
+
+    click_tray_item(*vortixa, "Quit");
+    const auto status = vortixa->stop(0, 15s);  // signal 0: only wait for the end
+    ASSERT_TRUE(status.has_value()) << "Quit did not end the process";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+}
+
+TEST_F(DesktopAppTest, InterruptEndsCleanlyWithoutGtkOrGlibWarnings) {
+    auto vortixa = start();
+    ASSERT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 40s, 100ms))
+        << vortixa->standard_error();
+    const auto status = vortixa->stop(SIGINT, 15s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+    const std::string errors = vortixa->standard_error();
+    for (const char* marker : {"CRITICAL", "Gtk-WARNING", "GLib-WARNING", "GLib-GObject-WARNING", "panicked"})
+        EXPECT_EQ(errors.find(marker), std::string::npos) << marker << " in:\n" << errors;
+}
+
+}  // namespace
+}  // namespace vortixa::integration
