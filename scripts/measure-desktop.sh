@@ -43,7 +43,7 @@ tray_ms="" grab_ms=""
 for _ in $(seq 600); do
   if [[ -z $tray_ms ]] && gdbus call --session --dest app.vortixa.Vortixa \
       --object-path /org/ayatana/NotificationItem/main_tray/Menu \
-      --method com.canonical.dbusmenu.GetLayout 0 -1 '[]' >/dev/null 2>&1; then
+      --method com.canonical.dbusmenu.GetLayout 0 'int32 -1' '@as []' >/dev/null 2>&1; then
     tray_ms=$(( $(now_ms) - start ))
   fi
   if [[ -z $grab_ms ]] && grabbed; then grab_ms=$(( $(now_ms) - start )); fi
