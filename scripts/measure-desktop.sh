@@ -17,39 +17,54 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 openbox --sm-disable >/dev/null 2>&1 &
 
-dbus-run-session -- bash -s "$exe" "$idle" <<'INNER'
+dbus-run-session -- bash -s "$exe" "$idle" "$work" <<'INNER'
 exe=$1 idle=$2
+cd "$3"
 now_ms() { date +%s%3N; }
-grabbed() {  # another client's grab of the right button fails while the listener holds it
+# Prints the time in milliseconds at which another client's grab of the right button first fails, which is when
+# the listener holds its own; one process polling every 5 ms, so the probe adds no start-up cost of its own.
+watch_grab() {
   python3 - <<'PY' 2>/dev/null
-import ctypes, sys
+import ctypes, time
 x = ctypes.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
-d = x.XOpenDisplay(None)
-root = x.XDefaultRootWindow(ctypes.c_void_p(d))
-errors = []
+d = ctypes.c_void_p(x.XOpenDisplay(None))
+root = ctypes.c_ulong(x.XDefaultRootWindow(d))
+failed = []
 HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
-h = HANDLER(lambda a, b: errors.append(1) or 0)
-x.XSetErrorHandler(h)
-x.XGrabButton(ctypes.c_void_p(d), 3, 1 << 15, ctypes.c_ulong(root), 0, 4, 1, 1, 0, 0)
-x.XSync(ctypes.c_void_p(d), 0)
-sys.exit(0 if errors else 1)
+handler = HANDLER(lambda display, event: failed.append(1) or 0)
+x.XSetErrorHandler(handler)
+deadline = time.time() + 30
+while time.time() < deadline:
+    x.XGrabButton(d, 3, 1 << 15, root, 0, 4, 1, 1, 0, 0)
+    x.XSync(d, 0)
+    if failed:
+        print(int(time.time() * 1000))
+        break
+    x.XUngrabButton(d, 3, 1 << 15, root)
+    x.XSync(d, 0)
+    time.sleep(0.005)
 PY
 }
+watch_grab > grab-time &
+watcher=$!
+sleep 0.5  # the watcher is polling before vortixa starts
 start=$(now_ms)
 "$exe" --autostart >/dev/null 2>&1 &
 pid=$!
-tray_ms="" grab_ms=""
-for _ in $(seq 600); do
-  if [[ -z $tray_ms ]] && gdbus call --session --dest app.vortixa.Vortixa \
+tray_ms=""
+for _ in $(seq 1500); do
+  if gdbus call --session --dest app.vortixa.Vortixa \
       --object-path /org/ayatana/NotificationItem/main_tray/Menu \
-      --method com.canonical.dbusmenu.GetLayout 0 -1 '[]' >/dev/null 2>&1; then
+      --method com.canonical.dbusmenu.GetLayout 0 'int32 -1' '@as []' >/dev/null 2>&1; then
     tray_ms=$(( $(now_ms) - start ))
+    break
   fi
-  if [[ -z $grab_ms ]] && grabbed; then grab_ms=$(( $(now_ms) - start )); fi
-  [[ -n $tray_ms && -n $grab_ms ]] && break
-  sleep 0.02
+  sleep 0.01
 done
+wait "$watcher" || true
+grab_ms=""
+[[ -s grab-time ]] && grab_ms=$(( $(cat grab-time) - start ))
 echo "exec to tray menu exported: ${tray_ms:-never} ms"
 echo "exec to listener grab:      ${grab_ms:-never} ms"
 sleep "$idle"

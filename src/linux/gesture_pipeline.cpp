@@ -8,6 +8,7 @@
 #include "platform/frontmost_application.h"
 #include "shell/debug_log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -17,6 +18,14 @@ namespace {
 
 overlay::CaptureIsCurrent is_current(const input::CaptureToken& token) {
     return [token] { return token.is_current(); };
+}
+
+void add_startup_warning(shell::AppState& state, const std::string& warning) {
+    auto locked = state.startup_warning.lock();
+    if (!locked)
+        return;
+    auto& current = **locked;
+    current = current ? *current + "\n" + warning : warning;
 }
 
 }  // namespace
@@ -78,7 +87,15 @@ GesturePipeline::GesturePipeline(GesturePipelineSetup setup)
     m_global = input::start_global_listener(input::GlobalListenerSetup{
         *m_listener,
         std::move(capture_context),
-        [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); },
+        [state = setup.state, warned = std::make_shared<std::atomic<bool>>(false)](std::string_view line) {
+            std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+            // Without an X11 display no stroke can ever arrive; the settings page says so once, beside any
+            // configuration warning.
+            const auto reason = line.find("x11-display-unavailable");
+            if (reason != std::string_view::npos && !warned->exchange(true))
+                add_startup_warning(*state, "Gestures cannot be captured without an X11 display: " +
+                                                std::string(line.substr(reason)));
+        },
         [](std::string_view line) { shell::debug_log(line); },
         [state = setup.state] { return state->input_snapshot()->trigger.show_trail; },
         setup.display,

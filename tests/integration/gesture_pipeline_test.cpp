@@ -119,6 +119,8 @@ protected:
         auto text = config::write_app_config_text(m_config);
         ASSERT_TRUE(text.has_value());
         write_config(m_home, *text);
+        // A login launch: the settings window stays hidden and cannot take the focus from the test client.
+        options.arguments.push_back("--autostart");
         m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
         m_client = std::make_unique<TestClient>(*s_session);
         m_x = std::make_unique<XConnection>(s_session->display());
@@ -279,6 +281,7 @@ TEST_F(GesturePipelineTest, PressOverAnExcludedApplicationReachesItUntouched) {
         },
         10s))
         << m_vortixa->standard_error() << "\nwanted " << m_config.input_control.excluded_application_paths[0];
+    ASSERT_TRUE(m_client->wait_for_quiet()) << "the probes' clicks have all arrived";
     m_client->clear();
     const size_t blocked_before = debug_count("input-blocked:paused-excluded-or-editing");
 
@@ -418,7 +421,7 @@ TEST_F(GesturePipelineTest, TakesOverTheRightButtonOnceAnotherClientReleasesIt) 
     ASSERT_TRUE(other.grab_button(3));
     write_config(m_home, *config::write_app_config_text(m_config));
     m_client = std::make_unique<TestClient>(*s_session);
-    m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home);
+    m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, VortixaProcess::Options{{"--autostart"}, {}, {}});
     const std::string refused = "Vortixa global mouse listener waiting for event tap: pointer-grab-refused "
                                 "(another client holds the right-button grab)";
     ASSERT_TRUE(run_until([&] { return m_vortixa->standard_error().find(refused) != std::string::npos; }, 5s))

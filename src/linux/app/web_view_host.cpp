@@ -139,8 +139,18 @@ WebKitWebView* WebViewHost::create_view(const std::string& label, const std::str
     webkit_user_content_manager_register_script_message_handler_with_reply(view->manager.get(), kMessageHandler,
                                                                            nullptr);
 
-    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
-                                                  "user-content-manager", view->manager.get(), nullptr));
+    // Every view after the first is related to it, so all the pages share one web process: they are one small
+    // application of one origin, and each extra web process would cost well over a hundred megabytes. Related
+    // views must share the settings object too: a shared web process ends when its pages' settings differ
+    // (for example in the compositing policy).
+    WebKitWebView* related = nullptr;
+    for (const auto& existing : m_views)
+        if (existing->web_view && !related)
+            related = existing->web_view;
+    auto* web_view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", webkit_web_view_get_settings(related),
+                                                            "user-content-manager", view->manager.get(), nullptr)
+                                             : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
+                                                            "user-content-manager", view->manager.get(), nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(web_view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
