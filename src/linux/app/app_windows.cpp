@@ -100,7 +100,16 @@ OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, const overlay::OverlayRect
                                    WindowStyle::Overlay, static_cast<int>(frame.width),
                                    static_cast<int>(frame.height)}),
       m_toolbar(toolbar) {
-    g_signal_connect(m_window.view(), "load-changed", G_CALLBACK(&OverlayWindowGtk::on_load_changed), this);
+    // The page's own stylesheet gives the document an opaque background until its overlay view clears it, and
+    // WebKit keeps the pixels of an opaque frame wherever later frames are transparent: one frame painted in
+    // between would leave the overlay an opaque sheet for the rest of the run. A user style sheet outranks the
+    // page's rules from the first frame on.
+    WebKitUserStyleSheet* transparent = webkit_user_style_sheet_new(
+        "html, body { background: transparent !important; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(m_window.view()),
+                                                transparent);
+    webkit_user_style_sheet_unref(transparent);
     place(frame);
     // Realize now so that the first stroke only has to map the window, and the page is loaded and listening
     // before any progress event arrives.
@@ -114,29 +123,13 @@ void OverlayWindowGtk::place(const overlay::OverlayRect& frame) {
                       std::max(1, static_cast<int>(std::lround(frame.height))));
 }
 
-void OverlayWindowGtk::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    auto* self = static_cast<OverlayWindowGtk*>(data);
-    if (event != WEBKIT_LOAD_FINISHED || self->m_page_ready)
-        return;
-    self->m_page_ready = true;
-    if (self->m_show_pending)
-        self->show_front();
-}
-
 void OverlayWindowGtk::show_front() {
-    if (!m_page_ready) {
-        m_show_pending = true;
-        return;
-    }
     gtk_widget_show(GTK_WIDGET(m_window.window()));
     raise_window(m_window.window());
     m_toolbar.raise();
 }
 
-void OverlayWindowGtk::hide() {
-    m_show_pending = false;
-    gtk_widget_hide(GTK_WIDGET(m_window.window()));
-}
+void OverlayWindowGtk::hide() { gtk_widget_hide(GTK_WIDGET(m_window.window())); }
 
 void DesktopWindowsGtk::apply_appearance(config::AppearancePreference appearance) {
     apply_window_theme(m_main.window(), appearance);
