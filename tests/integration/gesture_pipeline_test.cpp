@@ -3,6 +3,7 @@
 // events) and standard error.
 #include "harness/environment.h"
 #include "harness/run_until.h"
+#include "harness/strokes.h"
 #include "harness/test_client.h"
 #include "harness/vortixa_process.h"
 #include "harness/x_driver.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -30,34 +30,6 @@ namespace fs = std::filesystem;
 constexpr unsigned kShiftMask = 1u << 0;
 constexpr unsigned kControlMask = 1u << 2;
 constexpr unsigned kMod1Mask = 1u << 3;  // Alt
-
-/// A preset's raw points, doubled and moved so that the stroke lies over the test client, with extra samples so
-/// that consecutive points are at most 4 pixels apart (as a real mouse reports them).
-std::vector<Point> preset_stroke(config::Preset preset, Point origin = {250, 150}) {
-    const auto raw = config::preset_raw_points(preset);
-    std::vector<Point> points;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        const double x = origin.x + (raw[i].x - 50) * 2;
-        const double y = origin.y + (raw[i].y - 60) * 2;
-        if (!points.empty()) {
-            const Point last = points.back();
-            const int steps = static_cast<int>(std::ceil(std::hypot(x - last.x, y - last.y) / 4.0));
-            for (int s = 1; s < steps; ++s)
-                points.push_back({static_cast<int>(std::lround(last.x + (x - last.x) * s / steps)),
-                                  static_cast<int>(std::lround(last.y + (y - last.y) * s / steps))});
-        }
-        points.push_back({static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))});
-    }
-    return points;
-}
-
-/// A straight stroke from `from` moving by (dx, dy) in `steps` samples.
-std::vector<Point> line(Point from, int dx, int dy, int steps = 1) {
-    std::vector<Point> points{from};
-    for (int s = 1; s <= steps; ++s)
-        points.push_back({from.x + dx * s / steps, from.y + dy * s / steps});
-    return points;
-}
 
 size_t count_containing(const std::vector<std::string>& lines, const std::string& text) {
     return static_cast<size_t>(

@@ -100,6 +100,7 @@ OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, const overlay::OverlayRect
                                    WindowStyle::Overlay, static_cast<int>(frame.width),
                                    static_cast<int>(frame.height)}),
       m_toolbar(toolbar) {
+    g_signal_connect(m_window.view(), "load-changed", G_CALLBACK(&OverlayWindowGtk::on_load_changed), this);
     place(frame);
     // Realize now so that the first stroke only has to map the window, and the page is loaded and listening
     // before any progress event arrives.
@@ -113,13 +114,29 @@ void OverlayWindowGtk::place(const overlay::OverlayRect& frame) {
                       std::max(1, static_cast<int>(std::lround(frame.height))));
 }
 
+void OverlayWindowGtk::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* self = static_cast<OverlayWindowGtk*>(data);
+    if (event != WEBKIT_LOAD_FINISHED || self->m_page_ready)
+        return;
+    self->m_page_ready = true;
+    if (self->m_show_pending)
+        self->show_front();
+}
+
 void OverlayWindowGtk::show_front() {
+    if (!m_page_ready) {
+        m_show_pending = true;
+        return;
+    }
     gtk_widget_show(GTK_WIDGET(m_window.window()));
     raise_window(m_window.window());
     m_toolbar.raise();
 }
 
-void OverlayWindowGtk::hide() { gtk_widget_hide(GTK_WIDGET(m_window.window())); }
+void OverlayWindowGtk::hide() {
+    m_show_pending = false;
+    gtk_widget_hide(GTK_WIDGET(m_window.window()));
+}
 
 void DesktopWindowsGtk::apply_appearance(config::AppearancePreference appearance) {
     apply_window_theme(m_main.window(), appearance);

@@ -58,6 +58,12 @@ private:
 };
 
 /// The overlay "gesture-overlay": one transparent, click-through window above every other, created once.
+///
+/// It is first mapped only once its page has loaded. WebKit keeps the pixels of every frame it painted where a
+/// later frame is transparent, and a frame painted while the page is still loading shows the opaque page
+/// background (its stylesheet applies before the overlay view clears it): mapped that early, the overlay would
+/// cover the display with an opaque sheet for the rest of the run. A show asked for before then happens when the
+/// page is ready, unless a hide came first.
 class OverlayWindowGtk final : public overlay::OverlayWindow {
 public:
     OverlayWindowGtk(WebViewHost& host, const overlay::OverlayRect& frame, ToolbarWindow& toolbar);
@@ -69,8 +75,12 @@ public:
     WebWindow& window() { return m_window; }
 
 private:
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
+
     WebWindow m_window;
     ToolbarWindow& m_toolbar;
+    bool m_page_ready = false;
+    bool m_show_pending = false;
 };
 
 /// The window operations the portable commands need, over the windows above.

@@ -4,9 +4,10 @@
 
 namespace vortixa::linux_app {
 
-/// The display list from the default GdkDisplay's monitors (GTK already reports logical geometry: the physical
-/// frame divided by the scale factor) and the pointer from the default seat. Main thread only. A display that
-/// disappears simply drops out of the next query.
+/// The display list from the X server's RandR monitors (which include virtual monitors GDK leaves out), else from
+/// the default GdkDisplay's monitors, in logical geometry (the physical frame divided by the scale factor), and the
+/// pointer from the default seat. Main thread only. Every call asks again, so a display that disappears simply
+/// drops out of the next query.
 class GdkDisplays final : public overlay::DisplayService {
 public:
     Result<std::vector<overlay::OverlayRect>> displays() override;

@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <stdexcept>
@@ -46,6 +47,49 @@ KeyCode keycode_for(Display* display, const std::string& name) {
     if (code == 0)
         throw std::invalid_argument("no key for keysym " + name);
     return code;
+}
+
+std::string window_title(Display* display, Window window) {
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && format == 8)
+        title.assign(reinterpret_cast<const char*>(data), count);
+    if (data)
+        XFree(data);
+    if (title.empty()) {
+        char* plain = nullptr;
+        if (XFetchName(display, window, &plain) && plain) {
+            title = plain;
+            XFree(plain);
+        }
+    }
+    return title;
+}
+
+void collect_named(Display* display, Window window, const std::string& title, int depth,
+                   std::vector<unsigned long>& found) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return;
+    for (unsigned i = 0; i < count; ++i) {
+        if (window_title(display, children[i]) == title)
+            found.push_back(children[i]);
+        else if (depth > 0)
+            collect_named(display, children[i], title, depth - 1, found);
+    }
+    if (children)
+        XFree(children);
 }
 
 }  // namespace
@@ -193,6 +237,48 @@ void XConnection::ungrab_button(int button) {
     Display* display = m_display.get();
     XUngrabButton(display, static_cast<unsigned>(button), AnyModifier, DefaultRootWindow(display));
     XSync(display, False);
+}
+
+std::vector<unsigned long> XConnection::windows_named(const std::string& title) {
+    Display* display = m_display.get();
+    std::vector<unsigned long> found;
+    // Depth 2 reaches clients inside window-manager frames; override-redirect windows sit on the root.
+    collect_named(display, DefaultRootWindow(display), title, 2, found);
+    XSync(display, False);
+    return found;
+}
+
+WindowState XConnection::window_state(unsigned long window) {
+    Display* display = m_display.get();
+    WindowState state;
+    g_last_error = 0;
+    XWindowAttributes attributes{};
+    const bool read = XGetWindowAttributes(display, window, &attributes) != 0;
+    XSync(display, False);
+    if (!read || g_last_error != 0)
+        return state;
+    state.exists = true;
+    state.mapped = attributes.map_state == IsViewable;
+    state.width = attributes.width;
+    state.height = attributes.height;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &state.x, &state.y, &child);
+    return state;
+}
+
+Screenshot XConnection::capture(int x, int y, int width, int height) {
+    Display* display = m_display.get();
+    Screenshot shot{x, y, width, height, {}};
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image)
+        throw std::runtime_error("cannot read the screen");
+    shot.pixels.reserve(size_t(width) * size_t(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            shot.pixels.push_back(static_cast<unsigned>(XGetPixel(image, column, row) & 0xffffff));
+    XDestroyImage(image);
+    return shot;
 }
 
 void XConnection::sync() { XSync(m_display.get(), False); }

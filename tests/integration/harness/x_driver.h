@@ -18,6 +18,33 @@ struct Point {
     int y = 0;
 };
 
+/// Where a window is and whether it shows, as the X server has it.
+struct WindowState {
+    bool exists = false;
+    bool mapped = false;  ///< viewable: mapped, and its ancestors too
+    int x = 0;            ///< root coordinates of the top-left corner of the window's inside
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool covers(int left, int top, int w, int h) const {
+        return x == left && y == top && width == w && height == h;
+    }
+};
+
+/// Pixels of a screen area as 0xRRGGBB values, read from the root window. Without a compositing manager a window
+/// with an alpha channel shows its transparent parts black.
+struct Screenshot {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned> pixels;
+
+    /// The pixel at root coordinates (`root_x`, `root_y`), which must lie inside the area.
+    unsigned at(int root_x, int root_y) const { return pixels[size_t((root_y - y) * width + (root_x - x))]; }
+};
+
 /// The test's own connection to the X server: drives the pointer and keyboard with XTest (as a user or a
 /// software KVM would) and reads root-window properties. Xlib types stay inside the .cpp.
 class XConnection {
@@ -59,6 +86,12 @@ public:
     /// Presses `button` at the first point and moves through the others, without releasing.
     void press_and_move(int button, const std::vector<Point>& points,
                         std::chrono::microseconds step = std::chrono::microseconds(1500));
+
+    /// Top-level windows (children of the root, at any depth below it) whose _NET_WM_NAME or WM_NAME is `title`.
+    std::vector<unsigned long> windows_named(const std::string& title);
+    WindowState window_state(unsigned long window);
+    /// Reads the area (x, y, width, height) of the screen.
+    Screenshot capture(int x, int y, int width, int height);
 
     /// Waits until every request sent so far was processed by the server.
     void sync();

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include <sys/wait.h>
+
 namespace vortixa::integration {
 
 XSession::XSession() : XSession(Options{}) {}
@@ -13,6 +15,7 @@ XSession::XSession(Options options) : m_options(options) {
     start_server("");
     if (m_options.window_manager)
         start_window_manager();
+    set_up_monitors();
 }
 
 XSession::~XSession() {
@@ -69,6 +72,38 @@ void XSession::restart_server() {
     start_server(m_display);
     if (m_options.window_manager)
         start_window_manager();
+    set_up_monitors();
+}
+
+void XSession::set_up_monitors() const {
+    for (size_t index = 0; index < m_options.monitors.size(); ++index) {
+        // The server's single output "screen" goes to the first monitor, which replaces the automatic monitor
+        // that otherwise covers the whole screen.
+        if (!set_monitor(m_options.monitors[index], index == 0 ? "screen" : "none"))
+            throw std::runtime_error("xrandr could not set monitor " + m_options.monitors[index].name);
+    }
+}
+
+bool XSession::set_monitor(const Monitor& monitor, const std::string& output) const {
+    // Physical sizes for 96 dots per inch.
+    const auto millimetres = [](int pixels) { return std::to_string(pixels * 254 / 960); };
+    return xrandr({"--setmonitor", monitor.name,
+                   std::to_string(monitor.width) + "/" + millimetres(monitor.width) + "x" +
+                       std::to_string(monitor.height) + "/" + millimetres(monitor.height) + "+" +
+                       std::to_string(monitor.x) + "+" + std::to_string(monitor.y),
+                   output});
+}
+
+bool XSession::delete_monitor(const std::string& name) const { return xrandr({"--delmonitor", name}); }
+
+bool XSession::xrandr(std::vector<std::string> arguments) const {
+    ChildOptions options;
+    options.argv = {"xrandr"};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.environment = environment();
+    ChildProcess process(options);
+    const auto status = process.wait_for_exit(std::chrono::seconds(10));
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
 }  // namespace vortixa::integration

@@ -9,15 +9,27 @@
 
 namespace vortixa::integration {
 
-/// One X server (Xvfb on a free display number, 1280 x 800) with the openbox window manager, so that the active
-/// window and focus behave as on a desktop. Start it once per test fixture (SetUpTestSuite): starting takes a
-/// few hundred milliseconds.
+/// One X server (Xvfb on a free display number, 1280 x 800 unless the options say otherwise) with the openbox window
+/// manager, so that the active window and focus behave as on a desktop. Start it once per test fixture
+/// (SetUpTestSuite): starting takes a few hundred milliseconds.
 class XSession {
 public:
+    /// A RandR monitor: a named rectangle of the screen, as `xrandr --setmonitor` makes one.
+    struct Monitor {
+        std::string name;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+
     struct Options {
         int width = 1280;
         int height = 800;
         bool window_manager = true;
+        /// Splits the screen into these monitors (the first one takes the server's only output, the others are
+        /// virtual), as a user splits a wide screen. Empty: the whole screen is one monitor.
+        std::vector<Monitor> monitors;
     };
 
     XSession();
@@ -33,6 +45,11 @@ public:
     /// DISPLAY plus the temporary home openbox runs with; pass it to every child of the session.
     std::vector<std::pair<std::string, std::string>> environment() const;
 
+    /// Adds (or replaces) a monitor without an output of its own; false when xrandr fails.
+    bool set_monitor(const Monitor& monitor) const { return set_monitor(monitor, "none"); }
+    /// Removes a monitor, as unplugging a display does; false when xrandr fails.
+    bool delete_monitor(const std::string& name) const;
+
     /// Stops the X server (and openbox); used to test a lost display. `restart` brings a server back on the same
     /// display number.
     void stop_server();
@@ -41,6 +58,9 @@ public:
 private:
     void start_server(const std::string& display_number);
     void start_window_manager();
+    void set_up_monitors() const;
+    bool set_monitor(const Monitor& monitor, const std::string& output) const;
+    bool xrandr(std::vector<std::string> arguments) const;
 
     Options m_options;
     TempHome m_home;
