@@ -174,6 +174,7 @@ protected:
         ASSERT_TRUE(run_until(
             [&] {
                 m_x->press_and_move(3, probe);
+                // Overlay shown before and after the capture: the settings window below it has blue parts too.
                 const bool drawn = run_until(
                     [&] {
                         return covers(overlay(), kLeft) && inked_points(capture(kLeft), probe) > 0 &&
@@ -246,8 +247,7 @@ TEST_F(OverlayTest, GestureOnTheSecondMonitorShowsTheTrailAndThenTheCardThereUnt
         << "the overlay takes the stroke's monitor: " << describe(overlay());
     ASSERT_TRUE(run_until([&] { return inked_points(capture(kRight), stroke) * 10 >= stroke.size() * 9; }, 10s,
                           50ms))
-
- << "the trail follows the stroke: " << inked_points(capture(kRight), stroke) << " of " << stroke.size()
+        << "the trail follows the stroke: " << inked_points(capture(kRight), stroke) << " of " << stroke.size()
         << " points inked";
     m_x->button_up(3);
 
@@ -337,6 +337,7 @@ TEST_F(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
     EXPECT_EQ(presses.front().x, m_client->centre().x);
     EXPECT_TRUE(covers(overlay(), kRight)) << "the overlay was above the client: " << describe(overlay());
     EXPECT_FALSE(saw_phase("draw-exit"));
+    const unsigned long focus = m_x->input_focus();
 
     // The toolbar's button; the page may still be loading on a busy machine, so the click is repeated until it
     // is answered.
@@ -358,8 +359,36 @@ TEST_F(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
     std::cout << "draw-exit to toolbar unmapped: " << toolbar_ms << " ms, to overlay unmapped: " << overlay_ms
               << " ms\n";
     RecordProperty("draw_exit_to_overlay_unmapped_ms", std::to_string(overlay_ms));
+    EXPECT_EQ(m_x->input_focus(), focus) << "the toolbar took the click but not the keyboard focus";
+
+    // The next drawing session on the other monitor: the overlay follows the stroke, the toolbar keeps its place.
+    // A left click during the stroke ends the mode.
+    const auto third = line({300, 450}, 300, 0, 75);
+    m_x->key_down("Shift_L");
+    m_x->press_and_move(3, third);
+    EXPECT_TRUE(run_until([&] { return covers(overlay(), kLeft); }, 10s)) << describe(overlay());
+    EXPECT_TRUE(run_until([&] { return m_x->window_state(toolbar).mapped; }, 10s));
+    EXPECT_TRUE(m_x->window_state(toolbar).covers(toolbar_x, toolbar_y, kToolbarWidth, kToolbarHeight))
+        << describe(m_x->window_state(toolbar));
+    EXPECT_TRUE(run_until([&] { return inked_points(capture(kLeft), third) == third.size(); }, 10s, 50ms));
+    m_x->click(1);
+    m_x->button_up(3);
+    m_x->key_up("Shift_L");
+    ASSERT_TRUE(run_until(
+        [&] {
+            const auto list = phases();
+            return std::count(list.begin(), list.end(), "draw-exit") == 2;
+        },
+        10s));
+    EXPECT_TRUE(run_until([&] { return !m_x->window_state(toolbar).mapped; }, 5s)) << "the toolbar hides";
+    EXPECT_TRUE(run_until([&] { return !overlay().mapped; }, 5s)) << describe(overlay());
     const auto all_phases = phases();
-    EXPECT_EQ(std::count(all_phases.begin(), all_phases.end(), "draw-start"), 2);
+    EXPECT_EQ(std::count(all_phases.begin(), all_phases.end(), "draw-start"), 3);
+    const auto events = m_client->input_events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const auto& event) { return event.kind == "press" || event.kind == "release"; }),
+              2)
+        << "only the click on the client reached it\n" << m_client->describe();
 }
 
 TEST_F(OverlayTest, MonitorRemovedWhileTheOverlayIsShownLeavesStrokesWorking) {

@@ -141,6 +141,13 @@ unsigned long XConnection::active_window() {
     return window_property(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW");
 }
 
+unsigned long XConnection::input_focus() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display.get(), &focus, &revert);
+    return focus;
+}
+
 Point XConnection::pointer() {
     Display* display = m_display.get();
     Window root = 0;

@@ -60,6 +60,8 @@ public:
     bool window_manager_frames_windows(std::chrono::milliseconds timeout);
     /// The window named by _NET_ACTIVE_WINDOW, or 0.
     unsigned long active_window();
+    /// The window that has the keyboard focus (XGetInputFocus).
+    unsigned long input_focus();
     Point pointer();
 
     void move_to(Point point);
