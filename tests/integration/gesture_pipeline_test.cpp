@@ -367,12 +367,17 @@ TEST_F(GesturePipelineTest, ThreeFailuresInARowShowTheHintOnceAndASuccessResetsI
     fail_once(4);
     m_x->draw(3, preset_stroke(config::Preset::VGesture));
     ASSERT_TRUE(run_until([&] { return marker_lines(2).size() == 1; }, 5s));
+    auto successes = [&] {
+        const auto huds = m_vortixa->events("gesture-hud");
+        return std::count_if(huds.begin(), huds.end(), [](const auto& hud) { return hud["status"] == "success"; });
+    };
+    // A card still queued when the next stroke starts is dropped, so the next stroke waits for it.
+    ASSERT_TRUE(run_until([&] { return successes() == 1; }, 3s));
     fail_once(6);
     fail_once(7);
     fail_once(8);
     ASSERT_TRUE(run_until([&] { return hints() == 2; }, 3s)) << "the hint shows again after a success";
-    const auto huds = m_vortixa->events("gesture-hud");
-    EXPECT_EQ(std::count_if(huds.begin(), huds.end(), [](const auto& hud) { return hud["status"] == "success"; }), 1);
+    EXPECT_EQ(successes(), 1);
 }
 
 TEST_F(GesturePipelineTest, WithoutADisplayTheProgramSaysSoAndEnds) {

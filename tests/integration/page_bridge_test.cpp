@@ -259,15 +259,14 @@ TEST_F(PageBridgeTest, WebViewHostRefusesCommandsFromAPageOfAnotherOrigin) {
     options.stderr_path = home.home() / "probe-stderr.txt";
     ChildProcess probe(options);
 
+    // The page's console lines come first; the whole output is read, even when the probe has already ended.
     std::optional<json> result;
-    ASSERT_TRUE(run_until(
-        [&] {
-            const auto line = read_line(probe.stdout_pipe(), 1s);
-            if (line && line->rfind("probe-result ", 0) == 0)
-                result = json::parse(line->substr(13), nullptr, false);
-            return result.has_value() || !probe.running();
-        },
-        120s, 10ms));
+    while (const auto line = read_line(probe.stdout_pipe(), 120s)) {
+        if (line->rfind("probe-result ", 0) == 0) {
+            result = json::parse(line->substr(13), nullptr, false);
+            break;
+        }
+    }
     ASSERT_TRUE(result.has_value()) << read_file(home.home() / "probe-stderr.txt");
     const auto status = probe.wait_for_exit(30s);
     ASSERT_TRUE(status.has_value());
