@@ -1,5 +1,5 @@
 import type { RefObject } from 'preact';
-import { useEffect } from 'preact/hooks';
+import { useLayoutEffect } from 'preact/hooks';
 
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
@@ -9,9 +9,11 @@ export function focusable_elements(root: HTMLElement): HTMLElement[] {
 }
 
 /// Keeps Tab inside the container while it is mounted, answers Escape, and gives focus back to the element
-/// that had it before.
+/// that had it before. A layout effect, so the element that opened the dialog is remembered and focus moves in
+/// before the browser handles another key: a Tab pressed right after opening would otherwise move focus first,
+/// and closing would give it back to the wrong element.
 export function use_focus_trap(container: RefObject<HTMLElement>, on_escape: () => void, initial?: RefObject<HTMLElement>) {
-  useEffect(() => {
+  useLayoutEffect(() => {
     const previous = document.activeElement as HTMLElement | null;
     const root = container.current;
     if (!root) return;
