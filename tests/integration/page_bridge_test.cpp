@@ -5,7 +5,7 @@
 #include "config/default_presets.h"
 #include "harness/child_process.h"
 #include "harness/environment.h"
-#include "harness/inspector_client.h"
+#include "harness/remote_page.h"
 #include "harness/run_until.h"
 #include "harness/tray_menu.h"
 #include "harness/vortixa_process.h"

@@ -1,4 +1,4 @@
-#include "harness/inspector_client.h"
+#include "harness/remote_page.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
