@@ -3,6 +3,7 @@
 #include "harness/child_process.h"
 #include "harness/environment.h"
 #include "harness/run_until.h"
+#include "harness/tray_menu.h"
 #include "harness/vortixa_process.h"
 #include "harness/x_driver.h"
 #include "harness/x_session.h"
@@ -49,17 +50,6 @@ std::string shell_quote(const std::string& text) {
     for (char c : text)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
-}
-
-/// The session bus of a running vortixa, read from its environment.
-std::string session_bus_of(pid_t pid) {
-    const std::string environ = read_file("/proc/" + std::to_string(pid) + "/environ");
-    std::istringstream entries(environ);
-    for (std::string entry; std::getline(entries, entry, '\0');) {
-        if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0)
-            return entry.substr(std::string("DBUS_SESSION_BUS_ADDRESS=").size());
-    }
-    return {};
 }
 
 /// One item of the tray menu as the indicator exports it.

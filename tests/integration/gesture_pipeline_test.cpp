@@ -73,11 +73,8 @@ protected:
     }
 
     void TearDown() override {
-        if (m_vortixa && m_vortixa->running()) {
-            const auto status = m_vortixa->stop(SIGTERM);
-            EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-                << (status ? describe_status(*status) : "still running") << "\n" << m_vortixa->standard_error();
-        }
+        if (m_vortixa)
+            expect_clean_stop(*m_vortixa);
         m_vortixa.reset();
         m_client.reset();
     }

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -88,6 +90,14 @@ std::vector<nlohmann::json> VortixaProcess::events(const std::string& name) cons
         if (line.rfind(prefix, 0) == 0)
             payloads.push_back(nlohmann::json::parse(line.substr(prefix.size()), nullptr, false));
     return payloads;
+}
+
+void expect_clean_stop(VortixaProcess& vortixa) {
+    if (!vortixa.running())
+        return;
+    const auto status = vortixa.stop(SIGTERM);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << (status ? describe_status(*status) : "still running") << "\n" << vortixa.standard_error();
 }
 
 void write_config(const TempHome& home, const std::string& json) {

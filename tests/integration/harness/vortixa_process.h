@@ -56,6 +56,9 @@ private:
     std::unique_ptr<ChildProcess> m_session;
 };
 
+/// Ends a still running vortixa with SIGTERM and expects a clean exit with status 0 (a test's tear-down).
+void expect_clean_stop(VortixaProcess& vortixa);
+
 /// The vortixa executable under test.
 std::filesystem::path vortixa_executable();
 
