@@ -26,14 +26,16 @@ std::vector<Stroke> realistic_strokes(const std::vector<config::GestureBinding>&
     for (std::size_t i = 0; i < 48; ++i) {
         if (i % 4 == 3) {
             Stroke s;
-            do s = testing::random_stroke(random);
+            do
+                s = testing::random_stroke(random);
             while (s.size() < 2 || s.size() > 1000);
             strokes.push_back(std::move(s));
             continue;
         }
         Stroke s = bindings[i % bindings.size()].symbol_template->raw_points;
         const double scale = std::uniform_real_distribution<double>(0.6, 2.5)(random);
-        for (auto& p : s) p = {p.x * scale + 300, p.y * scale + 200};
+        for (auto& p : s)
+            p = {p.x * scale + 300, p.y * scale + 200};
         strokes.push_back(testing::jittered(std::move(s), 3.0, random));
     }
     return strokes;
@@ -87,7 +89,8 @@ const config::AppConfig& presets() {
 const config::AppConfig& hundred() {
     static const auto config = [] {
         auto bindings = preset_bindings();
-        for (auto& b : testing::many_bindings(97, 99)) bindings.push_back(std::move(b));
+        for (auto& b : testing::many_bindings(97, 99))
+            bindings.push_back(std::move(b));
         return config_with(std::move(bindings));
     }();
     return config;

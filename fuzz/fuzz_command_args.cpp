@@ -8,12 +8,12 @@
 #include "shell/portable_commands.h"
 #include "tool_shortcuts/scratchpad_shortcut.h"
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -58,9 +58,9 @@ struct Harness {
     Harness() : state(std::make_shared<shell::AppState>(config::AppConfig{}, "warning", save_nowhere)) {
         tool_shortcuts::install_tool_shortcut_registry(*state, std::make_unique<AcceptingRegistrar>());
         shell::register_portable_commands(
-            registry, shell::CommandServices{state, std::make_shared<NoEvents>(),
-                                             std::make_shared<ImmediateMainThread>(), std::make_shared<NoTray>(),
-                                             std::make_shared<NoWindows>()});
+            registry,
+            shell::CommandServices{state, std::make_shared<NoEvents>(), std::make_shared<ImmediateMainThread>(),
+                                   std::make_shared<NoTray>(), std::make_shared<NoWindows>()});
     }
 };
 
@@ -68,9 +68,8 @@ struct Harness {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Nothing here should touch the user's files; if anything resolves the configuration folder, it is this one.
-    static const std::string folder = (std::filesystem::temp_directory_path() /
-                                       ("vortixa-fuzz-" + std::to_string(::getpid())))
-                                          .string();
+    static const std::string folder =
+        (std::filesystem::temp_directory_path() / ("vortixa-fuzz-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(folder);
     ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     return 0;

@@ -8,10 +8,8 @@ namespace vortixa::actions {
 Result<void> execute_action(const Action& action, const ActionServices& services) {
     VORTIXA_TRY(validate_action(action));
     switch (action.type) {
-    case ActionType::OpenApplication:
-        return services.launcher.launch_desktop_entry(action.text);
-    case ActionType::OpenPath:
-        return services.launcher.open_path(action.text);
+    case ActionType::OpenApplication: return services.launcher.launch_desktop_entry(action.text);
+    case ActionType::OpenPath: return services.launcher.open_path(action.text);
     case ActionType::OpenUrl: {
         // Browsers accept nearly any text and show an error page for it, so an address that is no web URL is
         // refused here, where the user sees why, rather than "opened" successfully.
@@ -21,10 +19,8 @@ Result<void> execute_action(const Action& action, const ActionServices& services
                                                        "an address that is not a valid http or https URL"));
         return services.launcher.open_url(std::string(trimmed));
     }
-    case ActionType::SendShortcut:
-        return services.keys.send_shortcut(VORTIXA_TRY(parse_shortcut(action.text)));
-    case ActionType::RunShellCommand:
-        return services.shell.run_shell_command(action.text);
+    case ActionType::SendShortcut: return services.keys.send_shortcut(VORTIXA_TRY(parse_shortcut(action.text)));
+    case ActionType::RunShellCommand: return services.shell.run_shell_command(action.text);
     }
     return make_error("Unknown action type");
 }

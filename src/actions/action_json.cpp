@@ -20,14 +20,10 @@ std::string_view action_type_name(ActionType type) { return json::enum_name(type
 std::string_view action_field_key(ActionType type) {
     switch (type) {
     case ActionType::OpenApplication:
-    case ActionType::OpenPath:
-        return "path";
-    case ActionType::OpenUrl:
-        return "url";
-    case ActionType::SendShortcut:
-        return "shortcut";
-    case ActionType::RunShellCommand:
-        return "command";
+    case ActionType::OpenPath: return "path";
+    case ActionType::OpenUrl: return "url";
+    case ActionType::SendShortcut: return "shortcut";
+    case ActionType::RunShellCommand: return "command";
     }
     throw std::logic_error("unknown action type");
 }

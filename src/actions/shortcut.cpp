@@ -19,7 +19,11 @@ struct CodePoint {
 std::optional<CodePoint> decode_utf8(std::string_view text, std::size_t index) {
     auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
     std::uint8_t lead = byte(index);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
     if (length == 0 || index + length > text.size())
         return std::nullopt;
     char32_t value = length == 1 ? lead : lead & (0x7F >> length);
@@ -172,7 +176,8 @@ Result<Shortcut> parse_shortcut(std::string_view text) {
     std::size_t start = 0;
     while (true) {
         std::size_t plus = text.find('+', start);
-        std::string_view raw = text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
+        std::string_view raw =
+            text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
         std::string token = unicode_lowercase(trim_white_space(raw));
         if (!token.empty() && !apply_modifier(token, modifiers))
             key = std::move(token);

@@ -167,24 +167,16 @@ std::string element_path(std::string_view parent, std::size_t index) {
 
 std::string_view describe_type(const Json& value) {
     switch (value.type()) {
-    case Json::value_t::null:
-        return "null";
-    case Json::value_t::object:
-        return "an object";
-    case Json::value_t::array:
-        return "a list";
-    case Json::value_t::string:
-        return "a string";
-    case Json::value_t::boolean:
-        return "a boolean";
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::boolean: return "a boolean";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
-        return "a number";
-    case Json::value_t::binary:
-        return "binary data";
-    case Json::value_t::discarded:
-        break;
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::binary: return "binary data";
+    case Json::value_t::discarded: break;
     }
     return "an invalid value";
 }
@@ -200,7 +192,8 @@ Error wrong_type_error(std::string_view path, std::string_view expected, const J
 
 Error missing_key_error(std::string_view key_path) { return make_error("missing key " + in_quotes(key_path)); }
 
-Error unknown_value_error(std::string_view path, std::string_view value, const std::vector<std::string_view>& accepted) {
+Error unknown_value_error(std::string_view path, std::string_view value,
+                          const std::vector<std::string_view>& accepted) {
     std::string message = "unknown value " + in_quotes(value);
     if (!path.empty())
         message += " for " + in_quotes(path);

@@ -60,10 +60,10 @@ inline Error make_error(std::string message) { return Error{std::move(message)};
 
 /// Evaluates a Result expression; on failure returns its error from the enclosing function, otherwise yields the
 /// value (for Result<void>, nothing).
-#define VORTIXA_TRY(expression)                             \
-    ({                                                      \
-        auto _vortixa_result = (expression);                \
-        if (!_vortixa_result.has_value())                   \
-            return _vortixa_result.release_error();         \
-        std::move(_vortixa_result).value();                 \
+#define VORTIXA_TRY(expression)                     \
+    ({                                              \
+        auto _vortixa_result = (expression);        \
+        if (!_vortixa_result.has_value())           \
+            return _vortixa_result.release_error(); \
+        std::move(_vortixa_result).value();         \
     })

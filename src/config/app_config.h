@@ -9,8 +9,8 @@
 
 namespace vortixa::config {
 
-enum class AppLanguage { En, Zh, ZhTw };                   // "en", "zh", "zh-TW"
-enum class AppearancePreference { Auto, Light, Dark };     // "auto", "light", "dark"
+enum class AppLanguage { En, Zh, ZhTw };                               // "en", "zh", "zh-TW"
+enum class AppearancePreference { Auto, Light, Dark };                 // "auto", "light", "dark"
 enum class ModifierKey { Command, Option, Control, Shift, Alt, Win };  // "alt"/"win" are synonyms, kept as stored
 
 /// How a gesture is started. `mouse_button` stays text so that an unknown value survives reading and is repaired

@@ -43,8 +43,8 @@ struct SaveGestureResult {
 
 std::string_view conflict_level_name(GestureConflictLevel level);
 json::Json to_json(GestureConflictLevel level);
-json::Json to_json(const GestureConflict& conflict);        // "level", "bindingId", "bindingName", "confidence"
-json::Json to_json(const SaveGestureResult& result);        // "config", "binding"
+json::Json to_json(const GestureConflict& conflict);  // "level", "bindingId", "bindingName", "confidence"
+json::Json to_json(const SaveGestureResult& result);  // "config", "binding"
 
 /// The level a best similarity earns: Duplicate from 0.96, Similar from 0.88, else None.
 GestureConflictLevel conflict_level_for(double similarity);

@@ -14,9 +14,9 @@
 /// Required keys: "trigger" and "bindings" of the configuration; "id", "name", "action", "enabled" of a binding.
 namespace vortixa::config {
 
-std::string_view language_name(AppLanguage language);                 // "en", "zh", "zh-TW"
-std::string_view appearance_name(AppearancePreference appearance);    // "auto", "light", "dark"
-std::string_view modifier_key_name(ModifierKey key);                  // "command", ... "win"
+std::string_view language_name(AppLanguage language);               // "en", "zh", "zh-TW"
+std::string_view appearance_name(AppearancePreference appearance);  // "auto", "light", "dark"
+std::string_view modifier_key_name(ModifierKey key);                // "command", ... "win"
 
 json::Json to_json(AppLanguage language);
 json::Json to_json(AppearancePreference appearance);
@@ -52,9 +52,9 @@ Result<std::string> write_app_config_text(const AppConfig& config);
 
 namespace vortixa::json {
 
-#define VORTIXA_CONFIG_JSON_READER(Type)                                   \
-    template <>                                                            \
-    struct Reader<config::Type> {                                          \
+#define VORTIXA_CONFIG_JSON_READER(Type)                                              \
+    template <>                                                                       \
+    struct Reader<config::Type> {                                                     \
         static Result<config::Type> read(const Json& value, const std::string& path); \
     };
 

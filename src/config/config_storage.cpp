@@ -40,7 +40,9 @@ private:
     int m_fd;
 };
 
-Error system_error(int error_number) { return make_error(std::error_code(error_number, std::generic_category()).message()); }
+Error system_error(int error_number) {
+    return make_error(std::error_code(error_number, std::generic_category()).message());
+}
 
 std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
@@ -75,7 +77,11 @@ bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
         if (length == 0 || i + length > text.size())
             return false;
         std::uint32_t code_point = length == 1 ? lead : lead & (0x7Fu >> length);
@@ -162,36 +168,27 @@ bool file_exists(const fs::path& path) {
 
 std::string_view backup_restored_text(AppLanguage language) {
     switch (language) {
-    case AppLanguage::Zh:
-        return "配置文件已损坏，已从最近备份恢复。";
-    case AppLanguage::ZhTw:
-        return "設定檔已損壞，已從最近備份回復。";
-    case AppLanguage::En:
-        break;
+    case AppLanguage::Zh: return "配置文件已损坏，已从最近备份恢复。";
+    case AppLanguage::ZhTw: return "設定檔已損壞，已從最近備份回復。";
+    case AppLanguage::En: break;
     }
     return "The configuration file was damaged and restored from the latest backup.";
 }
 
 std::string defaults_restored_text(AppLanguage language, const std::string& error) {
     switch (language) {
-    case AppLanguage::Zh:
-        return "配置文件无法读取，已恢复默认设置：" + error;
-    case AppLanguage::ZhTw:
-        return "設定檔無法讀取，已回復預設設定：" + error;
-    case AppLanguage::En:
-        break;
+    case AppLanguage::Zh: return "配置文件无法读取，已恢复默认设置：" + error;
+    case AppLanguage::ZhTw: return "設定檔無法讀取，已回復預設設定：" + error;
+    case AppLanguage::En: break;
     }
     return "The configuration file could not be read. Default settings were restored: " + error;
 }
 
 std::string defaults_in_use_text(AppLanguage language, const std::string& error) {
     switch (language) {
-    case AppLanguage::Zh:
-        return "配置读取失败，已使用默认设置：" + error;
-    case AppLanguage::ZhTw:
-        return "設定讀取失敗，已使用預設設定：" + error;
-    case AppLanguage::En:
-        break;
+    case AppLanguage::Zh: return "配置读取失败，已使用默认设置：" + error;
+    case AppLanguage::ZhTw: return "設定讀取失敗，已使用預設設定：" + error;
+    case AppLanguage::En: break;
     }
     return "The configuration could not be loaded. Default settings are in use: " + error;
 }

@@ -12,8 +12,8 @@ AppLanguage language_for_tag(std::string_view tag) {
     std::replace(text.begin(), text.end(), '_', '-');
     if (text.size() <= 1 || !text.starts_with("zh"))
         return AppLanguage::En;
-    bool traditional_region = text.size() >= 5 && (text.starts_with("zh-tw") || text.starts_with("zh-hk") ||
-                                                    text.starts_with("zh-mo"));
+    bool traditional_region =
+        text.size() >= 5 && (text.starts_with("zh-tw") || text.starts_with("zh-hk") || text.starts_with("zh-mo"));
     if (text.find("hant") != std::string::npos || traditional_region)
         return AppLanguage::ZhTw;
     return AppLanguage::Zh;

@@ -53,12 +53,9 @@ std::vector<gesture::GesturePoint> v_points() {
 
 std::vector<gesture::GesturePoint> preset_raw_points(Preset preset) {
     switch (preset) {
-    case Preset::Back:
-        return swipe_points(true);
-    case Preset::Forward:
-        return swipe_points(false);
-    case Preset::VGesture:
-        return v_points();
+    case Preset::Back: return swipe_points(true);
+    case Preset::Forward: return swipe_points(false);
+    case Preset::VGesture: return v_points();
     }
     return {};
 }

@@ -11,12 +11,9 @@ namespace {
 
 ModifierKey canonical_key(ModifierKey key) {
     switch (key) {
-    case ModifierKey::Alt:
-        return ModifierKey::Option;
-    case ModifierKey::Win:
-        return ModifierKey::Command;
-    default:
-        return key;
+    case ModifierKey::Alt: return ModifierKey::Option;
+    case ModifierKey::Win: return ModifierKey::Command;
+    default: return key;
     }
 }
 

@@ -31,8 +31,7 @@ Result<gesture::GesturePoint> gesture_point_from_json(const json::Json& value, c
     return point;
 }
 
-Result<std::vector<gesture::GesturePoint>> gesture_points_from_json(const json::Json& value,
-                                                                    const std::string& path) {
+Result<std::vector<gesture::GesturePoint>> gesture_points_from_json(const json::Json& value, const std::string& path) {
     return json::read<std::vector<gesture::GesturePoint>>(value, path);
 }
 

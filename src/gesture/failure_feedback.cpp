@@ -12,8 +12,10 @@ void FailureFeedback::register_acceptance() {
 
 bool FailureFeedback::register_rejection() {
     std::lock_guard lock(m_mutex);
-    if (m_consecutive_failures < std::numeric_limits<std::uint8_t>::max()) ++m_consecutive_failures;
-    if (m_consecutive_failures < HINT_AFTER || m_hint_shown) return false;
+    if (m_consecutive_failures < std::numeric_limits<std::uint8_t>::max())
+        ++m_consecutive_failures;
+    if (m_consecutive_failures < HINT_AFTER || m_hint_shown)
+        return false;
     m_hint_shown = true;
     return true;
 }

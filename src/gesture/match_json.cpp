@@ -10,7 +10,8 @@ Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*
 }  // namespace
 
 Json number_or_null(std::optional<double> value) {
-    if (!value || !std::isfinite(*value)) return nullptr;
+    if (!value || !std::isfinite(*value))
+        return nullptr;
     return *value;
 }
 
@@ -29,7 +30,8 @@ Json match_result_json(const SymbolMatchResult& result) {
     json["confidence"] = number_or_null(result.confidence);
     json["matchThreshold"] = number_or_null(result.match_threshold);
     Json candidates = Json::array();
-    for (const auto& candidate : result.top_candidates) candidates.push_back(candidate_json(candidate));
+    for (const auto& candidate : result.top_candidates)
+        candidates.push_back(candidate_json(candidate));
     json["topCandidates"] = std::move(candidates);
     return json;
 }

@@ -22,7 +22,8 @@ class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
     ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -37,8 +38,10 @@ std::string errno_text(const char* what, int error) { return std::string(what) +
 /// At most TRACE_POINT_CAP points: evenly spaced along the path, or evenly by index when the path has no usable
 /// length (a stroke of repeated or non-finite points), so that the cap holds for every stroke.
 std::vector<GesturePoint> capped_points(const std::vector<GesturePoint>& points) {
-    if (points.size() <= TRACE_POINT_CAP) return points;
-    if (auto resampled = gesture::resample_points(points, TRACE_POINT_CAP)) return std::move(*resampled);
+    if (points.size() <= TRACE_POINT_CAP)
+        return points;
+    if (auto resampled = gesture::resample_points(points, TRACE_POINT_CAP))
+        return std::move(*resampled);
     std::vector<GesturePoint> thinned;
     thinned.reserve(TRACE_POINT_CAP);
     for (std::size_t i = 0; i < TRACE_POINT_CAP; ++i)
@@ -57,7 +60,8 @@ Trace make_trace(const std::vector<GesturePoint>& points, const gesture::SymbolM
         non_negative_count(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
     trace.duration_us = non_negative_count(std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
     trace.match_threshold = result.match_threshold;
-    if (result.matched) trace.matched_binding_id = result.matched->id;
+    if (result.matched)
+        trace.matched_binding_id = result.matched->id;
     trace.confidence = result.confidence;
     trace.rejected_reason = result.rejected_reason;
     trace.top_candidates = result.top_candidates;
@@ -65,7 +69,8 @@ Trace make_trace(const std::vector<GesturePoint>& points, const gesture::SymbolM
     if (!points.empty()) {
         const GesturePoint origin = points.front();
         trace.points = capped_points(points);
-        for (auto& p : trace.points) p = GesturePoint{p.x - origin.x, p.y - origin.y};
+        for (auto& p : trace.points)
+            p = GesturePoint{p.x - origin.x, p.y - origin.y};
     }
     return trace;
 }
@@ -80,7 +85,8 @@ std::string trace_line(const Trace& trace) {
     json["confidence"] = gesture::number_or_null(trace.confidence);
     json["rejectedReason"] = trace.rejected_reason ? Json(*trace.rejected_reason) : Json(nullptr);
     Json candidates = Json::array();
-    for (const auto& candidate : trace.top_candidates) candidates.push_back(gesture::candidate_json(candidate));
+    for (const auto& candidate : trace.top_candidates)
+        candidates.push_back(gesture::candidate_json(candidate));
     json["topCandidates"] = std::move(candidates);
     json["originalPointCount"] = trace.original_point_count;
     Json points = Json::array();
@@ -104,19 +110,24 @@ std::optional<std::string> append_trace(const std::filesystem::path& path, std::
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && limit < size + line.size() + 1) {
         std::filesystem::rename(path, previous_trace_path(path), error);
-        if (error) return "could not rotate " + path.string() + ": " + error.message();
+        if (error)
+            return "could not rotate " + path.string() + ": " + error.message();
     }
 
     const FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
-    if (file.get() < 0) return errno_text("could not open the trace file", errno);
+    if (file.get() < 0)
+        return errno_text("could not open the trace file", errno);
     std::string data(line);
     data.push_back('\n');
     std::size_t written = 0;
     while (written < data.size()) {
         const ssize_t n = ::write(file.get(), data.data() + written, data.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno_text("could not write the trace file", errno);
-        if (n == 0) return std::string("could not write the trace file: no progress");
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno_text("could not write the trace file", errno);
+        if (n == 0)
+            return std::string("could not write the trace file: no progress");
         written += static_cast<std::size_t>(n);
     }
     return std::nullopt;
@@ -131,12 +142,14 @@ TraceWriter::~TraceWriter() {
         m_closed = true;
     }
     m_ready.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void TraceWriter::start() {
     const auto config_path = m_resolve_config_path();
-    if (!config_path) return;
+    if (!config_path)
+        return;
     auto trace_path = *config_path;
     trace_path.replace_filename(TRACE_FILE_NAME);
     try {
@@ -150,11 +163,13 @@ void TraceWriter::start() {
 void TraceWriter::record(const std::vector<GesturePoint>& points, const gesture::SymbolMatchResult& result,
                          std::chrono::nanoseconds duration) {
     std::call_once(m_started, [this] { start(); });
-    if (!m_enabled) return;
+    if (!m_enabled)
+        return;
     Trace trace = make_trace(points, result, duration, std::chrono::system_clock::now());
     {
         std::lock_guard lock(m_mutex);
-        if (m_closed || m_queue.size() >= TRACE_QUEUE_CAPACITY) return;
+        if (m_closed || m_queue.size() >= TRACE_QUEUE_CAPACITY)
+            return;
         m_queue.push_back(std::move(trace));
     }
     m_ready.notify_one();
@@ -167,7 +182,8 @@ void TraceWriter::run(std::filesystem::path trace_path) {
         {
             std::unique_lock lock(m_mutex);
             m_ready.wait(lock, [this] { return m_closed || !m_queue.empty(); });
-            if (m_queue.empty()) return;
+            if (m_queue.empty())
+                return;
             trace = std::move(m_queue.front());
             m_queue.pop_front();
         }

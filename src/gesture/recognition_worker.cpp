@@ -11,7 +11,8 @@ namespace vortixa::gesture {
 bool StrokeQueue::push(StrokeItem item) {
     {
         std::lock_guard lock(m_mutex);
-        if (m_closed) return false;
+        if (m_closed)
+            return false;
         m_items.push_back(std::move(item));
     }
     m_ready.notify_one();
@@ -21,7 +22,8 @@ bool StrokeQueue::push(StrokeItem item) {
 std::optional<StrokeItem> StrokeQueue::pop() {
     std::unique_lock lock(m_mutex);
     m_ready.wait(lock, [this] { return m_closed || !m_items.empty(); });
-    if (m_items.empty()) return std::nullopt;
+    if (m_items.empty())
+        return std::nullopt;
     StrokeItem item = std::move(m_items.front());
     m_items.pop_front();
     return item;
@@ -37,12 +39,9 @@ void StrokeQueue::close() {
 
 std::string failure_hint(config::AppLanguage language) {
     switch (language) {
-        case config::AppLanguage::Zh:
-            return "连续未识别，可调整精准度";
-        case config::AppLanguage::ZhTw:
-            return "連續未辨識，可調整精確度";
-        case config::AppLanguage::En:
-            break;
+    case config::AppLanguage::Zh: return "连续未识别，可调整精准度";
+    case config::AppLanguage::ZhTw: return "連續未辨識，可調整精確度";
+    case config::AppLanguage::En: break;
     }
     return "Several gestures were not recognized";
 }
@@ -50,7 +49,8 @@ std::string failure_hint(config::AppLanguage language) {
 std::string match_subtitle(double confidence, config::AppLanguage language) {
     char percent[64];
     std::snprintf(percent, sizeof percent, "%.0f", confidence * 100.0);
-    if (language == config::AppLanguage::En) return std::string("Match: ") + percent + "%";
+    if (language == config::AppLanguage::En)
+        return std::string("Match: ") + percent + "%";
     return std::string("匹配度：") + percent + "%";
 }
 
@@ -90,11 +90,13 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context) {
     context.events.emit(GESTURE_CAPTURED_EVENT, capture_event_json(GestureCaptureEvent{
                                                     std::nullopt, false, "Gesture not recognized: " + reason,
                                                     result.score, result.confidence, result.rejected_reason}));
-    if (context.feedback.register_rejection()) context.panel.show_hint(failure_hint(language), item.token);
+    if (context.feedback.register_rejection())
+        context.panel.show_hint(failure_hint(language), item.token);
 }
 
 void run_recognition_worker(StrokeQueue& queue, RecognitionWorkerContext& context) {
-    while (auto item = queue.pop()) process_stroke(*item, context);
+    while (auto item = queue.pop())
+        process_stroke(*item, context);
 }
 
 std::thread start_recognition_worker(std::shared_ptr<StrokeQueue> queue, RecognitionWorkerContext context) {

@@ -30,8 +30,10 @@ bool ranks_before(const Ranked& x, const Ranked& y) {
 /// The template's canonical form: re-normalized from its raw points so that a stale stored form never matters,
 /// with the stored 64 points as the fallback.
 std::optional<std::vector<GesturePoint>> template_canonical(const SymbolTemplate& symbol) {
-    if (auto canonical = normalize_unistroke(symbol.raw_points)) return canonical;
-    if (symbol.normalized_points.size() == RESAMPLE_COUNT) return symbol.normalized_points;
+    if (auto canonical = normalize_unistroke(symbol.raw_points))
+        return canonical;
+    if (symbol.normalized_points.size() == RESAMPLE_COUNT)
+        return symbol.normalized_points;
     return std::nullopt;
 }
 
@@ -39,7 +41,8 @@ std::optional<std::vector<GesturePoint>> template_canonical(const SymbolTemplate
 /// which is what a stable sort of all candidates followed by taking the first three gives.
 void insert_ranked(std::vector<Ranked>& top, Ranked entry) {
     top.insert(std::find_if(top.begin(), top.end(), [&](const Ranked& r) { return ranks_before(entry, r); }), entry);
-    if (top.size() > TOP_CANDIDATE_COUNT) top.pop_back();
+    if (top.size() > TOP_CANDIDATE_COUNT)
+        top.pop_back();
 }
 
 SymbolMatchResult rejection(SymbolMatchResult result, const char* reason) {
@@ -50,7 +53,8 @@ SymbolMatchResult rejection(SymbolMatchResult result, const char* reason) {
 }  // namespace
 
 double effective_match_threshold(double configured) {
-    if (!std::isfinite(configured)) return DEFAULT_MATCH_THRESHOLD;
+    if (!std::isfinite(configured))
+        return DEFAULT_MATCH_THRESHOLD;
     return std::clamp(configured, MIN_EFFECTIVE_THRESHOLD, MAX_EFFECTIVE_THRESHOLD);
 }
 
@@ -59,19 +63,23 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
     result.match_threshold = config.trigger.match_threshold;
 
     const auto canonical = normalize_unistroke(points);
-    if (!canonical) return rejection(std::move(result), REASON_STROKE_TOO_SHORT);
+    if (!canonical)
+        return rejection(std::move(result), REASON_STROKE_TOO_SHORT);
 
     std::vector<ScoredTemplate> templates;
     bool any_candidate = false;
     for (const auto& binding : config.bindings) {
-        if (!binding.enabled || !binding.symbol_template) continue;
+        if (!binding.enabled || !binding.symbol_template)
+            continue;
         any_candidate = true;
         if (auto form = template_canonical(*binding.symbol_template)) {
             templates.push_back(ScoredTemplate{&binding, templates.size(), std::move(*form), {}, {}});
         }
     }
-    if (!any_candidate) return rejection(std::move(result), REASON_NO_CANDIDATES);
-    if (templates.empty()) return rejection(std::move(result), REASON_NO_VALID_TEMPLATES);
+    if (!any_candidate)
+        return rejection(std::move(result), REASON_NO_CANDIDATES);
+    if (templates.empty())
+        return rejection(std::move(result), REASON_NO_VALID_TEMPLATES);
 
     const double threshold = effective_match_threshold(config.trigger.match_threshold);
     auto stroke = std::make_unique<PreparedStroke>();
@@ -99,7 +107,8 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
                 candidate->order < third.candidate->order ? std::nextafter(third.confidence, 0.0) : third.confidence;
         }
         const double confidence = bounded_similarity(*stroke, candidate->prepared, candidate->bounds, floor);
-        if (top.size() < TOP_CANDIDATE_COUNT || confidence > floor) insert_ranked(top, Ranked{candidate, confidence});
+        if (top.size() < TOP_CANDIDATE_COUNT || confidence > floor)
+            insert_ranked(top, Ranked{candidate, confidence});
     }
 
     for (const auto& entry : top) {
@@ -109,7 +118,8 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
     result.confidence = best;
     result.score = 1.0 - best;
 
-    if (threshold > best) return rejection(std::move(result), REASON_LOW_CONFIDENCE);
+    if (threshold > best)
+        return rejection(std::move(result), REASON_LOW_CONFIDENCE);
     if (templates.size() >= 2 && best - top[1].confidence < AMBIGUITY_MARGIN) {
         return rejection(std::move(result), REASON_AMBIGUOUS);
     }
@@ -121,7 +131,8 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
         for (const auto& candidate : templates) {
             reversed.assign(candidate.canonical.rbegin(), candidate.canonical.rend());
             const double r = prepared_similarity(*stroke, prepare_template(reversed), floor);
-            if (r >= REVERSAL_FLOOR && r > best + REVERSAL_MARGIN) return rejection(std::move(result), REASON_REVERSED);
+            if (r >= REVERSAL_FLOOR && r > best + REVERSAL_MARGIN)
+                return rejection(std::move(result), REASON_REVERSED);
         }
     }
 

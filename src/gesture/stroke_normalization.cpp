@@ -16,7 +16,8 @@ double distance(const GesturePoint& a, const GesturePoint& b) {
 bool is_finite(const GesturePoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 std::vector<GesturePoint> smooth(const std::vector<GesturePoint>& points) {
-    if (points.size() < 3) return points;
+    if (points.size() < 3)
+        return points;
     std::vector<GesturePoint> out = points;
     for (std::size_t i = 1; i + 1 < points.size(); ++i) {
         out[i].x = (points[i - 1].x + points[i].x + points[i + 1].x) / 3.0;
@@ -29,7 +30,8 @@ double deviation_from_chord(const GesturePoint& p, const GesturePoint& a, const 
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     const double chord_squared = dx * dx + dy * dy;
-    if (!(chord_squared > CHORD_EPSILON)) return distance(a, p);
+    if (!(chord_squared > CHORD_EPSILON))
+        return distance(a, p);
     const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / chord_squared, 0.0, 1.0);
     return distance(GesturePoint{a.x + t * dx, a.y + t * dy}, p);
 }
@@ -38,7 +40,8 @@ double deviation_from_chord(const GesturePoint& p, const GesturePoint& a, const 
 
 double path_length(const std::vector<GesturePoint>& points) {
     double length = 0.0;
-    for (std::size_t i = 1; i < points.size(); ++i) length += distance(points[i - 1], points[i]);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        length += distance(points[i - 1], points[i]);
     return length;
 }
 
@@ -64,7 +67,8 @@ std::vector<GesturePoint> resample_along(const std::vector<GesturePoint>& points
         const double t = (interval - accumulated) / d;
         GesturePoint q{prev.x + t * (h.x - prev.x), prev.y + t * (h.y - prev.y)};
         out.push_back(q);
-        if (out.size() == count) break;
+        if (out.size() == count)
+            break;
         // Every pass emits a point, so the walk ends at `count` even where a step of `interval` is below the
         // resolution of the coordinates.
         double e = distance(q, h);
@@ -72,32 +76,38 @@ std::vector<GesturePoint> resample_along(const std::vector<GesturePoint>& points
             const double step = interval / e;
             q = GesturePoint{q.x + step * (h.x - q.x), q.y + step * (h.y - q.y)};
             out.push_back(q);
-            if (out.size() == count) break;
+            if (out.size() == count)
+                break;
             e = distance(q, h);
         }
         accumulated = e;
         prev = h;
     }
     // Rounding can leave the walk one point short of the end.
-    while (out.size() < count) out.push_back(points.back());
+    while (out.size() < count)
+        out.push_back(points.back());
     return out;
 }
 
 }  // namespace
 
 std::optional<std::vector<GesturePoint>> resample_points(const std::vector<GesturePoint>& points, std::size_t count) {
-    if (points.size() < 2) return std::nullopt;
+    if (points.size() < 2)
+        return std::nullopt;
     const double length = path_length(points);
-    if (!(length > 0.0)) return std::nullopt;
+    if (!(length > 0.0))
+        return std::nullopt;
     return resample_along(points, length, count);
 }
 
 std::optional<std::vector<GesturePoint>> normalize_unistroke(const std::vector<GesturePoint>& points) {
-    if (points.size() < 2) return std::nullopt;
+    if (points.size() < 2)
+        return std::nullopt;
     // Every point takes part in a segment, so a NaN or infinite coordinate makes the length NaN or infinite. So does
     // a stroke of finite points too large to measure; it has no usable canonical form either.
     const double length = path_length(points);
-    if (!std::isfinite(length) || length < MIN_PATH_LENGTH) return std::nullopt;
+    if (!std::isfinite(length) || length < MIN_PATH_LENGTH)
+        return std::nullopt;
 
     std::vector<GesturePoint> canonical = smooth(resample_along(points, length, RESAMPLE_COUNT));
 
@@ -127,17 +137,20 @@ std::optional<std::vector<GesturePoint>> normalize_unistroke(const std::vector<G
         p.x -= centre_x;
         p.y -= centre_y;
     }
-    if (!std::all_of(canonical.begin(), canonical.end(), is_finite)) return std::nullopt;
+    if (!std::all_of(canonical.begin(), canonical.end(), is_finite))
+        return std::nullopt;
     return canonical;
 }
 
 std::vector<GesturePoint> direction_unit_vectors(const std::vector<GesturePoint>& points) {
     const std::size_t n = points.size();
     std::vector<GesturePoint> directions(n);
-    if (n <= 1) return directions;
+    if (n <= 1)
+        return directions;
     const auto unit = [](double vx, double vy, GesturePoint& out) {
         const double length = std::sqrt(vx * vx + vy * vy);
-        if (!(length > DIRECTION_EPSILON)) return false;
+        if (!(length > DIRECTION_EPSILON))
+            return false;
         out = GesturePoint{vx / length, vy / length};
         return true;
     };
@@ -145,7 +158,8 @@ std::vector<GesturePoint> direction_unit_vectors(const std::vector<GesturePoint>
     for (std::size_t i = 1; i < n; ++i) {
         const GesturePoint& next = points[std::min(i + 1, n - 1)];
         const GesturePoint& before = points[i - 1];
-        if (!unit(next.x - before.x, next.y - before.y, directions[i])) directions[i] = directions[i - 1];
+        if (!unit(next.x - before.x, next.y - before.y, directions[i]))
+            directions[i] = directions[i - 1];
     }
     return directions;
 }
@@ -170,7 +184,8 @@ void simplify(const GesturePoint* points, std::size_t count, std::vector<Gesture
         }
         if (!(farthest > SIMPLIFY_TOLERANCE)) {
             double run_length = 0.0;
-            for (std::size_t i = 1; i < count; ++i) run_length += distance(points[i - 1], points[i]);
+            for (std::size_t i = 1; i < count; ++i)
+                run_length += distance(points[i - 1], points[i]);
             if (!(run_length > distance(a, b) + LOOP_SLACK)) {
                 out.push_back(a);
                 return;
@@ -184,12 +199,14 @@ void simplify(const GesturePoint* points, std::size_t count, std::vector<Gesture
 }
 
 double coarse_turns(std::span<const GesturePoint> points) {
-    if (points.empty()) return 0.0;
+    if (points.empty())
+        return 0.0;
     std::vector<GesturePoint> vertices;
     vertices.reserve(points.size() + 1);
     simplify(points.data(), points.size(), vertices);
     vertices.push_back(points.back());
-    if (vertices.size() < 3) return 0.0;
+    if (vertices.size() < 3)
+        return 0.0;
 
     constexpr double pi = std::numbers::pi;
     double turning = 0.0;
@@ -200,7 +217,8 @@ double coarse_turns(std::span<const GesturePoint> points) {
         const double first = std::atan2(b.y - a.y, b.x - a.x);
         const double second = std::atan2(c.y - b.y, c.x - b.x);
         double delta = std::fmod(second - first + pi, 2.0 * pi);
-        if (delta < 0.0) delta += 2.0 * pi;
+        if (delta < 0.0)
+            delta += 2.0 * pi;
         turning += std::abs(delta - pi);
     }
     return turning / (2.0 * pi);
@@ -208,13 +226,15 @@ double coarse_turns(std::span<const GesturePoint> points) {
 
 double straightness(const std::vector<GesturePoint>& points) {
     const double length = path_length(points);
-    if (!(length > DIRECTION_EPSILON)) return 1.0;
+    if (!(length > DIRECTION_EPSILON))
+        return 1.0;
     return std::min(distance(points.front(), points.back()) / length, 1.0);
 }
 
 std::optional<SymbolTemplate> build_symbol_template(const std::vector<GesturePoint>& points) {
     auto canonical = normalize_unistroke(points);
-    if (!canonical) return std::nullopt;
+    if (!canonical)
+        return std::nullopt;
     return SymbolTemplate{points, std::move(*canonical)};
 }
 

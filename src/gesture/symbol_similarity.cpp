@@ -39,7 +39,8 @@ double band_factor(double difference, double tolerance, double scale) {
 void fill_directions(const Points& points, Points& out) {
     const auto unit = [](double vx, double vy, GesturePoint& direction) {
         const double length = std::sqrt(vx * vx + vy * vy);
-        if (!(length > DIRECTION_EPSILON)) return false;
+        if (!(length > DIRECTION_EPSILON))
+            return false;
         direction = GesturePoint{vx / length, vy / length};
         return true;
     };
@@ -48,14 +49,17 @@ void fill_directions(const Points& points, Points& out) {
     for (std::size_t i = 1; i < CANONICAL_POINTS; ++i) {
         const GesturePoint& next = points[std::min(i + 1, CANONICAL_POINTS - 1)];
         const GesturePoint& before = points[i - 1];
-        if (!unit(next.x - before.x, next.y - before.y, out[i])) out[i] = out[i - 1];
+        if (!unit(next.x - before.x, next.y - before.y, out[i]))
+            out[i] = out[i - 1];
     }
 }
 
 double points_straightness(const Points& points) {
     double length = 0.0;
-    for (std::size_t i = 1; i < CANONICAL_POINTS; ++i) length += distance(points[i - 1], points[i]);
-    if (!(length > DIRECTION_EPSILON)) return 1.0;
+    for (std::size_t i = 1; i < CANONICAL_POINTS; ++i)
+        length += distance(points[i - 1], points[i]);
+    if (!(length > DIRECTION_EPSILON))
+        return 1.0;
     return std::min(distance(points.front(), points.back()) / length, 1.0);
 }
 
@@ -89,7 +93,8 @@ double endpoint_factor(const Points& a, const Points& b) {
     const double start = distance(a.front(), b.front());
     const double end = distance(a.back(), b.back());
     double e = std::max(start, end);
-    if (std::isnan(e)) e = start;
+    if (std::isnan(e))
+        e = start;
     return band_factor(e, 20.0, 55.0);
 }
 
@@ -103,7 +108,8 @@ double rotation_score(double e, double f, double shape, double d, double t, doub
 
 void prepare_stroke(const std::vector<GesturePoint>& a, PreparedStroke& out) {
     out.valid = a.size() == CANONICAL_POINTS;
-    if (!out.valid) return;
+    if (!out.valid)
+        return;
     out.turns = coarse_turns(a);
     out.straightness = straightness(a);
 
@@ -135,7 +141,8 @@ void prepare_stroke(const std::vector<GesturePoint>& a, PreparedStroke& out) {
 PreparedTemplate prepare_template(const std::vector<GesturePoint>& b) {
     PreparedTemplate out;
     out.valid = b.size() == CANONICAL_POINTS;
-    if (!out.valid) return out;
+    if (!out.valid)
+        return out;
     std::copy(b.begin(), b.end(), out.points.begin());
     fill_directions(out.points, out.directions);
     out.straightness = straightness(b);
@@ -147,7 +154,8 @@ PreparedTemplate prepare_template(const std::vector<GesturePoint>& b) {
 void bound_similarity(const PreparedStroke& a, const PreparedTemplate& b, SimilarityBounds& out) {
     out.valid = a.valid && b.valid;
     out.max_upper = 0.0;
-    if (!out.valid) return;
+    if (!out.valid)
+        return;
     out.straight = band_factor(std::abs(a.straightness - b.straightness), 0.2, 0.45);
     for (std::size_t r = 0; r < ROTATION_COUNT; ++r) {
         const auto& rotation = a.rotations[r];
@@ -166,7 +174,8 @@ void bound_similarity(const PreparedStroke& a, const PreparedTemplate& b, Simila
         bound.shape = 0.5 * s + 0.5 * p;
         // The turning factor is at most 1; it is left out until some rotation survives without it.
         bound.upper = rotation_score(bound.endpoint, bound.start, bound.shape, 1.0, 1.0, out.straight);
-        if (bound.upper > out.max_upper) out.max_upper = bound.upper;
+        if (bound.upper > out.max_upper)
+            out.max_upper = bound.upper;
     }
 }
 
@@ -178,19 +187,24 @@ double prepared_similarity(const PreparedStroke& a, const PreparedTemplate& b, d
 
 double bounded_similarity(const PreparedStroke& a, const PreparedTemplate& b, const SimilarityBounds& pair,
                           double floor) {
-    if (!pair.valid) return 0.0;
+    if (!pair.valid)
+        return 0.0;
     double best = std::max(floor, 0.0);
-    if (!(pair.max_upper > best)) return std::clamp(best, 0.0, 1.0);
+    if (!(pair.max_upper > best))
+        return std::clamp(best, 0.0, 1.0);
 
-    if (!b.turns) b.turns = coarse_turns(b.points);
+    if (!b.turns)
+        b.turns = coarse_turns(b.points);
     const double turning = band_factor(std::abs(a.turns - *b.turns), 0.25, 0.65);
     const double straight = pair.straight;
     std::array<RotationBound, ROTATION_COUNT> bounds;
     std::size_t bound_count = 0;
     for (RotationBound bound : pair.rotations) {
-        if (!(bound.upper > best)) continue;
+        if (!(bound.upper > best))
+            continue;
         bound.upper = rotation_score(bound.endpoint, bound.start, bound.shape, 1.0, turning, straight);
-        if (bound.upper > best) bounds[bound_count++] = bound;
+        if (bound.upper > best)
+            bounds[bound_count++] = bound;
     }
     // Most promising rotations first, so that a good score early lets the bound skip the rest. The maximum does
     // not depend on the order in which rotations are tried.
@@ -201,7 +215,8 @@ double bounded_similarity(const PreparedStroke& a, const PreparedTemplate& b, co
     std::array<double, CANONICAL_POINTS + 1> row_b;
     for (std::size_t c = 0; c < bound_count; ++c) {
         const RotationBound& bound = bounds[c];
-        if (!(bound.upper > best)) break;
+        if (!(bound.upper > best))
+            break;
         const auto& rotation = a.rotations[static_cast<std::size_t>(bound.index)];
         double* prev = row_a.data();
         double* cur = row_b.data();
@@ -222,11 +237,15 @@ double bounded_similarity(const PreparedStroke& a, const PreparedTemplate& b, co
                 const double cost = DIRECTION_WEIGHT * (1.0 - dot) * 0.5 +
                                     POSITION_WEIGHT * std::min(distance(pa, pb) / POSITION_SCALE, 1.0);
                 double predecessor = INF;
-                if (prev[j - 1] < predecessor) predecessor = prev[j - 1];
-                if (prev[j] + DTW_STEP_PENALTY < predecessor) predecessor = prev[j] + DTW_STEP_PENALTY;
-                if (cur[j - 1] + DTW_STEP_PENALTY < predecessor) predecessor = cur[j - 1] + DTW_STEP_PENALTY;
+                if (prev[j - 1] < predecessor)
+                    predecessor = prev[j - 1];
+                if (prev[j] + DTW_STEP_PENALTY < predecessor)
+                    predecessor = prev[j] + DTW_STEP_PENALTY;
+                if (cur[j - 1] + DTW_STEP_PENALTY < predecessor)
+                    predecessor = cur[j - 1] + DTW_STEP_PENALTY;
                 cur[j] = predecessor + cost;
-                if (cur[j] < row_min) row_min = cur[j];
+                if (cur[j] < row_min)
+                    row_min = cur[j];
             }
             std::swap(prev, cur);
             // Costs are never negative, so no later row, and not the final cell, can fall below this row's
@@ -237,16 +256,19 @@ double bounded_similarity(const PreparedStroke& a, const PreparedTemplate& b, co
                 break;
             }
         }
-        if (abandoned) continue;
+        if (abandoned)
+            continue;
         const double warping = std::clamp(1.0 - prev[N] / static_cast<double>(N), 0.0, 1.0);
         const double score = rotation_score(bound.endpoint, bound.start, bound.shape, warping, turning, straight);
-        if (score > best) best = score;
+        if (score > best)
+            best = score;
     }
     return std::clamp(best, 0.0, 1.0);
 }
 
 double symbol_similarity_from_normalized(const std::vector<GesturePoint>& a, const std::vector<GesturePoint>& b) {
-    if (a.size() != CANONICAL_POINTS || b.size() != CANONICAL_POINTS) return 0.0;
+    if (a.size() != CANONICAL_POINTS || b.size() != CANONICAL_POINTS)
+        return 0.0;
     auto stroke = std::make_unique<PreparedStroke>();
     prepare_stroke(a, *stroke);
     return prepared_similarity(*stroke, prepare_template(b), 0.0);

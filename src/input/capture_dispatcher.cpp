@@ -23,7 +23,8 @@ bool is_logged_phase(std::string_view phase) {
 
 void dispatch_capture_output(CaptureOutput output, DispatcherPorts& ports) {
     if (auto* stroke = std::get_if<FinishedStroke>(&output)) {
-        ports.strokes.push(gesture::StrokeItem{std::move(stroke->points), CaptureToken{ports.counter, ports.counter->load()}});
+        ports.strokes.push(
+            gesture::StrokeItem{std::move(stroke->points), CaptureToken{ports.counter, ports.counter->load()}});
         return;
     }
     auto& event = std::get<GestureProgressEvent>(output);

@@ -10,12 +10,9 @@ namespace {
 
 ModifierKey fold_alias(ModifierKey key) {
     switch (key) {
-    case ModifierKey::Win:
-        return ModifierKey::Command;
-    case ModifierKey::Alt:
-        return ModifierKey::Option;
-    default:
-        return key;
+    case ModifierKey::Win: return ModifierKey::Command;
+    case ModifierKey::Alt: return ModifierKey::Option;
+    default: return key;
     }
 }
 

@@ -6,16 +6,16 @@
 #include <gio/gio.h>
 #include <xcb/xcb.h>
 
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -159,8 +159,8 @@ std::vector<platform::DesktopEntrySummary> installed_desktop_entries() {
         if (!path || !id)
             continue;
         const char* wm_class = g_desktop_app_info_get_startup_wm_class(info);
-        entries.push_back({path, id, wm_class ? wm_class : "",
-                           canonical_program(g_app_info_get_executable(G_APP_INFO(info)))});
+        entries.push_back(
+            {path, id, wm_class ? wm_class : "", canonical_program(g_app_info_get_executable(G_APP_INFO(info)))});
     }
     g_list_free_full(all, g_object_unref);
     return entries;
@@ -198,8 +198,10 @@ void FrontmostApplicationTracker::run() {
     std::unordered_map<xcb_window_t, std::string> resolved;
     while (true) {
         int screen_number = 0;
-        ConnectionPtr connection(xcb_connect(m_display_name.empty() ? nullptr : m_display_name.c_str(), &screen_number));
-        const xcb_setup_t* setup = xcb_connection_has_error(connection.get()) ? nullptr : xcb_get_setup(connection.get());
+        ConnectionPtr connection(
+            xcb_connect(m_display_name.empty() ? nullptr : m_display_name.c_str(), &screen_number));
+        const xcb_setup_t* setup =
+            xcb_connection_has_error(connection.get()) ? nullptr : xcb_get_setup(connection.get());
         if (!setup) {
             m_cache.store(std::nullopt);
             if (wait_for_stop(m_stop_fd, kRetryMilliseconds))

@@ -42,8 +42,8 @@ public:
     }
 
     void show_hint(const std::string& title, const input::CaptureToken& token) override {
-        m_display.show_hud_in_place(overlay::GestureHudEvent{"info", title, std::nullopt, std::nullopt, std::nullopt, 0.0},
-                                    is_current(token));
+        m_display.show_hud_in_place(
+            overlay::GestureHudEvent{"info", title, std::nullopt, std::nullopt, std::nullopt, 0.0}, is_current(token));
     }
 
 private:
@@ -61,8 +61,8 @@ struct GesturePipeline::DisplayHandle {
 GesturePipeline::GesturePipeline(GesturePipelineSetup setup)
     : m_ledger(std::make_shared<SyntheticClickLedger>()),
       m_replayer(std::make_shared<X11ClickReplayer>(m_ledger, setup.display_name)),
-      m_listener(std::make_unique<X11MouseListener>([state = setup.state] { return state->input_snapshot(); },
-                                                    m_ledger, setup.display_name)),
+      m_listener(std::make_unique<X11MouseListener>([state = setup.state] { return state->input_snapshot(); }, m_ledger,
+                                                    setup.display_name)),
       m_panel(std::make_unique<ResultPanel>(setup.display)),
       m_error_cards(std::make_shared<DisplayHandle>(&setup.display)),
       m_actions(std::make_unique<actions::GestureActionStarter>(
@@ -93,8 +93,8 @@ GesturePipeline::GesturePipeline(GesturePipelineSetup setup)
             // configuration warning.
             const auto reason = line.find("x11-display-unavailable");
             if (reason != std::string_view::npos && !warned->exchange(true))
-                add_startup_warning(*state, "Gestures cannot be captured without an X11 display: " +
-                                                std::string(line.substr(reason)));
+                add_startup_warning(
+                    *state, "Gestures cannot be captured without an X11 display: " + std::string(line.substr(reason)));
         },
         [](std::string_view line) { shell::debug_log(line); },
         [state = setup.state] { return state->input_snapshot()->trigger.show_trail; },

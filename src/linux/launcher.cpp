@@ -67,7 +67,8 @@ Result<void> open_uri_with_default_handler(const std::string& uri, const std::st
 // WHATWG forbids these in a domain; GLib's parser lets them through.
 bool has_forbidden_domain_character(std::string_view host) {
     for (unsigned char c : host) {
-        if (c <= 0x20 || c == 0x7F || std::string_view("#%/:<>?@[\\]^|").find(static_cast<char>(c)) != std::string_view::npos)
+        if (c <= 0x20 || c == 0x7F ||
+            std::string_view("#%/:<>?@[\\]^|").find(static_cast<char>(c)) != std::string_view::npos)
             return true;
     }
     return false;
@@ -85,7 +86,8 @@ Result<void> GioLauncher::launch_desktop_entry(const std::string& path) {
         return launch_failure(command, read_error.take()->message);
     GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(path.c_str()));
     if (!info)
-        return launch_failure(command, "not a launchable desktop entry (hidden, without Exec, or its program is missing)");
+        return launch_failure(command,
+                              "not a launchable desktop entry (hidden, without Exec, or its program is missing)");
     auto context = new_launch_context();
     ErrorSlot error;
     if (!g_app_info_launch(G_APP_INFO(info.get()), nullptr, context.get(), error.out()))

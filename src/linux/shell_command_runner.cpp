@@ -1,10 +1,10 @@
 #include "linux/shell_command_runner.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <cerrno>
 #include <csignal>
 #include <system_error>
-#include <spawn.h>
-#include <sys/wait.h>
 
 extern char** environ;
 

@@ -38,8 +38,8 @@ X11ClickReplayer::~X11ClickReplayer() {
 void X11ClickReplayer::replay_mouse_click(const std::string& button, double x, double y) {
     {
         std::lock_guard lock(m_mutex);
-        m_clicks.push_back({button == "middle" ? 2 : 3, static_cast<int>(std::lround(x)),
-                            static_cast<int>(std::lround(y))});
+        m_clicks.push_back(
+            {button == "middle" ? 2 : 3, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))});
     }
     m_ready.notify_one();
 }

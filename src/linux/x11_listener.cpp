@@ -162,12 +162,8 @@ std::optional<std::uint16_t> trigger_mask(const std::vector<ModifierKey>& modifi
                 return std::nullopt;
             mask |= layout.alt;
             break;
-        case ModifierKey::Control:
-            mask |= XCB_MOD_MASK_CONTROL;
-            break;
-        case ModifierKey::Shift:
-            mask |= XCB_MOD_MASK_SHIFT;
-            break;
+        case ModifierKey::Control: mask |= XCB_MOD_MASK_CONTROL; break;
+        case ModifierKey::Shift: mask |= XCB_MOD_MASK_SHIFT; break;
         }
     }
     return mask;
@@ -232,7 +228,10 @@ class ListenerPass {
 public:
     ListenerPass(xcb_connection_t* connection, xcb_window_t root, const input::MouseCallback& callback,
                  SyntheticClickLedger& ledger)
-        : m_connection(connection), m_root(root), m_callback(callback), m_ledger(ledger),
+        : m_connection(connection),
+          m_root(root),
+          m_callback(callback),
+          m_ledger(ledger),
           m_layout(read_keyboard_layout(connection)) {}
 
     /// Takes every free grab; the required ones must be granted. Returns the refusal, if any.
@@ -275,22 +274,12 @@ public:
     /// Handles one event; returns a refusal when the grabs had to be renewed and could not be.
     std::optional<std::string> handle(const xcb_generic_event_t* event, const shell::InputSnapshot& snapshot) {
         switch (event->response_type & 0x7f) {
-        case XCB_BUTTON_PRESS:
-            on_press(reinterpret_cast<const xcb_button_press_event_t*>(event));
-            break;
-        case XCB_BUTTON_RELEASE:
-            on_release(reinterpret_cast<const xcb_button_release_event_t*>(event));
-            break;
-        case XCB_MOTION_NOTIFY:
-            on_motion(reinterpret_cast<const xcb_motion_notify_event_t*>(event));
-            break;
-        case XCB_KEY_PRESS:
-            on_key(reinterpret_cast<const xcb_key_press_event_t*>(event));
-            break;
-        case XCB_MAPPING_NOTIFY:
-            return regrab(snapshot);
-        default:
-            break;  // errors of unchecked requests (a refused Escape grab) and key releases change nothing
+        case XCB_BUTTON_PRESS: on_press(reinterpret_cast<const xcb_button_press_event_t*>(event)); break;
+        case XCB_BUTTON_RELEASE: on_release(reinterpret_cast<const xcb_button_release_event_t*>(event)); break;
+        case XCB_MOTION_NOTIFY: on_motion(reinterpret_cast<const xcb_motion_notify_event_t*>(event)); break;
+        case XCB_KEY_PRESS: on_key(reinterpret_cast<const xcb_key_press_event_t*>(event)); break;
+        case XCB_MAPPING_NOTIFY: return regrab(snapshot);
+        default: break;  // errors of unchecked requests (a refused Escape grab) and key releases change nothing
         }
         return std::nullopt;
     }
@@ -331,8 +320,8 @@ private:
 
     void on_release(const xcb_button_release_event_t* event) {
         if (event->detail == kRightButton || event->detail == kMiddleButton)
-            dispatch(event->detail == kRightButton ? MouseEventKind::RightUp : MouseEventKind::MiddleUp,
-                     event->root_x, event->root_y, event->state);
+            dispatch(event->detail == kRightButton ? MouseEventKind::RightUp : MouseEventKind::MiddleUp, event->root_x,
+                     event->root_y, event->state);
         if (event->detail == m_held_button) {
             m_held_button = 0;
             release_escape();

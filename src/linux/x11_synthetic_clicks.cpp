@@ -13,8 +13,9 @@ bool SyntheticClickLedger::consume(int button, int x, int y) {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(m_mutex);
     std::erase_if(m_entries, [&](const Entry& entry) { return entry.expires <= now; });
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
-                                    [&](const Entry& entry) { return entry.button == button && entry.x == x && entry.y == y; });
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& entry) {
+        return entry.button == button && entry.x == x && entry.y == y;
+    });
     if (found == m_entries.end())
         return false;
     m_entries.erase(found);

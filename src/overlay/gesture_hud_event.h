@@ -11,12 +11,12 @@ namespace vortixa::overlay {
 
 /// The payload of "gesture-hud": one card on the overlay.
 struct GestureHudEvent {
-    std::string status;                   ///< "success", "error" or "info"
+    std::string status;  ///< "success", "error" or "info"
     std::string title;
     std::optional<std::string> subtitle;  ///< free text or a rejection code the page translates
     std::optional<actions::Action> action;
     std::optional<double> score;
-    double confidence = 0.0;              ///< 0..1; 0 where it has no meaning
+    double confidence = 0.0;  ///< 0..1; 0 where it has no meaning
 
     friend bool operator==(const GestureHudEvent&, const GestureHudEvent&) = default;
 };

@@ -7,9 +7,7 @@ namespace vortixa::overlay {
 namespace {
 
 bool is_stroke_start(const std::string& phase) { return phase == "start" || phase == "draw-start"; }
-bool is_stroke_finish(const std::string& phase) {
-    return phase == "end" || phase == "cancel" || phase == "draw-exit";
-}
+bool is_stroke_finish(const std::string& phase) { return phase == "end" || phase == "cancel" || phase == "draw-exit"; }
 
 }  // namespace
 
@@ -100,8 +98,7 @@ void OverlayController::hide_after(std::chrono::milliseconds delay) {
 
 void OverlayController::show_hud(GestureHudEvent event, CaptureIsCurrent is_current, bool move_to_pointer) {
     // The display under the pointer is read when the job runs: display queries belong to the main thread.
-    m_services.main_thread.post([this, event = std::move(event), is_current = std::move(is_current),
-                                 move_to_pointer] {
+    m_services.main_thread.post([this, event = std::move(event), is_current = std::move(is_current), move_to_pointer] {
         if (is_current && !is_current())
             return;  // a newer capture has begun: this card is stale
         if (m_lifecycle.stroke_active.load())

@@ -42,5 +42,4 @@ public:
     virtual void post_after(std::chrono::milliseconds delay, std::function<void()> job) = 0;
 };
 
-
 }  // namespace vortixa::overlay

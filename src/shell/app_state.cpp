@@ -3,10 +3,7 @@
 namespace vortixa::shell {
 
 AppState::AppState(config::AppConfig initial, std::optional<std::string> warning, ConfigSaver save_config)
-    : config(initial),
-      startup_warning(std::move(warning)),
-      m_input(initial),
-      m_save_config(std::move(save_config)) {}
+    : config(initial), startup_warning(std::move(warning)), m_input(initial), m_save_config(std::move(save_config)) {}
 
 Result<config::AppConfig> AppState::change_config(
     const std::function<Result<ConfigChange>(config::AppConfig&)>& change) {

@@ -9,9 +9,8 @@ namespace vortixa::shell {
 void register_app_state_commands(CommandRegistry& registry, const CommandServices& services) {
     const auto state = services.state;
 
-    registry.add("get_config", ThreadClass::Main, [state]() -> Result<json::Json> {
-        return config::to_json(VORTIXA_TRY(state->copy_config()));
-    });
+    registry.add("get_config", ThreadClass::Main,
+                 [state]() -> Result<json::Json> { return config::to_json(VORTIXA_TRY(state->copy_config())); });
 
     registry.add("take_startup_warning", ThreadClass::Main, [state]() -> Result<json::Json> {
         // A damaged lock means the warning is lost, not that the page gets an error.
@@ -22,9 +21,8 @@ void register_app_state_commands(CommandRegistry& registry, const CommandService
         return warning ? json::Json(*warning) : json::Json(nullptr);
     });
 
-    registry.add("take_settings_request", ThreadClass::Main, [state]() -> Result<json::Json> {
-        return json::Json(state->settings_requested.exchange(false));
-    });
+    registry.add("take_settings_request", ThreadClass::Main,
+                 [state]() -> Result<json::Json> { return json::Json(state->settings_requested.exchange(false)); });
 
     registry.add("take_window_reveal_request", ThreadClass::Main,
                  [state, main_thread = services.main_thread, windows = services.windows]() -> Result<json::Json> {

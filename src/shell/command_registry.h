@@ -90,8 +90,7 @@ template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
 template <typename T>
-Result<T> CommandRegistry::read_argument(const std::string& command, const json::Json& arguments,
-                                         const Arg<T>& arg) {
+Result<T> CommandRegistry::read_argument(const std::string& command, const json::Json& arguments, const Arg<T>& arg) {
     const auto found = arguments.is_object() ? arguments.find(arg.key) : arguments.end();
     if (!arguments.is_object() || found == arguments.end()) {
         if constexpr (IsOptional<T>::value)
@@ -127,7 +126,8 @@ void CommandRegistry::add(std::string name, ThreadClass thread, Body body, Arg<T
                      failure = value.release_error();
              }()),
              ...);
-        }(std::index_sequence_for<Ts...>{});
+        }
+        (std::index_sequence_for<Ts...>{});
         if (failure)
             return std::move(*failure);
         return std::function<Result<json::Json>()>([body, values = std::move(values)]() -> Result<json::Json> {

@@ -78,7 +78,7 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
             return config_answer(state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
                 // An unknown id answers the configuration as it is, without writing the file.
                 return config::set_binding_enabled(config, id, enabled) ? ConfigChange::Changed
-                                                                         : ConfigChange::Unchanged;
+                                                                        : ConfigChange::Unchanged;
             }));
         },
         arg<std::string>("id"), arg<bool>("enabled"));

@@ -2,6 +2,10 @@
 
 #include "shell/posix_write.h"
 
+#include <execinfo.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -9,11 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <execinfo.h>
-#include <pthread.h>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace vortixa::shell {
 namespace {
@@ -175,7 +175,8 @@ std::size_t format_panic_header(char* buffer, std::size_t capacity, long long un
     std::size_t used = 0;
     char digits[24];
     append(buffer, capacity, &used, "[unix ");
-    append(buffer, capacity, &used, unsigned_text(digits, unix_seconds < 0 ? 0 : static_cast<unsigned long long>(unix_seconds), 10));
+    append(buffer, capacity, &used,
+           unsigned_text(digits, unix_seconds < 0 ? 0 : static_cast<unsigned long long>(unix_seconds), 10));
     append(buffer, capacity, &used, "] Vortixa panicked: ");
     // Keep room for the line break so that a long message still ends its line.
     if (used < capacity)

@@ -3,11 +3,11 @@
 #include "shell/config_files.h"
 #include "shell/posix_write.h"
 
-#include <chrono>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
+#include <string>
 
 namespace vortixa::shell {
 namespace {

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 #include <vector>
-#include <filesystem>
 
 namespace vortixa::shell {
 
 bool is_temporary_bundle_path(std::string_view path) {
-    const bool temporary = path.starts_with("/tmp/") || path.starts_with("/private/tmp/") ||
-                           path.starts_with("/var/folders/");
+    const bool temporary =
+        path.starts_with("/tmp/") || path.starts_with("/private/tmp/") || path.starts_with("/var/folders/");
     return temporary && path.find(".app/Contents/MacOS/") != std::string_view::npos;
 }
 

@@ -1,7 +1,7 @@
 #include "shell/posix_write.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace vortixa::shell {
 

@@ -22,18 +22,29 @@ struct NamedToken {
 };
 
 constexpr std::array<NamedToken, 8> kModifierTokens{{
-    {"cmd", "Cmd"}, {"command", "Cmd"}, {"meta", "Cmd"},
-    {"ctrl", "Ctrl"}, {"control", "Ctrl"},
-    {"alt", "Option"}, {"option", "Option"},
+    {"cmd", "Cmd"},
+    {"command", "Cmd"},
+    {"meta", "Cmd"},
+    {"ctrl", "Ctrl"},
+    {"control", "Ctrl"},
+    {"alt", "Option"},
+    {"option", "Option"},
     {"shift", "Shift"},
 }};
 
 constexpr std::array<NamedToken, 12> kNamedKeys{{
-    {"up", "Up"}, {"down", "Down"}, {"left", "Left"}, {"right", "Right"},
-    {"tab", "Tab"}, {"space", "Space"},
-    {"enter", "Enter"}, {"return", "Enter"},
-    {"esc", "Escape"}, {"escape", "Escape"},
-    {"delete", "Delete"}, {"backspace", "Backspace"},
+    {"up", "Up"},
+    {"down", "Down"},
+    {"left", "Left"},
+    {"right", "Right"},
+    {"tab", "Tab"},
+    {"space", "Space"},
+    {"enter", "Enter"},
+    {"return", "Enter"},
+    {"esc", "Escape"},
+    {"escape", "Escape"},
+    {"delete", "Delete"},
+    {"backspace", "Backspace"},
 }};
 
 std::optional<size_t> modifier_index(std::string_view token) {

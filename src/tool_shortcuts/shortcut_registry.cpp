@@ -4,8 +4,7 @@
 
 namespace vortixa::tool_shortcuts {
 
-ShortcutRegistry::ShortcutRegistry(std::unique_ptr<ShortcutRegistrar> registrar)
-    : m_registrar(std::move(registrar)) {}
+ShortcutRegistry::ShortcutRegistry(std::unique_ptr<ShortcutRegistrar> registrar) : m_registrar(std::move(registrar)) {}
 
 Result<void> ShortcutRegistry::replace(const std::optional<std::string>& shortcut) {
     if (!shortcut) {

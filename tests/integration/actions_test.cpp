@@ -210,8 +210,10 @@ TEST(ShellCommandAction, RunsTheTextInALoginShellAndWaitsForIt) {
     environment.set("HOME", home.path().string());
     const fs::path marker = home.path() / "out.txt";
     // Quotes, expansions and several lines are the shell's business: the text is its script, unchanged.
-    const std::string command = "sleep 0.2\nx='a \"b\" $c'; printf '%s|%s|%s\\n' \"$x\" \"$VORTIXA_PROFILE_MARK\" "
-                                "\"$(echo sub)\" > '" + marker.string() + "'";
+    const std::string command =
+        "sleep 0.2\nx='a \"b\" $c'; printf '%s|%s|%s\\n' \"$x\" \"$VORTIXA_PROFILE_MARK\" "
+        "\"$(echo sub)\" > '" +
+        marker.string() + "'";
     auto ran = linux_backend::PosixShellRunner().run_shell_command(command);
     ASSERT_TRUE(ran.has_value()) << ran.error().message;
     // Returned only after the shell ended, so the file is complete without waiting.
@@ -233,7 +235,8 @@ protected:
         fs::create_directories(m_home.config_home());
         m_log = m_home.home() / "opened.log";
         const fs::path handler = m_home.home() / "handler.sh";
-        write_file(handler, "#!/bin/sh\nfor arg in \"$@\"; do printf '%s\\n' \"$arg\" >> '" + m_log.string() + "'; done\n");
+        write_file(handler,
+                   "#!/bin/sh\nfor arg in \"$@\"; do printf '%s\\n' \"$arg\" >> '" + m_log.string() + "'; done\n");
         fs::permissions(handler, fs::perms::owner_all);
         write_file(data_home / "applications" / "vortixa-test-opener.desktop",
                    "[Desktop Entry]\nType=Application\nName=Vortixa Test Opener\nExec=" + handler.string() +
@@ -261,10 +264,12 @@ protected:
     }
 
     bool log_has(const std::string& line) {
-        return run_until([&] {
-            auto lines = read_lines(m_log);
-            return std::find(lines.begin(), lines.end(), line) != lines.end();
-        }, 5s);
+        return run_until(
+            [&] {
+                auto lines = read_lines(m_log);
+                return std::find(lines.begin(), lines.end(), line) != lines.end();
+            },
+            5s);
     }
 
     TempHome m_home;
@@ -309,10 +314,12 @@ TEST_F(LauncherTest, ReportsWhatCouldNotBeOpened) {
         {"openPath", binary.string(), "error Launcher gio open " + binary.string() + " failed with "},
         {"openApplication", "/nonexistent/vortixa.desktop",
          "error Launcher gio launch /nonexistent/vortixa.desktop failed with "},
-        {"openApplication", broken_entry.string(), "error Launcher gio launch " + broken_entry.string() + " failed with "},
+        {"openApplication", broken_entry.string(),
+         "error Launcher gio launch " + broken_entry.string() + " failed with "},
         {"openApplication", "/usr/bin/true", "error Application path must end with .desktop"},
         // "http://" has no host: refused instead of handing the browser an empty address.
-        {"openUrl", "http://", "error Launcher gio open http:// failed with an address that is not a valid http or https URL"},
+        {"openUrl", "http://",
+         "error Launcher gio open http:// failed with an address that is not a valid http or https URL"},
         {"openUrl", "https://exa mple.com", "error Launcher gio open 'https://exa mple.com' failed with "},
     };
     for (const auto& c : cases) {
@@ -338,7 +345,8 @@ public:
         const std::string wanted = "frontmost " + value;
         auto deadline = std::chrono::steady_clock::now() + 5s;
         while (m_last != wanted && std::chrono::steady_clock::now() < deadline) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (auto line = read_line(m_process->stdout_pipe(), left))
                 m_last = *line;
         }
@@ -353,9 +361,7 @@ private:
 
 class TrackerTest : public ActionsTest {
 protected:
-    void SetUp() override {
-        fs::create_directories(m_home.data_home() / "applications");
-    }
+    void SetUp() override { fs::create_directories(m_home.data_home() / "applications"); }
     fs::path add_entry(const std::string& file, const std::string& keys) {
         const fs::path path = m_home.data_home() / "applications" / file;
         write_file(path, "[Desktop Entry]\nType=Application\nName=" + file + "\n" + keys);
@@ -366,9 +372,11 @@ protected:
 };
 
 TEST_F(TrackerTest, FollowsTheActiveWindowToItsDesktopEntry) {
-    const fs::path entry = add_entry("vortixa-tracked.desktop", "Exec=/bin/true\nStartupWMClass=VortixaTrackedClient\n");
+    const fs::path entry =
+        add_entry("vortixa-tracked.desktop", "Exec=/bin/true\nStartupWMClass=VortixaTrackedClient\n");
     TrackerProbe tracker(*s_session, m_home);
-    auto tracked = std::make_unique<TestClient>(*s_session, TestClient::Options{100, 100, 300, 200, "VortixaTrackedClient"});
+    auto tracked =
+        std::make_unique<TestClient>(*s_session, TestClient::Options{100, 100, 300, 200, "VortixaTrackedClient"});
     EXPECT_TRUE(tracker.reports(entry.string())) << tracker.last();
     {
         // A window without a desktop entry is no application to exclude.
@@ -380,7 +388,8 @@ TEST_F(TrackerTest, FollowsTheActiveWindowToItsDesktopEntry) {
 }
 
 TEST_F(TrackerTest, RecognisesAWindowByTheProgramItsEntryRuns) {
-    const fs::path entry = add_entry("vortixa-by-exec.desktop", std::string("Exec=") + VORTIXA_TEST_CLIENT + " --class X\n");
+    const fs::path entry =
+        add_entry("vortixa-by-exec.desktop", std::string("Exec=") + VORTIXA_TEST_CLIENT + " --class X\n");
     TrackerProbe tracker(*s_session, m_home);
     TestClient client(*s_session, TestClient::Options{100, 100, 300, 200, "SomeOtherClass"});
     EXPECT_TRUE(tracker.reports(entry.string())) << tracker.last();

@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <memory>
-#include <sys/wait.h>
 
 namespace vortixa::integration {
 namespace {
@@ -32,8 +32,8 @@ constexpr unsigned kControlMask = 1u << 2;
 constexpr unsigned kMod1Mask = 1u << 3;  // Alt
 
 size_t count_containing(const std::vector<std::string>& lines, const std::string& text) {
-    return static_cast<size_t>(
-        std::count_if(lines.begin(), lines.end(), [&](const auto& line) { return line.find(text) != std::string::npos; }));
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                             [&](const auto& line) { return line.find(text) != std::string::npos; }));
 }
 
 std::vector<ClientEvent> keys_of(const std::vector<ClientEvent>& events) {
@@ -96,7 +96,8 @@ protected:
         ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, {150, 450}, 3, probe_modifiers))
             << m_vortixa->standard_error();
         ASSERT_TRUE(m_client->wait_for([](const auto& events) { return events.size() >= 2; }))
-            << "the probe click reaches the client\n" << m_client->describe();
+            << "the probe click reaches the client\n"
+            << m_client->describe();
         ASSERT_TRUE(m_client->wait_for_quiet());
         m_client->clear();
     }
@@ -123,7 +124,8 @@ TEST_F(GesturePipelineTest, EachPresetShapeRunsItsActionOnceAndIsTraced) {
             SCOPED_TRACE("round " + std::to_string(round) + ", binding " + m_config.bindings[i].name);
             const long long released = m_x->draw(3, preset_stroke(presets[i]));
             ASSERT_TRUE(run_until([&] { return marker_lines(i).size() == size_t(round); }, 5s))
-                << "debug.log:\n" << read_file(m_home.vortixa_dir() / "debug.log") << m_vortixa->standard_error();
+                << "debug.log:\n"
+                << read_file(m_home.vortixa_dir() / "debug.log") << m_vortixa->standard_error();
             for (size_t other = 0; other < std::size(presets); ++other)
                 EXPECT_EQ(marker_lines(other).size(), size_t(other <= i ? round : round - 1));
             latencies_ms.push_back(double(std::stoll(marker_lines(i).back()) - released) / 1e6);
@@ -187,8 +189,7 @@ TEST_F(GesturePipelineTest, PressWithoutEnoughMovementReachesTheClientAsOnePlain
         SCOPED_TRACE(c.name);
         m_client->clear();
         m_x->draw(3, line(press, c.dx, c.dy, 3));
-        ASSERT_TRUE(m_client->wait_for([](const auto& events) { return events.size() >= 2; }))
-            << m_client->describe();
+        ASSERT_TRUE(m_client->wait_for([](const auto& events) { return events.size() >= 2; })) << m_client->describe();
         const auto events = m_client->input_events();
         ASSERT_EQ(events.size(), 2u) << m_client->describe();
         EXPECT_EQ(events[0].kind, "press");
@@ -236,8 +237,9 @@ TEST_F(GesturePipelineTest, EscapeOrLeftClickDuringAStrokeCancelsIt) {
 
 TEST_F(GesturePipelineTest, PressOverAnExcludedApplicationReachesItUntouched) {
     const fs::path entry = m_home.data_home() / "applications" / "vortixa-test-client.desktop";
-    write_file(entry, "[Desktop Entry]\nType=Application\nName=Vortixa Test Client\nExec=/bin/true\n"
-                      "StartupWMClass=VortixaTestClient\n");
+    write_file(entry,
+               "[Desktop Entry]\nType=Application\nName=Vortixa Test Client\nExec=/bin/true\n"
+               "StartupWMClass=VortixaTestClient\n");
     // Compared without ASCII case, as the configuration may name the entry in another case.
     m_config.input_control.excluded_application_paths = {
         (entry.parent_path() / "VORTIXA-Test-Client.DESKTOP").string()};
@@ -263,8 +265,8 @@ TEST_F(GesturePipelineTest, PressOverAnExcludedApplicationReachesItUntouched) {
     EXPECT_EQ(events[0].x, stroke.front().x);
     EXPECT_EQ(events[1].kind, "release");
     EXPECT_EQ(events[1].x, stroke.back().x) << "the drag went to the client too";
-    ASSERT_TRUE(run_until([&] { return debug_count("input-blocked:paused-excluded-or-editing") > blocked_before; },
-                          2s));
+    ASSERT_TRUE(
+        run_until([&] { return debug_count("input-blocked:paused-excluded-or-editing") > blocked_before; }, 2s));
     EXPECT_EQ(debug_count("capture phase: start"), 0u);
     EXPECT_TRUE(marker_lines(2).empty());
 }
@@ -278,8 +280,8 @@ TEST_F(GesturePipelineTest, ModifierTriggersSelectGestureOrDrawingAndExtraModifi
     m_x->draw(3, line({300, 250}, 0, 0));
     ASSERT_TRUE(m_client->wait_for([](const auto& events) { return clicks_of(events).size() >= 2; }));
     EXPECT_EQ(clicks_of(m_client->input_events())[0].state & (kControlMask | kShiftMask), 0u);
-    EXPECT_EQ(clicks_of(m_client->input_events()).size(), 2u)
-        << "a plain right click passes through\n" << m_client->describe();
+    EXPECT_EQ(clicks_of(m_client->input_events()).size(), 2u) << "a plain right click passes through\n"
+                                                              << m_client->describe();
 
     m_client->clear();
     m_x->draw(3, stroke, {"Control_L"});
@@ -304,7 +306,8 @@ TEST_F(GesturePipelineTest, ModifierTriggersSelectGestureOrDrawingAndExtraModifi
     m_client->clear();
     m_x->draw(3, stroke, {"Control_L", "Shift_L"});
     ASSERT_TRUE(m_client->wait_for([](const auto& events) { return clicks_of(events).size() >= 2; }))
-        << "control + shift + right passes through\n" << m_client->describe();
+        << "control + shift + right passes through\n"
+        << m_client->describe();
     const auto clicks = clicks_of(m_client->input_events());
     ASSERT_EQ(clicks.size(), 2u) << m_client->describe();
     EXPECT_EQ(clicks[0].kind, "press");
@@ -396,8 +399,9 @@ TEST_F(GesturePipelineTest, TakesOverTheRightButtonOnceAnotherClientReleasesIt) 
     write_config(m_home, *config::write_app_config_text(m_config));
     m_client = std::make_unique<TestClient>(*s_session);
     m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, VortixaProcess::Options{{"--autostart"}, {}, {}});
-    const std::string refused = "Vortixa global mouse listener waiting for event tap: pointer-grab-refused "
-                                "(another client holds the right-button grab)";
+    const std::string refused =
+        "Vortixa global mouse listener waiting for event tap: pointer-grab-refused "
+        "(another client holds the right-button grab)";
     ASSERT_TRUE(run_until([&] { return m_vortixa->standard_error().find(refused) != std::string::npos; }, 5s))
         << m_vortixa->standard_error();
     other.ungrab_button(3);

@@ -102,8 +102,8 @@ std::string describe(const WindowState& state) {
     std::ostringstream text;
     if (!state.exists)
         return "no window";
-    text << (state.mapped ? "mapped " : "unmapped ") << state.width << "x" << state.height << " at " << state.x
-         << "," << state.y;
+    text << (state.mapped ? "mapped " : "unmapped ") << state.width << "x" << state.height << " at " << state.x << ","
+         << state.y;
     return text.str();
 }
 
@@ -158,7 +158,8 @@ protected:
         ASSERT_TRUE(m_client->wait_for_quiet());
         m_client->clear();
         ASSERT_TRUE(run_until([&] { return window_named(kOverlayTitle, m_overlay); }, 20s, 50ms))
-            << "the overlay window exists from the start\n" << m_vortixa->standard_error();
+            << "the overlay window exists from the start\n"
+            << m_vortixa->standard_error();
         wait_until_overlay_page_draws();
     }
 
@@ -183,7 +184,8 @@ protected:
                 return drawn;
             },
             60s, 0ms))
-            << "the overlay page never drew a trail\n" << m_vortixa->standard_error();
+            << "the overlay page never drew a trail\n"
+            << m_vortixa->standard_error();
         ASSERT_TRUE(run_until([&] { return !overlay().mapped; }, 10s)) << describe(overlay());
         m_huds_before = m_vortixa->events("gesture-hud").size();
     }
@@ -242,8 +244,7 @@ TEST_F(OverlayTest, GestureOnTheSecondMonitorShowsTheTrailAndThenTheCardThereUnt
     m_x->press_and_move(3, stroke);
     ASSERT_TRUE(run_until([&] { return covers(overlay(), kRight); }, 10s))
         << "the overlay takes the stroke's monitor: " << describe(overlay());
-    ASSERT_TRUE(run_until([&] { return inked_points(capture(kRight), stroke) * 10 >= stroke.size() * 9; }, 10s,
-                          50ms))
+    ASSERT_TRUE(run_until([&] { return inked_points(capture(kRight), stroke) * 10 >= stroke.size() * 9; }, 10s, 50ms))
         << "the trail follows the stroke: " << inked_points(capture(kRight), stroke) << " of " << stroke.size()
         << " points inked";
     m_x->button_up(3);
@@ -267,17 +268,16 @@ TEST_F(OverlayTest, GestureOnTheSecondMonitorShowsTheTrailAndThenTheCardThereUnt
             const auto state = overlay();
             seen += std::to_string(milliseconds_since(card_emitted)) + " ms: " + card.describe() + ", overlay " +
                     describe(state) + "\n";
-            return covers(state, kRight) && !card.empty() && std::abs(card.top - card_top) <= 2 &&
-                   card.height() >= 40;
+            return covers(state, kRight) && !card.empty() && std::abs(card.top - card_top) <= 2 && card.height() >= 40;
         },
         5s, 20ms))
-        << "card " << card.describe() << "\n" << seen;
+        << "card " << card.describe() << "\n"
+        << seen;
     EXPECT_NEAR(card.centre_x(), monitor_centre, 2.0) << card.describe();
     EXPECT_LE(card.height(), 80) << card.describe();
     EXPECT_GE(card.width(), 120) << "icon and the binding's name: " << card.describe();
     const auto inside = m_x->capture(card.left, card.top, card.width(), card.height());
-    EXPECT_GT(std::count_if(inside.pixels.begin(), inside.pixels.end(), is_dark), 100)
-        << "the card is not blank";
+    EXPECT_GT(std::count_if(inside.pixels.begin(), inside.pixels.end(), is_dark), 100) << "the card is not blank";
 
     EXPECT_FALSE(run_until([&] { return !overlay().mapped; }, 1000ms))
         << "the card stays for its 1.8 s; hidden " << milliseconds_since(card_emitted) << " ms after it";
@@ -299,8 +299,8 @@ TEST_F(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
         << m_vortixa->standard_output() << read_file(m_home.vortixa_dir() / "debug.log") << m_client->describe();
     EXPECT_TRUE(covers(overlay(), kRight)) << describe(overlay());
     unsigned long toolbar = 0;
-    ASSERT_TRUE(run_until([&] { return window_named(kToolbarTitle, toolbar) && m_x->window_state(toolbar).mapped; },
-                          10s));
+    ASSERT_TRUE(
+        run_until([&] { return window_named(kToolbarTitle, toolbar) && m_x->window_state(toolbar).mapped; }, 10s));
     const int toolbar_x = kRight.x + (kRight.width - kToolbarWidth) / 2;
     const int toolbar_y = kRight.y + kRight.height - 78;
     EXPECT_TRUE(m_x->window_state(toolbar).covers(toolbar_x, toolbar_y, kToolbarWidth, kToolbarHeight))
@@ -385,7 +385,8 @@ TEST_F(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
     EXPECT_EQ(std::count_if(events.begin(), events.end(),
                             [](const auto& event) { return event.kind == "press" || event.kind == "release"; }),
               2)
-        << "only the click on the client reached it\n" << m_client->describe();
+        << "only the click on the client reached it\n"
+        << m_client->describe();
 }
 
 TEST_F(OverlayTest, MonitorRemovedWhileTheOverlayIsShownLeavesStrokesWorking) {

@@ -16,8 +16,8 @@
 
 #include <csignal>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,14 +83,16 @@ protected:
         m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
 
         ASSERT_TRUE(run_until([&] { return connect_pages(); }, 90s, 250ms))
-            << "pages reached: " << m_pages.size() << "\n" << m_vortixa->standard_error();
+            << "pages reached: " << m_pages.size() << "\n"
+            << m_vortixa->standard_error();
         ASSERT_TRUE(run_until([&] { return act(settings(), "return press(by_text(document, 'button', 'Settings'));"); },
                               60s, 100ms));
         // The trigger controls stay disabled until the page has read the configuration.
         ASSERT_TRUE(run_until(
             [&] {
-                return act(settings(), "const select = by_name('select', 'Trigger: Mouse Button');"
-                                       "return !!select && !select.disabled;");
+                return act(settings(),
+                           "const select = by_name('select', 'Trigger: Mouse Button');"
+                           "return !!select && !select.disabled;");
             },
             60s, 100ms));
     }
@@ -131,13 +133,18 @@ protected:
     }
 
     bool choose(const std::string& select_name, const std::string& value) {
-        return act(settings(), "const select = by_name('select', " + js(select_name) + ");"
-                               "if (!select || select.disabled) return false;"
-                               "if (![...select.options].some((option) => option.value === " + js(value) + "))"
-                               "  return false;"
-                               "select.value = " + js(value) + ";"
-                               "select.dispatchEvent(new Event('change', { bubbles: true }));"
-                               "return true;");
+        return act(settings(), "const select = by_name('select', " + js(select_name) +
+                                   ");"
+                                   "if (!select || select.disabled) return false;"
+                                   "if (![...select.options].some((option) => option.value === " +
+                                   js(value) +
+                                   "))"
+                                   "  return false;"
+                                   "select.value = " +
+                                   js(value) +
+                                   ";"
+                                   "select.dispatchEvent(new Event('change', { bubbles: true }));"
+                                   "return true;");
     }
 
     bool press_radio(const std::string& group, const std::string& option) {
@@ -197,11 +204,12 @@ TEST_F(PageBridgeTest, TriggerChosenInTheSettingsPageIsWrittenToTheConfiguration
     ASSERT_TRUE(choose("Trigger: Modifier", "shift"));
     EXPECT_TRUE(run_until(
         [&] {
-            const json alerts = read(settings(), "[...document.querySelectorAll('[role=\"alert\"]')]"
-                                                 ".map((e) => e.textContent).join(' ')");
-            return alerts.is_string() && alerts.get<std::string>().find(
-                                             "The gesture and draw-only triggers must be different.") !=
-                                             std::string::npos;
+            const json alerts = read(settings(),
+                                     "[...document.querySelectorAll('[role=\"alert\"]')]"
+                                     ".map((e) => e.textContent).join(' ')");
+            return alerts.is_string() &&
+                   alerts.get<std::string>().find("The gesture and draw-only triggers must be different.") !=
+                       std::string::npos;
         },
         20s, 50ms));
     EXPECT_EQ(read_config_file(m_home), before);
@@ -242,7 +250,8 @@ TEST_F(PageBridgeTest, PagesOfAnotherOriginNeverGetIntoTheApplication) {
     EXPECT_EQ(read(settings(), "window.__VORTIXA_IPC__.label"), kSettingsLabel);
     EXPECT_EQ(config_value("/language"), "en");
     EXPECT_EQ(m_vortixa->standard_error().find("refused a command"), std::string::npos)
-        << "no page of another origin ever ran:\n" << m_vortixa->standard_error();
+        << "no page of another origin ever ran:\n"
+        << m_vortixa->standard_error();
 }
 
 TEST_F(PageBridgeTest, WebViewHostRefusesCommandsFromAPageOfAnotherOrigin) {
@@ -276,8 +285,7 @@ TEST_F(PageBridgeTest, WebViewHostRefusesCommandsFromAPageOfAnotherOrigin) {
     EXPECT_EQ(result->at("foreignCommands"), json::array()) << result->dump();
     EXPECT_EQ(result->at("refused"), 1) << result->dump();
     // The page of another origin gets no bridge object and an error, not an answer.
-    EXPECT_EQ(result->at("foreignTitle"),
-              "refused bridge=undefined commands are accepted only from Vortixa pages")
+    EXPECT_EQ(result->at("foreignTitle"), "refused bridge=undefined commands are accepted only from Vortixa pages")
         << result->dump();
     // The application's own page in the same host reached the command layer.
     EXPECT_FALSE(result->at("appCommands").empty()) << result->dump();
@@ -318,9 +326,10 @@ TEST_F(PageBridgeTest, LanguageChosenInTheSettingsPageRelabelsTheTrayAndEveryPag
         EXPECT_TRUE(run_until([&] { return read(overlay(), "document.documentElement.lang") == c.document_language; },
                               20s, 50ms))
             << read(overlay(), "document.documentElement.lang");
-        EXPECT_TRUE(act(settings(), "return [...document.querySelectorAll('[role=\"radio\"]')].some((e) => "
-                                    "visible_text(e) === " + js(c.option) +
-                                    " && e.getAttribute('aria-checked') === 'true');"));
+        EXPECT_TRUE(act(settings(),
+                        "return [...document.querySelectorAll('[role=\"radio\"]')].some((e) => "
+                        "visible_text(e) === " +
+                            js(c.option) + " && e.getAttribute('aria-checked') === 'true');"));
     }
 }
 
@@ -352,8 +361,9 @@ TEST_F(PageBridgeTest, AppearanceChosenInTheSettingsPageRethemesEveryWindow) {
                 },
                 20s, 50ms))
                 << page->socket_path() << ": "
-                << read(*page, "[document.documentElement.dataset.theme, "
-                               "matchMedia('(prefers-color-scheme: dark)').matches]");
+                << read(*page,
+                        "[document.documentElement.dataset.theme, "
+                        "matchMedia('(prefers-color-scheme: dark)').matches]");
         }
     }
 }

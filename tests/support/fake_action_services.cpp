@@ -26,7 +26,9 @@ Result<void> FakeActionServices::launch_desktop_entry(const std::string& path) {
     return record({"launch", path, std::nullopt});
 }
 
-Result<void> FakeActionServices::open_path(const std::string& path) { return record({"open-path", path, std::nullopt}); }
+Result<void> FakeActionServices::open_path(const std::string& path) {
+    return record({"open-path", path, std::nullopt});
+}
 
 Result<void> FakeActionServices::open_url(const std::string& url) { return record({"open-url", url, std::nullopt}); }
 

@@ -15,9 +15,9 @@ class FakeShortcutRegistrar final : public tool_shortcuts::ShortcutRegistrar {
 public:
     struct State {
         std::set<std::string> registered;
-        std::vector<std::string> calls;          // "register X" / "unregister X", in order
-        std::set<std::string> refuse_register;   // shortcuts whose registration fails
-        std::set<std::string> refuse_unregister; // shortcuts whose unregistration fails
+        std::vector<std::string> calls;           // "register X" / "unregister X", in order
+        std::set<std::string> refuse_register;    // shortcuts whose registration fails
+        std::set<std::string> refuse_unregister;  // shortcuts whose unregistration fails
     };
 
     explicit FakeShortcutRegistrar(std::shared_ptr<State> state) : m_state(std::move(state)) {}

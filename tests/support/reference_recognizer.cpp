@@ -16,8 +16,10 @@ double norm(double x, double y) { return std::sqrt(x * x + y * y); }
 
 double straightness_of(const std::vector<GesturePoint>& p) {
     double length = 0.0;
-    for (std::size_t i = 1; i < p.size(); ++i) length += norm(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
-    if (!(length > 2.220446049250313e-16)) return 1.0;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        length += norm(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+    if (!(length > 2.220446049250313e-16))
+        return 1.0;
     return std::min(norm(p.back().x - p.front().x, p.back().y - p.front().y) / length, 1.0);
 }
 
@@ -74,7 +76,8 @@ double rotation_score(const std::vector<GesturePoint>& a, const std::vector<Gest
                 0.45 * std::min(norm(B[j - 1].x - A[i - 1].x, B[j - 1].y - A[i - 1].y) / 176.77669529663686, 1.0);
             double predecessor = inf;
             for (double option : {prev[j - 1], prev[j] + 0.01, cur[j - 1] + 0.01}) {
-                if (!std::isnan(option) && option < predecessor) predecessor = option;
+                if (!std::isnan(option) && option < predecessor)
+                    predecessor = option;
             }
             cur[j] = predecessor + local;
         }
@@ -95,7 +98,8 @@ double rotation_score(const std::vector<GesturePoint>& a, const std::vector<Gest
     const double start = norm(A.front().x - B.front().x, A.front().y - B.front().y);
     const double end = norm(A.back().x - B.back().x, A.back().y - B.back().y);
     double e = std::max(start, end);
-    if (std::isnan(e)) e = start;
+    if (std::isnan(e))
+        e = start;
     const double ex = std::max(e - 20.0, 0.0) / 55.0;
     const double endpoint = std::exp(-(ex * ex));
 
@@ -103,15 +107,18 @@ double rotation_score(const std::vector<GesturePoint>& a, const std::vector<Gest
 }
 
 std::optional<std::vector<GesturePoint>> template_form(const gesture::SymbolTemplate& symbol) {
-    if (auto canonical = gesture::normalize_unistroke(symbol.raw_points)) return canonical;
-    if (symbol.normalized_points.size() == 64) return symbol.normalized_points;
+    if (auto canonical = gesture::normalize_unistroke(symbol.raw_points))
+        return canonical;
+    if (symbol.normalized_points.size() == 64)
+        return symbol.normalized_points;
     return std::nullopt;
 }
 
 }  // namespace
 
 double symbol_similarity_from_normalized(const std::vector<GesturePoint>& a, const std::vector<GesturePoint>& b) {
-    if (a.size() != 64 || b.size() != 64) return 0.0;
+    if (a.size() != 64 || b.size() != 64)
+        return 0.0;
     const double turn_excess = std::max(std::abs(gesture::coarse_turns(a) - gesture::coarse_turns(b)) - 0.25, 0.0);
     const double t = std::exp(-((turn_excess / 0.65) * (turn_excess / 0.65)));
     const double straight_excess = std::max(std::abs(straightness_of(a) - straightness_of(b)) - 0.2, 0.0);
@@ -119,7 +126,8 @@ double symbol_similarity_from_normalized(const std::vector<GesturePoint>& a, con
     double best = 0.0;
     for (int k = -15; k <= 15; ++k) {
         const double r = rotation_score(a, b, k, t, g);
-        if (!std::isnan(r)) best = std::max(best, r);
+        if (!std::isnan(r))
+            best = std::max(best, r);
     }
     return std::clamp(best, 0.0, 1.0);
 }
@@ -130,7 +138,8 @@ gesture::SymbolMatchResult recognize_binding(const config::AppConfig& config, co
 
     std::vector<const config::GestureBinding*> candidates;
     for (const auto& binding : config.bindings) {
-        if (binding.enabled && binding.symbol_template) candidates.push_back(&binding);
+        if (binding.enabled && binding.symbol_template)
+            candidates.push_back(&binding);
     }
     const auto canonical = gesture::normalize_unistroke(points);
     if (!canonical) {
@@ -152,7 +161,8 @@ gesture::SymbolMatchResult recognize_binding(const config::AppConfig& config, co
     std::vector<Scored> scored;
     for (const auto* candidate : candidates) {
         const auto form = template_form(*candidate->symbol_template);
-        if (!form) continue;
+        if (!form)
+            continue;
         const double confidence = symbol_similarity_from_normalized(*canonical, *form);
         scored.push_back({candidate->id, confidence, 1.0 - confidence});
     }
@@ -180,7 +190,8 @@ gesture::SymbolMatchResult recognize_binding(const config::AppConfig& config, co
     if (best < 0.96) {
         for (const auto* candidate : candidates) {
             auto form = template_form(*candidate->symbol_template);
-            if (!form) continue;
+            if (!form)
+                continue;
             std::reverse(form->begin(), form->end());
             const double r = symbol_similarity_from_normalized(*canonical, *form);
             if (r >= 0.85 && r > best + 0.06) {

@@ -30,10 +30,12 @@ constexpr char USAGE[] =
 
 Result<std::string> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return make_error("could not read " + path + ": " + std::strerror(errno));
+    if (!in)
+        return make_error("could not read " + path + ": " + std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();
-    if (in.bad()) return make_error("could not read " + path + ": " + std::strerror(errno));
+    if (in.bad())
+        return make_error("could not read " + path + ": " + std::strerror(errno));
     return text.str();
 }
 
@@ -63,7 +65,8 @@ int recognize(const std::string& config_path) {
     }
     int status = 0;
     for (std::string line; std::getline(std::cin, line);) {
-        if (is_blank(line)) continue;
+        if (is_blank(line))
+            continue;
         auto stroke = stroke_of_line(line);
         if (!stroke) {
             std::cout << dump(json::Json{{"error", stroke.error().message}}) << std::endl;
@@ -97,8 +100,10 @@ int build_template() {
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (args.size() == 3 && args[0] == "recognize" && args[1] == "--config") return recognize(std::string(args[2]));
-    if (args.size() == 1 && args[0] == "template") return build_template();
+    if (args.size() == 3 && args[0] == "recognize" && args[1] == "--config")
+        return recognize(std::string(args[2]));
+    if (args.size() == 1 && args[0] == "template")
+        return build_template();
     std::cerr << USAGE;
     return EXIT_USAGE_OR_CONFIG;
 }

@@ -53,8 +53,7 @@ MainWindow::MainWindow(WebViewHost& host)
 void MainWindow::on_state_changed(GtkWidget*, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
     GtkWindow* window = self->m_window.window();
-    self->m_visible_and_active =
-        gtk_widget_get_mapped(GTK_WIDGET(window)) && gtk_window_is_active(window);
+    self->m_visible_and_active = gtk_widget_get_mapped(GTK_WIDGET(window)) && gtk_window_is_active(window);
 }
 
 void MainWindow::reveal() {
@@ -64,8 +63,7 @@ void MainWindow::reveal() {
     // A server timestamp asks the window manager to focus the window even though no input event of ours
     // caused the reveal (a tray item, a second launch, the page's reveal request).
     GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
-    const guint32 timestamp =
-        native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
+    const guint32 timestamp = native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
     gtk_window_present_with_time(window, timestamp);
 }
 
@@ -96,9 +94,9 @@ void ToolbarWindow::raise() {
 }
 
 OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, const overlay::OverlayRect& frame, ToolbarWindow& toolbar)
-    : m_window(host, WebWindowSpec{"gesture-overlay", "Vortixa Gesture Overlay", "window.__VORTIXA_OVERLAY__ = true;",
-                                   WindowStyle::Overlay, static_cast<int>(frame.width),
-                                   static_cast<int>(frame.height)}),
+    : m_window(host,
+               WebWindowSpec{"gesture-overlay", "Vortixa Gesture Overlay", "window.__VORTIXA_OVERLAY__ = true;",
+                             WindowStyle::Overlay, static_cast<int>(frame.width), static_cast<int>(frame.height)}),
       m_toolbar(toolbar) {
     // The page's own stylesheet gives the document an opaque background until its overlay view clears it, and
     // WebKit keeps the pixels of an opaque frame wherever later frames are transparent: one frame painted in
@@ -107,8 +105,7 @@ OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, const overlay::OverlayRect
     WebKitUserStyleSheet* transparent = webkit_user_style_sheet_new(
         "html, body { background: transparent !important; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-    webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(m_window.view()),
-                                                transparent);
+    webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(m_window.view()), transparent);
     webkit_user_style_sheet_unref(transparent);
     place(frame);
     // Realize now so that the first stroke only has to map the window, and the page is loaded and listening

@@ -1,6 +1,8 @@
 #include "linux/app/application.h"
 
+#include "actions/action_commands.h"
 #include "config/config_storage.h"
+#include "linux/action_services.h"
 #include "linux/app/app_windows.h"
 #include "linux/app/autostart_entry.h"
 #include "linux/app/command_runner.h"
@@ -10,8 +12,6 @@
 #include "linux/app/overlay_pipeline_display.h"
 #include "linux/app/tray_icon.h"
 #include "linux/app/web_view_host.h"
-#include "actions/action_commands.h"
-#include "linux/action_services.h"
 #include "linux/frontmost_application_tracker.h"
 #include "linux/gesture_pipeline.h"
 #include "overlay/overlay_controller.h"
@@ -135,14 +135,14 @@ void Desktop::setup(GtkApplication* application) {
     m_application = application;
 
     // The window table: the settings window, created hidden, its page loading from the start.
-    m_host = std::make_unique<WebViewHost>(
-        *m_main_thread, [this](CommandRequest request, std::function<void(CommandAnswer)> answer) {
-            if (!m_runner) {
-                answer(CommandAnswer{false, nullptr, "Vortixa is shutting down"});
-                return;
-            }
-            m_runner->run(std::move(request), std::move(answer));
-        });
+    m_host = std::make_unique<WebViewHost>(*m_main_thread,
+                                           [this](CommandRequest request, std::function<void(CommandAnswer)> answer) {
+                                               if (!m_runner) {
+                                                   answer(CommandAnswer{false, nullptr, "Vortixa is shutting down"});
+                                                   return;
+                                               }
+                                               m_runner->run(std::move(request), std::move(answer));
+                                           });
     m_events = std::make_shared<WebViewEventBus>(*m_main_thread, *m_host, print_events_requested());
     m_main_window = std::make_unique<MainWindow>(*m_host);
     gtk_application_add_window(application, m_main_window->window());
@@ -185,8 +185,8 @@ void Desktop::setup(GtkApplication* application) {
         m_overlay->origin().set({frame->x, frame->y});
 
     // The commands: the portable bodies and the desktop's own, run on their thread classes.
-    shell::register_portable_commands(m_registry, shell::CommandServices{m_state, m_events, m_main_thread, m_tray,
-                                                                         m_windows});
+    shell::register_portable_commands(m_registry,
+                                      shell::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows});
     auto autostart = AutostartEntry::for_current_user(VORTIXA_APP_ID);
     register_desktop_commands(m_registry, *m_overlay, autostart);
     const auto action_services = linux_backend::make_action_services();
@@ -208,7 +208,10 @@ void Desktop::setup(GtkApplication* application) {
     //     settings window's state through an atomic, so the capture path never waits for the main thread.
     m_pipeline_display = std::make_unique<OverlayPipelineDisplay>(*m_main_thread, *m_overlay);
     m_pipeline = std::make_unique<linux_backend::GesturePipeline>(linux_backend::GesturePipelineSetup{
-        m_state, *m_events, *m_pipeline_display, action_services,
+        m_state,
+        *m_events,
+        *m_pipeline_display,
+        action_services,
         [window = m_main_window.get()](const std::optional<std::string>&, bool gesture_editing) {
             return gesture_editing && window->is_visible_and_active();
         },
@@ -257,7 +260,8 @@ int run(int argc, char** argv) {
     // a bare warning on its first window, so say it plainly here.
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "Vortixa could not open the X display %s\n", display && *display ? display : "(DISPLAY is not set)");
+        std::fprintf(stderr, "Vortixa could not open the X display %s\n",
+                     display && *display ? display : "(DISPLAY is not set)");
         return 1;
     }
 
@@ -299,10 +303,13 @@ int run(int argc, char** argv) {
                          }),
                          &context);
         for (int signal_number : {SIGINT, SIGTERM}) {
-            g_unix_signal_add(signal_number, +[](gpointer app) -> gboolean {
-                g_application_quit(G_APPLICATION(app));
-                return G_SOURCE_CONTINUE;
-            }, application);
+            g_unix_signal_add(
+                signal_number,
+                +[](gpointer app) -> gboolean {
+                    g_application_quit(G_APPLICATION(app));
+                    return G_SOURCE_CONTINUE;
+                },
+                application);
         }
         char* program_only[] = {argv[0], nullptr};
         (void)argc;

@@ -34,9 +34,7 @@ GThreadPool* new_pool(int threads) {
 }  // namespace
 
 CommandRunner::CommandRunner(const shell::CommandRegistry& registry)
-    : m_registry(registry),
-      m_async_pool(new_pool(kAsyncThreads)),
-      m_blocking_pool(new_pool(kBlockingThreads)) {}
+    : m_registry(registry), m_async_pool(new_pool(kAsyncThreads)), m_blocking_pool(new_pool(kBlockingThreads)) {}
 
 CommandRunner::~CommandRunner() {
     g_thread_pool_free(m_async_pool, FALSE, TRUE);

@@ -9,7 +9,8 @@ void register_desktop_commands(shell::CommandRegistry& registry, overlay::Overla
     using shell::ThreadClass;
     auto entry = std::make_shared<Result<AutostartEntry>>(std::move(autostart));
 
-    registry.add("get_app_version", ThreadClass::Main, []() -> Result<json::Json> { return json::Json(VORTIXA_VERSION); });
+    registry.add("get_app_version", ThreadClass::Main,
+                 []() -> Result<json::Json> { return json::Json(VORTIXA_VERSION); });
 
     registry.add("is_autostart_enabled", ThreadClass::Blocking, [entry]() -> Result<json::Json> {
         if (!*entry)

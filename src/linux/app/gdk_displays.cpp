@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include <gdk/gdkx.h>
 #include <X11/extensions/Xrandr.h>
+#include <gdk/gdkx.h>
 
 #include <algorithm>
 #include <memory>

@@ -13,7 +13,6 @@ struct GlibMainThread::Queue {
     bool closed = false;
 };
 
-
 GlibMainThread::GlibMainThread() : m_queue(std::make_shared<Queue>()) {}
 
 GlibMainThread::~GlibMainThread() { close(); }

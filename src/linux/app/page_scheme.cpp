@@ -22,10 +22,10 @@ const char* content_type_for(std::string_view path) {
         const char* type;
     };
     static constexpr Entry kTypes[] = {
-        {".html", "text/html"},   {".js", "text/javascript"}, {".mjs", "text/javascript"},
-        {".css", "text/css"},     {".json", "application/json"}, {".svg", "image/svg+xml"},
-        {".png", "image/png"},    {".ico", "image/x-icon"},   {".woff2", "font/woff2"},
-        {".woff", "font/woff"},   {".ttf", "font/ttf"},       {".txt", "text/plain"},
+        {".html", "text/html"},       {".js", "text/javascript"},    {".mjs", "text/javascript"},
+        {".css", "text/css"},         {".json", "application/json"}, {".svg", "image/svg+xml"},
+        {".png", "image/png"},        {".ico", "image/x-icon"},      {".woff2", "font/woff2"},
+        {".woff", "font/woff"},       {".ttf", "font/ttf"},          {".txt", "text/plain"},
         {".map", "application/json"},
     };
     for (const auto& entry : kTypes) {
@@ -48,8 +48,7 @@ void answer_request(WebKitURISchemeRequest* request, gpointer) {
         finish_not_found(request, uri ? uri : "");
         return;
     }
-    std::string path = webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request)
-                                                                      : "/";
+    std::string path = webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "/";
     if (path.empty() || path == "/")
         path = "/index.html";
 

@@ -68,8 +68,7 @@ void add_user_script(WebKitUserContentManager* manager, const std::string& sourc
     // Only pages of the application's scheme get the bridge; any other page would find no object to call.
     static const char* const kAllowList[] = {"vortixa://app/*", nullptr};
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAllowList,
-                                                      nullptr);
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAllowList, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
 }
@@ -147,7 +146,8 @@ WebKitWebView* WebViewHost::create_view(const std::string& label, const std::str
     for (const auto& existing : m_views)
         if (existing->web_view && !related)
             related = existing->web_view;
-    auto* web_view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", webkit_web_view_get_settings(related),
+    auto* web_view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
+                                                            webkit_web_view_get_settings(related),
                                                             "user-content-manager", view->manager.get(), nullptr)
                                              : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
                                                             "user-content-manager", view->manager.get(), nullptr));

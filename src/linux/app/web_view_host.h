@@ -17,7 +17,7 @@ namespace vortixa::linux_app {
 struct CommandRequest {
     std::string window_label;  ///< label of the window whose page called
     std::string command;
-    shell::Json args;          ///< always an object
+    shell::Json args;  ///< always an object
 };
 
 /// The answer to one command: its JSON value or one error text.
@@ -62,8 +62,8 @@ public:
 
 private:
     struct View;
-    static void on_script_message(WebKitUserContentManager* manager, JSCValue* value,
-                                  WebKitScriptMessageReply* reply, gpointer data);
+    static void on_script_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
+                                  gpointer data);
     static gboolean on_decide_policy(WebKitWebView* web_view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer data);
     static void on_view_destroyed(gpointer data, GObject* where_the_object_was);

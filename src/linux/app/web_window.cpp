@@ -31,7 +31,7 @@ WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec) : m_label(spe
         gtk_window_set_skip_pager_hint(m_window, TRUE);
         gtk_window_set_keep_above(m_window, TRUE);
         gtk_window_set_type_hint(m_window, spec.style == WindowStyle::Overlay ? GDK_WINDOW_TYPE_HINT_NOTIFICATION
-                                                                             : GDK_WINDOW_TYPE_HINT_UTILITY);
+                                                                              : GDK_WINDOW_TYPE_HINT_UTILITY);
     }
     if (spec.style == WindowStyle::Overlay) {
         if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(m_window))))
@@ -40,8 +40,7 @@ WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec) : m_label(spe
         g_signal_connect(m_window, "realize", G_CALLBACK(make_click_through), nullptr);
     }
 
-    m_view = host.create_view(spec.label, spec.init_script, spec.style == WindowStyle::Overlay,
-                              page_url("index.html"));
+    m_view = host.create_view(spec.label, spec.init_script, spec.style == WindowStyle::Overlay, page_url("index.html"));
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     gtk_widget_show(GTK_WIDGET(m_view));
 }

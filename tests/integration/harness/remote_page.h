@@ -32,8 +32,7 @@ public:
 
     /// Evaluates `expression` in the page's main world and returns its value. An expression must produce a value
     /// that survives JSON (strings, numbers, booleans, arrays, plain objects); promises are not awaited.
-    Evaluation evaluate(const std::string& expression,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    Evaluation evaluate(const std::string& expression, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
     const std::string& socket_path() const { return m_socket_path; }
 

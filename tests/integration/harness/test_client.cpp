@@ -25,12 +25,10 @@ std::string ClientEvent::describe() const {
 
 TestClient::TestClient(const XSession& session, Options options) : m_options(std::move(options)) {
     ChildOptions child;
-    child.argv = {VORTIXA_TEST_CLIENT,
-                  "--geometry",
+    child.argv = {VORTIXA_TEST_CLIENT, "--geometry",
                   std::to_string(m_options.x) + "," + std::to_string(m_options.y) + "," +
                       std::to_string(m_options.width) + "," + std::to_string(m_options.height),
-                  "--class",
-                  m_options.wm_class};
+                  "--class", m_options.wm_class};
     child.environment = session.environment();
     child.pipe_stdout = true;
     m_process = std::make_unique<ChildProcess>(child);

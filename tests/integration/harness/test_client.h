@@ -16,9 +16,9 @@ namespace vortixa::integration {
 
 /// One input event as the test client received it.
 struct ClientEvent {
-    std::string kind;    // "press", "release", "key", "keyup", "focus-in"
-    int button = 0;      // press and release
-    int x = 0;           // root coordinates of press and release
+    std::string kind;  // "press", "release", "key", "keyup", "focus-in"
+    int button = 0;    // press and release
+    int x = 0;         // root coordinates of press and release
     int y = 0;
     std::string keysym;  // key and keyup: the key's unshifted keysym ("slash")
     std::string typed;   // key and keyup: the keysym with Shift applied ("question")

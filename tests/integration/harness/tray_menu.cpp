@@ -49,10 +49,9 @@ std::vector<std::string> tray_menu_labels(pid_t pid) {
     const std::string bus = session_bus_of(pid);
     if (bus.empty())
         return {};
-    const std::string layout =
-        command_output("DBUS_SESSION_BUS_ADDRESS=" + shell_quote(bus) + " gdbus call --session --dest " + kAppId +
-                       " --object-path " + kMenuPath +
-                       " --method com.canonical.dbusmenu.GetLayout 0 'int32 -1' \"['label']\"");
+    const std::string layout = command_output("DBUS_SESSION_BUS_ADDRESS=" + shell_quote(bus) +
+                                              " gdbus call --session --dest " + kAppId + " --object-path " + kMenuPath +
+                                              " --method com.canonical.dbusmenu.GetLayout 0 'int32 -1' \"['label']\"");
     // Each item prints as (id, {'label': <'text'>}, @av []); gdbus keeps printable UTF-8 as it is.
     static const std::regex item(R"(\(\d+, \{'label': <'([^']*)'>\}, @av \[\]\))");
     std::vector<std::string> labels;

@@ -97,7 +97,8 @@ void expect_clean_stop(VortixaProcess& vortixa) {
         return;
     const auto status = vortixa.stop(SIGTERM);
     EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << (status ? describe_status(*status) : "still running") << "\n" << vortixa.standard_error();
+        << (status ? describe_status(*status) : "still running") << "\n"
+        << vortixa.standard_error();
 }
 
 void write_config(const TempHome& home, const std::string& json) {
@@ -125,9 +126,6 @@ bool wait_until_listening(VortixaProcess& vortixa, XConnection& x, Point where, 
     return false;
 }
 
-std::string marker_command(const std::filesystem::path& marker) {
-    return "date +%s%N >> '" + marker.string() + "'";
-}
-
+std::string marker_command(const std::filesystem::path& marker) { return "date +%s%N >> '" + marker.string() + "'"; }
 
 }  // namespace vortixa::integration

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include <nlohmann/json.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -75,6 +75,5 @@ bool wait_until_listening(VortixaProcess& vortixa, XConnection& x, Point where, 
 /// A shell command for a runShellCommand action that appends the wall-clock time in nanoseconds to `marker`
 /// (one line per run), so a test sees how often and when the action ran.
 std::string marker_command(const std::filesystem::path& marker);
-
 
 }  // namespace vortixa::integration

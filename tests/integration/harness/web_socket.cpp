@@ -173,8 +173,8 @@ std::optional<std::string> http_get(int port, const std::string& path, std::chro
     Socket socket = connect_local(port, deadline);
     if (socket.get() < 0)
         return std::nullopt;
-    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                "\r\nConnection: close\r\n\r\n";
+    const std::string request =
+        "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n";
     if (!write_all(socket.get(), request, deadline))
         return std::nullopt;
     std::string body;
@@ -193,9 +193,10 @@ std::unique_ptr<WebSocket> WebSocket::open(int port, const std::string& path, st
     Socket socket = connect_local(port, deadline);
     if (socket.get() < 0)
         return nullptr;
-    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " +
-                                base64(random_bytes(16)) + "\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    const std::string request =
+        "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + base64(random_bytes(16)) +
+        "\r\nSec-WebSocket-Version: 13\r\n\r\n";
     if (!write_all(socket.get(), request, deadline))
         return nullptr;
     // The accept key proves the server understood WebSocket; a test talking to its own local target only needs

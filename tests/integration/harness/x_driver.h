@@ -27,9 +27,7 @@ struct WindowState {
     int width = 0;
     int height = 0;
 
-    bool covers(int left, int top, int w, int h) const {
-        return x == left && y == top && width == w && height == h;
-    }
+    bool covers(int left, int top, int w, int h) const { return x == left && y == top && width == w && height == h; }
 };
 
 /// Pixels of a screen area as 0xRRGGBB values, read from the root window. Without a compositing manager a window
@@ -78,7 +76,7 @@ public:
     /// releases at the last one. Modifier keysyms are held around the whole stroke. Returns the wall-clock time
     /// (`wall_clock_ns`) just before the release was sent.
     long long draw(int button, const std::vector<Point>& points, const std::vector<std::string>& modifiers = {},
-              std::chrono::microseconds step = std::chrono::microseconds(1500));
+                   std::chrono::microseconds step = std::chrono::microseconds(1500));
 
     /// Takes a passive grab of `button` with any modifier on the root window, as another program holding the
     /// right button would. False when the server refuses it.

@@ -25,8 +25,10 @@ void request_stop(int) { g_stop = 1; }
 int run(const std::string& type, const std::string& text) {
     using vortixa::actions::ActionType;
     const std::map<std::string, ActionType> types{
-        {"openApplication", ActionType::OpenApplication}, {"openPath", ActionType::OpenPath},
-        {"openUrl", ActionType::OpenUrl},                 {"sendShortcut", ActionType::SendShortcut},
+        {"openApplication", ActionType::OpenApplication},
+        {"openPath", ActionType::OpenPath},
+        {"openUrl", ActionType::OpenUrl},
+        {"sendShortcut", ActionType::SendShortcut},
         {"runShellCommand", ActionType::RunShellCommand},
     };
     auto found = types.find(type);

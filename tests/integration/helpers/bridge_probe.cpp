@@ -40,7 +40,8 @@ try {
 bool iterate_until(const std::function<bool()>& done, std::chrono::seconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     // A heartbeat, so that the blocking iteration below wakes up to look at the clock.
-    const guint heartbeat = g_timeout_add(50, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint heartbeat = g_timeout_add(
+        50, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!done() && std::chrono::steady_clock::now() < deadline)
         g_main_context_iteration(nullptr, TRUE);
     g_source_remove(heartbeat);
@@ -78,9 +79,9 @@ int main() {
         WebKitWebView* foreign = host.create_view("foreign", "", false, "about:blank");
         GtkWidget* foreign_window = show_in_window(foreign);
         const guint decide_policy = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
-        while (const gulong handler = g_signal_handler_find(foreign, static_cast<GSignalMatchType>(
-                                                                         G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED),
-                                                            decide_policy, 0, nullptr, nullptr, nullptr))
+        while (const gulong handler = g_signal_handler_find(
+                   foreign, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED), decide_policy,
+                   0, nullptr, nullptr, nullptr))
             g_signal_handler_block(foreign, handler);
         webkit_web_view_load_html(foreign, kForeignPage, "http://example.test/");
 

@@ -70,11 +70,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     Display* dpy = display.get();
-    const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x, y, width, height, 0,
-                                              BlackPixel(dpy, 0), WhitePixel(dpy, 0));
-    XSelectInput(dpy, window,
-                 ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask |
-                     FocusChangeMask);
+    const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x, y, width, height, 0, BlackPixel(dpy, 0),
+                                              WhitePixel(dpy, 0));
+    XSelectInput(
+        dpy, window,
+        ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
     XClassHint class_hint{const_cast<char*>(wm_class.c_str()), const_cast<char*>(wm_class.c_str())};
     XSetClassHint(dpy, window, &class_hint);
     XStoreName(dpy, window, title.c_str());
@@ -101,12 +101,8 @@ int main(int argc, char** argv) {
         XEvent event;
         XNextEvent(dpy, &event);
         switch (event.type) {
-        case MapNotify:
-            std::printf("ready %lu\n", window);
-            break;
-        case FocusIn:
-            std::printf("focus-in\n");
-            break;
+        case MapNotify: std::printf("ready %lu\n", window); break;
+        case FocusIn: std::printf("focus-in\n"); break;
         case ButtonPress:
         case ButtonRelease:
             std::printf("%s %u %d %d %u\n", event.type == ButtonPress ? "press" : "release", event.xbutton.button,
@@ -121,8 +117,7 @@ int main(int argc, char** argv) {
             // Shortcut senders may map a spare key code for a character the keyboard lacks.
             XRefreshKeyboardMapping(&event.xmapping);
             break;
-        default:
-            break;
+        default: break;
         }
         std::fflush(stdout);
     }

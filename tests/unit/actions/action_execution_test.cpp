@@ -1,5 +1,5 @@
-#include "actions/action_command.h"
 #include "actions/action_execution.h"
+#include "actions/action_command.h"
 
 #include "support/fake_action_services.h"
 
@@ -24,7 +24,8 @@ TEST(ActionExecution, RunsEachKindThroughItsFacilityWithTheStoredText) {
         {{ActionType::RunShellCommand, " echo 'a b' > \"$HOME/x\" "},
          {"shell", " echo 'a b' > \"$HOME/x\" ", std::nullopt}},
         // A web address is opened without the white space around it that validation tolerates.
-        {{ActionType::OpenUrl, "  HTTPS://Example.com/a?b=c#d\n"}, {"open-url", "HTTPS://Example.com/a?b=c#d", std::nullopt}},
+        {{ActionType::OpenUrl, "  HTTPS://Example.com/a?b=c#d\n"},
+         {"open-url", "HTTPS://Example.com/a?b=c#d", std::nullopt}},
         {{ActionType::SendShortcut, "Ctrl+T"}, {"keys", "", Shortcut{{false, true, false, false}, U't'}}},
         {{ActionType::SendShortcut, "alt+left"}, {"keys", "", Shortcut{{false, false, true, false}, NamedKey::Left}}},
     };

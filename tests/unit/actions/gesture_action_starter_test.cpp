@@ -1,5 +1,5 @@
-#include "actions/action_commands.h"
 #include "actions/gesture_action_starter.h"
+#include "actions/action_commands.h"
 
 #include "support/fake_action_services.h"
 
@@ -112,15 +112,16 @@ TEST(ExecuteActionCommand, AnswersTheResultRecordAndKeepsFailuresInside) {
     shell::CommandRegistry registry;
     register_action_commands(registry, owning(fake));
 
-    auto prepared = registry.prepare("execute_action_command",
-                                     {{"action", {{"type", "runShellCommand"}, {"command", "true"}}}});
+    auto prepared =
+        registry.prepare("execute_action_command", {{"action", {{"type", "runShellCommand"}, {"command", "true"}}}});
     ASSERT_TRUE(prepared.has_value()) << prepared.error().message;
     EXPECT_EQ(prepared->thread, shell::ThreadClass::Blocking);
     auto answer = prepared->run();
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->dump(), R"({"ok":true,"message":"Action executed."})");
 
-    auto invalid = registry.invoke("execute_action_command", {{"action", {{"type", "sendShortcut"}, {"shortcut", "F5"}}}});
+    auto invalid =
+        registry.invoke("execute_action_command", {{"action", {{"type", "sendShortcut"}, {"shortcut", "F5"}}}});
     ASSERT_TRUE(invalid.has_value());
     EXPECT_EQ(invalid->dump(), R"({"ok":false,"message":"Unsupported macOS shortcut key: f5"})");
 

@@ -19,11 +19,11 @@ TEST(KeystrokePlan, ReleasesHeldModifiersAroundTheKeystrokeAndRestoresThem) {
     // The user still holds Control (37) and Super (133) from the trigger; the shortcut is Alt (64) + Shift (50) + 113.
     auto transitions = keystroke_transitions({{37, 133}, {64, 50}, 113});
     std::vector<KeyTransition> expected{
-        {37, false}, {133, false},               // held modifiers up first
-        {64, true},  {50, true},                 // the shortcut's modifiers, in order
-        {113, true}, {113, false},               // the key
-        {50, false}, {64, false},                // modifiers up in reverse
-        {37, true},  {133, true},                // the user's modifiers as they were
+        {37, false}, {133, false},  // held modifiers up first
+        {64, true},  {50, true},    // the shortcut's modifiers, in order
+        {113, true}, {113, false},  // the key
+        {50, false}, {64, false},   // modifiers up in reverse
+        {37, true},  {133, true},   // the user's modifiers as they were
     };
     EXPECT_EQ(transitions, expected);
 }

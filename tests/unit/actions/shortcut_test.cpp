@@ -50,7 +50,9 @@ TEST(ShortcutGrammar, ParsesModifiersAndKeys) {
         // Keys outside ASCII are one character too, lower-cased like the rest of the token.
         {"Ctrl+\xC3\x84", mods(false, true, false, false), U'\u00E4'},
         {"Alt+\xD0\x96", mods(false, false, true, false), U'\u0436'},
-        {"\xE2\x80\x83" "ctrl+k\xC2\xA0", mods(false, true, false, false), U'k'},
+        {"\xE2\x80\x83"
+         "ctrl+k\xC2\xA0",
+         mods(false, true, false, false), U'k'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -97,7 +99,10 @@ TEST(UnicodeLowercase, LowersLettersOfCommonScriptsAndKeepsTheRest) {
         {"\xD0\x81\xD0\xAF", "\xD1\x91\xD1\x8F"},                  // Ё Я
         {"\xEF\xBC\xA1", "\xEF\xBD\x81"},                          // full-width A
         {"\xE4\xB8\xAD", "\xE4\xB8\xAD"},                          // a CJK ideograph has no case
-        {"a\xFF" "B", "a\xFF" "b"},                                // malformed bytes survive
+        {"a\xFF"
+         "B",
+         "a\xFF"
+         "b"},  // malformed bytes survive
     };
     for (const auto& [text, lower] : cases) {
         SCOPED_TRACE(text);

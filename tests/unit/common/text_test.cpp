@@ -14,11 +14,11 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceOnBothEndsOnly) {
         {"", ""},
         {"   ", ""},
         {" \t/usr/share/applications/a.desktop \n", "/usr/share/applications/a.desktop"},
-        {"\u00A0\u3000x y\u2003\u202F", "x y"},   // no-break, ideographic, em and narrow no-break spaces
-        {"\u200Bx\u200B", "\u200Bx\u200B"},         // zero-width space is not white space
-        {"a\u3000b", "a\u3000b"},                   // inner white space stays
-        {"\xE3\x80 x", "\xE3\x80 x"},               // truncated sequence at the start is kept
-        {"x \xA0", "x \xA0"},                       // a stray continuation byte is not U+00A0
+        {"\u00A0\u3000x y\u2003\u202F", "x y"},  // no-break, ideographic, em and narrow no-break spaces
+        {"\u200Bx\u200B", "\u200Bx\u200B"},      // zero-width space is not white space
+        {"a\u3000b", "a\u3000b"},                // inner white space stays
+        {"\xE3\x80 x", "\xE3\x80 x"},            // truncated sequence at the start is kept
+        {"x \xA0", "x \xA0"},                    // a stray continuation byte is not U+00A0
         {"中文 ", "中文"},
     };
     for (const auto& c : cases) {

@@ -77,7 +77,8 @@ TEST(GestureConflict, TiesGoToTheLaterBinding) {
     GestureConflict conflict = gesture_conflict(config, binding_with_stroke("", "new", circle_stroke()));
     EXPECT_EQ(conflict.level, GestureConflictLevel::Duplicate);
     EXPECT_EQ(conflict.binding_id, "b");
-    EXPECT_EQ(to_json(conflict).dump(), R"({"level":"duplicate","bindingId":"b","bindingName":"second","confidence":1.0})");
+    EXPECT_EQ(to_json(conflict).dump(),
+              R"({"level":"duplicate","bindingId":"b","bindingName":"second","confidence":1.0})");
 }
 
 TEST(GestureConflict, StrokesThatCannotBeComparedYieldNothing) {

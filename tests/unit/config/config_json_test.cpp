@@ -172,7 +172,8 @@ TEST(ConfigJson, IgnoresUnknownKeysAtEveryLevel) {
 }
 
 TEST(ConfigJson, ReadErrorsNameTheKeyOrValue) {
-    const std::string binding = R"({"id": "a", "name": "n", "action": {"type": "openPath", "path": "/"}, "enabled": true})";
+    const std::string binding =
+        R"({"id": "a", "name": "n", "action": {"type": "openPath", "path": "/"}, "enabled": true})";
     struct Case {
         std::string text;
         std::string error;
@@ -193,13 +194,16 @@ TEST(ConfigJson, ReadErrorsNameTheKeyOrValue) {
          R"(missing key "bindings[0].action.url")"},
         {R"({"trigger": {}, "bindings": [{"id": "a", "name": "n", "action": {"type": "openPath", "path": "/"}}]})",
          R"(missing key "bindings[0].enabled")"},
-        {R"({"trigger": {}, "bindings": [)" + binding + R"(, {"id": "b", "name": "n", "action": {"type": "openPath", "path": "/"}, "enabled": true,
+        {R"({"trigger": {}, "bindings": [)" + binding +
+             R"(, {"id": "b", "name": "n", "action": {"type": "openPath", "path": "/"}, "enabled": true,
             "template": {"rawPoints": [{"x": 1}], "normalizedPoints": []}}]})",
          R"(missing key "bindings[1].template.rawPoints[0].y")"},
         {R"({"trigger": {"minimumDistance": "12"}, "bindings": []})",
          R"("trigger.minimumDistance" must be a number, found a string)"},
-        {R"({"trigger": {"showTrail": 1}, "bindings": []})", R"("trigger.showTrail" must be a boolean, found a number)"},
-        {R"({"trigger": {"mouseButton": null}, "bindings": []})", R"("trigger.mouseButton" must be a string, found null)"},
+        {R"({"trigger": {"showTrail": 1}, "bindings": []})",
+         R"("trigger.showTrail" must be a boolean, found a number)"},
+        {R"({"trigger": {"mouseButton": null}, "bindings": []})",
+         R"("trigger.mouseButton" must be a string, found null)"},
         {R"({"trigger": [], "bindings": []})", R"("trigger" must be an object, found a list)"},
         {R"({"trigger": {}, "bindings": {}})", R"("bindings" must be a list, found an object)"},
         {R"({"trigger": {}, "bindings": [], "appearance": null})", R"("appearance" must be a string, found null)"},

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <thread>
 #include <sstream>
+#include <thread>
 
 #include <grp.h>
 #include <signal.h>
@@ -253,7 +253,8 @@ TEST_F(ConfigStorage, StartupKeepsAReadableFileThatCannotBeSavedBack) {
     StartupConfig loaded = load_config_at(path(), errors);
     EXPECT_EQ(loaded.config, normalized(unnormalized));
     EXPECT_EQ(loaded.warning, std::nullopt);
-    EXPECT_EQ(errors.str(), "Vortixa could not save config: Could not back up config file at " + path().string() + "\n");
+    EXPECT_EQ(errors.str(),
+              "Vortixa could not save config: Could not back up config file at " + path().string() + "\n");
 }
 
 TEST_F(ConfigStorage, StartupRestoresADamagedFileFromItsBackup) {
@@ -298,10 +299,12 @@ TEST_F(ConfigStorage, StartupRestoresTheDefaultsWhenFileAndBackupAreDamaged) {
 
 TEST_F(ConfigStorage, StartupFallsBackToDefaultsInMemoryWhenNothingCanBeWritten) {
     std::ostringstream errors;
-    StartupConfig loaded = load_config_at(Result<fs::path>(make_error("Could not resolve user config directory")), errors);
+    StartupConfig loaded =
+        load_config_at(Result<fs::path>(make_error("Could not resolve user config directory")), errors);
     EXPECT_EQ(loaded.config.bindings.size(), 3u);
-    EXPECT_EQ(loaded.warning,
-              "The configuration could not be loaded. Default settings are in use: Could not resolve user config directory");
+    EXPECT_EQ(
+        loaded.warning,
+        "The configuration could not be loaded. Default settings are in use: Could not resolve user config directory");
     EXPECT_EQ(errors.str(), "Vortixa could not load config, using defaults: Could not resolve user config directory\n");
 
     // A read-only config folder at first start.
@@ -378,7 +381,8 @@ TEST(ConfigStorageKill, KillingASavingProcessNeverLeavesADamagedFile) {
         ASSERT_TRUE(*read_back == generation_config(generation)) << "round " << round << ": generation " << generation;
         ASSERT_GE(generation, last_seen) << "round " << round;
         if (finished_saves > 0) {
-            ASSERT_GE(generation, first_generation + finished_saves - 1) << "round " << round << ": a finished save was lost";
+            ASSERT_GE(generation, first_generation + finished_saves - 1)
+                << "round " << round << ": a finished save was lost";
         }
         last_seen = generation;
     }

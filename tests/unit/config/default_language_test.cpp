@@ -13,12 +13,15 @@ TEST(DefaultLanguage, MapsLanguageTagsToInterfaceLanguages) {
         AppLanguage expected;
     };
     const Case cases[] = {
-        {"zh_Hant_TW", AppLanguage::ZhTw}, {"zh-Hans-CN", AppLanguage::Zh}, {"zh-HK", AppLanguage::ZhTw},
-        {"zh_TW.UTF-8", AppLanguage::ZhTw}, {"zh_MO", AppLanguage::ZhTw},   {"zh_CN.UTF-8", AppLanguage::Zh},
-        {"ZH-hant", AppLanguage::ZhTw},     {"zh_SG", AppLanguage::Zh},     {"zh", AppLanguage::Zh},
-        {"zh-t", AppLanguage::Zh},          {" zh_TW \n", AppLanguage::ZhTw}, {"z", AppLanguage::En},
-        {"fr-FR", AppLanguage::En},         {"C", AppLanguage::En},          {"C.UTF-8", AppLanguage::En},
-        {"", AppLanguage::En},              {"   ", AppLanguage::En},       {"en_US.UTF-8", AppLanguage::En},
+        {"zh_Hant_TW", AppLanguage::ZhTw}, {"zh-Hans-CN", AppLanguage::Zh},
+        {"zh-HK", AppLanguage::ZhTw},      {"zh_TW.UTF-8", AppLanguage::ZhTw},
+        {"zh_MO", AppLanguage::ZhTw},      {"zh_CN.UTF-8", AppLanguage::Zh},
+        {"ZH-hant", AppLanguage::ZhTw},    {"zh_SG", AppLanguage::Zh},
+        {"zh", AppLanguage::Zh},           {"zh-t", AppLanguage::Zh},
+        {" zh_TW \n", AppLanguage::ZhTw},  {"z", AppLanguage::En},
+        {"fr-FR", AppLanguage::En},        {"C", AppLanguage::En},
+        {"C.UTF-8", AppLanguage::En},      {"", AppLanguage::En},
+        {"   ", AppLanguage::En},          {"en_US.UTF-8", AppLanguage::En},
         {"yue-Hant-HK", AppLanguage::En},
     };
     for (const auto& c : cases) {

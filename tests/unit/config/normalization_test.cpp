@@ -33,7 +33,10 @@ TEST(Normalization, RepairsEachSettingAndIsIdempotent) {
         std::function<void(AppConfig&)> expected;  // applied to the default configuration
     };
     const Case cases[] = {
-        {"first modifier kept and mapped", [](AppConfig& c) { c.trigger.modifiers = {ModifierKey::Alt, ModifierKey::Shift}; },
+        {"first modifier kept and mapped",
+         [](AppConfig& c) {
+             c.trigger.modifiers = {ModifierKey::Alt, ModifierKey::Shift};
+         },
          [](AppConfig& c) { c.trigger.modifiers = {ModifierKey::Option}; }},
         {"win is command", [](AppConfig& c) { c.trigger.modifiers = {ModifierKey::Win}; },
          [](AppConfig& c) { c.trigger.modifiers = {ModifierKey::Command}; }},
@@ -42,15 +45,21 @@ TEST(Normalization, RepairsEachSettingAndIsIdempotent) {
         {"negative distance", [](AppConfig& c) { c.trigger.minimum_distance = -3.0; }, [](AppConfig&) {}},
         {"NaN distance", [](AppConfig& c) { c.trigger.minimum_distance = kNaN; }, [](AppConfig&) {}},
         {"threshold off the three steps", [](AppConfig& c) { c.trigger.match_threshold = 0.7; }, [](AppConfig&) {}},
-        {"excluded paths", [](AppConfig& c) {
+        {"excluded paths",
+         [](AppConfig& c) {
              c.input_control.excluded_application_paths = {" /b.desktop ", "", "/a.desktop", "/b.desktop", "\u3000"};
          },
-         [](AppConfig& c) { c.input_control.excluded_application_paths = {"/a.desktop", "/b.desktop"}; }},
+         [](AppConfig& c) {
+             c.input_control.excluded_application_paths = {"/a.desktop", "/b.desktop"};
+         }},
         {"blank shortcut", [](AppConfig& c) { c.tools.scratchpad.shortcut = "   "; }, [](AppConfig&) {}},
         {"padded shortcut", [](AppConfig& c) { c.tools.scratchpad.shortcut = " Cmd+K\t"; },
          [](AppConfig& c) { c.tools.scratchpad.shortcut = "Cmd+K"; }},
         {"drawing button", [](AppConfig& c) { c.tools.screen_drawing.mouse_button = "left"; }, [](AppConfig&) {}},
-        {"drawing modifiers", [](AppConfig& c) { c.tools.screen_drawing.modifiers = {ModifierKey::Win, ModifierKey::Alt}; },
+        {"drawing modifiers",
+         [](AppConfig& c) {
+             c.tools.screen_drawing.modifiers = {ModifierKey::Win, ModifierKey::Alt};
+         },
          [](AppConfig& c) { c.tools.screen_drawing.modifiers = {ModifierKey::Command}; }},
         {"clash on shift moves drawing to option", [](AppConfig& c) { c.trigger.modifiers = {ModifierKey::Shift}; },
          [](AppConfig& c) {
@@ -59,7 +68,8 @@ TEST(Normalization, RepairsEachSettingAndIsIdempotent) {
          }},
         {"clash without modifiers moves drawing to shift", [](AppConfig& c) { c.tools.screen_drawing.modifiers = {}; },
          [](AppConfig&) {}},
-        {"clash after mapping alt", [](AppConfig& c) {
+        {"clash after mapping alt",
+         [](AppConfig& c) {
              c.trigger.modifiers = {ModifierKey::Alt, ModifierKey::Shift};
              c.tools.screen_drawing.modifiers = {ModifierKey::Option};
          },
@@ -75,14 +85,16 @@ TEST(Normalization, RepairsEachSettingAndIsIdempotent) {
         {"negative radius", [](AppConfig& c) { c.tools.screen_corners.radius = -5.0; },
          [](AppConfig& c) { c.tools.screen_corners.radius = 0.0; }},
         {"NaN radius", [](AppConfig& c) { c.tools.screen_corners.radius = kNaN; }, [](AppConfig&) {}},
-        {"preset name follows the language", [](AppConfig& c) {
+        {"preset name follows the language",
+         [](AppConfig& c) {
              c.language = AppLanguage::Zh;
              c.bindings = {binding_named("Back (Swipe Left)"), binding_named("Back"),
                            binding_named("前進 (向右劃一筆)")};
          },
          [](AppConfig& c) {
              c.language = AppLanguage::Zh;
-             c.bindings = {binding_named("后退 (向左划一笔)"), binding_named("Back"), binding_named("前进 (向右划一笔)")};
+             c.bindings = {binding_named("后退 (向左划一笔)"), binding_named("Back"),
+                           binding_named("前进 (向右划一笔)")};
          }},
     };
     for (const auto& c : cases) {

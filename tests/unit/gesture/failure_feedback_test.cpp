@@ -10,7 +10,8 @@ TEST(FailureFeedback, ShowsTheHintOnceOnTheThirdRejectionInARow) {
     EXPECT_FALSE(feedback.register_rejection());
     EXPECT_FALSE(feedback.register_rejection());
     EXPECT_TRUE(feedback.register_rejection());
-    for (int i = 0; i < 300; ++i) EXPECT_FALSE(feedback.register_rejection());  // the count saturates quietly
+    for (int i = 0; i < 300; ++i)
+        EXPECT_FALSE(feedback.register_rejection());  // the count saturates quietly
 
     feedback.register_acceptance();
     EXPECT_FALSE(feedback.register_rejection());

@@ -27,7 +27,8 @@ class TemporaryDirectory {
 public:
     TemporaryDirectory() {
         std::string pattern = (fs::temp_directory_path() / "vortixa-trace-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
         m_path = pattern;
     }
     ~TemporaryDirectory() {
@@ -50,7 +51,8 @@ std::string read_file(const fs::path& path) {
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -97,7 +99,8 @@ TEST(TraceLine, RecordsRejectionsNonFiniteNumbersAndEmptyStrokes) {
 
 TEST(TraceLine, LongStrokesAreCappedAtFourThousandNinetySixPoints) {
     std::vector<GesturePoint> long_stroke;
-    for (int i = 0; i < 10'000; ++i) long_stroke.push_back({500.0 + i * 0.1, 300.0 + std::sin(i * 0.01) * 50});
+    for (int i = 0; i < 10'000; ++i)
+        long_stroke.push_back({500.0 + i * 0.1, 300.0 + std::sin(i * 0.01) * 50});
     const std::vector<GesturePoint> still(10'000, GesturePoint{7, 7});  // no length to resample along
     for (const auto* stroke : std::array<const std::vector<GesturePoint>*, 2>{&long_stroke, &still}) {
         const auto json = nlohmann::json::parse(trace_line(
@@ -170,7 +173,8 @@ TEST(TraceWriter, StaysOffWithoutAConfigurationPath) {
             ++resolved;
             return std::nullopt;
         });
-        for (int i = 0; i < 3; ++i) writer.record({{0, 0}}, SymbolMatchResult{}, std::chrono::nanoseconds(1));
+        for (int i = 0; i < 3; ++i)
+            writer.record({{0, 0}}, SymbolMatchResult{}, std::chrono::nanoseconds(1));
     }
     EXPECT_EQ(resolved, 1);
 }
@@ -183,7 +187,8 @@ TEST(TraceWriter, DropsTracesWhileTheQueueIsFull) {
     int reader = -1;
     {
         TraceWriter writer([&] { return std::optional(dir.path() / "config.json"); });
-        for (int i = 0; i < 40; ++i) writer.record({{0, 0}, {1, 1}}, SymbolMatchResult{}, std::chrono::nanoseconds(1));
+        for (int i = 0; i < 40; ++i)
+            writer.record({{0, 0}, {1, 1}}, SymbolMatchResult{}, std::chrono::nanoseconds(1));
         reader = ::open(trace.c_str(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE(reader, 0);
     }  // the writer finishes its queue into the pipe's buffer and stops

@@ -101,7 +101,8 @@ TEST_F(RecognitionWorkerTest, AcceptedGestureAnnouncesShowsAndStartsTheAction) {
 }
 
 TEST_F(RecognitionWorkerTest, RejectionAnnouncesTheReasonAndTheThirdInARowShowsTheHintOnce) {
-    for (int i = 0; i < 4; ++i) process(kCircle);
+    for (int i = 0; i < 4; ++i)
+        process(kCircle);
     ASSERT_EQ(events.emitted.size(), 4u);
     const Json& payload = events.emitted[0].second;
     EXPECT_EQ(payload["matchedBinding"], nullptr);
@@ -169,7 +170,8 @@ TEST(RecognitionWorkerThread, ProcessesQueuedStrokesInOrderAndExitsWhenClosed) {
 
     EXPECT_FALSE(queue->push(StrokeItem{kVee, {}}));
     ASSERT_EQ(events.emitted.size(), 5u);
-    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(events.emitted[i].second["ok"], i % 2 == 0) << i;
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(events.emitted[i].second["ok"], i % 2 == 0) << i;
     ASSERT_EQ(panel.successes.size(), 3u);
     EXPECT_EQ(panel.successes[0].first.subtitle, "匹配度：100%");
     EXPECT_EQ(panel.successes[2].second.capture_number, 4u);

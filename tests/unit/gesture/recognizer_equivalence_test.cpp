@@ -13,7 +13,6 @@
 #include <map>
 #include <optional>
 
-
 namespace vortixa::gesture {
 namespace {
 
@@ -46,7 +45,8 @@ std::vector<config::GestureBinding> shape_pool() {
         arc_stroke({300, 300}, 120, 80, 180, 180),
     };
     std::vector<config::GestureBinding> pool;
-    for (const auto& s : shapes) pool.push_back(binding_for("shape-" + std::to_string(pool.size()), s));
+    for (const auto& s : shapes)
+        pool.push_back(binding_for("shape-" + std::to_string(pool.size()), s));
     return pool;
 }
 
@@ -86,10 +86,12 @@ TEST(RecognizerEquivalence, AgreesWithTheDirectDefinitionOnGeneratedStrokes) {
             source = pick(pool.size());
             stroke = pool[*source].symbol_template->raw_points;
             const double scale = std::uniform_real_distribution<double>(0.3, 3.0)(random);
-            for (auto& p : stroke) p = {p.x * scale, p.y * scale};
+            for (auto& p : stroke)
+                p = {p.x * scale, p.y * scale};
             stroke =
                 testing::jittered(std::move(stroke), std::uniform_real_distribution<double>(0.0, 8.0)(random), random);
-            if (pick(4) == 0) stroke = testing::reversed(std::move(stroke));
+            if (pick(4) == 0)
+                stroke = testing::reversed(std::move(stroke));
         } else {
             stroke = testing::random_stroke(random);
         }
@@ -98,20 +100,15 @@ TEST(RecognizerEquivalence, AgreesWithTheDirectDefinitionOnGeneratedStrokes) {
         config.trigger.match_threshold = thresholds[pick(std::size(thresholds))];
         // The oracle's cost grows with the number of bindings, so most configurations hold one.
         const std::size_t binding_count = pick(4) == 0 ? 2 + pick(3) : 1;
-        for (std::size_t b = 0; b < binding_count; ++b) config.bindings.push_back(pool[pick(pool.size())]);
-        if (source && binding_count > 1 && pick(2) == 0) config.bindings[pick(binding_count)] = pool[*source];
+        for (std::size_t b = 0; b < binding_count; ++b)
+            config.bindings.push_back(pool[pick(pool.size())]);
+        if (source && binding_count > 1 && pick(2) == 0)
+            config.bindings[pick(binding_count)] = pool[*source];
         switch (pick(12)) {
-            case 0:
-                config.bindings.front().enabled = false;
-                break;
-            case 1:
-                config.bindings.front().symbol_template->raw_points.resize(1);
-                break;  // stored form only
-            case 2:
-                config.bindings.front().symbol_template.reset();
-                break;
-            default:
-                break;
+        case 0: config.bindings.front().enabled = false; break;
+        case 1: config.bindings.front().symbol_template->raw_points.resize(1); break;  // stored form only
+        case 2: config.bindings.front().symbol_template.reset(); break;
+        default: break;
         }
 
         SCOPED_TRACE(i);
@@ -123,7 +120,8 @@ TEST(RecognizerEquivalence, AgreesWithTheDirectDefinitionOnGeneratedStrokes) {
                                 REASON_AMBIGUOUS, REASON_REVERSED}) {
         EXPECT_GT(verdicts[verdict], 0) << verdict << " never occurred";
     }
-    for (const auto& [verdict, count] : verdicts) std::cout << verdict << ": " << count << "\n";
+    for (const auto& [verdict, count] : verdicts)
+        std::cout << verdict << ": " << count << "\n";
 }
 
 TEST(RecognizerEquivalence, AgreesOnLargeConfigurationsWithTiedTemplates) {

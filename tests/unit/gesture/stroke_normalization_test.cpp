@@ -53,8 +53,10 @@ TEST(StrokeNormalization, HorizontalLineSpansTheCanonicalBox) {
         ASSERT_EQ(canonical->size(), 64u);
         EXPECT_NEAR(canonical->front().x, -125.0, 1e-9);
         EXPECT_NEAR(canonical->back().x, 125.0, 1e-9);
-        for (const auto& p : *canonical) EXPECT_NEAR(p.y, 0.0, 1e-9);
-        for (std::size_t i = 1; i < canonical->size(); ++i) EXPECT_GT((*canonical)[i].x, (*canonical)[i - 1].x);
+        for (const auto& p : *canonical)
+            EXPECT_NEAR(p.y, 0.0, 1e-9);
+        for (std::size_t i = 1; i < canonical->size(); ++i)
+            EXPECT_GT((*canonical)[i].x, (*canonical)[i - 1].x);
     }
 }
 
@@ -92,7 +94,8 @@ TEST(ResamplePoints, AlwaysReturnsExactlyCountPointsStartingAtTheFirst) {
         const auto stroke = testing::random_stroke(random);
         for (std::size_t count : {2u, 3u, 64u, 4096u}) {
             const auto resampled = resample_points(stroke, count);
-            if (!resampled) continue;
+            if (!resampled)
+                continue;
             ASSERT_EQ(resampled->size(), count);
             ASSERT_EQ(resampled->front(), stroke.front());
         }

@@ -79,7 +79,8 @@ TEST(SymbolSimilarity, MatchesTheDirectDefinitionAndHonoursTheFloor) {
         // Every third pair compares a stroke with a jittered copy of itself, so that high scores are covered.
         const auto b = compared % 3 == 0 && a ? normalize_unistroke(testing::jittered(*a, 6.0, random))
                                               : normalize_unistroke(testing::random_stroke(random));
-        if (!a || !b) continue;
+        if (!a || !b)
+            continue;
         ++compared;
         const double expected = reference::symbol_similarity_from_normalized(*a, *b);
         ASSERT_NEAR(symbol_similarity_from_normalized(*a, *b), expected, 1e-12);

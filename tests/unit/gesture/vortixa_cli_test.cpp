@@ -30,7 +30,8 @@ class VortixaCli : public ::testing::Test {
 protected:
     VortixaCli() {
         std::string pattern = (fs::temp_directory_path() / "vortixa-cli-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
         dir = pattern;
     }
     ~VortixaCli() override {
@@ -73,16 +74,16 @@ protected:
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
 TEST_F(VortixaCli, RecognizeAnswersOneLinePerStrokeAndGoesOnAfterBadLines) {
     const auto config = write_config();
     // A trace line of recognition.jsonl: points relative to the first one, other keys ignored.
-    const std::string trace_line =
-        R"({"algorithm":"ordered-dtw-v3","matchedBindingId":null,)"
-        R"("points":[{"x":0,"y":0},{"x":60,"y":120},{"x":120,"y":0}]})";
+    const std::string trace_line = R"({"algorithm":"ordered-dtw-v3","matchedBindingId":null,)"
+                                   R"("points":[{"x":0,"y":0},{"x":60,"y":120},{"x":120,"y":0}]})";
     const CliRun result = run("recognize --config '" + config.string() + "'",
                               trace_line + "\n\n   \n" + "not json\n" + R"({"points":[{"x":0,"y":0}]})" + "\n" +
                                   R"({"stroke":[]})" + "\n" + "[1,2]\n");
@@ -92,7 +93,8 @@ TEST_F(VortixaCli, RecognizeAnswersOneLinePerStrokeAndGoesOnAfterBadLines) {
 
     const auto accepted = nlohmann::ordered_json::parse(lines[0]);
     std::vector<std::string> keys;
-    for (const auto& item : accepted.items()) keys.push_back(item.key());
+    for (const auto& item : accepted.items())
+        keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"matchedBindingId", "rejectedReason", "score", "confidence",
                                               "matchThreshold", "topCandidates"}));
     EXPECT_EQ(accepted["matchedBindingId"], "vee");
@@ -131,7 +133,8 @@ TEST_F(VortixaCli, UnreadableConfigurationStopsWithStatusTwo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path path = dir / (std::string(c.name) + ".json");
-        if (!c.contents.empty()) write(path, c.contents);
+        if (!c.contents.empty())
+            write(path, c.contents);
         const CliRun result = run("recognize --config '" + path.string() + "'", "{\"points\":[]}\n");
         EXPECT_EQ(result.status, 2);
         EXPECT_TRUE(result.out.empty());

@@ -56,8 +56,8 @@ TEST(MouseListener, StopInterruptsTheRetryPause) {
     source.reasons = std::vector<std::string>(100, "x11-connection-lost");
     std::jthread listener([&](std::stop_token stop) {
         run_mouse_listener(
-            source, [] { return MouseCallback([](const MouseEvent&) { return false; }); },
-            [](std::string_view) {}, stop, std::chrono::hours(1));
+            source, [] { return MouseCallback([](const MouseEvent&) { return false; }); }, [](std::string_view) {},
+            stop, std::chrono::hours(1));
     });
     while (source.passes.load() < 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -95,8 +95,8 @@ config::TriggerConfig middle_trigger() {
 
 TEST(StrokeCapture, FollowsTheCaptureStateTable) {
     const auto defaults = snapshot_with(right_trigger());
-    const auto control_and_shift =
-        snapshot_with(right_trigger({ModifierKey::Control}), config::ScreenDrawingConfig{"right", {ModifierKey::Shift}});
+    const auto control_and_shift = snapshot_with(right_trigger({ModifierKey::Control}),
+                                                 config::ScreenDrawingConfig{"right", {ModifierKey::Shift}});
     const Case cases[] = {
         {"a click without movement is swallowed and replayed at the press",
          defaults,
@@ -183,7 +183,8 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
          {}},
         {"extra held modifiers make both triggers fail",
          control_and_shift,
-         {{right_down(0, 0, kFlagControl | kFlagShift), false}, {right_down(0, 0, kFlagControl | kFlagAlternate), false}},
+         {{right_down(0, 0, kFlagControl | kFlagShift), false},
+          {right_down(0, 0, kFlagControl | kFlagAlternate), false}},
          {},
          {}},
         {"a drawing press that never moves is replayed",

@@ -25,11 +25,9 @@ TEST(OverlayGeometry, PicksTheDisplayContainingThePointElseTheFirst) {
         OverlayRect expected;
     };
     const Case cases[] = {
-        {{10, 10}, kLeft},
-        {{1279.9, 799.9}, kLeft},
-        {{1280, 0}, kRight},       // a left edge belongs to the display
-        {{2304, 10}, kLeft},       // the right edge does not: outside every display
-        {{1300, 768}, kLeft},      // nor the bottom edge
+        {{10, 10}, kLeft},    {{1279.9, 799.9}, kLeft}, {{1280, 0}, kRight},  // a left edge belongs to the display
+        {{2304, 10}, kLeft},   // the right edge does not: outside every display
+        {{1300, 768}, kLeft},  // nor the bottom edge
         {{-5, -5}, kLeft},
     };
     for (const auto& c : cases) {

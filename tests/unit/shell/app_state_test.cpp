@@ -118,8 +118,8 @@ TEST_F(AppStateTest, ConcurrentChangesLoseNoUpdateAndTheLastSnapshotMatchesTheCo
         threads.emplace_back([&, t] {
             for (int i = 0; i < kChangesPerThread; ++i) {
                 auto answer = state.change_config([&](AppConfig& config) -> Result<ConfigChange> {
-                    config.input_control.excluded_application_paths.push_back(
-                        "/t" + std::to_string(t) + "/" + std::to_string(i) + ".desktop");
+                    config.input_control.excluded_application_paths.push_back("/t" + std::to_string(t) + "/" +
+                                                                              std::to_string(i) + ".desktop");
                     return ConfigChange::Changed;
                 });
                 ASSERT_TRUE(answer);

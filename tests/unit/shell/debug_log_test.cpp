@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vortixa::shell {
 namespace {
@@ -48,9 +48,9 @@ TEST_F(DebugLogTest, CreatesTheFileAndWritesTimeStampedLines) {
     std::smatch match;
     const std::string text = contents();
     ASSERT_TRUE(std::regex_match(text, match, expected)) << text;
-    const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const auto now_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     EXPECT_LE(std::stoll(match[1]), now_ms);
     EXPECT_GT(std::stoll(match[1]), now_ms - 60'000);
 }

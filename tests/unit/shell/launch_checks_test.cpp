@@ -16,14 +16,14 @@ TEST(BundlePathGuard, RefusesOnlyBundlesInsideTemporaryFolders) {
         {"/private/tmp/X.app/Contents/MacOS/x", true},
         {"/tmp/Vortixa.app/Contents/MacOS/vortixa", true},
         {"/var/folders/ab/T/AppTranslocation/Vortixa.app/Contents/MacOS/vortixa", true},
-        {"/tmp/tool", false},                                  // not inside a bundle
-        {"/private/tmpX.app/Contents/MacOS/x", false},         // no slash after /private/tmp
+        {"/tmp/tool", false},                           // not inside a bundle
+        {"/private/tmpX.app/Contents/MacOS/x", false},  // no slash after /private/tmp
         {"/private/tmp", false},
         {"/tmp", false},
         {"/Applications/Vortixa.app/Contents/MacOS/vortixa", false},
         {"/usr/local/bin/vortixa", false},
-        {"/home/u/tmp/X.app/Contents/MacOS/x", false},         // "tmp" not at the root
-        {"/tmp/X.APP/Contents/MacOS/x", false},                // the marker is case-sensitive
+        {"/home/u/tmp/X.app/Contents/MacOS/x", false},  // "tmp" not at the root
+        {"/tmp/X.APP/Contents/MacOS/x", false},         // the marker is case-sensitive
         {"", false},
     };
     for (const auto& c : cases) {

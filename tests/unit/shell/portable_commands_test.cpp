@@ -122,16 +122,20 @@ std::vector<Refusal> refusals() {
     return {
         {"save_gesture", Json::object(), "command save_gesture missing required key binding"},
         {"save_trigger", {{"trigger", {{"mouseButton", "right"}, {"modifiers", {"shift"}}}}}, "triggerConflict"},
-        {"save_screen_drawing_trigger", {{"trigger", {{"mouseButton", "right"}, {"modifiers", Json::array()}}}},
+        {"save_screen_drawing_trigger",
+         {{"trigger", {{"mouseButton", "right"}, {"modifiers", Json::array()}}}},
          "triggerConflict"},
-        {"save_gesture", {{"binding", {{"id", ""}, {"name", "Bad"}, {"action", {{"type", "openUrl"}, {"url", "ftp://x"}}},
-                                       {"enabled", true}}}},
+        {"save_gesture",
+         {{"binding",
+           {{"id", ""}, {"name", "Bad"}, {"action", {{"type", "openUrl"}, {"url", "ftp://x"}}}, {"enabled", true}}}},
          "URL must start with http:// or https://"},
         // The same stroke under another id is a duplicate of "g1".
-        {"save_gesture", {{"binding", binding_json("g2", "Again", {{"rawPoints", stroke_points(0, 0, 200, 0)},
-                                                                  {"normalizedPoints", Json::array()}})}},
+        {"save_gesture",
+         {{"binding", binding_json("g2", "Again",
+                                   {{"rawPoints", stroke_points(0, 0, 200, 0)}, {"normalizedPoints", Json::array()}})}},
          "gesture-conflict-duplicate"},
-        {"save_language", {{"language", "fr"}},
+        {"save_language",
+         {{"language", "fr"}},
          R"(invalid args `language` for command `save_language`: unknown value "fr": expected one of "en", "zh", "zh-TW")"},
         {"toggle_gesture", {{"id", "g1"}}, "command toggle_gesture missing required key enabled"},
     };
@@ -139,14 +143,22 @@ std::vector<Refusal> refusals() {
 
 TEST_F(PortableCommandsTest, RegistersEveryPortableCommandOnItsThread) {
     const std::pair<const char*, ThreadClass> expected[] = {
-        {"build_symbol_template", ThreadClass::Main},   {"check_gesture_conflict", ThreadClass::Main},
-        {"delete_gesture", ThreadClass::Async},         {"get_config", ThreadClass::Main},
-        {"reset_default_bindings", ThreadClass::Async}, {"save_appearance", ThreadClass::Async},
-        {"save_gesture", ThreadClass::Async},           {"save_input_control", ThreadClass::Main},
-        {"save_language", ThreadClass::Main},           {"save_scratchpad_shortcut", ThreadClass::Main},
-        {"save_screen_drawing_trigger", ThreadClass::Main}, {"save_trigger", ThreadClass::Main},
-        {"set_gesture_editing", ThreadClass::Async},    {"take_settings_request", ThreadClass::Main},
-        {"take_startup_warning", ThreadClass::Main},    {"take_window_reveal_request", ThreadClass::Main},
+        {"build_symbol_template", ThreadClass::Main},
+        {"check_gesture_conflict", ThreadClass::Main},
+        {"delete_gesture", ThreadClass::Async},
+        {"get_config", ThreadClass::Main},
+        {"reset_default_bindings", ThreadClass::Async},
+        {"save_appearance", ThreadClass::Async},
+        {"save_gesture", ThreadClass::Async},
+        {"save_input_control", ThreadClass::Main},
+        {"save_language", ThreadClass::Main},
+        {"save_scratchpad_shortcut", ThreadClass::Main},
+        {"save_screen_drawing_trigger", ThreadClass::Main},
+        {"save_trigger", ThreadClass::Main},
+        {"set_gesture_editing", ThreadClass::Async},
+        {"take_settings_request", ThreadClass::Main},
+        {"take_startup_warning", ThreadClass::Main},
+        {"take_window_reveal_request", ThreadClass::Main},
         {"toggle_gesture", ThreadClass::Main},
     };
     std::vector<std::string> names;
@@ -221,8 +233,9 @@ TEST_F(PortableCommandsTest, ConcurrentCommandsLoseNoUpdate) {
 }
 
 TEST_F(PortableCommandsTest, RefusalsChangeNothing) {
-    ASSERT_TRUE(call("save_gesture", {{"binding", binding_json("g1", "Right", {{"rawPoints", stroke_points(0, 0, 200, 0)},
-                                                                              {"normalizedPoints", Json::array()}})}}));
+    ASSERT_TRUE(call("save_gesture", {{"binding", binding_json("g1", "Right",
+                                                               {{"rawPoints", stroke_points(0, 0, 200, 0)},
+                                                                {"normalizedPoints", Json::array()}})}}));
     const AppConfig before = current();
     const size_t saves = store.save_count();
 
@@ -263,8 +276,9 @@ TEST_F(PortableCommandsTest, TriggerChangesReachTheListenerSnapshotNormalized) {
     EXPECT_EQ(snapshot->trigger.mouse_button, "middle");
     EXPECT_EQ(snapshot->trigger.modifiers, std::vector<config::ModifierKey>{config::ModifierKey::Option});
 
-    saved = answer("save_input_control",
-                   {{"inputControl", {{"excludedApplicationPaths", {" /b.desktop ", "", "/a.desktop", "/b.desktop"}}}}});
+    saved =
+        answer("save_input_control",
+               {{"inputControl", {{"excludedApplicationPaths", {" /b.desktop ", "", "/a.desktop", "/b.desktop"}}}}});
     EXPECT_EQ(saved["inputControl"]["excludedApplicationPaths"], Json::array({"/a.desktop", "/b.desktop"}));
     EXPECT_EQ(state->input_snapshot()->excluded_application_paths,
               (std::vector<std::string>{"/a.desktop", "/b.desktop"}));
@@ -294,7 +308,8 @@ TEST_F(PortableCommandsTest, SettingsRequestAndStartupWarningAreTakenOnce) {
     EXPECT_EQ(answer("take_settings_request"), false);
 
     start("The configuration file was damaged and restored from the latest backup.");
-    EXPECT_EQ(answer("take_startup_warning"), "The configuration file was damaged and restored from the latest backup.");
+    EXPECT_EQ(answer("take_startup_warning"),
+              "The configuration file was damaged and restored from the latest backup.");
     EXPECT_EQ(answer("take_startup_warning"), nullptr);
 
     start("lost");
@@ -349,8 +364,8 @@ TEST_F(PortableCommandsTest, GestureEditingFlagAndTemplateBuilding) {
     EXPECT_EQ(symbol["rawPoints"].size(), 21u);
     EXPECT_EQ(symbol["normalizedPoints"].size(), 64u);
     EXPECT_EQ(answer("build_symbol_template", {{"points", Json::array({{{"x", 1.0}, {"y", 2.0}}})}}), nullptr);
-    EXPECT_EQ(error("build_symbol_template", {{"points", Json::array({{{"x", 1.0}}})}}).rfind(
-                  "invalid args `points` for command `build_symbol_template`: ", 0),
+    EXPECT_EQ(error("build_symbol_template", {{"points", Json::array({{{"x", 1.0}}})}})
+                  .rfind("invalid args `points` for command `build_symbol_template`: ", 0),
               0u);
 }
 
