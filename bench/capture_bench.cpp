@@ -23,7 +23,7 @@ public:
     void replay_click(std::string_view, gesture::GesturePoint) override {}
 
 private:
-    std::shared_ptr<const shell::InputSnapshot> m_snapshot = std::make_shared<shell::InputSnapshot>();
+    std::shared_ptr<const input::InputSnapshot> m_snapshot = std::make_shared<input::InputSnapshot>();
 };
 
 input::MouseEvent event(input::MouseEventKind kind, double x, double y) { return {kind, {}, x, y, 0}; }

@@ -1,7 +1,7 @@
 // Recognition speed against the three presets and against 100 enabled bindings, the production recognizer beside
 // the direct transcription of the matching definition, in the same run.
 #include "config/default_presets.h"
-#include "gesture/recognizer.h"
+#include "recognition/recognizer.h"
 #include "support/reference_recognizer.h"
 #include "support/stroke_generators.h"
 
@@ -50,7 +50,7 @@ config::AppConfig config_with(std::vector<config::GestureBinding> bindings) {
 /// Both implementations must agree on every benchmarked stroke, or the comparison means nothing.
 bool same_results(const config::AppConfig& config, const std::vector<Stroke>& strokes) {
     for (const auto& stroke : strokes) {
-        const auto fast = gesture::recognize_binding(config, stroke);
+        const auto fast = recognition::recognize_binding(config, stroke);
         const auto direct = reference::recognize_binding(config, stroke);
         if (fast.rejected_reason != direct.rejected_reason ||
             fast.top_candidates.size() != direct.top_candidates.size())
@@ -97,11 +97,11 @@ const config::AppConfig& hundred() {
 }
 
 void BM_Presets_Production(benchmark::State& s) {
-    run<gesture::recognize_binding>(s, presets(), Check::AgainstReference);
+    run<recognition::recognize_binding>(s, presets(), Check::AgainstReference);
 }
 void BM_Presets_Reference(benchmark::State& s) { run<reference::recognize_binding>(s, presets(), Check::None); }
 void BM_100Bindings_Production(benchmark::State& s) {
-    run<gesture::recognize_binding>(s, hundred(), Check::AgainstReference);
+    run<recognition::recognize_binding>(s, hundred(), Check::AgainstReference);
 }
 void BM_100Bindings_Reference(benchmark::State& s) { run<reference::recognize_binding>(s, hundred(), Check::None); }
 

@@ -2,11 +2,11 @@
 // argument object. Every registered command reads the arguments (decoding only), then the named command runs
 // against a fresh in-memory application state. Nothing may crash, hang or leak.
 
+#include "commands/all_commands.h"
+#include "commands/command_registry.h"
+#include "commands/scratchpad_shortcut.h"
 #include "common/json_reading.h"
 #include "shell/app_state.h"
-#include "shell/command_registry.h"
-#include "shell/portable_commands.h"
-#include "tool_shortcuts/scratchpad_shortcut.h"
 
 #include <unistd.h>
 #include <cstdint>
@@ -19,13 +19,13 @@ namespace {
 
 using namespace vortixa;
 
-class NoEvents final : public shell::EventBus {
+class NoEvents final : public EventBus {
 public:
-    void emit(const std::string&, const shell::Json&) override {}
+    void emit(const std::string&, const json::Json&) override {}
 };
 
 // Runs posted jobs at once, so that their code is exercised too.
-class ImmediateMainThread final : public shell::MainThread {
+class ImmediateMainThread final : public MainThread {
 public:
     void post(std::function<void()> job) override { job(); }
 };
@@ -53,14 +53,14 @@ Result<void> save_nowhere(const config::AppConfig&) { return {}; }
 
 struct Harness {
     std::shared_ptr<shell::AppState> state;
-    shell::CommandRegistry registry;
+    commands::CommandRegistry registry;
 
     Harness() : state(std::make_shared<shell::AppState>(config::AppConfig{}, "warning", save_nowhere)) {
-        tool_shortcuts::install_tool_shortcut_registry(*state, std::make_unique<AcceptingRegistrar>());
-        shell::register_portable_commands(
+        commands::install_tool_shortcut_registry(*state, std::make_unique<AcceptingRegistrar>());
+        commands::register_all_commands(
             registry,
-            shell::CommandServices{state, std::make_shared<NoEvents>(), std::make_shared<ImmediateMainThread>(),
-                                   std::make_shared<NoTray>(), std::make_shared<NoWindows>()});
+            commands::CommandServices{state, std::make_shared<NoEvents>(), std::make_shared<ImmediateMainThread>(),
+                                      std::make_shared<NoTray>(), std::make_shared<NoWindows>()});
     }
 };
 

@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 if [[ -f pages/package.json ]]; then
   npm --prefix pages run --silent build
 fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTIXA_WERROR=ON >/dev/null
-cmake --build build
+cmake --preset dev >/dev/null
+cmake --build --preset dev

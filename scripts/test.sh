@@ -11,6 +11,9 @@ step() { printf '\n==> %s\n' "$*"; }
 step bootstrap
 scripts/bootstrap.sh
 
+step "C++ formatting"
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 step "build"
 scripts/build.sh
 
@@ -18,16 +21,13 @@ step "native tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 step "unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORTIXA_DESKTOP=OFF \
-  -DVORTIXA_SANITIZE=address,undefined -DVORTIXA_WERROR=ON >/dev/null
-cmake --build build-asan
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan -j "$jobs"
 
 step "fuzz targets (${fuzz_seconds}s each)"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTIXA_DESKTOP=OFF \
-  -DVORTIXA_FUZZ=ON -DVORTIXA_TESTS=OFF >/dev/null
-cmake --build build-fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 for target in build-fuzz/fuzz/fuzz_*; do
   [[ -x "$target" ]] || continue
   name=$(basename "$target")

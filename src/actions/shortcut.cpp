@@ -11,30 +11,6 @@
 namespace vortixa::actions {
 namespace {
 
-struct CodePoint {
-    char32_t value;
-    std::size_t length;
-};
-
-std::optional<CodePoint> decode_utf8(std::string_view text, std::size_t index) {
-    auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    std::uint8_t lead = byte(index);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 0;
-    if (length == 0 || index + length > text.size())
-        return std::nullopt;
-    char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(index + i) & 0xC0) != 0x80)
-            return std::nullopt;
-        value = (value << 6) | (byte(index + i) & 0x3F);
-    }
-    return CodePoint{value, length};
-}
-
 void append_utf8(std::string& out, char32_t c) {
     auto put = [&](std::uint32_t b) { out.push_back(static_cast<char>(b)); };
     if (c < 0x80) {
@@ -142,10 +118,10 @@ bool apply_modifier(std::string_view token, ShortcutModifiers& modifiers) {
 std::optional<char32_t> single_character(std::string_view text) {
     if (text.empty())
         return std::nullopt;
-    auto decoded = decode_utf8(text, 0);
+    auto decoded = decode_utf8_at(text, 0);
     if (!decoded || decoded->length != text.size())
         return std::nullopt;
-    return decoded->value;
+    return decoded->code_point;
 }
 
 }  // namespace
@@ -155,13 +131,13 @@ std::string unicode_lowercase(std::string_view text) {
     result.reserve(text.size());
     std::size_t index = 0;
     while (index < text.size()) {
-        auto decoded = decode_utf8(text, index);
+        auto decoded = decode_utf8_at(text, index);
         if (!decoded) {
             result.push_back(text[index]);
             ++index;
             continue;
         }
-        append_utf8(result, lowercase_code_point(decoded->value));
+        append_utf8(result, lowercase_code_point(decoded->code_point));
         index += decoded->length;
     }
     return result;

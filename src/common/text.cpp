@@ -7,18 +7,26 @@
 namespace vortixa {
 namespace {
 
-bool is_white_space_code_point(std::uint32_t c) {
+bool is_white_space_code_point(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-struct Decoded {
-    std::uint32_t code_point;
-    std::size_t length;
-};
+// Start of the code point that ends just before `end`, if the bytes there form one.
+std::optional<DecodedCodePoint> decode_before(std::string_view text, std::size_t end, std::size_t& start) {
+    std::size_t back = 1;
+    while (back < 4 && back < end && (static_cast<std::uint8_t>(text[end - back]) & 0xC0) == 0x80)
+        ++back;
+    start = end - back;
+    auto decoded = decode_utf8_at(text, start);
+    if (!decoded || start + decoded->length != end)
+        return std::nullopt;
+    return decoded;
+}
 
-// Decodes the code point starting at `index`; nullopt for malformed or truncated sequences.
-std::optional<Decoded> decode_at(std::string_view text, std::size_t index) {
+}  // namespace
+
+std::optional<DecodedCodePoint> decode_utf8_at(std::string_view text, std::size_t index) {
     auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
     std::uint8_t lead = byte(index);
     std::size_t length = lead < 0x80           ? 1
@@ -28,33 +36,19 @@ std::optional<Decoded> decode_at(std::string_view text, std::size_t index) {
                                                : 0;
     if (length == 0 || index + length > text.size())
         return std::nullopt;
-    std::uint32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
+    char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {
         if ((byte(index + i) & 0xC0) != 0x80)
             return std::nullopt;
         code_point = (code_point << 6) | (byte(index + i) & 0x3F);
     }
-    return Decoded{code_point, length};
+    return DecodedCodePoint{code_point, length};
 }
-
-// Start of the code point that ends just before `end`, if the bytes there form one.
-std::optional<Decoded> decode_before(std::string_view text, std::size_t end, std::size_t& start) {
-    std::size_t back = 1;
-    while (back < 4 && back < end && (static_cast<std::uint8_t>(text[end - back]) & 0xC0) == 0x80)
-        ++back;
-    start = end - back;
-    auto decoded = decode_at(text, start);
-    if (!decoded || start + decoded->length != end)
-        return std::nullopt;
-    return decoded;
-}
-
-}  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
-        auto decoded = decode_at(text, begin);
+        auto decoded = decode_utf8_at(text, begin);
         if (!decoded || !is_white_space_code_point(decoded->code_point))
             break;
         begin += decoded->length;

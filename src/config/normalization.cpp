@@ -9,19 +9,11 @@
 namespace vortixa::config {
 namespace {
 
-ModifierKey canonical_key(ModifierKey key) {
-    switch (key) {
-    case ModifierKey::Alt: return ModifierKey::Option;
-    case ModifierKey::Win: return ModifierKey::Command;
-    default: return key;
-    }
-}
-
 // Only the first key of a list counts: the trigger is held with at most one modifier.
 std::vector<ModifierKey> canonical_modifiers(const std::vector<ModifierKey>& modifiers) {
     if (modifiers.empty())
         return {};
-    return {canonical_key(modifiers.front())};
+    return {canonical_modifier_key(modifiers.front())};
 }
 
 template <typename T>
@@ -79,6 +71,14 @@ bool raise_finite_to(double& value, double minimum, double fallback) {
 }
 
 }  // namespace
+
+ModifierKey canonical_modifier_key(ModifierKey key) {
+    switch (key) {
+    case ModifierKey::Alt: return ModifierKey::Option;
+    case ModifierKey::Win: return ModifierKey::Command;
+    default: return key;
+    }
+}
 
 bool pointer_triggers_conflict(const TriggerConfig& trigger, const ScreenDrawingConfig& drawing) {
     if (trigger.mouse_button != drawing.mouse_button)

@@ -4,6 +4,9 @@
 
 namespace vortixa::config {
 
+/// The one name of a modifier key: Alt is stored as Option and Win as Command.
+ModifierKey canonical_modifier_key(ModifierKey key);
+
 /// Repairs `config` in place and answers whether anything changed. Runs after every load and, on a copy, before
 /// every save. It keeps preset names in the configured language, reduces each pointer trigger to one canonical
 /// modifier ("alt" becomes "option", "win" becomes "command") and a "right" or "middle" button, moves the drawing

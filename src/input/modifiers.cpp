@@ -1,5 +1,6 @@
 #include "input/modifiers.h"
 
+#include "config/normalization.h"
 #include "input/mouse_event.h"
 
 namespace vortixa::input {
@@ -8,20 +9,12 @@ using config::ModifierKey;
 
 namespace {
 
-ModifierKey fold_alias(ModifierKey key) {
-    switch (key) {
-    case ModifierKey::Win: return ModifierKey::Command;
-    case ModifierKey::Alt: return ModifierKey::Option;
-    default: return key;
-    }
-}
-
 ModifierSet folded(ModifierSet set) {
     ModifierSet result;
     for (auto key : {ModifierKey::Command, ModifierKey::Option, ModifierKey::Control, ModifierKey::Shift,
                      ModifierKey::Alt, ModifierKey::Win})
         if (set.contains(key))
-            result.insert(fold_alias(key));
+            result.insert(config::canonical_modifier_key(key));
     return result;
 }
 
@@ -47,7 +40,7 @@ ModifierSet modifiers_from_flags(std::uint32_t flags) {
 bool modifiers_are_pressed(const std::vector<ModifierKey>& required, ModifierSet pressed) {
     ModifierSet wanted;
     for (auto key : required)
-        wanted.insert(fold_alias(key));
+        wanted.insert(config::canonical_modifier_key(key));
     return wanted == folded(pressed);
 }
 

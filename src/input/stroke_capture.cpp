@@ -70,8 +70,8 @@ bool StrokeCapture::handle_press(const MouseEvent& event) {
         send(progress_event(kPhaseInputBlocked));
         return false;
     }
-    static const shell::InputSnapshot defaults{};
-    const shell::InputSnapshot& snapshot = inputs.snapshot ? *inputs.snapshot : defaults;
+    static const input::InputSnapshot defaults{};
+    const input::InputSnapshot& snapshot = inputs.snapshot ? *inputs.snapshot : defaults;
     const ModifierSet pressed = modifiers_from_flags(event.flags);
     CaptureMode mode = CaptureMode::None;
     if (button == snapshot.trigger.mouse_button && modifiers_are_pressed(snapshot.trigger.modifiers, pressed))

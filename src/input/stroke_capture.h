@@ -1,9 +1,9 @@
 #pragma once
 
-#include "input/blocking_queue.h"
+#include "common/blocking_queue.h"
 #include "input/capture_state.h"
+#include "input/input_snapshot.h"
 #include "input/mouse_event.h"
-#include "shell/input_snapshot.h"
 
 #include <atomic>
 #include <memory>
@@ -21,7 +21,7 @@ using CaptureQueue = BlockingQueue<CaptureOutput>;
 struct PressInputs {
     /// The published input snapshot; null means the defaults (right button, no modifiers, distance 12, drawing
     /// with right + shift) and no exclusions.
-    std::shared_ptr<const shell::InputSnapshot> snapshot;
+    std::shared_ptr<const input::InputSnapshot> snapshot;
     bool paused = false;
     /// Gesture editing is on and Vortixa's own settings window is frontmost: the press belongs to the page.
     bool self_active = false;

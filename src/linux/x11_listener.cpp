@@ -188,7 +188,7 @@ using GrabKey = std::pair<std::uint8_t, std::uint16_t>;  // button, modifier mas
 std::uint8_t x_button(const std::string& name) { return name == "middle" ? kMiddleButton : kRightButton; }
 
 /// The grabs the configured triggers cannot work without.
-std::set<GrabKey> required_grabs(const shell::InputSnapshot& snapshot, const KeyboardLayout& layout) {
+std::set<GrabKey> required_grabs(const input::InputSnapshot& snapshot, const KeyboardLayout& layout) {
     std::set<GrabKey> required;
     auto add = [&](const std::string& button, const std::vector<ModifierKey>& modifiers) {
         const auto mask = trigger_mask(modifiers, layout);
@@ -235,7 +235,7 @@ public:
           m_layout(read_keyboard_layout(connection)) {}
 
     /// Takes every free grab; the required ones must be granted. Returns the refusal, if any.
-    std::optional<std::string> grab(const shell::InputSnapshot& snapshot) {
+    std::optional<std::string> grab(const input::InputSnapshot& snapshot) {
         const auto wanted = all_grabs(m_layout);
         std::vector<std::pair<GrabKey, xcb_void_cookie_t>> cookies;
         for (const auto& key : wanted) {
@@ -255,7 +255,7 @@ public:
         return check_required(snapshot);
     }
 
-    std::optional<std::string> check_required(const shell::InputSnapshot& snapshot) const {
+    std::optional<std::string> check_required(const input::InputSnapshot& snapshot) const {
         for (const auto& key : required_grabs(snapshot, m_layout))
             if (!m_granted.contains(key))
                 return refused_message(key.first);
@@ -263,7 +263,7 @@ public:
     }
 
     /// After a keyboard mapping change the modifier masks may have moved: grab everything again.
-    std::optional<std::string> regrab(const shell::InputSnapshot& snapshot) {
+    std::optional<std::string> regrab(const input::InputSnapshot& snapshot) {
         xcb_ungrab_button(m_connection, XCB_BUTTON_INDEX_ANY, m_root, XCB_MOD_MASK_ANY);
         release_escape();
         m_granted.clear();
@@ -272,7 +272,7 @@ public:
     }
 
     /// Handles one event; returns a refusal when the grabs had to be renewed and could not be.
-    std::optional<std::string> handle(const xcb_generic_event_t* event, const shell::InputSnapshot& snapshot) {
+    std::optional<std::string> handle(const xcb_generic_event_t* event, const input::InputSnapshot& snapshot) {
         switch (event->response_type & 0x7f) {
         case XCB_BUTTON_PRESS: on_press(reinterpret_cast<const xcb_button_press_event_t*>(event)); break;
         case XCB_BUTTON_RELEASE: on_release(reinterpret_cast<const xcb_button_release_event_t*>(event)); break;
@@ -407,9 +407,9 @@ std::string X11MouseListener::listen(const input::MouseCallback& callback, std::
         return std::string("x11-display-unavailable (no screen on ") + display + ")";
     const xcb_window_t root = screens.data->root;
 
-    std::shared_ptr<const shell::InputSnapshot> snapshot = m_snapshot();
-    static const shell::InputSnapshot defaults{};
-    auto current = [&]() -> const shell::InputSnapshot& { return snapshot ? *snapshot : defaults; };
+    std::shared_ptr<const input::InputSnapshot> snapshot = m_snapshot();
+    static const input::InputSnapshot defaults{};
+    auto current = [&]() -> const input::InputSnapshot& { return snapshot ? *snapshot : defaults; };
 
     ListenerPass pass(connection.get(), root, callback, *m_ledger);
     if (auto refused = pass.grab(current()))

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "input/input_snapshot.h"
 #include "input/mouse_listener.h"
 #include "linux/x11_synthetic_clicks.h"
-#include "shell/input_snapshot.h"
 
 #include <functional>
 #include <memory>
@@ -20,7 +20,7 @@ namespace vortixa::linux_backend {
 /// other combinations (which let a changed trigger take effect at its next press) are taken where free.
 class X11MouseListener final : public input::MouseEventSource {
 public:
-    using SnapshotSource = std::function<std::shared_ptr<const shell::InputSnapshot>()>;
+    using SnapshotSource = std::function<std::shared_ptr<const input::InputSnapshot>()>;
 
     /// `snapshot` is read on the listener thread and must never wait. `display_name` empty: the environment's
     /// DISPLAY.

@@ -41,7 +41,7 @@ void OverlayController::show_now(const OverlayRect& frame) {
 void OverlayController::show_front() { m_services.window.show_front(); }
 
 void OverlayController::emit_progress(const std::string& phase, const std::vector<gesture::GesturePoint>& points) {
-    shell::Json list = shell::Json::array();
+    json::Json list = json::Json::array();
     for (const auto& point : points)
         list.push_back({{"x", point.x}, {"y", point.y}});
     m_services.events.emit("gesture-progress", {{"phase", phase}, {"points", std::move(list)}});
@@ -108,6 +108,17 @@ void OverlayController::show_hud(GestureHudEvent event, CaptureIsCurrent is_curr
         m_services.events.emit("gesture-hud", to_json(event));
         hide_after(kHideAfterHud);
     });
+}
+
+void OverlayController::show_progress(std::string phase, std::vector<gesture::GesturePoint> points,
+                                      bool include_points) {
+    m_services.main_thread.post([this, phase = std::move(phase), points = std::move(points), include_points] {
+        handle_progress(phase, points, include_points);
+    });
+}
+
+void OverlayController::show_card(GestureHudEvent card, CardPlacement placement, CaptureIsCurrent is_current) {
+    show_hud(std::move(card), std::move(is_current), placement == CardPlacement::UnderPointer);
 }
 
 void OverlayController::show_hud_for_capture(GestureHudEvent event, CaptureIsCurrent is_current) {

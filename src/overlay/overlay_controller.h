@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/event_bus.h"
+#include "common/main_thread.h"
+#include "overlay/drawing_toolbar.h"
 #include "overlay/gesture_hud_event.h"
 #include "overlay/overlay_services.h"
-#include "screen_drawing/drawing_toolbar.h"
-#include "shell/desktop_shell.h"
+#include "overlay/result_display.h"
 
 #include <atomic>
 #include <chrono>
@@ -38,9 +40,6 @@ private:
     gesture::GesturePoint m_origin;
 };
 
-/// Whether the capture a HUD belongs to is still the latest; an empty function means the HUD has no capture.
-using CaptureIsCurrent = std::function<bool()>;
-
 inline constexpr std::chrono::milliseconds kHideAfterStroke{950};
 inline constexpr std::chrono::milliseconds kHideAfterHud{1800};
 
@@ -50,15 +49,15 @@ Result<OverlayRect> initial_overlay_frame(DisplayService& displays);
 
 /// The native side of the overlay: placement on the display of the stroke, the "gesture-progress" and
 /// "gesture-hud" events, the drawing toolbar's show and hide, and the generation-checked delayed hide.
-class OverlayController {
+class OverlayController final : public ResultDisplay {
 public:
     struct Services {
-        shell::MainThread& main_thread;
+        MainThread& main_thread;
         DelayedJobs& delayed_jobs;
-        shell::EventBus& events;
+        EventBus& events;
         DisplayService& displays;
         OverlayWindow& window;
-        screen_drawing::DrawingToolbar& toolbar;
+        overlay::DrawingToolbar& toolbar;
     };
 
     explicit OverlayController(Services services) : m_services(services) {}
@@ -67,6 +66,12 @@ public:
     /// point list (the trail is off) while the overlay is still placed and shown.
     void handle_progress(const std::string& phase, const std::vector<gesture::GesturePoint>& points,
                          bool include_points);
+
+    /// Queues `handle_progress` for the main thread. Any thread.
+    void show_progress(std::string phase, std::vector<gesture::GesturePoint> points, bool include_points) override;
+
+    /// `show_hud_in_place` or `show_hud_for_capture`, as `placement` says. Any thread.
+    void show_card(GestureHudEvent card, CardPlacement placement, CaptureIsCurrent is_current) override;
 
     /// Schedules a hide of the overlay after `delay` that acts only if no show or newer hide happened meanwhile
     /// and no stroke is in progress. Any thread.

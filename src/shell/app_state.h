@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/guarded.h"
 #include "common/result.h"
 #include "config/app_config.h"
-#include "shell/guarded.h"
-#include "shell/input_snapshot.h"
+#include "input/input_snapshot.h"
 #include "tool_shortcuts/shortcut_registry.h"
 
 #include <atomic>
@@ -68,10 +68,10 @@ public:
     void publish_input_snapshot_locked(const config::AppConfig& config);
 
     /// The listener's view of the configuration; never waits for the configuration lock.
-    std::shared_ptr<const InputSnapshot> input_snapshot() const { return m_input.current(); }
+    std::shared_ptr<const input::InputSnapshot> input_snapshot() const { return m_input.current(); }
 
 private:
-    InputSnapshotPublisher m_input;
+    input::InputSnapshotPublisher m_input;
     ConfigSaver m_save_config;
 };
 

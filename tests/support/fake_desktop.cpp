@@ -25,12 +25,12 @@ const char* appearance_text(config::AppearancePreference appearance) {
 
 }  // namespace
 
-void FakeEventBus::emit(const std::string& event, const shell::Json& payload) {
+void FakeEventBus::emit(const std::string& event, const json::Json& payload) {
     std::lock_guard lock(m_mutex);
     m_events.emplace_back(event, payload);
 }
 
-std::vector<std::pair<std::string, shell::Json>> FakeEventBus::events() const {
+std::vector<std::pair<std::string, json::Json>> FakeEventBus::events() const {
     std::lock_guard lock(m_mutex);
     return m_events;
 }

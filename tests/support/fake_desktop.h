@@ -1,6 +1,9 @@
 #pragma once
 
-#include "shell/desktop_shell.h"
+#include "common/event_bus.h"
+#include "common/main_thread.h"
+#include "shell/desktop_windows.h"
+#include "shell/tray_menu.h"
 
 #include <functional>
 #include <mutex>
@@ -12,18 +15,18 @@
 namespace vortixa::testing {
 
 /// Records every emitted event in call order.
-class FakeEventBus final : public shell::EventBus {
+class FakeEventBus final : public EventBus {
 public:
-    void emit(const std::string& event, const shell::Json& payload) override;
-    std::vector<std::pair<std::string, shell::Json>> events() const;
+    void emit(const std::string& event, const json::Json& payload) override;
+    std::vector<std::pair<std::string, json::Json>> events() const;
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<std::pair<std::string, shell::Json>> m_events;
+    std::vector<std::pair<std::string, json::Json>> m_events;
 };
 
 /// Queues posted jobs until the test runs them, as the real main loop would later.
-class FakeMainThread final : public shell::MainThread {
+class FakeMainThread final : public MainThread {
 public:
     void post(std::function<void()> job) override;
     /// Runs the queued jobs (and any they post) in order; answers how many ran.

@@ -10,7 +10,7 @@ void QueuedMainThread::run_all() {
     }
 }
 
-void RecordingEventBus::emit(const std::string& event, const shell::Json& payload) {
+void RecordingEventBus::emit(const std::string& event, const json::Json& payload) {
     events.emplace_back(event, payload);
     if (m_log)
         m_log->push_back("emit " + event);
@@ -59,7 +59,7 @@ Result<void> FakeToolbar::show(const std::optional<OverlayRect>& display) {
         return make_error(*failure);
     if (!created) {
         created = true;
-        origin = screen_drawing::toolbar_origin(display);
+        origin = overlay::toolbar_origin(display);
     }
     visible = true;
     return {};

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "common/event_bus.h"
+#include "common/main_thread.h"
+#include "overlay/drawing_toolbar.h"
 #include "overlay/overlay_services.h"
-#include "screen_drawing/drawing_toolbar.h"
-#include "shell/desktop_shell.h"
 
 #include <chrono>
 #include <deque>
@@ -15,7 +16,7 @@
 namespace vortixa::overlay::testing {
 
 /// A main thread that runs its jobs only when the test says so.
-class QueuedMainThread final : public shell::MainThread {
+class QueuedMainThread final : public MainThread {
 public:
     void post(std::function<void()> job) override { m_jobs.push_back(std::move(job)); }
     /// Runs jobs, including those they post, until none is left.
@@ -27,11 +28,11 @@ private:
 };
 
 /// Records every emitted event, and a line "emit {event}" into an optional shared log.
-class RecordingEventBus final : public shell::EventBus {
+class RecordingEventBus final : public EventBus {
 public:
     explicit RecordingEventBus(std::vector<std::string>* log = nullptr) : m_log(log) {}
-    void emit(const std::string& event, const shell::Json& payload) override;
-    std::vector<std::pair<std::string, shell::Json>> events;
+    void emit(const std::string& event, const json::Json& payload) override;
+    std::vector<std::pair<std::string, json::Json>> events;
 
 private:
     std::vector<std::string>* m_log;
@@ -77,7 +78,7 @@ private:
     std::vector<std::function<void()>> m_jobs;
 };
 
-struct FakeToolbar final : screen_drawing::DrawingToolbar {
+struct FakeToolbar final : overlay::DrawingToolbar {
     Result<void> show(const std::optional<OverlayRect>& display) override;
     void hide() override { visible = false; }
 

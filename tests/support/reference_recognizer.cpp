@@ -132,8 +132,9 @@ double symbol_similarity_from_normalized(const std::vector<GesturePoint>& a, con
     return std::clamp(best, 0.0, 1.0);
 }
 
-gesture::SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::vector<GesturePoint>& points) {
-    gesture::SymbolMatchResult result;
+recognition::SymbolMatchResult recognize_binding(const config::AppConfig& config,
+                                                 const std::vector<GesturePoint>& points) {
+    recognition::SymbolMatchResult result;
     result.match_threshold = config.trigger.match_threshold;
 
     std::vector<const config::GestureBinding*> candidates;

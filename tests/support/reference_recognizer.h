@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gesture/gesture_point.h"
-#include "gesture/recognizer.h"
+#include "recognition/recognizer.h"
 
 #include <vector>
 
@@ -13,7 +13,7 @@ namespace vortixa::reference {
 double symbol_similarity_from_normalized(const std::vector<gesture::GesturePoint>& a,
                                          const std::vector<gesture::GesturePoint>& b);
 
-gesture::SymbolMatchResult recognize_binding(const config::AppConfig& config,
-                                             const std::vector<gesture::GesturePoint>& points);
+recognition::SymbolMatchResult recognize_binding(const config::AppConfig& config,
+                                                 const std::vector<gesture::GesturePoint>& points);
 
 }  // namespace vortixa::reference

@@ -4,9 +4,9 @@
 #include "config/config_json.h"
 #include "config/normalization.h"
 #include "config/symbol_template_json.h"
-#include "gesture/match_json.h"
-#include "gesture/recognizer.h"
 #include "gesture/stroke_normalization.h"
+#include "recognition/match_json.h"
+#include "recognition/recognizer.h"
 
 #include <cerrno>
 #include <cstring>
@@ -73,7 +73,8 @@ int recognize(const std::string& config_path) {
             status = EXIT_BAD_LINE;
             continue;
         }
-        std::cout << dump(gesture::match_result_json(gesture::recognize_binding(*loaded, *stroke))) << std::endl;
+        std::cout << dump(recognition::match_result_json(recognition::recognize_binding(*loaded, *stroke)))
+                  << std::endl;
     }
     return status;
 }

@@ -71,9 +71,9 @@ Result<void> ToolbarWindow::show(const std::optional<overlay::OverlayRect>& disp
     if (!m_window) {
         m_window = std::make_unique<WebWindow>(
             m_host, WebWindowSpec{"screen-drawing-toolbar", "屏幕荧光笔", "window.__VORTIXA_DRAWING_TOOLBAR__ = true;",
-                                  WindowStyle::Toolbar, static_cast<int>(screen_drawing::kToolbarWidth),
-                                  static_cast<int>(screen_drawing::kToolbarHeight)});
-        const auto origin = screen_drawing::toolbar_origin(display);
+                                  WindowStyle::Toolbar, static_cast<int>(overlay::kToolbarWidth),
+                                  static_cast<int>(overlay::kToolbarHeight)});
+        const auto origin = overlay::toolbar_origin(display);
         gtk_window_move(m_window->window(), static_cast<int>(std::lround(origin.x)),
                         static_cast<int>(std::lround(origin.y)));
         apply_window_theme(m_window->window(), m_appearance());

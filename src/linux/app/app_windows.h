@@ -2,9 +2,9 @@
 
 #include "config/app_config.h"
 #include "linux/app/web_window.h"
+#include "overlay/drawing_toolbar.h"
 #include "overlay/overlay_services.h"
-#include "screen_drawing/drawing_toolbar.h"
-#include "shell/desktop_shell.h"
+#include "shell/desktop_windows.h"
 
 #include <atomic>
 #include <functional>
@@ -39,7 +39,7 @@ private:
 };
 
 /// The screen-drawing toolbar "screen-drawing-toolbar": created on first use, then shown and hidden.
-class ToolbarWindow final : public screen_drawing::DrawingToolbar {
+class ToolbarWindow final : public overlay::DrawingToolbar {
 public:
     ToolbarWindow(WebViewHost& host, std::function<config::AppearancePreference()> appearance)
         : m_host(host), m_appearance(std::move(appearance)) {}

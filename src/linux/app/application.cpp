@@ -1,24 +1,26 @@
 #include "linux/app/application.h"
 
-#include "actions/action_commands.h"
+#include "commands/action_commands.h"
+#include "commands/all_commands.h"
 #include "config/config_storage.h"
 #include "linux/action_services.h"
 #include "linux/app/app_windows.h"
 #include "linux/app/autostart_entry.h"
-#include "linux/app/command_runner.h"
 #include "linux/app/desktop_commands.h"
 #include "linux/app/gdk_displays.h"
 #include "linux/app/glib_main_thread.h"
-#include "linux/app/overlay_pipeline_display.h"
+#include "linux/app/page_command_runner.h"
 #include "linux/app/tray_icon.h"
 #include "linux/app/web_view_host.h"
 #include "linux/frontmost_application_tracker.h"
-#include "linux/gesture_pipeline.h"
+#include "linux/x11_click_replayer.h"
+#include "linux/x11_listener.h"
+#include "linux/x11_synthetic_clicks.h"
 #include "overlay/overlay_controller.h"
+#include "pipeline/gesture_pipeline.h"
 #include "shell/app_state.h"
 #include "shell/crash_logger.h"
 #include "shell/launch_checks.h"
-#include "shell/portable_commands.h"
 #include "shell/tray_labels.h"
 
 #include <glib-unix.h>
@@ -117,7 +119,7 @@ private:
     std::shared_ptr<GlibMainThread> m_main_thread = std::make_shared<GlibMainThread>();
     GlibDelayedJobs m_delayed_jobs{*m_main_thread};
     GdkDisplays m_displays;
-    shell::CommandRegistry m_registry;
+    commands::CommandRegistry m_registry;
     std::unique_ptr<WebViewHost> m_host;
     std::shared_ptr<WebViewEventBus> m_events;
     std::unique_ptr<MainWindow> m_main_window;
@@ -126,8 +128,11 @@ private:
     std::unique_ptr<overlay::OverlayController> m_overlay;
     std::shared_ptr<TrayHandle> m_tray = std::make_shared<TrayHandle>();
     std::shared_ptr<DesktopWindowsGtk> m_windows;
-    std::unique_ptr<OverlayPipelineDisplay> m_pipeline_display;
-    std::unique_ptr<linux_backend::GesturePipeline> m_pipeline;
+    std::shared_ptr<linux_backend::SyntheticClickLedger> m_click_ledger =
+        std::make_shared<linux_backend::SyntheticClickLedger>();
+    std::shared_ptr<linux_backend::X11ClickReplayer> m_click_replayer;
+    std::unique_ptr<linux_backend::X11MouseListener> m_listener;
+    std::unique_ptr<pipeline::GesturePipeline> m_pipeline;
     std::unique_ptr<CommandRunner> m_runner;
 };
 
@@ -185,12 +190,12 @@ void Desktop::setup(GtkApplication* application) {
         m_overlay->origin().set({frame->x, frame->y});
 
     // The commands: the portable bodies and the desktop's own, run on their thread classes.
-    shell::register_portable_commands(m_registry,
-                                      shell::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows});
+    commands::register_all_commands(m_registry,
+                                    commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows});
     auto autostart = AutostartEntry::for_current_user(VORTIXA_APP_ID);
     register_desktop_commands(m_registry, *m_overlay, autostart);
     const auto action_services = linux_backend::make_action_services();
-    actions::register_action_commands(m_registry, action_services);
+    commands::register_action_commands(m_registry, action_services);
     m_runner = std::make_unique<CommandRunner>(m_registry);
 
     // 8. The appearance of every window.
@@ -206,16 +211,29 @@ void Desktop::setup(GtkApplication* application) {
 
     // 14. The pointer listener with its capture path, recognition worker and action threads. It reads the
     //     settings window's state through an atomic, so the capture path never waits for the main thread.
-    m_pipeline_display = std::make_unique<OverlayPipelineDisplay>(*m_main_thread, *m_overlay);
-    m_pipeline = std::make_unique<linux_backend::GesturePipeline>(linux_backend::GesturePipelineSetup{
-        m_state,
-        *m_events,
-        *m_pipeline_display,
-        action_services,
-        [window = m_main_window.get()](const std::optional<std::string>&, bool gesture_editing) {
-            return gesture_editing && window->is_visible_and_active();
-        },
-        {}});
+    m_click_replayer = std::make_shared<linux_backend::X11ClickReplayer>(m_click_ledger, std::string());
+    m_listener = std::make_unique<linux_backend::X11MouseListener>(
+        [state = m_state] { return state->input_snapshot(); }, m_click_ledger, std::string());
+    try {
+        m_pipeline = std::make_unique<pipeline::GesturePipeline>(pipeline::GesturePipelineSetup{
+            m_state,
+            *m_events,
+            *m_overlay,
+            action_services,
+            *m_listener,
+            [replayer = m_click_replayer](const std::string& button, double x, double y) {
+                replayer->replay_mouse_click(button, x, y);
+            },
+            [window = m_main_window.get()](const std::optional<std::string>&, bool gesture_editing) {
+                return gesture_editing && window->is_visible_and_active();
+            },
+        });
+    } catch (const std::runtime_error& error) {
+        // Without the pipeline no gesture can work, but the settings stay usable: say why, where the user looks.
+        std::fprintf(stderr, "Vortixa: %s\n", error.what());
+        if (auto warning = m_state->startup_warning.lock())
+            **warning = std::string("Gestures are unavailable: ") + error.what();
+    }
 }
 
 void Desktop::on_tray_item(std::string_view id) {

@@ -4,9 +4,9 @@
 
 namespace vortixa::linux_app {
 
-void register_desktop_commands(shell::CommandRegistry& registry, overlay::OverlayController& overlay,
+void register_desktop_commands(commands::CommandRegistry& registry, overlay::OverlayController& overlay,
                                Result<AutostartEntry> autostart) {
-    using shell::ThreadClass;
+    using commands::ThreadClass;
     auto entry = std::make_shared<Result<AutostartEntry>>(std::move(autostart));
 
     registry.add("get_app_version", ThreadClass::Main,
@@ -25,7 +25,7 @@ void register_desktop_commands(shell::CommandRegistry& registry, overlay::Overla
             VORTIXA_TRY((*entry)->set_enabled(enabled));
             return json::Json(nullptr);
         },
-        shell::arg<bool>("enabled"));
+        commands::arg<bool>("enabled"));
 
     registry.add("check_accessibility", ThreadClass::Main, []() -> Result<json::Json> { return json::Json(true); });
     registry.add("request_accessibility", ThreadClass::Main,
@@ -37,7 +37,7 @@ void register_desktop_commands(shell::CommandRegistry& registry, overlay::Overla
             overlay.show_success_hud(title);
             return json::Json(nullptr);
         },
-        shell::arg<std::string>("title"));
+        commands::arg<std::string>("title"));
     registry.add("stop_screen_drawing", ThreadClass::Main, [&overlay]() -> Result<json::Json> {
         overlay.stop_screen_drawing();
         return json::Json(nullptr);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "commands/command_registry.h"
 #include "linux/app/autostart_entry.h"
 #include "overlay/overlay_controller.h"
-#include "shell/command_registry.h"
 
 #include <optional>
 
@@ -13,7 +13,7 @@ namespace vortixa::linux_app {
 /// permission: always true), `request_accessibility` (nothing to open: null), `show_success_hud` ("title"),
 /// `stop_screen_drawing` and `clear_screen_drawing`. `autostart` is none when the executable path could not be
 /// read; the autostart commands then answer that error.
-void register_desktop_commands(shell::CommandRegistry& registry, overlay::OverlayController& overlay,
+void register_desktop_commands(commands::CommandRegistry& registry, overlay::OverlayController& overlay,
                                Result<AutostartEntry> autostart);
 
 }  // namespace vortixa::linux_app

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/desktop_shell.h"
+#include "common/main_thread.h"
 
 #include <glib.h>
 
@@ -15,7 +15,7 @@ namespace vortixa::linux_app {
 /// from any thread; a post made on the main thread is queued as well, never run at once, so a job and the events
 /// it emits keep their order relative to jobs posted before it. Jobs still queued when the object is destroyed
 /// (the main loop has ended) are dropped without running.
-class GlibMainThread final : public shell::MainThread {
+class GlibMainThread final : public MainThread {
 public:
     GlibMainThread();
     ~GlibMainThread() override;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "linux/app/gobject_ptr.h"
-#include "shell/desktop_shell.h"
+#include "shell/tray_menu.h"
 
 #include <libayatana-appindicator/app-indicator.h>
 

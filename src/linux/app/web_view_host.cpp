@@ -53,14 +53,14 @@ constexpr const char* kBridgeScript = R"JS((() => {
 })();
 )JS";
 
-std::string dump_json(const shell::Json& value) {
-    return value.dump(-1, ' ', false, shell::Json::error_handler_t::replace);
+std::string dump_json(const json::Json& value) {
+    return value.dump(-1, ' ', false, json::Json::error_handler_t::replace);
 }
 
 std::string bridge_script(const std::string& label) {
     std::string script = kBridgeScript;
     const std::string placeholder = "__LABEL__";
-    script.replace(script.find(placeholder), placeholder.size(), dump_json(shell::Json(label)));
+    script.replace(script.find(placeholder), placeholder.size(), dump_json(json::Json(label)));
     return script;
 }
 
@@ -105,7 +105,7 @@ struct WebViewHost::View {
     GObjectPtr<WebKitUserContentManager> manager;
 };
 
-WebViewHost::WebViewHost(shell::MainThread& main_thread, CommandSink sink)
+WebViewHost::WebViewHost(MainThread& main_thread, CommandSink sink)
     : m_main_thread(main_thread), m_sink(std::move(sink)), m_alive(std::make_shared<bool>(true)) {
     m_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
     // The pages are a small local application: keep caches at their smallest.
@@ -207,7 +207,7 @@ void WebViewHost::handle_message(View& view, JSCValue* value, WebKitScriptMessag
     auto context = GObjectPtr<JSCContext>::retain(jsc_value_get_context(value));
     webkit_script_message_reply_ref(reply);
     auto finish = [context, reply](const CommandAnswer& answer) {
-        shell::Json envelope = shell::Json::object();
+        json::Json envelope = json::Json::object();
         envelope["ok"] = answer.ok;
         if (answer.ok)
             envelope["value"] = answer.value;
@@ -225,14 +225,14 @@ void WebViewHost::handle_message(View& view, JSCValue* value, WebKitScriptMessag
         problem = "invalid command message";
     } else {
         std::unique_ptr<char, GFreeDeleter> text(jsc_value_to_string(value));
-        shell::Json message = shell::Json::parse(text.get(), nullptr, false);
+        json::Json message = json::Json::parse(text.get(), nullptr, false);
         if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
             problem = "invalid command message";
         } else {
             request.command = message["command"].get<std::string>();
-            request.args = message.contains("args") ? message["args"] : shell::Json::object();
+            request.args = message.contains("args") ? message["args"] : json::Json::object();
             if (request.args.is_null())
-                request.args = shell::Json::object();
+                request.args = json::Json::object();
             if (!request.args.is_object())
                 problem = "invalid args for command `" + request.command + "`: expected an object";
         }
@@ -244,15 +244,15 @@ void WebViewHost::handle_message(View& view, JSCValue* value, WebKitScriptMessag
 
     // The answer may come from a worker thread; the reply is only ever touched on the main thread.
     auto answered = std::make_shared<decltype(finish)>(std::move(finish));
-    shell::MainThread& main_thread = m_main_thread;
+    MainThread& main_thread = m_main_thread;
     m_sink(std::move(request), [answered, &main_thread](CommandAnswer answer) {
         main_thread.post([answered, answer = std::move(answer)] { (*answered)(answer); });
     });
 }
 
-void WebViewHost::emit(const std::string& event, const shell::Json& payload) {
+void WebViewHost::emit(const std::string& event, const json::Json& payload) {
     const std::string script = "window.__VORTIXA_IPC_EMIT__ && window.__VORTIXA_IPC_EMIT__(" +
-                               dump_json(shell::Json(event)) + ", " + dump_json(payload) + ");";
+                               dump_json(json::Json(event)) + ", " + dump_json(payload) + ");";
     for (const auto& view : m_views) {
         if (view->web_view)
             webkit_web_view_evaluate_javascript(view->web_view, script.c_str(), static_cast<gssize>(script.size()),
@@ -260,7 +260,7 @@ void WebViewHost::emit(const std::string& event, const shell::Json& payload) {
     }
 }
 
-void WebViewEventBus::emit(const std::string& event, const shell::Json& payload) {
+void WebViewEventBus::emit(const std::string& event, const json::Json& payload) {
     m_main_thread.post([this, event, payload] {
         if (m_print_events) {
             std::printf("event %s %s\n", event.c_str(), payload.dump().c_str());

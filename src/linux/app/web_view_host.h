@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/event_bus.h"
+#include "common/main_thread.h"
 #include "linux/app/gobject_ptr.h"
-#include "shell/desktop_shell.h"
 
 #include <webkit2/webkit2.h>
 
@@ -17,13 +18,13 @@ namespace vortixa::linux_app {
 struct CommandRequest {
     std::string window_label;  ///< label of the window whose page called
     std::string command;
-    shell::Json args;  ///< always an object
+    json::Json args;  ///< always an object
 };
 
 /// The answer to one command: its JSON value or one error text.
 struct CommandAnswer {
     bool ok = true;
-    shell::Json value;  ///< the result when ok
+    json::Json value;   ///< the result when ok
     std::string error;  ///< the error text when not ok
 };
 
@@ -41,7 +42,7 @@ using CommandSink = std::function<void(CommandRequest request, std::function<voi
 /// no windows; a link to an http(s) or mailto address opens with the default handler instead.
 class WebViewHost {
 public:
-    WebViewHost(shell::MainThread& main_thread, CommandSink sink);
+    WebViewHost(MainThread& main_thread, CommandSink sink);
     ~WebViewHost();
     WebViewHost(const WebViewHost&) = delete;
     WebViewHost& operator=(const WebViewHost&) = delete;
@@ -53,7 +54,7 @@ public:
                                const std::string& url);
 
     /// Delivers `event` with `payload` to the pages of every web view; failures are ignored.
-    void emit(const std::string& event, const shell::Json& payload);
+    void emit(const std::string& event, const json::Json& payload);
 
     WebKitWebContext* context() const { return m_context.get(); }
 
@@ -69,7 +70,7 @@ private:
     static void on_view_destroyed(gpointer data, GObject* where_the_object_was);
     void handle_message(View& view, JSCValue* value, WebKitScriptMessageReply* reply);
 
-    shell::MainThread& m_main_thread;
+    MainThread& m_main_thread;
     CommandSink m_sink;
     GObjectPtr<WebKitWebContext> m_context;
     std::vector<std::unique_ptr<View>> m_views;
@@ -80,14 +81,14 @@ private:
 /// The event bus over a WebViewHost: any thread may emit; delivery is posted to the main thread, in call order.
 /// With `print_events`, each event is also written to standard output as one line "event {name} {compact JSON}"
 /// as it is delivered (a diagnostic trace of what the pages were told).
-class WebViewEventBus final : public shell::EventBus {
+class WebViewEventBus final : public EventBus {
 public:
-    WebViewEventBus(shell::MainThread& main_thread, WebViewHost& host, bool print_events)
+    WebViewEventBus(MainThread& main_thread, WebViewHost& host, bool print_events)
         : m_main_thread(main_thread), m_host(host), m_print_events(print_events) {}
-    void emit(const std::string& event, const shell::Json& payload) override;
+    void emit(const std::string& event, const json::Json& payload) override;
 
 private:
-    shell::MainThread& m_main_thread;
+    MainThread& m_main_thread;
     WebViewHost& m_host;
     bool m_print_events;
 };

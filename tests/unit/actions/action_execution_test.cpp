@@ -1,5 +1,5 @@
 #include "actions/action_execution.h"
-#include "actions/action_command.h"
+#include "actions/action_command_result.h"
 
 #include "support/fake_action_services.h"
 

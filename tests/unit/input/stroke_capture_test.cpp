@@ -57,9 +57,9 @@ std::vector<std::string> drain(CaptureQueue& queue) {
     return out;
 }
 
-shell::InputSnapshot snapshot_with(config::TriggerConfig trigger, config::ScreenDrawingConfig drawing = {},
+input::InputSnapshot snapshot_with(config::TriggerConfig trigger, config::ScreenDrawingConfig drawing = {},
                                    std::vector<std::string> excluded = {}) {
-    return shell::InputSnapshot{std::move(trigger), std::move(drawing), std::move(excluded)};
+    return input::InputSnapshot{std::move(trigger), std::move(drawing), std::move(excluded)};
 }
 
 struct Step {
@@ -72,7 +72,7 @@ struct Step {
 
 struct Case {
     const char* name;
-    shell::InputSnapshot snapshot;
+    input::InputSnapshot snapshot;
     std::vector<Step> steps;
     std::vector<std::string> outputs;
     std::vector<Replay> replays;
@@ -252,7 +252,7 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto context = std::make_shared<FakeContext>();
-        context->inputs.snapshot = std::make_shared<shell::InputSnapshot>(c.snapshot);
+        context->inputs.snapshot = std::make_shared<input::InputSnapshot>(c.snapshot);
         context->inputs.paused = c.paused;
         context->inputs.frontmost_application = c.frontmost;
         auto queue = std::make_shared<CaptureQueue>();

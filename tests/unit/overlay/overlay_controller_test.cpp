@@ -41,13 +41,13 @@ class OverlayControllerTest : public ::testing::Test {
 protected:
     OverlayControllerTest() { displays.frames = {kLeft, kRight}; }
 
-    const shell::Json& last_event(const std::string& name) {
+    const json::Json& last_event(const std::string& name) {
         for (auto it = events.events.rbegin(); it != events.events.rend(); ++it) {
             if (it->first == name)
                 return it->second;
         }
         ADD_FAILURE() << "no event " << name;
-        static const shell::Json none;
+        static const json::Json none;
         return none;
     }
     std::size_t count(const std::string& name) const {
@@ -75,17 +75,17 @@ TEST_F(OverlayControllerTest, StrokeOnSecondDisplayMovesTheOverlayThereBeforeThe
     EXPECT_EQ(log, (std::vector<std::string>{"place", "show", "emit gesture-progress"}));
     EXPECT_EQ(controller.origin().get(), (gesture::GesturePoint{1280, 0}));
     EXPECT_EQ(last_event("gesture-progress"),
-              shell::Json::parse(R"({"phase":"start","points":[{"x":20.0,"y":100.0},{"x":40.0,"y":110.0}]})"));
+              json::Json::parse(R"({"phase":"start","points":[{"x":20.0,"y":100.0},{"x":40.0,"y":110.0}]})"));
     EXPECT_TRUE(controller.lifecycle().stroke_active);
 
     controller.handle_progress("update", Points{{1330, 120}}, true);
-    EXPECT_EQ(last_event("gesture-progress")["points"], shell::Json::parse(R"([{"x":50.0,"y":120.0}])"));
+    EXPECT_EQ(last_event("gesture-progress")["points"], json::Json::parse(R"([{"x":50.0,"y":120.0}])"));
 }
 
 TEST_F(OverlayControllerTest, TrailOffStillShowsTheOverlayWithAnEmptyPointList) {
     controller.handle_progress("start", Points{{10, 10}, {30, 10}}, false);
     EXPECT_TRUE(window.visible);
-    EXPECT_EQ(last_event("gesture-progress")["points"], shell::Json::array());
+    EXPECT_EQ(last_event("gesture-progress")["points"], json::Json::array());
 }
 
 TEST_F(OverlayControllerTest, StartWithoutPointsOrDisplaysShowsTheOverlayWhereItIs) {
@@ -95,7 +95,7 @@ TEST_F(OverlayControllerTest, StartWithoutPointsOrDisplaysShowsTheOverlayWhereIt
     EXPECT_TRUE(window.visible);
     EXPECT_EQ(window.frame, std::nullopt);
     EXPECT_EQ(controller.origin().get(), (gesture::GesturePoint{5, 6}));
-    EXPECT_EQ(last_event("gesture-progress")["points"], shell::Json::parse(R"([{"x":5.0,"y":4.0}])"));
+    EXPECT_EQ(last_event("gesture-progress")["points"], json::Json::parse(R"([{"x":5.0,"y":4.0}])"));
 }
 
 TEST_F(OverlayControllerTest, EndHidesAfterTheDelayUnlessANewStrokeBeganMeanwhile) {
@@ -202,7 +202,7 @@ TEST_F(OverlayControllerTest, StopScreenDrawingDissolvesHidesToolbarAndLaterTheO
 
     controller.stop_screen_drawing();
     EXPECT_FALSE(controller.lifecycle().stroke_active);
-    EXPECT_EQ(last_event("gesture-progress"), shell::Json::parse(R"({"phase":"draw-exit","points":[]})"));
+    EXPECT_EQ(last_event("gesture-progress"), json::Json::parse(R"({"phase":"draw-exit","points":[]})"));
     main_thread.run_all();
     EXPECT_FALSE(toolbar.visible);
     EXPECT_TRUE(window.visible);
@@ -214,7 +214,7 @@ TEST_F(OverlayControllerTest, StopScreenDrawingDissolvesHidesToolbarAndLaterTheO
 TEST_F(OverlayControllerTest, ClearScreenDrawingOnlyErases) {
     controller.handle_progress("draw-start", Points{{10, 10}, {30, 10}}, true);
     controller.clear_screen_drawing();
-    EXPECT_EQ(last_event("gesture-progress"), shell::Json::parse(R"({"phase":"draw-clear","points":[]})"));
+    EXPECT_EQ(last_event("gesture-progress"), json::Json::parse(R"({"phase":"draw-clear","points":[]})"));
     EXPECT_TRUE(controller.lifecycle().stroke_active);
     delayed.fire_all();
     EXPECT_TRUE(window.visible);
@@ -232,10 +232,10 @@ TEST_F(OverlayControllerTest, InitialFramePrefersPrimaryThenFirstThenFallback) {
 }
 
 TEST(ToolbarOrigin, CentresNearTheBottomOfTheDisplay) {
-    EXPECT_EQ(screen_drawing::toolbar_origin(OverlayRect{0, 0, 1920, 1080}), (gesture::GesturePoint{932, 1002}));
-    EXPECT_EQ(screen_drawing::toolbar_origin(OverlayRect{1920, 100, 1280, 1024}),
+    EXPECT_EQ(overlay::toolbar_origin(OverlayRect{0, 0, 1920, 1080}), (gesture::GesturePoint{932, 1002}));
+    EXPECT_EQ(overlay::toolbar_origin(OverlayRect{1920, 100, 1280, 1024}),
               (gesture::GesturePoint{1920 + 612, 100 + 1024 - 78}));
-    EXPECT_EQ(screen_drawing::toolbar_origin(std::nullopt), (gesture::GesturePoint{932, 1002}));
+    EXPECT_EQ(overlay::toolbar_origin(std::nullopt), (gesture::GesturePoint{932, 1002}));
 }
 
 }  // namespace

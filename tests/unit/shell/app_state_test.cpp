@@ -40,7 +40,7 @@ TEST_F(AppStateTest, ChangeIsSavedPublishedAndAnsweredWhole) {
 
     ASSERT_EQ(store.save_count(), 1u);
     EXPECT_EQ(store.saved().back(), *answer);
-    EXPECT_EQ(*state.input_snapshot(), InputSnapshot::from_config(*answer));
+    EXPECT_EQ(*state.input_snapshot(), input::InputSnapshot::from_config(*answer));
 }
 
 TEST_F(AppStateTest, RefusedChangeSavesAndPublishesNothing) {
@@ -133,7 +133,7 @@ TEST_F(AppStateTest, ConcurrentChangesLoseNoUpdateAndTheLastSnapshotMatchesTheCo
     ASSERT_TRUE(final_config);
     EXPECT_EQ(final_config->input_control.excluded_application_paths.size(), size_t{kThreads * kChangesPerThread});
     EXPECT_EQ(store.saved().back(), *final_config);
-    EXPECT_EQ(*state.input_snapshot(), InputSnapshot::from_config(*final_config));
+    EXPECT_EQ(*state.input_snapshot(), input::InputSnapshot::from_config(*final_config));
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+#include "commands/all_commands.h"
+
+#include "actions/action_validation.h"
+#include "config/binding_editing.h"
+#include "config/config_json.h"
+
+namespace vortixa::commands {
+
+using shell::AppState;
+using shell::ConfigChange;
+namespace {
+
+Result<json::Json> config_answer(const Result<config::AppConfig>& result) {
+    if (!result)
+        return result.error();
+    return config::to_json(*result);
+}
+
+}  // namespace
+
+void register_config_commands(CommandRegistry& registry, const CommandServices& services) {
+    const auto state = services.state;
+
+    registry.add(
+        "save_trigger", ThreadClass::Main,
+        [state](const config::TriggerConfig& trigger) -> Result<json::Json> {
+            return config_answer(state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
+                VORTIXA_TRY(config::replace_trigger(config, trigger));
+                return ConfigChange::Changed;
+            }));
+        },
+        arg<config::TriggerConfig>("trigger"));
+
+    registry.add(
+        "save_screen_drawing_trigger", ThreadClass::Main,
+        [state](const config::ScreenDrawingConfig& drawing) -> Result<json::Json> {
+            return config_answer(state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
+                VORTIXA_TRY(config::replace_screen_drawing_trigger(config, drawing));
+                return ConfigChange::Changed;
+            }));
+        },
+        arg<config::ScreenDrawingConfig>("trigger"));
+
+    registry.add(
+        "save_input_control", ThreadClass::Main,
+        [state](const config::InputControlConfig& input_control) -> Result<json::Json> {
+            return config_answer(state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
+                config::replace_input_control(config, input_control);
+                return ConfigChange::Changed;
+            }));
+        },
+        arg<config::InputControlConfig>("inputControl"));
+
+    registry.add(
+        "check_gesture_conflict", ThreadClass::Main,
+        [state](const config::GestureBinding& binding) -> Result<json::Json> {
+            auto locked = VORTIXA_TRY(state->config.lock());
+            return config::to_json(config::gesture_conflict(*locked, binding));
+        },
+        arg<config::GestureBinding>("binding"));
+
+    registry.add(
+        "save_gesture", ThreadClass::Async,
+        [state](const config::GestureBinding& binding) -> Result<json::Json> {
+            VORTIXA_TRY(actions::validate_action(binding.action));
+            config::GestureBinding stored;
+            // Not normalized in memory: the saved copy is.
+            auto saved = state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
+                stored = VORTIXA_TRY(config::upsert_binding_unless_duplicate(config, binding));
+                return ConfigChange::Changed;
+            });
+            if (!saved)
+                return saved.error();
+            return config::to_json(config::SaveGestureResult{std::move(*saved), std::move(stored)});
+        },
+        arg<config::GestureBinding>("binding"));
+
+    registry.add(
+        "toggle_gesture", ThreadClass::Main,
+        [state](const std::string& id, bool enabled) -> Result<json::Json> {
+            return config_answer(state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
+                // An unknown id answers the configuration as it is, without writing the file.
+                return config::set_binding_enabled(config, id, enabled) ? ConfigChange::Changed
+                                                                        : ConfigChange::Unchanged;
+            }));
+        },
+        arg<std::string>("id"), arg<bool>("enabled"));
+
+    registry.add(
+        "delete_gesture", ThreadClass::Async,
+        [state](const std::string& id) -> Result<json::Json> {
+            return config_answer(state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
+                config::delete_bindings(config, id);
+                return ConfigChange::Changed;  // saved even when nothing matched
+            }));
+        },
+        arg<std::string>("id"));
+
+    registry.add("reset_default_bindings", ThreadClass::Async, [state]() -> Result<json::Json> {
+        return config_answer(state->change_config([](config::AppConfig& config) -> Result<ConfigChange> {
+            config::reset_default_bindings(config);
+            return ConfigChange::Changed;
+        }));
+    });
+}
+
+}  // namespace vortixa::commands

@@ -1,0 +1,58 @@
+#include "commands/scratchpad_shortcut.h"
+
+#include "tool_shortcuts/normalize_shortcut.h"
+#include "tool_shortcuts/shortcut_registry.h"
+
+#include <cstdio>
+
+namespace vortixa::commands {
+
+using tool_shortcuts::normalize_shortcut;
+using tool_shortcuts::ShortcutRegistrar;
+using tool_shortcuts::ShortcutRegistry;
+
+using shell::AppState;
+using shell::ConfigChange;
+
+Result<config::AppConfig> save_scratchpad_shortcut(shell::AppState& state, const std::optional<std::string>& shortcut) {
+    std::optional<std::string> canonical;
+    if (shortcut)
+        canonical = VORTIXA_TRY(normalize_shortcut(*shortcut));
+
+    std::optional<std::string> previous;
+    {
+        auto config = VORTIXA_TRY(state.config.lock());
+        previous = config->tools.scratchpad.shortcut;
+    }
+
+    // The registry stays locked until the command ends, so that two saves never interleave their swaps.
+    auto slot = VORTIXA_TRY(state.tool_shortcuts.lock());
+    if (!slot->has_value())
+        return make_error(kShortcutServiceUnavailable);
+    ShortcutRegistry& registry = **slot;
+    VORTIXA_TRY(registry.replace(canonical));
+
+    auto saved = state.change_config([&](config::AppConfig& config) -> Result<shell::ConfigChange> {
+        config.tools.scratchpad.shortcut = canonical;
+        return shell::ConfigChange::Changed;
+    });
+    if (!saved) {
+        // Best effort: the file still names the previous shortcut, so that one should keep working.
+        (void)registry.replace(previous);
+        return saved.error();
+    }
+    return saved;
+}
+
+void install_tool_shortcut_registry(shell::AppState& state, std::unique_ptr<ShortcutRegistrar> registrar) {
+    const auto configured = state.config.read_or(
+        std::optional<std::string>{}, [](const config::AppConfig& config) { return config.tools.scratchpad.shortcut; });
+    ShortcutRegistry registry(std::move(registrar));
+    if (auto registered = registry.replace(configured); !registered)
+        std::fprintf(stderr, "Vortixa could not register scratchpad shortcut: %s\n",
+                     registered.error().message.c_str());
+    if (auto slot = state.tool_shortcuts.lock())
+        **slot = std::move(registry);
+}
+
+}  // namespace vortixa::commands

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "config/app_config.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vortixa::input {
+
+/// What the pointer listener needs from the configuration for every press, as one immutable value. The listener
+/// answers presses while the X server holds the pointer frozen, so it reads this instead of taking the
+/// configuration lock (which is held across file writes and their fsync).
+struct InputSnapshot {
+    config::TriggerConfig trigger;  // gesture trigger; `trigger.show_trail` decides whether the trail is drawn
+    config::ScreenDrawingConfig drawing_trigger;
+    std::vector<std::string> excluded_application_paths;
+
+    static InputSnapshot from_config(const config::AppConfig& config);
+
+    friend bool operator==(const InputSnapshot&, const InputSnapshot&) = default;
+};
+
+/// Holds the latest `InputSnapshot`. `publish` is called with the configuration lock held after every change
+/// (and once at start-up), so snapshots are published in the order of the changes. `current` never waits for the
+/// configuration lock: it copies one shared pointer (the standard library guards that copy with a short internal
+/// spin, never a blocking mutex).
+class InputSnapshotPublisher {
+public:
+    explicit InputSnapshotPublisher(const config::AppConfig& initial);
+
+    void publish(const config::AppConfig& config);
+
+    /// Any thread. The returned snapshot stays valid and unchanged however often a new one is published.
+    std::shared_ptr<const InputSnapshot> current() const;
+
+private:
+    std::atomic<std::shared_ptr<const InputSnapshot>> m_current;
+};
+
+}  // namespace vortixa::input

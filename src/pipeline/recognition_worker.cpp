@@ -1,0 +1,98 @@
+#include "pipeline/recognition_worker.h"
+
+#include "common/thread_name.h"
+#include "recognition/match_json.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace vortixa::pipeline {
+
+using recognition::capture_event_json;
+using recognition::DEFAULT_MATCH_THRESHOLD;
+using recognition::GestureCaptureEvent;
+using recognition::REASON_NO_CANDIDATES;
+using recognition::recognize_binding;
+using recognition::SymbolMatchResult;
+
+namespace {
+
+overlay::CaptureIsCurrent is_current(const input::CaptureToken& token) {
+    return [token] { return token.is_current(); };
+}
+
+}  // namespace
+
+std::string failure_hint(config::AppLanguage language) {
+    switch (language) {
+    case config::AppLanguage::Zh: return "连续未识别，可调整精准度";
+    case config::AppLanguage::ZhTw: return "連續未辨識，可調整精確度";
+    case config::AppLanguage::En: break;
+    }
+    return "Several gestures were not recognized";
+}
+
+std::string match_subtitle(double confidence, config::AppLanguage language) {
+    char percent[64];
+    std::snprintf(percent, sizeof percent, "%.0f", confidence * 100.0);
+    if (language == config::AppLanguage::En)
+        return std::string("Match: ") + percent + "%";
+    return std::string("匹配度：") + percent + "%";
+}
+
+void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context) {
+    const auto started = std::chrono::steady_clock::now();
+
+    SymbolMatchResult result;
+    auto snapshot = context.config.read_or(std::optional<config::AppConfig>{},
+                                           [](const config::AppConfig& c) { return std::optional(c); });
+    if (snapshot) {
+        result = recognize_binding(*snapshot, item.points);
+    } else {
+        result.rejected_reason = kPoisonedLockMessage;
+        result.match_threshold = DEFAULT_MATCH_THRESHOLD;
+    }
+    snapshot.reset();
+    const auto language =
+        context.config.read_or(config::AppLanguage::En, [](const config::AppConfig& c) { return c.language; });
+
+    context.traces.record(item.points, result, std::chrono::steady_clock::now() - started);
+
+    if (result.matched) {
+        const config::GestureBinding& binding = *result.matched;
+        context.feedback.register_acceptance();
+        context.events.emit(GESTURE_CAPTURED_EVENT,
+                            capture_event_json(GestureCaptureEvent{binding.name, true, std::nullopt, result.score,
+                                                                   result.confidence, std::nullopt}));
+        context.display.show_card(
+            overlay::GestureHudEvent{"success", binding.name, match_subtitle(result.confidence, language),
+                                     binding.action, result.score, result.confidence},
+            overlay::CardPlacement::WhereTheStrokeWas, is_current(item.token));
+        context.actions.start(
+            AcceptedGesture{binding.name, binding.action, result.score, result.confidence, item.token});
+        return;
+    }
+
+    const std::string reason = result.rejected_reason.value_or(REASON_NO_CANDIDATES);
+    context.events.emit(GESTURE_CAPTURED_EVENT, capture_event_json(GestureCaptureEvent{
+                                                    std::nullopt, false, "Gesture not recognized: " + reason,
+                                                    result.score, result.confidence, result.rejected_reason}));
+    if (context.feedback.register_rejection())
+        context.display.show_card(
+            overlay::GestureHudEvent{"info", failure_hint(language), std::nullopt, std::nullopt, std::nullopt, 0.0},
+            overlay::CardPlacement::WhereTheStrokeWas, is_current(item.token));
+}
+
+void run_recognition_worker(StrokeQueue& queue, RecognitionWorkerContext& context) {
+    while (auto item = queue.pop())
+        process_stroke(*item, context);
+}
+
+std::thread start_recognition_worker(std::shared_ptr<StrokeQueue> queue, RecognitionWorkerContext context) {
+    return std::thread([queue = std::move(queue), context]() mutable {
+        set_current_thread_name("gesture-recognition");
+        run_recognition_worker(*queue, context);
+    });
+}
+
+}  // namespace vortixa::pipeline

@@ -1,0 +1,50 @@
+#include "recognition/match_json.h"
+
+#include <cmath>
+
+namespace vortixa::recognition {
+namespace {
+
+Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+}  // namespace
+
+Json number_or_null(std::optional<double> value) {
+    if (!value || !std::isfinite(*value))
+        return nullptr;
+    return *value;
+}
+
+Json candidate_json(const CandidateScore& candidate) {
+    Json json = Json::object();
+    json["bindingId"] = candidate.binding_id;
+    json["confidence"] = number_or_null(candidate.confidence);
+    return json;
+}
+
+Json match_result_json(const SymbolMatchResult& result) {
+    Json json = Json::object();
+    json["matchedBindingId"] = result.matched ? Json(result.matched->id) : Json(nullptr);
+    json["rejectedReason"] = text_or_null(result.rejected_reason);
+    json["score"] = number_or_null(result.score);
+    json["confidence"] = number_or_null(result.confidence);
+    json["matchThreshold"] = number_or_null(result.match_threshold);
+    Json candidates = Json::array();
+    for (const auto& candidate : result.top_candidates)
+        candidates.push_back(candidate_json(candidate));
+    json["topCandidates"] = std::move(candidates);
+    return json;
+}
+
+Json capture_event_json(const GestureCaptureEvent& event) {
+    Json json = Json::object();
+    json["matchedBinding"] = text_or_null(event.matched_binding);
+    json["ok"] = event.ok;
+    json["message"] = text_or_null(event.message);
+    json["score"] = number_or_null(event.score);
+    json["confidence"] = number_or_null(event.confidence);
+    json["rejectedReason"] = text_or_null(event.rejected_reason);
+    return json;
+}
+
+}  // namespace vortixa::recognition

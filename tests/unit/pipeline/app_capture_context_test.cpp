@@ -1,0 +1,87 @@
+#include "pipeline/app_capture_context.h"
+
+#include "input/stroke_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+namespace vortixa::pipeline {
+namespace {
+
+using input::CaptureContext;
+using input::CaptureOutput;
+using input::CaptureQueue;
+using input::FinishedStroke;
+using input::GestureProgressEvent;
+using input::make_mouse_callback;
+using input::MouseCallback;
+using input::MouseEvent;
+using input::MouseEventKind;
+using input::PressInputs;
+
+std::shared_ptr<shell::AppState> make_state(config::AppConfig config = {}) {
+    return std::make_shared<shell::AppState>(std::move(config), std::nullopt,
+                                             [](const config::AppConfig&) { return Result<void>(); });
+}
+
+TEST(AppCaptureContext, PressIsAnsweredWhileAnotherThreadHoldsTheConfigurationLock) {
+    auto state = make_state();
+    std::promise<void> locked;
+    std::promise<void> release;
+    std::thread holder([&] {
+        auto lock = state->config.lock();
+        ASSERT_TRUE(lock.has_value());
+        locked.set_value();
+        release.get_future().wait();  // as a save holds it across the file write and its fsync
+    });
+    locked.get_future().wait();
+
+    auto context = std::make_shared<AppCaptureContext>(state, AppCaptureContext::Sources{});
+    auto queue = std::make_shared<CaptureQueue>();
+    auto callback = make_mouse_callback(context, queue);
+    auto answer = std::async(std::launch::async, [&] {
+        return callback(MouseEvent{MouseEventKind::RightDown, {}, 10, 10, 0});
+    });
+    const bool answered = answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    release.set_value();
+    holder.join();
+    ASSERT_TRUE(answered) << "the press waited for the configuration lock";
+    EXPECT_TRUE(answer.get());
+}
+
+TEST(AppCaptureContext, ReadsTheLatestSnapshotFlagsAndFrontmostApplication) {
+    config::AppConfig config;
+    config.input_control.excluded_application_paths = {"/apps/excluded.desktop"};
+    auto state = make_state(config);
+    std::optional<std::string> frontmost = "/apps/excluded.desktop";
+    bool editing_seen = false;
+    AppCaptureContext context(state, {[&] { return frontmost; },
+                                      [&](const std::optional<std::string>&, bool editing) {
+                                          editing_seen = editing;
+                                          return editing;
+                                      },
+                                      {}});
+    EXPECT_TRUE(is_capture_blocked(context.read_press_inputs())) << "excluded";
+    frontmost.reset();
+    EXPECT_FALSE(is_capture_blocked(context.read_press_inputs())) << "unknown frontmost excludes nothing";
+    state->paused.store(true);
+    EXPECT_TRUE(is_capture_blocked(context.read_press_inputs()));
+    state->paused.store(false);
+    state->gesture_editing.store(true);
+    EXPECT_TRUE(is_capture_blocked(context.read_press_inputs())) << "self active while editing";
+    EXPECT_TRUE(editing_seen);
+
+    auto changed = state->change_config([](config::AppConfig& c) -> Result<shell::ConfigChange> {
+        c.trigger.modifiers = {config::ModifierKey::Control};
+        return shell::ConfigChange::Changed;
+    });
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(context.read_press_inputs().snapshot->trigger.modifiers,
+              std::vector<config::ModifierKey>{config::ModifierKey::Control})
+        << "a change takes effect at the next press";
+}
+
+}  // namespace
+}  // namespace vortixa::pipeline

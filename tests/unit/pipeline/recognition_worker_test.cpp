@@ -1,0 +1,196 @@
+#include "pipeline/recognition_worker.h"
+
+#include "support/fake_result_display.h"
+#include "support/stroke_generators.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace vortixa::pipeline {
+namespace {
+
+using gesture::GesturePoint;
+using recognition::FailureFeedback;
+using recognition::SymbolMatchResult;
+
+using Json = nlohmann::ordered_json;
+
+struct RecordingEvents : EventBus {
+    std::vector<std::pair<std::string, Json>> emitted;
+    void emit(const std::string& event, const Json& payload) override { emitted.emplace_back(event, payload); }
+};
+
+using testing::RecordingResultDisplay;
+
+struct RecordingActions : ActionStarter {
+    std::vector<AcceptedGesture> started;
+    void start(AcceptedGesture gesture) override { started.push_back(std::move(gesture)); }
+};
+
+struct RecordingTraces : gesture_diagnostics::TraceSink {
+    std::vector<std::pair<std::size_t, SymbolMatchResult>> recorded;
+    void record(const std::vector<GesturePoint>& points, const SymbolMatchResult& result,
+                std::chrono::nanoseconds duration) override {
+        EXPECT_GE(duration.count(), 0);
+        recorded.emplace_back(points.size(), result);
+    }
+};
+
+const testing::Stroke kVee = testing::polyline_stroke({{100, 100}, {160, 220}, {220, 100}});
+const testing::Stroke kCircle = testing::arc_stroke({300, 300}, 100, 100, 0, 350);
+
+config::AppConfig vee_config(config::AppLanguage language = config::AppLanguage::En) {
+    config::AppConfig config;
+    config.language = language;
+    auto binding = testing::binding_for("vee-id", kVee);
+    binding.name = "New Tab";
+    binding.action = actions::Action{actions::ActionType::SendShortcut, "Ctrl+T"};
+    config.bindings.push_back(binding);
+    return config;
+}
+
+class RecognitionWorkerTest : public ::testing::Test {
+protected:
+    explicit RecognitionWorkerTest(config::AppConfig config = vee_config()) : state(std::move(config)) {}
+
+    void process(const testing::Stroke& points) { process_stroke(StrokeItem{points, token()}, context); }
+
+    input::CaptureToken token() { return input::CaptureToken{counter, counter->load()}; }
+
+    Guarded<config::AppConfig> state;
+    RecordingEvents events;
+    RecordingResultDisplay display;
+    RecordingActions actions;
+    RecordingTraces traces;
+    FailureFeedback feedback;
+    RecognitionWorkerContext context{state, events, display, actions, traces, feedback};
+    std::shared_ptr<input::CaptureCounter> counter = std::make_shared<input::CaptureCounter>(7);
+};
+
+TEST_F(RecognitionWorkerTest, AcceptedGestureAnnouncesShowsAndStartsTheAction) {
+    process(kVee);
+
+    ASSERT_EQ(traces.recorded.size(), 1u);
+    EXPECT_EQ(traces.recorded[0].first, kVee.size());
+    ASSERT_EQ(events.emitted.size(), 1u);
+    EXPECT_EQ(events.emitted[0].first, "gesture-captured");
+    EXPECT_EQ(events.emitted[0].second.dump(), R"({"matchedBinding":"New Tab","ok":true,"message":null,"score":)" +
+                                                   Json(*traces.recorded[0].second.score).dump() + R"(,"confidence":)" +
+                                                   Json(traces.recorded[0].second.confidence).dump() +
+                                                   R"(,"rejectedReason":null})");
+
+    const auto successes = display.cards("success");
+    ASSERT_EQ(successes.size(), 1u);
+    const auto& [card, placement, card_is_current] = successes[0];
+    EXPECT_EQ(card.title, "New Tab");
+    EXPECT_EQ(card.subtitle, "Match: 100%");
+    ASSERT_TRUE(card.action.has_value());
+    EXPECT_EQ(card.action->text, "Ctrl+T");
+    EXPECT_EQ(placement, overlay::CardPlacement::WhereTheStrokeWas);
+    EXPECT_TRUE(card_is_current());
+    counter->fetch_add(1);  // the next stroke starts: the card is stale
+    EXPECT_FALSE(card_is_current());
+
+    ASSERT_EQ(actions.started.size(), 1u);
+    EXPECT_EQ(actions.started[0].binding_name, "New Tab");
+    EXPECT_EQ(actions.started[0].action, *card.action);
+    EXPECT_EQ(actions.started[0].token.counter, counter);
+    EXPECT_TRUE(display.cards("info").empty());
+}
+
+TEST_F(RecognitionWorkerTest, RejectionAnnouncesTheReasonAndTheThirdInARowShowsTheHintOnce) {
+    for (int i = 0; i < 4; ++i)
+        process(kCircle);
+    ASSERT_EQ(events.emitted.size(), 4u);
+    const Json& payload = events.emitted[0].second;
+    EXPECT_EQ(payload["matchedBinding"], nullptr);
+    EXPECT_EQ(payload["ok"], false);
+    EXPECT_EQ(payload["message"], "Gesture not recognized: low-confidence");
+    EXPECT_EQ(payload["rejectedReason"], "low-confidence");
+    EXPECT_TRUE(payload["score"].is_number());
+    const auto hints = display.cards("info");
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0].card.title, "Several gestures were not recognized");
+    EXPECT_FALSE(hints[0].card.subtitle.has_value());
+    EXPECT_TRUE(actions.started.empty());
+
+    // An acceptance starts the count again: three more rejections show the hint again.
+    process(kVee);
+    process({{1, 1}});  // too short counts as well
+    process(kCircle);
+    EXPECT_EQ(display.cards("info").size(), 1u);
+    process(kCircle);
+    EXPECT_EQ(display.cards("info").size(), 2u);
+}
+
+TEST_F(RecognitionWorkerTest, DamagedConfigurationLockRejectsWithoutMatching) {
+    try {
+        auto lock = state.lock();
+        ASSERT_TRUE(lock.has_value());
+        throw std::runtime_error("failed while holding the configuration");
+    } catch (const std::runtime_error&) {
+    }
+    ASSERT_TRUE(state.is_damaged());
+
+    process(kVee);
+    ASSERT_EQ(traces.recorded.size(), 1u);
+    const SymbolMatchResult& result = traces.recorded[0].second;
+    EXPECT_EQ(result.rejected_reason, "poisoned lock: another task failed inside");
+    EXPECT_EQ(result.match_threshold, 0.75);
+    EXPECT_EQ(result.confidence, 0.0);
+    EXPECT_TRUE(result.top_candidates.empty());
+    EXPECT_EQ(events.emitted[0].second["message"], "Gesture not recognized: poisoned lock: another task failed inside");
+    EXPECT_TRUE(actions.started.empty());
+}
+
+TEST(RecognitionWorkerTexts, HintAndSubtitleFollowTheLanguage) {
+    EXPECT_EQ(failure_hint(config::AppLanguage::Zh), "连续未识别，可调整精准度");
+    EXPECT_EQ(failure_hint(config::AppLanguage::ZhTw), "連續未辨識，可調整精確度");
+    EXPECT_EQ(match_subtitle(0.8712, config::AppLanguage::En), "Match: 87%");
+    EXPECT_EQ(match_subtitle(0.8712, config::AppLanguage::Zh), "匹配度：87%");
+    EXPECT_EQ(match_subtitle(0.8712, config::AppLanguage::ZhTw), "匹配度：87%");
+    EXPECT_EQ(match_subtitle(0.996, config::AppLanguage::En), "Match: 100%");
+}
+
+TEST(RecognitionWorkerThread, ProcessesQueuedStrokesInOrderAndExitsWhenClosed) {
+    Guarded<config::AppConfig> state(vee_config(config::AppLanguage::Zh));
+    RecordingEvents events;
+    RecordingResultDisplay display;
+    RecordingActions actions;
+    RecordingTraces traces;
+    FailureFeedback feedback;
+    auto queue = std::make_shared<StrokeQueue>();
+    auto counter = std::make_shared<input::CaptureCounter>(0);
+    for (std::uint64_t i = 0; i < 5; ++i) {
+        ASSERT_TRUE(queue->push(StrokeItem{i % 2 == 0 ? kVee : kCircle, input::CaptureToken{counter, i}}));
+    }
+    auto worker = start_recognition_worker(queue, {state, events, display, actions, traces, feedback});
+    queue->close();  // the queued strokes are still processed
+    worker.join();
+
+    EXPECT_FALSE(queue->push(StrokeItem{kVee, {}}));
+    ASSERT_EQ(events.emitted.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(events.emitted[i].second["ok"], i % 2 == 0) << i;
+    const auto successes = display.cards("success");
+    ASSERT_EQ(successes.size(), 3u);
+    EXPECT_EQ(successes[0].card.subtitle, "匹配度：100%");
+    counter->store(4);  // the last card belongs to the fifth capture
+    EXPECT_TRUE(successes[2].is_current());
+    EXPECT_FALSE(successes[0].is_current());
+    EXPECT_EQ(actions.started.size(), 3u);
+}
+
+TEST(CaptureToken, IsCurrentUntilTheCounterMoves) {
+    auto counter = std::make_shared<input::CaptureCounter>(3);
+    const input::CaptureToken token{counter, 3};
+    EXPECT_TRUE(token.is_current());
+    counter->fetch_add(1);
+    EXPECT_FALSE(token.is_current());
+    EXPECT_FALSE(input::CaptureToken{}.is_current());
+}
+
+}  // namespace
+}  // namespace vortixa::pipeline

@@ -1,0 +1,157 @@
+// The production recognizer against the direct transcription of the matching definition, on many generated
+// strokes: same verdict, reason, candidate order, and confidences within 1e-9.
+#include "recognition/recognizer.h"
+
+#include "support/reference_recognizer.h"
+#include "support/sanitizer_build.h"
+#include "support/stroke_generators.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <optional>
+
+namespace vortixa::recognition {
+namespace {
+
+using gesture::GesturePoint;
+using gesture::SymbolTemplate;
+
+using testing::Stroke;
+
+#ifdef VORTIXA_UNDER_ASAN
+constexpr int kStrokeCount =
+    1'000;  // the oracle is slow in the unoptimized sanitizer build; the normal build runs them all
+#else
+constexpr int kStrokeCount = 10'000;
+#endif
+
+std::vector<config::GestureBinding> shape_pool() {
+    using testing::arc_stroke;
+    using testing::binding_for;
+    using testing::polyline_stroke;
+    const std::vector<Stroke> shapes{
+        polyline_stroke({{400, 300}, {100, 300}}),
+        polyline_stroke({{100, 300}, {400, 300}}),
+        polyline_stroke({{300, 400}, {300, 100}}),
+        polyline_stroke({{100, 100}, {160, 220}, {220, 100}}),
+        polyline_stroke({{100, 100}, {150, 230}, {220, 110}}),  // nearly the same V
+        polyline_stroke({{100, 220}, {160, 100}, {220, 220}}),
+        polyline_stroke({{100, 100}, {100, 250}, {200, 250}}),
+        polyline_stroke({{100, 100}, {250, 100}, {100, 250}, {250, 250}}),
+        polyline_stroke({{100, 200}, {140, 120}, {180, 200}, {220, 120}, {260, 200}}),
+        polyline_stroke({{400, 300}, {250, 360}, {100, 300}}),
+        arc_stroke({300, 300}, 100, 100, 0, 350),
+        arc_stroke({300, 300}, 100, 100, 0, -350),
+        arc_stroke({300, 300}, 120, 80, 180, 180),
+    };
+    std::vector<config::GestureBinding> pool;
+    for (const auto& s : shapes)
+        pool.push_back(binding_for("shape-" + std::to_string(pool.size()), s));
+    return pool;
+}
+
+void expect_same(const SymbolMatchResult& actual, const SymbolMatchResult& expected) {
+    ASSERT_EQ(actual.rejected_reason, expected.rejected_reason);
+    ASSERT_EQ(actual.matched.has_value(), expected.matched.has_value());
+    if (actual.matched) {
+        ASSERT_EQ(actual.matched->id, expected.matched->id);
+    }
+    ASSERT_EQ(actual.top_candidates.size(), expected.top_candidates.size());
+    for (std::size_t i = 0; i < actual.top_candidates.size(); ++i) {
+        ASSERT_EQ(actual.top_candidates[i].binding_id, expected.top_candidates[i].binding_id) << i;
+        ASSERT_NEAR(actual.top_candidates[i].confidence, expected.top_candidates[i].confidence, 1e-9) << i;
+    }
+    ASSERT_NEAR(actual.confidence, expected.confidence, 1e-9);
+    ASSERT_EQ(actual.score.has_value(), expected.score.has_value());
+    if (actual.score) {
+        ASSERT_NEAR(*actual.score, *expected.score, 1e-9);
+    }
+    ASSERT_TRUE(actual.match_threshold == expected.match_threshold ||
+                (std::isnan(actual.match_threshold) && std::isnan(expected.match_threshold)));
+}
+
+TEST(RecognizerEquivalence, AgreesWithTheDirectDefinitionOnGeneratedStrokes) {
+    const auto pool = shape_pool();
+    std::mt19937_64 random(20240611);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const double thresholds[] = {0.75, 0.65, 0.85, 0.5, 0.95, std::nan("")};
+    std::map<std::string, int> verdicts;
+
+    for (int i = 0; i < kStrokeCount; ++i) {
+        // Half the strokes are drawn after a bound shape (resized, jittered, sometimes backwards), so that
+        // acceptance, ambiguity and reversal all occur; the rest come from every stroke family.
+        Stroke stroke;
+        std::optional<std::size_t> source;
+        if (i % 2 == 0) {
+            source = pick(pool.size());
+            stroke = pool[*source].symbol_template->raw_points;
+            const double scale = std::uniform_real_distribution<double>(0.3, 3.0)(random);
+            for (auto& p : stroke)
+                p = {p.x * scale, p.y * scale};
+            stroke =
+                testing::jittered(std::move(stroke), std::uniform_real_distribution<double>(0.0, 8.0)(random), random);
+            if (pick(4) == 0)
+                stroke = testing::reversed(std::move(stroke));
+        } else {
+            stroke = testing::random_stroke(random);
+        }
+
+        config::AppConfig config;
+        config.trigger.match_threshold = thresholds[pick(std::size(thresholds))];
+        // The oracle's cost grows with the number of bindings, so most configurations hold one.
+        const std::size_t binding_count = pick(4) == 0 ? 2 + pick(3) : 1;
+        for (std::size_t b = 0; b < binding_count; ++b)
+            config.bindings.push_back(pool[pick(pool.size())]);
+        if (source && binding_count > 1 && pick(2) == 0)
+            config.bindings[pick(binding_count)] = pool[*source];
+        switch (pick(12)) {
+        case 0: config.bindings.front().enabled = false; break;
+        case 1: config.bindings.front().symbol_template->raw_points.resize(1); break;  // stored form only
+        case 2: config.bindings.front().symbol_template.reset(); break;
+        default: break;
+        }
+
+        SCOPED_TRACE(i);
+        const auto expected = reference::recognize_binding(config, stroke);
+        ASSERT_NO_FATAL_FAILURE(expect_same(recognize_binding(config, stroke), expected));
+        ++verdicts[expected.rejected_reason.value_or("accepted")];
+    }
+    for (const char* verdict : {"accepted", REASON_STROKE_TOO_SHORT, REASON_NO_CANDIDATES, REASON_LOW_CONFIDENCE,
+                                REASON_AMBIGUOUS, REASON_REVERSED}) {
+        EXPECT_GT(verdicts[verdict], 0) << verdict << " never occurred";
+    }
+    for (const auto& [verdict, count] : verdicts)
+        std::cout << verdict << ": " << count << "\n";
+}
+
+TEST(RecognizerEquivalence, AgreesOnLargeConfigurationsWithTiedTemplates) {
+    // Many candidates exercise the ranking shortcuts; repeated templates tie exactly and must keep binding order.
+    auto pool = shape_pool();
+    std::vector<config::GestureBinding> bindings;
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        bindings.push_back(pool[i]);
+        if (i % 4 == 1) {
+            auto twin = pool[i];
+            twin.id += "-twin";
+            bindings.insert(bindings.begin() + static_cast<std::ptrdiff_t>(i / 2), twin);
+        }
+    }
+    config::AppConfig config;
+    config.bindings = bindings;
+    std::mt19937_64 random(77);
+    for (int i = 0; i < kStrokeCount / 100; ++i) {
+        Stroke stroke =
+            i % 3 == 0 ? testing::random_stroke(random)
+                       : testing::jittered(pool[static_cast<std::size_t>(i) % pool.size()].symbol_template->raw_points,
+                                           3.0, random);
+        SCOPED_TRACE(i);
+        ASSERT_NO_FATAL_FAILURE(
+            expect_same(recognize_binding(config, stroke), reference::recognize_binding(config, stroke)));
+    }
+}
+
+}  // namespace
+}  // namespace vortixa::recognition
