@@ -19,6 +19,7 @@ import { Overview } from './Overview';
 import { PreferencesView } from './PreferencesView';
 import { Toast, type ToastState } from './Toast';
 import { ToolsView } from './ToolsView';
+import type { PadState } from './draft';
 import { Workbench } from './Workbench';
 
 export type View = 'overview' | 'workbench' | 'tools' | 'preferences';
@@ -34,12 +35,6 @@ interface PickerRequest {
   mode: 'action' | 'exclusion';
   selected_path: string;
   answer: (app: InstalledApplication | null) => void;
-}
-
-export interface PadState {
-  points: GesturePoint[];
-  /// The points come from a stored template and are fitted into the pad.
-  fit: boolean;
 }
 
 const ACCESSIBILITY_POLL_MS = 1500;

@@ -6,7 +6,7 @@ import { Icon } from '../../ui/Icon';
 import { ShortcutRecorder } from '../../ui/ShortcutRecorder';
 import { use_settings } from './context';
 import { GesturePad } from './GesturePad';
-import type { PadState } from './SettingsPage';
+import type { PadState } from './draft';
 
 const NAME_MIN_WIDTH = 52;
 const NAME_MAX_WIDTH = 360;

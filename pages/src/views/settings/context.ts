@@ -1,7 +1,7 @@
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import type { Translate } from '../../i18n';
-import type { NativeClient } from '../../runtime/client';
+import type { NativeClient } from '../../runtime/native-client';
 import type { Platform } from '../../runtime/platform';
 import type { AppConfig, InstalledApplication } from '../../runtime/types';
 
