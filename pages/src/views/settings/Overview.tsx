@@ -1,3 +1,4 @@
+import { useState } from 'preact/hooks';
 import { search_placeholder } from '../../i18n';
 import { action_summary, filter_bindings, type ListFilter } from '../../lib/binding-list';
 import type { GestureBinding } from '../../runtime/types';
@@ -6,6 +7,13 @@ import { Switch } from '../../ui/Switch';
 import { BindingIcon } from './BindingIcon';
 import { use_settings } from './context';
 import { GestureThumbnail } from './GestureThumbnail';
+
+/// The gesture list's search text and state filter; they outlive a visit to another view.
+export function use_gesture_filter() {
+  const [search, set_search] = useState('');
+  const [filter, set_filter] = useState<ListFilter>('all');
+  return { search, filter, set_search, set_filter };
+}
 
 export function Header({ version }: { version: string }) {
   const { t } = use_settings();
