@@ -62,6 +62,24 @@ describe('preferences', () => {
     expect(stub.calls_of('save_appearance')[0]).toEqual({ appearance: 'dark' });
   });
 
+  it.each([
+    ['light', 'dark', 'rgb(241, 245, 249)'],
+    ['dark', 'light', 'rgb(15, 23, 42)'],
+    ['auto', 'dark', 'rgb(15, 23, 42)'],
+    ['auto', 'light', 'rgb(241, 245, 249)'],
+  ] as const)('paints the %s appearance on a %s system with its palette', async (appearance, system, background) => {
+    const stub = new NativeStub();
+    stub.config.appearance = appearance;
+    const { page } = await harness.open({ color_scheme: system }, stub);
+    await run_until(() => page.locator('.binding-card').first().isVisible(), { timeout: 10000 });
+    const colours = await page.evaluate(() => {
+      const style = (selector: string) => getComputedStyle(document.querySelector(selector)!);
+      return { background: style('body').backgroundColor, card: style('.binding-card').backgroundColor };
+    });
+    expect(colours.background).toBe(background);
+    expect(colours.card).toBe(background === 'rgb(15, 23, 42)' ? 'rgb(30, 41, 59)' : 'rgb(255, 255, 255)');
+  });
+
   it('shows "triggerConflict" translated and keeps the stored values', async () => {
     const stub = new NativeStub();
     stub.config.language = 'zh';
