@@ -112,6 +112,27 @@ describe('recording on the pad', () => {
     expect(stub.calls_of('build_symbol_template')).toHaveLength(1);
   });
 
+  it('re-records a stored gesture without moving the pad, so the stroke keeps its shape', async () => {
+    const { page, stub } = await open_settings();
+    await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
+    await run_until(() => page.getByTestId('gesture-pad').isVisible());
+    const pad = page.getByTestId('gesture-pad');
+    const before = (await pad.boundingBox())!;
+    await page.mouse.move(before.x + 40, before.y + 100);
+    await page.mouse.down({ button: 'right' });
+    for (let x = 60; x <= 300; x += 40) {
+      await page.mouse.move(before.x + x, before.y + 100, { steps: 2 });
+      expect(await pad.boundingBox(), `pad at x = ${x}`).toEqual(before);
+    }
+    expect(await page.getByText('Draw a gesture stroke first').isVisible()).toBe(false);
+    await page.mouse.up({ button: 'right' });
+    await run_until(() => stub.calls_of('build_symbol_template').length === 1);
+    const points = stub.calls_of('build_symbol_template')[0]!.points as { x: number; y: number }[];
+    expect(points.filter((p) => p.y !== 100)).toEqual([]);
+    expect(points[0]).toEqual({ x: 40, y: 100 });
+    expect(points.at(-1)).toEqual({ x: 300, y: 100 });
+  });
+
   it('restores the previous gesture when the window loses focus mid-stroke', async () => {
     const { page, stub } = await open_settings();
     await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();

@@ -215,6 +215,8 @@ export function Workbench({
   onClearPad: () => void;
 }) {
   const { t, platform } = use_settings();
+  // Nothing above the pad may appear or go while a stroke is drawn: the pad would move under the pointer.
+  const [stroking, set_stroking] = useState(false);
   const can_save = dirty && validation === null;
   const action_invalid = validate_action(draft.action, platform);
   const hint = trigger_button === 'middle' ? t('drawHintMiddle') : t('drawHintRight');
@@ -253,11 +255,13 @@ export function Workbench({
           </button>
         </div>
       </header>
-      {dirty && validation && (
-        <p class="validation-message" role="status">
-          {t(validation)}
-        </p>
-      )}
+      <div class="validation-slot">
+        {dirty && validation && !stroking && (
+          <p class="validation-message" role="status">
+            {t(validation)}
+          </p>
+        )}
+      </div>
       <div class="workbench-panels">
         <section class="panel recorder-panel" aria-labelledby="recorder-title">
           <div class="panel-header">
@@ -273,9 +277,18 @@ export function Workbench({
             trigger_button={trigger_button}
             hint={hint}
             label={t('recorder')}
-            onStart={onStrokeStart}
-            onAbort={onStrokeAbort}
-            onEnd={onStrokeEnd}
+            onStart={() => {
+              set_stroking(true);
+              onStrokeStart();
+            }}
+            onAbort={() => {
+              set_stroking(false);
+              onStrokeAbort();
+            }}
+            onEnd={(points) => {
+              set_stroking(false);
+              onStrokeEnd(points);
+            }}
           />
         </section>
         <section class="panel binding-panel" aria-labelledby="binding-title">
