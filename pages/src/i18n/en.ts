@@ -135,7 +135,7 @@ export const en = {
   disabled: 'Disabled',
   shortcutPlaceholder: 'Click, then press shortcut',
   shortcutRecording: 'Press shortcut now...',
-  shortcutUnsupported: 'Unsupported key',
+  shortcutUnsupported: 'Unsupported key: {name}',
   clearShortcut: 'Clear',
   commandPlaceholder: 'e.g. firefox --new-window https://example.com',
   saveAsDraft: 'Save as Draft',

@@ -137,7 +137,7 @@ export const zhTW: MessageTable = {
   disabled: '已停用',
   shortcutPlaceholder: '點一下後按下快速鍵',
   shortcutRecording: '請按下快速鍵…',
-  shortcutUnsupported: '不支援的按鍵',
+  shortcutUnsupported: '不支援的按鍵：{name}',
   clearShortcut: '清除',
   commandPlaceholder: '例如 firefox --new-window https://example.com',
   saveAsDraft: '儲存為草稿',

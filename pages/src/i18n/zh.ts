@@ -137,7 +137,7 @@ export const zh: MessageTable = {
   disabled: '已停用',
   shortcutPlaceholder: '点击后按下快捷键',
   shortcutRecording: '请按下快捷键…',
-  shortcutUnsupported: '不支持的按键',
+  shortcutUnsupported: '不支持的按键：{name}',
   clearShortcut: '清除',
   commandPlaceholder: '例如 firefox --new-window https://example.com',
   saveAsDraft: '存为草稿',

@@ -371,13 +371,50 @@ describe('shortcut recorder', () => {
     }
   });
 
+  it('records Super as Cmd, also where the web view leaves metaKey unset', async () => {
+    const { page } = await open_settings();
+    await open_shortcut(page);
+    await page.keyboard.press('Meta+KeyL');
+    await run_until(async () => (await shortcut_caps(page)).join(' ') === 'Super L');
+    expect(await page.getByRole('button', { name: /^Shortcut:/ }).getAttribute('aria-label')).toBe('Shortcut: Cmd+L');
+    await page.getByRole('button', { name: /^Shortcut:/ }).click();
+    await page.evaluate(() => {
+      const send = (type: string, key: string, code: string) =>
+        window.dispatchEvent(new KeyboardEvent(type, { key, code, bubbles: true, cancelable: true }));
+      send('keydown', 'Super', 'MetaLeft');
+      send('keydown', 'k', 'KeyK');
+      send('keyup', 'k', 'KeyK');
+      send('keyup', 'Super', 'MetaLeft');
+    });
+    await run_until(async () => (await page.getByRole('button', { name: /^Shortcut:/ }).getAttribute('aria-label')) === 'Shortcut: Cmd+K');
+  });
+
+  it('records function, page and editing keys', async () => {
+    const { page } = await open_settings();
+    await open_shortcut(page);
+    for (const [keys, expected] of [
+      ['Control+PageDown', 'Ctrl+PageDown'],
+      ['F5', 'F5'],
+      ['Shift+Insert', 'Shift+Insert'],
+      ['Control+Home', 'Ctrl+Home'],
+    ]) {
+      await page.keyboard.press(keys!);
+      await run_until(
+        async () => (await page.getByRole('button', { name: /^Shortcut:/ }).getAttribute('aria-label')) === `Shortcut: ${expected}`,
+        { message: `${keys} -> ${expected}` },
+      );
+      await page.getByRole('button', { name: /^Shortcut:/ }).click();
+    }
+  });
+
   it('waits on a lone modifier, reports an unsupported key and cancels on Escape', async () => {
     const { page } = await open_settings();
     await open_shortcut(page);
     await page.keyboard.press('Control');
     expect(await page.getByText('Press shortcut now...').isVisible()).toBe(true);
-    await page.keyboard.press('Insert');
-    await run_until(() => page.getByText('Unsupported key').isVisible());
+    await page.keyboard.press('Control+Pause');
+    await run_until(() => page.getByRole('alert').getByText('Unsupported key: Pause').isVisible());
+    expect(await page.getByText('Press shortcut now...').isVisible()).toBe(true);
     await page.keyboard.press('Escape');
     await run_until(() => page.getByText('Click, then press shortcut').isVisible());
     expect(await page.getByTestId('gesture-pad').isVisible()).toBe(true);

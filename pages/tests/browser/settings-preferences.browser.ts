@@ -213,6 +213,10 @@ describe('tools', () => {
     await run_until(() => page.locator('.shortcut-recorder [role="alert"]').isVisible());
     expect(await page.locator('.shortcut-recorder [role="alert"]').textContent()).toBe('Shortcut must include a modifier');
     await recorder.click();
+    // Global shortcuts take no function keys: said under the recorder, which keeps listening.
+    await page.keyboard.press('Control+F5');
+    await run_until(async () => (await page.locator('.shortcut-recorder [role="alert"]').textContent()) === 'Unsupported key: F5');
+    expect(stub.calls_of('save_scratchpad_shortcut')).toHaveLength(1);
     await page.keyboard.press('Control+Alt+KeyN');
     await run_until(async () => (await toast_text(page)) === 'Scratchpad shortcut updated');
     expect(stub.calls_of('save_scratchpad_shortcut').slice(1)).toEqual([{ shortcut: 'Ctrl+Alt+N' }]);

@@ -120,6 +120,7 @@ function ActionFields({
             platform={platform}
             t={t}
             label={t('shortcut')}
+            keys="action"
             onChange={(shortcut) => onChange({ type: 'sendShortcut', shortcut })}
           />
         </div>
