@@ -1,5 +1,6 @@
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { NativeStub } from './support/native-stub';
 import { Harness, run_until, type OpenedPage } from './support/harness';
 
 const harness = new Harness();
@@ -9,8 +10,8 @@ afterAll(() => harness.stop());
 
 const line = (count: number, y = 200) => Array.from({ length: count }, (_, i) => ({ x: 100 + i * 12, y: y + (i % 3) }));
 
-async function open_overlay(options: Parameters<Harness['open']>[0] = {}): Promise<OpenedPage> {
-  const opened = await harness.open({ window: 'gesture-overlay', viewport: { width: 800, height: 500 }, ...options });
+async function open_overlay(options: Parameters<Harness['open']>[0] = {}, stub?: NativeStub): Promise<OpenedPage> {
+  const opened = await harness.open({ window: 'gesture-overlay', viewport: { width: 800, height: 500 }, ...options }, stub);
   await run_until(() => opened.page.evaluate(() => document.documentElement.classList.contains('overlay-document')));
   return opened;
 }
@@ -145,6 +146,49 @@ describe('overlay page', () => {
     await run_until(async () => (await hud_text(page))?.includes('與已存手勢差異較大，請按相同方向繪製'));
     await emit('gesture-progress', { phase: 'draw-start', points: line(1) });
     await run_until(async () => (await hud_text(page)) === null);
+  });
+
+  it.each([
+    ['en', 'The shell command failed.'],
+    ['zh', 'Shell 命令执行失败。'],
+    ['zh-TW', 'Shell 指令執行失敗。'],
+  ] as const)('shows a failed action as a failure card in %s, with the native text after it and a capped width', async (language, sentence) => {
+    const stub = new NativeStub();
+    stub.config.language = language;
+    const { page, emit } = await open_overlay({}, stub);
+    await run_until(async () => (await page.evaluate(() => document.documentElement.lang)) === (language === 'zh' ? 'zh-CN' : language));
+    const detail = `Command exited with status 127: sh: 1: frobnicate: not found ${'and more output '.repeat(12)}`;
+    await emit('gesture-hud', {
+      status: 'error',
+      title: 'Build the project',
+      subtitle: detail,
+      action: { type: 'runShellCommand', command: 'frobnicate --all' },
+      score: 0.91,
+      confidence: 0.88,
+    });
+    await run_until(async () => (await hud_text(page)) !== null);
+    const card = await page.evaluate(() => {
+      const hud = document.querySelector<HTMLElement>('[data-testid="hud"]')!;
+      const detail = hud.querySelector<HTMLElement>('.hud-detail');
+      const subtitle = hud.querySelector<HTMLElement>('.hud-subtitle')!;
+      return {
+        width: hud.getBoundingClientRect().width,
+        failure_icon: hud.querySelector('.hud-status-error') !== null,
+        meter: hud.querySelector('.hud-meter') !== null,
+        subtitle: subtitle.textContent,
+        subtitle_colour: getComputedStyle(subtitle).color,
+        detail: detail?.textContent ?? null,
+        detail_size: detail ? parseFloat(getComputedStyle(detail).fontSize) : 0,
+        subtitle_size: parseFloat(getComputedStyle(subtitle).fontSize),
+        detail_cut: detail ? detail.scrollWidth > detail.clientWidth && getComputedStyle(detail).textOverflow === 'ellipsis' : false,
+      };
+    });
+    expect(card).toMatchObject({ failure_icon: true, meter: false, subtitle: sentence, detail });
+    // The danger text colour of the light palette, not the muted grey of other cards.
+    expect(card.subtitle_colour).toBe('rgb(185, 28, 28)');
+    expect(card.detail_size).toBeLessThan(card.subtitle_size);
+    expect(card.detail_cut).toBe(true);
+    expect(card.width).toBeLessThanOrEqual(520);
   });
 
   it('paints highlighter strokes until drawing mode ends, then dissolves them', async () => {
