@@ -213,6 +213,32 @@ describe('overlay page', () => {
     await run_until(() => particles_drawn(page));
     await run_until(async () => !(await particles_drawn(page)));
   });
+
+  it('dissolves separate highlighter strokes separately, with no particles along the jump between them', async () => {
+    const { page, emit } = await open_overlay();
+    const across = (y: number) => Array.from({ length: 21 }, (_, i) => ({ x: 100 + i * 10, y }));
+    for (const y of [100, 420]) {
+      await emit('gesture-progress', { phase: 'draw-start', points: across(y).slice(0, 1) });
+      await emit('gesture-progress', { phase: 'draw-update', points: across(y).slice(1) });
+      await emit('gesture-progress', { phase: 'draw-end', points: [] });
+    }
+    await emit('gesture-progress', { phase: 'draw-exit', points: [] });
+    await run_until(() => particles_drawn(page));
+    // The jump from the end of the first stroke (300, 100) to the start of the second (100, 420) crosses this box;
+    // the strokes' own particles drift less than 70 pixels from them.
+    const painted_between = () =>
+      page.evaluate(() => {
+        const canvas = document.querySelector<HTMLCanvasElement>('[data-testid="particles"]')!;
+        const ratio = window.devicePixelRatio || 1;
+        const data = canvas.getContext('2d')!.getImageData(150 * ratio, 200 * ratio, 100 * ratio, 120 * ratio).data;
+        for (let i = 3; i < data.length; i += 4) if (data[i] !== 0) return true;
+        return false;
+      });
+    for (let sample = 0; sample < 6; sample++) {
+      expect(await painted_between(), `sample ${sample}`).toBe(false);
+      await sleep(60);
+    }
+  });
 });
 
 describe('preview mode', () => {
