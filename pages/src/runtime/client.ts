@@ -52,7 +52,6 @@ export function create_native_client(bridge: VortixaBridge): NativeClient {
     checkAccessibility: () => call(bridge, 'check_accessibility'),
     requestAccessibility: () => nothing('request_accessibility'),
     setGestureEditing: (active) => nothing('set_gesture_editing', { active }),
-    showSuccessHud: (title) => nothing('show_success_hud', { title }),
     openScratchpad: () => nothing('open_scratchpad'),
     commitScratchpad: (text) => nothing('commit_scratchpad', { text }),
     clearScreenDrawing: () => nothing('clear_screen_drawing'),

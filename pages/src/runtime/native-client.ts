@@ -45,7 +45,6 @@ export interface NativeClient {
   checkAccessibility(): Promise<boolean>;
   requestAccessibility(): Promise<void>;
   setGestureEditing(active: boolean): Promise<void>;
-  showSuccessHud(title: string): Promise<void>;
   openScratchpad(): Promise<void>;
   commitScratchpad(text: string): Promise<void>;
   clearScreenDrawing(): Promise<void>;

@@ -85,7 +85,6 @@ export function create_preview_client(storage: Storage): NativeClient {
     checkAccessibility: async () => true,
     requestAccessibility: done,
     setGestureEditing: done,
-    showSuccessHud: done,
     openScratchpad: done,
     commitScratchpad: async (text) => {
       if (text.trim().length > 0) await navigator.clipboard?.writeText(text);

@@ -121,11 +121,10 @@ export function ShortcutRecorder({
           </button>
         )}
       </div>
-      {shown_error && (
-        <p class="field-error" role="alert">
-          {shown_error}
-        </p>
-      )}
+      {/* Always there, so that a message coming or going moves nothing below. */}
+      <p class="field-error" role="alert">
+        {shown_error || ''}
+      </p>
     </div>
   );
 }

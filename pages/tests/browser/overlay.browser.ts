@@ -256,7 +256,7 @@ describe('preview mode', () => {
     await page.getByRole('radio', { name: 'Dark' }).click();
     await run_until(async () => (await page.evaluate(() => document.documentElement.dataset.theme)) === 'dark');
     await page.getByRole('radio', { name: '简体中文' }).click();
-    await run_until(() => page.getByRole('heading', { name: '偏好设置', level: 1 }).isVisible());
+    await run_until(() => page.getByRole('heading', { name: '设置', level: 1 }).isVisible());
     await page.reload();
     await run_until(() => page.getByRole('button', { name: '新建手势' }).isVisible(), { timeout: 10000 });
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('dark');

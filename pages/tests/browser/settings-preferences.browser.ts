@@ -85,7 +85,7 @@ describe('preferences', () => {
     stub.config.language = 'zh';
     const { page } = await harness.open({}, stub);
     await run_until(() => page.locator('.binding-card').first().isVisible(), { timeout: 10000 });
-    await page.getByRole('button', { name: '偏好设置' }).click();
+    await page.getByRole('button', { name: '设置' }).click();
     const modifier = page.getByLabel('触发方式: 修饰键');
     await modifier.selectOption('shift');
     await run_until(async () => (await toast_text(page)) === '手势触发方式与仅绘制触发方式不能相同。');
@@ -243,7 +243,7 @@ describe('feedback form', () => {
 
   it('sends the message and the e-mail, remembers the address and clears the message', async () => {
     feedback.reply = { status: 200, body: '{"success":true}' };
-    const { page, stub } = await open_feedback();
+    const { page } = await open_feedback();
     const message = page.getByRole('textbox', { name: 'Feedback' });
     const send = page.getByRole('button', { name: 'Send' });
     await message.fill('x');
@@ -253,7 +253,7 @@ describe('feedback form', () => {
     await page.getByRole('textbox', { name: 'Email (optional)' }).fill(' me@example.org ');
     const before = feedback.received.length;
     await send.click();
-    await run_until(() => stub.calls_of('show_success_hud').some((a) => a.title === 'Feedback sent. Thank you!'));
+    await run_until(async () => (await toast_text(page)) === 'Feedback sent. Thank you!');
     const received = feedback.received.slice(before);
     expect(received).toHaveLength(1);
     expect(received[0]!.body).toEqual({ message: 'The V gesture opens two tabs.', email: 'me@example.org', source: 'Vortixa' });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { translator } from '../../src/i18n';
 import { action_summary, filter_applications, filter_bindings } from '../../src/lib/binding-list';
-import { application_file_name, empty_action, new_draft, validate_action, validate_draft } from '../../src/lib/draft-validation';
+import { application_file_name, empty_action, new_draft, normalize_url, validate_action, validate_draft } from '../../src/lib/draft-validation';
 import { can_send_feedback, send_feedback, validate_feedback } from '../../src/lib/feedback';
 import { active_section, clamp_radius, fit_points, rounded_rect_path } from '../../src/lib/geometry';
 import { key_caps, shortcut_outcome } from '../../src/lib/shortcut-keys';
@@ -18,7 +18,9 @@ describe('draft validation', () => {
     ['no template', { template: null }, 'gestureRequired'],
     ['one raw point', { template: { rawPoints: [{ x: 1, y: 1 }], normalizedPoints: [] } }, 'gestureRequired'],
     ['empty URL', {}, 'urlInvalid'],
-    ['URL without scheme', { action: { type: 'openUrl', url: 'example.com' } }, 'urlInvalid'],
+    ['URL without scheme is taken as https', { action: { type: 'openUrl', url: 'example.com' } }, null],
+    ['URL of another scheme', { action: { type: 'openUrl', url: 'ftp://example.com' } }, 'urlInvalid'],
+    ['words instead of a URL', { action: { type: 'openUrl', url: 'my mail' } }, 'urlInvalid'],
     ['URL in capitals with spaces', { action: { type: 'openUrl', url: '  HTTPS://EXAMPLE.COM' } }, null],
     ['bare scheme', { action: { type: 'openUrl', url: 'http://' } }, null],
     ['blank shortcut', { action: { type: 'sendShortcut', shortcut: '  ' } }, 'shortcutRequired'],
@@ -34,6 +36,23 @@ describe('draft validation', () => {
     expect(validate_action({ type: 'openApplication', path: '/Applications/Safari.APP' }, 'macos')).toBeNull();
     expect(validate_action({ type: 'openApplication', path: '/Applications/Safari.app/' }, 'macos')).toBe('appRequired');
     expect(validate_action({ type: 'openApplication', path: '/x/firefox.desktop' }, 'macos')).toBe('appRequired');
+  });
+
+  it.each([
+    ['example.com', 'https://example.com'],
+    ['  mail.example.com/inbox?x=1 ', 'https://mail.example.com/inbox?x=1'],
+    ['localhost:3000/app', 'https://localhost:3000/app'],
+    ['192.168.1.20:8080', 'https://192.168.1.20:8080'],
+    ['http://example.com', 'http://example.com'],
+    ['HTTPS://EXAMPLE.COM', 'HTTPS://EXAMPLE.COM'],
+    ['ftp://example.com', 'ftp://example.com'],
+    ['mailto:me@example.com', 'mailto:me@example.com'],
+    ['me@example.com', 'me@example.com'],
+    ['notes', 'notes'],
+    ['my mail.com', 'my mail.com'],
+    ['', ''],
+  ])('takes the web address %j as %j', (typed, stored) => {
+    expect(normalize_url(typed)).toBe(stored);
   });
 
   it('offers the empty form of each action type', () => {

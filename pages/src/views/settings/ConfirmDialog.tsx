@@ -2,22 +2,31 @@ import { useState } from 'preact/hooks';
 import type { Translate } from '../../i18n';
 import { Dialog } from '../../ui/Dialog';
 
-export interface ConfirmRequest {
-  message: string;
-  confirm_label: string;
-  tone: 'primary' | 'danger';
+export interface ConfirmOptions {
+  /// A sentence that names what the answer acts on.
+  detail?: string;
+  /// Shown as typed, in a monospaced block: the shell command itself.
+  code?: string;
+  confirm_label?: string;
+  /// "danger" paints the confirming button red.
+  tone?: 'primary' | 'danger';
+}
+
+export type Confirm = (question: string, options?: ConfirmOptions) => Promise<boolean>;
+
+interface ConfirmRequest extends ConfirmOptions {
+  question: string;
   answer: (yes: boolean) => void;
 }
 
 /// One question at a time: `confirm` opens it and resolves with the answer.
-export function use_confirm(default_label: () => string) {
+export function use_confirm() {
   const [request, set_request] = useState<ConfirmRequest | null>(null);
-  const confirm = (message: string, confirm_label = default_label(), tone: 'primary' | 'danger' = 'primary') =>
+  const confirm: Confirm = (question, options = {}) =>
     new Promise<boolean>((resolve) => {
       set_request({
-        message,
-        confirm_label,
-        tone,
+        ...options,
+        question,
         answer: (yes) => {
           set_request(null);
           resolve(yes);
@@ -30,16 +39,17 @@ export function use_confirm(default_label: () => string) {
 export function ConfirmDialog({ request, t }: { request: ConfirmRequest; t: Translate }) {
   return (
     <Dialog
-      title={request.message}
+      title={request.question}
+      message={request.detail}
+      code={request.code}
       onDismiss={() => request.answer(false)}
       buttons={[
-        // A destructive question starts on Cancel, so that Enter never deletes by accident.
-        { label: t('cancel'), onClick: () => request.answer(false), autofocus: request.tone === 'danger' },
+        // The safe answer takes the focus, so that Enter never deletes, runs or replaces anything by accident.
+        { label: t('cancel'), onClick: () => request.answer(false), autofocus: true },
         {
-          label: request.confirm_label,
-          tone: request.tone,
+          label: request.confirm_label ?? t('confirm'),
+          tone: request.tone ?? 'primary',
           onClick: () => request.answer(true),
-          autofocus: request.tone !== 'danger',
         },
       ]}
     />

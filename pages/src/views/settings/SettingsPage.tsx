@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { open_application_name, translator } from '../../i18n';
-import { application_file_name, validate_action, validate_draft } from '../../lib/draft-validation';
+import { application_file_name, normalize_action, validate_action, validate_draft } from '../../lib/draft-validation';
 import { error_text } from '../../runtime/bridge';
 import { client } from '../../runtime/client';
 import { preferred_language } from '../../runtime/language';
@@ -42,7 +42,7 @@ export function SettingsPage() {
   const apps = use_applications(native);
   const toasts = use_toast();
   const { toast, show_toast, clear_toast } = toasts;
-  const { confirm_request, confirm } = use_confirm(() => translator(latest.current.language)('confirm'));
+  const { confirm_request, confirm } = use_confirm();
   const [accessibility, set_accessibility] = use_accessibility(platform, native, t, toasts);
   const { draft } = drafts;
 
@@ -58,7 +58,8 @@ export function SettingsPage() {
     const text = error_text(error);
     show_toast(label ? `${label}: ${text}` : text, 'error', 7000);
   };
-  const success_hud = (text: string) => void native.showSuccessHud(text).catch(() => undefined);
+  // Everything done in this window is answered in this window, by the one toast.
+  const succeeded = (text: string) => show_toast(text, 'success', 2200);
 
   // ---- draft handling -------------------------------------------------------------------------------------
   const first_or_new = (next: AppConfig) => {
@@ -68,7 +69,9 @@ export function SettingsPage() {
 
   /// Asks before a dirty draft would be replaced by another binding (a new draft counts as no id).
   const guard = async (target_id: string) => {
-    if (drafts.is_dirty() && drafts.current().id !== target_id) return confirm(t('replaceDraftConfirm'));
+    if (drafts.is_dirty() && drafts.current().id !== target_id) {
+      return confirm(t('replaceDraftConfirm'), { confirm_label: t('discard'), tone: 'danger' });
+    }
     return true;
   };
 
@@ -105,8 +108,17 @@ export function SettingsPage() {
     else set_back_prompt(true);
   };
 
-  const save = async () => {
+  /// The draft's action as it will be stored ("example.com" gets its https scheme), shown in the field too.
+  const normalized_draft = () => {
     const current = drafts.current();
+    const action = normalize_action(current.action);
+    if (JSON.stringify(action) === JSON.stringify(current.action)) return current;
+    drafts.set_draft((d) => ({ ...d, action }));
+    return { ...current, action };
+  };
+
+  const save = async () => {
+    const current = normalized_draft();
     const invalid = validate_draft(current, platform);
     if (invalid) {
       show_toast(t(invalid), 'error', 7000);
@@ -121,11 +133,13 @@ export function SettingsPage() {
         return;
       }
       if (conflict.level === 'similar' && !(await confirm(t('similarGesture', { name })))) return;
-      if (binding.action.type === 'runShellCommand' && !(await confirm(t('shellSaveConfirm')))) return;
+      if (binding.action.type === 'runShellCommand') {
+        if (!(await confirm(t('shellSaveConfirm'), { code: binding.action.command, confirm_label: t('save') }))) return;
+      }
       const result = await native.saveGesture(binding);
       set_config(result.config);
       drafts.load(result.binding);
-      success_hud(t('gestureSaved'));
+      succeeded(t('gestureSaved'));
     } catch (error) {
       report_error(error === 'gesture-conflict-duplicate' ? t('duplicateGesture', { name: t('gestures') }) : error);
     }
@@ -138,13 +152,14 @@ export function SettingsPage() {
       set_view('overview');
       return;
     }
-    if (!(await confirm(t('deleteConfirm'), t('delete'), 'danger'))) return;
+    const name = latest.current.config?.bindings.find((b) => b.id === id)?.name ?? '';
+    if (!(await confirm(t('deleteConfirm', { name }), { confirm_label: t('delete'), tone: 'danger' }))) return;
     try {
       const next = await native.deleteGesture(id);
       set_config(next);
       if (drafts.current().id === id) first_or_new(next);
       set_view('overview');
-      success_hud(t('gestureRemoved'));
+      succeeded(t('gestureRemoved'));
     } catch (error) {
       report_error(error);
     }
@@ -161,29 +176,33 @@ export function SettingsPage() {
   };
 
   const restore_defaults = async () => {
-    if (!(await confirm(t('resetConfirm')))) return;
+    const count = latest.current.config?.bindings.length ?? 0;
+    const detail = count === 0 ? undefined : count === 1 ? t('resetRemovesOne') : t('resetRemoves', { count });
+    if (!(await confirm(t('resetConfirm'), { detail, confirm_label: t('restore'), tone: 'danger' }))) return;
     try {
       const next = await native.resetDefaultBindings();
       set_config(next);
       first_or_new(next);
       set_view('overview');
-      success_hud(t('gestureSaved'));
+      succeeded(t('presetsRestored'));
     } catch (error) {
       report_error(error);
     }
   };
 
   const test_action = async () => {
-    const action = drafts.current().action;
+    const action = normalized_draft().action;
     const invalid = validate_action(action, platform);
     if (invalid) {
       show_toast(t(invalid), 'error', 7000);
       return;
     }
-    if (action.type === 'runShellCommand' && !(await confirm(t('shellTestConfirm')))) return;
+    if (action.type === 'runShellCommand') {
+      if (!(await confirm(t('shellTestConfirm'), { code: action.command, confirm_label: t('run'), tone: 'danger' }))) return;
+    }
     try {
       const result = await native.executeAction(action);
-      if (result.ok) success_hud(t('actionExecuted'));
+      if (result.ok) succeeded(t('actionExecuted'));
       else show_toast(result.message || t('actionFailed'), 'error', 7000);
     } catch (error) {
       report_error(error, t('actionFailed'));
@@ -329,7 +348,6 @@ export function SettingsPage() {
     set_config,
     show_toast,
     report_error,
-    success_hud,
     confirm,
     pick_application: apps.pick,
     application_icon: apps.icon,
@@ -376,6 +394,7 @@ export function SettingsPage() {
             focus_name={name_editing.focus_request}
             onNameEditing={name_editing.set_editing}
             onChange={drafts.set_draft}
+            onSwitchActionType={drafts.switch_action_type}
             onBack={back_from_workbench}
             onSave={() => void save()}
             onDelete={() => void delete_binding(draft.id)}

@@ -1,6 +1,6 @@
 import { useRef, useState } from 'preact/hooks';
-import { new_draft } from '../../lib/draft-validation';
-import type { GestureBinding, GesturePoint, SymbolTemplate } from '../../runtime/types';
+import { empty_action, new_draft } from '../../lib/draft-validation';
+import type { Action, ActionType, GestureBinding, GesturePoint, SymbolTemplate } from '../../runtime/types';
 
 /// What the recording pad shows: the stroke just drawn, or the draft's stored stroke.
 export interface PadState {
@@ -18,6 +18,8 @@ export function use_draft(initial_name: () => string) {
   const [snapshot, set_snapshot] = useState(() => JSON.stringify(draft));
   const [pad, set_pad] = useState<PadState>(EMPTY_PAD);
   const stroke_backup = useRef<{ pad: PadState; template: SymbolTemplate | null } | null>(null);
+  // What was typed for each action type of this draft, so that trying another type loses nothing.
+  const typed_actions = useRef<Partial<Record<ActionType, Action>>>({});
   const latest = useRef({ draft, snapshot, pad });
   latest.current = { draft, snapshot, pad };
 
@@ -30,15 +32,26 @@ export function use_draft(initial_name: () => string) {
     is_dirty: () => JSON.stringify(latest.current.draft) !== latest.current.snapshot,
     /// Edits a stored binding (or a saved one, as the native side answered it).
     load: (binding: GestureBinding) => {
+      typed_actions.current = {};
       set_draft(binding);
       set_snapshot(JSON.stringify(binding));
       set_pad({ points: binding.template?.rawPoints ?? [], fit: true });
     },
     start_new: (name: string) => {
+      typed_actions.current = {};
       const fresh = new_draft(name);
       set_draft(fresh);
       set_snapshot(JSON.stringify(fresh));
       set_pad(EMPTY_PAD);
+    },
+    /// Switches the action type, keeping what was typed for the type left and bringing back what was typed
+    /// for the type chosen.
+    switch_action_type: (type: ActionType) => {
+      const current = latest.current.draft.action;
+      if (current.type === type) return;
+      typed_actions.current[current.type] = current;
+      const next = typed_actions.current[type] ?? empty_action(type);
+      set_draft((d) => ({ ...d, action: next }));
     },
     /// The stored binding was switched on or off elsewhere: the draft follows without becoming unsaved.
     adopt_enabled: (enabled: boolean) => {
