@@ -8,14 +8,23 @@ export const TABLES: Record<string, MessageTable> = { en, zh, 'zh-TW': zhTW };
 
 /// The text of a key in a language. A language without a table (the native side only sends the three known
 /// codes) leaves the key unresolved, so the fault is visible instead of silently showing English.
-export function translate(language: string, key: MessageKey, values?: { name?: string }): string {
-  const table = TABLES[language];
-  if (!table) return key;
-  const text = table[key];
-  return values?.name === undefined ? text : text.replace('{name}', values.name);
+export interface MessageValues {
+  name?: string;
+  count?: number;
 }
 
-export type Translate = (key: MessageKey, values?: { name?: string }) => string;
+export function translate(language: string, key: MessageKey, values?: MessageValues): string {
+  const table = TABLES[language];
+  if (!table) return key;
+  let text = table[key];
+  // A function replacement, so that a name holding "$&" or "$1" is shown as typed.
+  const { name, count } = values ?? {};
+  if (name !== undefined) text = text.replace('{name}', () => name);
+  if (count !== undefined) text = text.replace('{count}', () => String(count));
+  return text;
+}
+
+export type Translate = (key: MessageKey, values?: MessageValues) => string;
 
 export function translator(language: string): Translate {
   return (key, values) => translate(language, key, values);

@@ -24,11 +24,33 @@ export function validate_action(action: Action, platform: Platform): MessageKey 
   }
 }
 
+/// A web address typed without a scheme ("example.com", "localhost:3000/x") becomes an https address; anything
+/// else is kept as typed (and validation names what is wrong with it).
+export function normalize_url(text: string): string {
+  const url = text.trim();
+  if (url === '' || /\s/.test(url) || /^[a-z][a-z0-9+.-]*:\/\//i.test(url)) return url;
+  const host = url.split(/[/?#]/)[0]!;
+  return /^(localhost|[^.:@]+(\.[^.:@]+)+|\[[0-9a-f:.]+\])(:\d{1,5})?$/i.test(host) ? `https://${url}` : url;
+}
+
+/// The action as it will be stored: a web address gets its scheme.
+export function normalize_action(action: Action): Action {
+  return action.type === 'openUrl' ? { type: 'openUrl', url: normalize_url(action.url) } : action;
+}
+
+/// What is wrong with each part of a draft, field by field (null where nothing is).
+export function draft_problems(draft: GestureBinding, platform: Platform) {
+  return {
+    name: draft.name.trim() === '' ? ('nameRequired' as const) : null,
+    gesture: !draft.template || draft.template.rawPoints.length < 2 ? ('gestureRequired' as const) : null,
+    action: validate_action(normalize_action(draft.action), platform),
+  };
+}
+
 /// The first failing rule, or null when the draft can be saved.
 export function validate_draft(draft: GestureBinding, platform: Platform): MessageKey | null {
-  if (draft.name.trim() === '') return 'nameRequired';
-  if (!draft.template || draft.template.rawPoints.length < 2) return 'gestureRequired';
-  return validate_action(draft.action, platform);
+  const problems = draft_problems(draft, platform);
+  return problems.name ?? problems.gesture ?? problems.action;
 }
 
 export function empty_action(type: Action['type']): Action {

@@ -131,9 +131,10 @@ export class ParticleSystem {
     this.canvas.getContext('2d')?.clearRect(0, 0, this.canvas.width, this.canvas.height);
   }
 
-  dissolve(points: readonly GesturePoint[]): void {
+  /// Dissolves each stroke on its own, so that no particles follow the jump from one stroke to the next.
+  dissolve(strokes: readonly (readonly GesturePoint[])[]): void {
     this.clear();
-    this.particles = spawn_particles(points);
+    this.particles = strokes.flatMap((stroke) => spawn_particles(stroke));
     if (this.frame === null) this.frame = requestAnimationFrame(this.animate);
   }
 

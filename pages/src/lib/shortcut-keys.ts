@@ -1,8 +1,19 @@
 import type { Platform } from '../runtime/platform';
 
-export type KeyOutcome = { kind: 'ignore' } | { kind: 'cancel' } | { kind: 'unsupported' } | { kind: 'shortcut'; value: string };
+export type KeyOutcome =
+  | { kind: 'ignore' }
+  | { kind: 'cancel' }
+  | { kind: 'unsupported'; key: string }
+  | { kind: 'shortcut'; value: string };
 
-type KeyInput = Pick<KeyboardEvent, 'key' | 'code' | 'repeat' | 'metaKey' | 'ctrlKey' | 'altKey' | 'shiftKey'>;
+/// Which keys a recorder accepts: the send-shortcut action presses more keys than a global tool shortcut can
+/// be registered with.
+export type ShortcutKeys = 'action' | 'tool';
+
+export type KeyInput = Pick<KeyboardEvent, 'key' | 'code' | 'repeat' | 'metaKey' | 'ctrlKey' | 'altKey' | 'shiftKey'> & {
+  /// Super is held: not every web view reports it in `metaKey`, so the recorder follows the key itself.
+  super_held?: boolean;
+};
 
 const NAMED_KEYS: Record<string, string> = {
   ArrowLeft: 'Left',
@@ -15,12 +26,25 @@ const NAMED_KEYS: Record<string, string> = {
   Delete: 'Delete',
 };
 
-const MODIFIER_KEYS = new Set(['Meta', 'Control', 'Alt', 'Shift', 'OS', 'Super', 'Hyper', 'AltGraph']);
+/// Keys only the send-shortcut action presses, named as the native key table names them.
+const ACTION_ONLY_KEYS = new Set([
+  ...Array.from({ length: 12 }, (_, i) => `F${i + 1}`),
+  'Home',
+  'End',
+  'PageUp',
+  'PageDown',
+  'Insert',
+]);
+
+/// The keys that mean Super (the shortcut grammar's Cmd) in the browsers and web views we run in.
+export const SUPER_KEYS = new Set(['Meta', 'OS', 'Super']);
+const MODIFIER_KEYS = new Set([...SUPER_KEYS, 'Control', 'Alt', 'Shift', 'Hyper', 'AltGraph']);
 
 /// The key's name in the shortcut grammar, or null when it has none.
-export function key_name(event: Pick<KeyboardEvent, 'key' | 'code'>): string | null {
+export function key_name(event: Pick<KeyboardEvent, 'key' | 'code'>, keys: ShortcutKeys = 'action'): string | null {
   const named = NAMED_KEYS[event.key];
   if (named) return named;
+  if (keys === 'action' && ACTION_ONLY_KEYS.has(event.key)) return event.key;
   if (event.key === ' ' || event.code === 'Space') return 'Space';
   if (event.key === 'Escape') return 'Escape';
   if (event.key === '+' && event.code === 'Equal') return '=';
@@ -33,31 +57,39 @@ export function key_name(event: Pick<KeyboardEvent, 'key' | 'code'>): string | n
   return null;
 }
 
-export function shortcut_outcome(event: KeyInput, platform: Platform): KeyOutcome {
+/// How a key reads in a message about it: its name, or its physical key where the layout gives no name.
+function shown_key(event: Pick<KeyboardEvent, 'key' | 'code'>): string {
+  return event.key === '' || event.key === 'Unidentified' || event.key === 'Dead' ? event.code || event.key : event.key;
+}
+
+export function shortcut_outcome(event: KeyInput, platform: Platform, keys: ShortcutKeys = 'action'): KeyOutcome {
   if (event.key === 'Escape') return { kind: 'cancel' };
   if (event.repeat || MODIFIER_KEYS.has(event.key)) return { kind: 'ignore' };
-  const key = key_name(event);
-  if (!key) return { kind: 'unsupported' };
-  const mac = platform === 'macos';
+  const key = key_name(event, keys);
+  if (!key) return { kind: 'unsupported', key: shown_key(event) };
   const parts: string[] = [];
-  if (mac && event.metaKey) parts.push('Cmd');
+  // Cmd is the Command key on macOS and Super elsewhere, which the native side presses for it.
+  if (event.metaKey || event.super_held) parts.push('Cmd');
   if (event.ctrlKey) parts.push('Ctrl');
-  if (event.altKey) parts.push(mac ? 'Option' : 'Alt');
+  if (event.altKey) parts.push(platform === 'macos' ? 'Option' : 'Alt');
   if (event.shiftKey) parts.push('Shift');
-  if (!mac && event.metaKey) parts.push('Win');
   parts.push(key);
   return { kind: 'shortcut', value: parts.join('+') };
 }
 
 const MAC_CAPS: Record<string, string> = { Cmd: '⌘', Ctrl: '⌃', Option: '⌥', Shift: '⇧' };
+// On Linux Cmd is Super; stored shortcuts may also say "Win", which the native side reads as Cmd.
+const LINUX_CAPS: Record<string, string> = { Cmd: 'Super', Win: 'Super' };
+const WINDOWS_CAPS: Record<string, string> = { Cmd: 'Win' };
 const ARROW_CAPS: Record<string, string> = { Left: '←', Right: '→', Up: '↑', Down: '↓' };
 
 /// The key caps a shortcut is shown with; "+" separates tokens, so "Cmd++" has an empty last token.
 export function key_caps(shortcut: string, platform: Platform): string[] {
   if (shortcut.trim() === '') return [];
+  const modifiers = platform === 'macos' ? MAC_CAPS : platform === 'windows' ? WINDOWS_CAPS : LINUX_CAPS;
   return shortcut
     .split('+')
     .map((token) => token.trim())
     .filter((token) => token !== '')
-    .map((token) => ARROW_CAPS[token] ?? (platform === 'macos' ? MAC_CAPS[token] : undefined) ?? token);
+    .map((token) => ARROW_CAPS[token] ?? modifiers[token] ?? token);
 }

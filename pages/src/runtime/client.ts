@@ -1,62 +1,8 @@
 // The page-side client of the native commands and events. Inside the desktop application every operation
 // invokes the named command over the injected bridge; in a plain browser the preview implementation answers.
 import { native_bridge, type VortixaBridge } from './bridge';
+import type { NativeClient } from './native-client';
 import { create_preview_client } from './preview-client';
-import type {
-  Action,
-  ActionCommandResult,
-  AppConfig,
-  AppearancePreference,
-  AppLanguage,
-  GestureBinding,
-  GestureConflict,
-  GesturePoint,
-  InputControlConfig,
-  InstalledApplication,
-  SaveGestureResult,
-  ScreenDrawingConfig,
-  SymbolTemplate,
-  TriggerConfig,
-} from './types';
-
-export interface NativeClient {
-  readonly native: boolean;
-  getAppVersion(): Promise<string>;
-  getConfig(): Promise<AppConfig>;
-  takeStartupWarning(): Promise<string | null>;
-  takeSettingsRequest(): Promise<boolean>;
-  takeWindowRevealRequest(): Promise<boolean>;
-  saveTrigger(trigger: TriggerConfig): Promise<AppConfig>;
-  saveInputControl(inputControl: InputControlConfig): Promise<AppConfig>;
-  saveScratchpadShortcut(shortcut: string | null): Promise<AppConfig>;
-  saveScreenDrawingTrigger(trigger: ScreenDrawingConfig): Promise<AppConfig>;
-  saveScreenCorners(enabled: boolean, radius: number): Promise<AppConfig>;
-  saveLanguage(language: AppLanguage): Promise<AppConfig>;
-  saveAppearance(appearance: AppearancePreference): Promise<AppConfig>;
-  checkGestureConflict(binding: GestureBinding): Promise<GestureConflict>;
-  saveGesture(binding: GestureBinding): Promise<SaveGestureResult>;
-  toggleGesture(id: string, enabled: boolean): Promise<AppConfig>;
-  deleteGesture(id: string): Promise<AppConfig>;
-  resetDefaultBindings(): Promise<AppConfig>;
-  buildSymbolTemplate(points: GesturePoint[]): Promise<SymbolTemplate | null>;
-  executeAction(action: Action): Promise<ActionCommandResult>;
-  pickFile(): Promise<string | null>;
-  pickApp(): Promise<string | null>;
-  listApplications(): Promise<InstalledApplication[]>;
-  getApplicationIcon(path: string): Promise<string | null>;
-  checkAccessibility(): Promise<boolean>;
-  requestAccessibility(): Promise<void>;
-  setGestureEditing(active: boolean): Promise<void>;
-  showSuccessHud(title: string): Promise<void>;
-  openScratchpad(): Promise<void>;
-  commitScratchpad(text: string): Promise<void>;
-  clearScreenDrawing(): Promise<void>;
-  stopScreenDrawing(): Promise<void>;
-  isAutostartEnabled(): Promise<boolean>;
-  setAutostartEnabled(enabled: boolean): Promise<void>;
-  /// Subscribes to a native event; the returned function unsubscribes.
-  listen(event: string, handler: (payload: unknown) => void): () => void;
-}
 
 /// Bridges reject with a string; a rejection of another shape is turned into its text so that callers can show it.
 async function call<T>(bridge: VortixaBridge, command: string, args: Record<string, unknown> = {}): Promise<T> {
@@ -106,7 +52,6 @@ export function create_native_client(bridge: VortixaBridge): NativeClient {
     checkAccessibility: () => call(bridge, 'check_accessibility'),
     requestAccessibility: () => nothing('request_accessibility'),
     setGestureEditing: (active) => nothing('set_gesture_editing', { active }),
-    showSuccessHud: (title) => nothing('show_success_hud', { title }),
     openScratchpad: () => nothing('open_scratchpad'),
     commitScratchpad: (text) => nothing('commit_scratchpad', { text }),
     clearScreenDrawing: () => nothing('clear_screen_drawing'),

@@ -1,4 +1,4 @@
-import type { NativeClient } from './client';
+import type { NativeClient } from './native-client';
 import { estimate_conflict } from './conflict-estimate';
 import { current_platform } from './platform';
 import { PREVIEW_AUTOSTART_KEY, preview_bindings, read_preview_config, write_preview_config } from './preview-store';
@@ -85,7 +85,6 @@ export function create_preview_client(storage: Storage): NativeClient {
     checkAccessibility: async () => true,
     requestAccessibility: done,
     setGestureEditing: done,
-    showSuccessHud: done,
     openScratchpad: done,
     commitScratchpad: async (text) => {
       if (text.trim().length > 0) await navigator.clipboard?.writeText(text);

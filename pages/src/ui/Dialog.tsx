@@ -12,9 +12,11 @@ export interface DialogButton {
 let next_id = 0;
 
 /// A modal dialog: Escape and a click on the backdrop dismiss it; focus stays inside and returns afterwards.
+/// `code` is shown as typed, in a monospaced block (a shell command the question is about).
 export function Dialog({
   title,
   message,
+  code,
   buttons,
   onDismiss,
   children,
@@ -22,6 +24,7 @@ export function Dialog({
 }: {
   title: string;
   message?: string;
+  code?: string;
   buttons?: DialogButton[];
   onDismiss: () => void;
   children?: ComponentChildren;
@@ -44,7 +47,7 @@ export function Dialog({
         role="dialog"
         aria-modal="true"
         aria-labelledby={`${id}-title`}
-        aria-describedby={message ? `${id}-message` : undefined}
+        aria-describedby={[message && `${id}-message`, code && `${id}-code`].filter(Boolean).join(' ') || undefined}
         tabIndex={-1}
       >
         <h2 class="dialog-title" id={`${id}-title`}>
@@ -54,6 +57,11 @@ export function Dialog({
           <p class="dialog-message" id={`${id}-message`}>
             {message}
           </p>
+        )}
+        {code && (
+          <pre class="dialog-code" id={`${id}-code`}>
+            {code}
+          </pre>
         )}
         {children}
         {buttons && (

@@ -1,5 +1,6 @@
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { NativeStub } from './support/native-stub';
 import { Harness, run_until, type OpenedPage } from './support/harness';
 
 const harness = new Harness();
@@ -9,8 +10,8 @@ afterAll(() => harness.stop());
 
 const line = (count: number, y = 200) => Array.from({ length: count }, (_, i) => ({ x: 100 + i * 12, y: y + (i % 3) }));
 
-async function open_overlay(options: Parameters<Harness['open']>[0] = {}): Promise<OpenedPage> {
-  const opened = await harness.open({ window: 'gesture-overlay', viewport: { width: 800, height: 500 }, ...options });
+async function open_overlay(options: Parameters<Harness['open']>[0] = {}, stub?: NativeStub): Promise<OpenedPage> {
+  const opened = await harness.open({ window: 'gesture-overlay', viewport: { width: 800, height: 500 }, ...options }, stub);
   await run_until(() => opened.page.evaluate(() => document.documentElement.classList.contains('overlay-document')));
   return opened;
 }
@@ -147,6 +148,49 @@ describe('overlay page', () => {
     await run_until(async () => (await hud_text(page)) === null);
   });
 
+  it.each([
+    ['en', 'The shell command failed.'],
+    ['zh', 'Shell 命令执行失败。'],
+    ['zh-TW', 'Shell 指令執行失敗。'],
+  ] as const)('shows a failed action as a failure card in %s, with the native text after it and a capped width', async (language, sentence) => {
+    const stub = new NativeStub();
+    stub.config.language = language;
+    const { page, emit } = await open_overlay({}, stub);
+    await run_until(async () => (await page.evaluate(() => document.documentElement.lang)) === (language === 'zh' ? 'zh-CN' : language));
+    const detail = `Command exited with status 127: sh: 1: frobnicate: not found ${'and more output '.repeat(12)}`;
+    await emit('gesture-hud', {
+      status: 'error',
+      title: 'Build the project',
+      subtitle: detail,
+      action: { type: 'runShellCommand', command: 'frobnicate --all' },
+      score: 0.91,
+      confidence: 0.88,
+    });
+    await run_until(async () => (await hud_text(page)) !== null);
+    const card = await page.evaluate(() => {
+      const hud = document.querySelector<HTMLElement>('[data-testid="hud"]')!;
+      const detail = hud.querySelector<HTMLElement>('.hud-detail');
+      const subtitle = hud.querySelector<HTMLElement>('.hud-subtitle')!;
+      return {
+        width: hud.getBoundingClientRect().width,
+        failure_icon: hud.querySelector('.hud-status-error') !== null,
+        meter: hud.querySelector('.hud-meter') !== null,
+        subtitle: subtitle.textContent,
+        subtitle_colour: getComputedStyle(subtitle).color,
+        detail: detail?.textContent ?? null,
+        detail_size: detail ? parseFloat(getComputedStyle(detail).fontSize) : 0,
+        subtitle_size: parseFloat(getComputedStyle(subtitle).fontSize),
+        detail_cut: detail ? detail.scrollWidth > detail.clientWidth && getComputedStyle(detail).textOverflow === 'ellipsis' : false,
+      };
+    });
+    expect(card).toMatchObject({ failure_icon: true, meter: false, subtitle: sentence, detail });
+    // The danger text colour of the light palette, not the muted grey of other cards.
+    expect(card.subtitle_colour).toBe('rgb(185, 28, 28)');
+    expect(card.detail_size).toBeLessThan(card.subtitle_size);
+    expect(card.detail_cut).toBe(true);
+    expect(card.width).toBeLessThanOrEqual(520);
+  });
+
   it('paints highlighter strokes until drawing mode ends, then dissolves them', async () => {
     const { page, emit } = await open_overlay();
     const strokes = () => page.locator('[data-testid="drawing"] .drawing-stroke').count();
@@ -169,6 +213,32 @@ describe('overlay page', () => {
     await run_until(() => particles_drawn(page));
     await run_until(async () => !(await particles_drawn(page)));
   });
+
+  it('dissolves separate highlighter strokes separately, with no particles along the jump between them', async () => {
+    const { page, emit } = await open_overlay();
+    const across = (y: number) => Array.from({ length: 21 }, (_, i) => ({ x: 100 + i * 10, y }));
+    for (const y of [100, 420]) {
+      await emit('gesture-progress', { phase: 'draw-start', points: across(y).slice(0, 1) });
+      await emit('gesture-progress', { phase: 'draw-update', points: across(y).slice(1) });
+      await emit('gesture-progress', { phase: 'draw-end', points: [] });
+    }
+    await emit('gesture-progress', { phase: 'draw-exit', points: [] });
+    await run_until(() => particles_drawn(page));
+    // The jump from the end of the first stroke (300, 100) to the start of the second (100, 420) crosses this box;
+    // the strokes' own particles drift less than 70 pixels from them.
+    const painted_between = () =>
+      page.evaluate(() => {
+        const canvas = document.querySelector<HTMLCanvasElement>('[data-testid="particles"]')!;
+        const ratio = window.devicePixelRatio || 1;
+        const data = canvas.getContext('2d')!.getImageData(150 * ratio, 200 * ratio, 100 * ratio, 120 * ratio).data;
+        for (let i = 3; i < data.length; i += 4) if (data[i] !== 0) return true;
+        return false;
+      });
+    for (let sample = 0; sample < 6; sample++) {
+      expect(await painted_between(), `sample ${sample}`).toBe(false);
+      await sleep(60);
+    }
+  });
 });
 
 describe('preview mode', () => {
@@ -186,7 +256,7 @@ describe('preview mode', () => {
     await page.getByRole('radio', { name: 'Dark' }).click();
     await run_until(async () => (await page.evaluate(() => document.documentElement.dataset.theme)) === 'dark');
     await page.getByRole('radio', { name: '简体中文' }).click();
-    await run_until(() => page.getByRole('heading', { name: '偏好设置', level: 1 }).isVisible());
+    await run_until(() => page.getByRole('heading', { name: '设置', level: 1 }).isVisible());
     await page.reload();
     await run_until(() => page.getByRole('button', { name: '新建手势' }).isVisible(), { timeout: 10000 });
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('dark');

@@ -45,7 +45,8 @@ describe('settings start-up', () => {
     const stub = new NativeStub();
     stub.startup_warning = 'Could not parse config file at /home/user/.config/Vortixa/config.json';
     const { page } = await open_settings(stub);
-    await run_until(() => page.getByText('V1.0.0').isVisible());
+    await run_until(() => page.locator('.version').isVisible());
+    expect(await page.locator('.version').textContent()).toBe('1.0.0');
     await run_until(async () => (await toast_text(page))?.includes('Could not parse config file'));
     for (const command of ['take_startup_warning', 'is_autostart_enabled', 'take_settings_request', 'take_window_reveal_request']) {
       expect(stub.calls_of(command).length, command).toBe(1);
@@ -67,6 +68,8 @@ describe('settings start-up', () => {
     const { page } = await open_settings();
     await page.getByRole('button', { name: 'Disabled', exact: true }).click();
     expect(await page.locator('.binding-card .name-text').allTextContents()).toEqual(['Docs']);
+    // The placeholder counts what the search runs over.
+    expect(await page.getByRole('searchbox').getAttribute('placeholder')).toBe('Search 1 gesture');
     await page.getByRole('button', { name: 'All', exact: true }).click();
     await page.getByRole('searchbox').fill('alt+');
     expect(await page.locator('.binding-card .name-text').allTextContents()).toEqual(['Back (Swipe Left)', 'Forward (Swipe Right)']);
@@ -112,6 +115,27 @@ describe('recording on the pad', () => {
     expect(stub.calls_of('build_symbol_template')).toHaveLength(1);
   });
 
+  it('re-records a stored gesture without moving the pad, so the stroke keeps its shape', async () => {
+    const { page, stub } = await open_settings();
+    await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
+    await run_until(() => page.getByTestId('gesture-pad').isVisible());
+    const pad = page.getByTestId('gesture-pad');
+    const before = (await pad.boundingBox())!;
+    await page.mouse.move(before.x + 40, before.y + 100);
+    await page.mouse.down({ button: 'right' });
+    for (let x = 60; x <= 300; x += 40) {
+      await page.mouse.move(before.x + x, before.y + 100, { steps: 2 });
+      expect(await pad.boundingBox(), `pad at x = ${x}`).toEqual(before);
+    }
+    expect(await page.getByText('Draw a gesture stroke first').isVisible()).toBe(false);
+    await page.mouse.up({ button: 'right' });
+    await run_until(() => stub.calls_of('build_symbol_template').length === 1);
+    const points = stub.calls_of('build_symbol_template')[0]!.points as { x: number; y: number }[];
+    expect(points.filter((p) => p.y !== 100)).toEqual([]);
+    expect(points[0]).toEqual({ x: 40, y: 100 });
+    expect(points.at(-1)).toEqual({ x: 300, y: 100 });
+  });
+
   it('restores the previous gesture when the window loses focus mid-stroke', async () => {
     const { page, stub } = await open_settings();
     await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
@@ -139,24 +163,50 @@ describe('saving', () => {
     await page.getByRole('textbox', { name: 'URL' }).fill(url);
   }
 
-  it('validates before saving and saves a new binding with Ctrl+S', async () => {
+  it('validates before saving, names a problem next to its field once touched, and saves a new binding with Ctrl+S', async () => {
     const { page, stub } = await open_settings();
     await open_new_gesture(page);
     const save = page.getByRole('button', { name: 'Save' });
+    const url = page.getByRole('textbox', { name: 'URL' });
     await page.getByLabel('Edit gesture name').fill('Mail');
-    await run_until(() => page.getByText('Draw a gesture stroke first').isVisible());
     expect(await save.isDisabled()).toBe(true);
     expect(await save.getAttribute('title')).toBe('Draw a gesture stroke first');
+    // Nothing was done wrong yet: no field shows a message.
+    expect(await page.locator('.field-error').allTextContents()).toEqual(['', '', '']);
+    await page.getByLabel('Edit gesture name').fill('');
+    await page.getByLabel('Edit gesture name').press('Enter');
+    await run_until(() => page.getByText('Enter a gesture name').isVisible());
+    await page.getByLabel('Edit gesture name').click();
+    await page.getByLabel('Edit gesture name').fill('Mail');
+    await page.getByLabel('Edit gesture name').press('Enter');
+    await run_until(async () => (await page.getByText('Enter a gesture name').count()) === 0);
+    await page.getByRole('button', { name: 'Redraw' }).click();
+    await run_until(() => page.getByText('Draw a gesture stroke first').isVisible());
     await draw(page, zigzag);
+    await run_until(async () => (await page.getByText('Draw a gesture stroke first').count()) === 0);
+    expect(await page.getByText('Enter a valid URL starting with http:// or https://').count()).toBe(0);
+
+    const field_box = async () => (await url.boundingBox())!;
+    const before = await field_box();
+    const pad_before = await page.getByTestId('gesture-pad').boundingBox();
+    await url.fill('ftp://mail.example.com');
+    await url.blur();
     await run_until(() => page.getByText('Enter a valid URL starting with http:// or https://').isVisible());
-    await page.getByRole('textbox', { name: 'URL' }).fill('https://mail.example.com');
+    expect(await field_box()).toEqual(before);
+    expect(await page.getByTestId('gesture-pad').boundingBox()).toEqual(pad_before);
+    expect(await url.getAttribute('aria-invalid')).toBe('true');
+    // A web address typed without its scheme gets https.
+    await url.fill('mail.example.com');
+    await url.blur();
+    await run_until(async () => (await url.inputValue()) === 'https://mail.example.com');
     await run_until(() => save.isEnabled());
+    expect(await page.getByText('Enter a valid URL starting with http:// or https://').count()).toBe(0);
     await page.keyboard.press('Control+s');
     await run_until(() => stub.calls_of('save_gesture').length === 1);
     const saved = stub.calls_of('save_gesture')[0]!.binding as { id: string; name: string; action: unknown };
     expect(saved).toMatchObject({ id: '', name: 'Mail', action: { type: 'openUrl', url: 'https://mail.example.com' } });
-    await run_until(() => stub.calls_of('show_success_hud').length === 1);
-    expect(stub.calls_of('show_success_hud')[0]).toEqual({ title: 'Gesture saved' });
+    await run_until(async () => (await toast_text(page)) === 'Gesture saved');
+    expect(stub.calls_of('show_success_hud')).toEqual([]);
     expect(stub.calls_of('check_gesture_conflict')).toHaveLength(1);
     await run_until(async () => (await page.getByText('Unsaved changes').count()) === 0);
     expect(stub.config.bindings).toHaveLength(6);
@@ -199,9 +249,37 @@ describe('saving', () => {
       throw new Error('Could not replace config /c/config.json with /c/config.json.tmp');
     });
     await page.getByRole('button', { name: 'Save' }).click();
-    await page.getByRole('dialog', { name: 'This gesture executes a shell command. Save it?' }).getByRole('button', { name: 'Confirm' }).click();
+    const dialog = page.getByRole('dialog', { name: 'This gesture executes a shell command. Save it?' });
+    await run_until(() => dialog.isVisible());
+    expect(await dialog.locator('.dialog-code').textContent()).toBe('notify-send hi');
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Cancel');
+    await dialog.getByRole('button', { name: 'Save' }).click();
     await run_until(async () => (await toast_text(page)) === 'Could not replace config /c/config.json with /c/config.json.tmp');
     expect(await page.getByText('Unsaved changes').isVisible()).toBe(true);
+  });
+});
+
+describe('action fields', () => {
+  it('keeps what was typed for each action type while switching, and saves only the chosen one', async () => {
+    const { page, stub } = await open_settings();
+    await card(page, 'Docs').getByRole('button', { name: /^Edit/ }).click();
+    const url = page.getByRole('textbox', { name: 'URL' });
+    const stored_url = await url.inputValue();
+    await page.getByRole('radio', { name: 'Shell Command' }).click();
+    await page.getByRole('textbox', { name: 'Shell Command' }).fill('notify-send docs');
+    await page.getByRole('radio', { name: 'Open File/Folder' }).click();
+    await page.getByRole('textbox', { name: 'File/Folder Path' }).fill('/home/user/Docs');
+    await page.getByRole('radio', { name: 'Shell Command' }).click();
+    expect(await page.getByRole('textbox', { name: 'Shell Command' }).inputValue()).toBe('notify-send docs');
+    await page.getByRole('radio', { name: 'Open URL' }).click();
+    expect(await url.inputValue()).toBe(stored_url);
+    // Back at what is stored: nothing is unsaved.
+    expect(await page.getByText('Unsaved changes').count()).toBe(0);
+    await page.getByRole('radio', { name: 'Open File/Folder' }).click();
+    expect(await page.getByRole('textbox', { name: 'File/Folder Path' }).inputValue()).toBe('/home/user/Docs');
+    await page.getByRole('button', { name: 'Save' }).click();
+    await run_until(() => stub.calls_of('save_gesture').length === 1);
+    expect((stub.calls_of('save_gesture')[0]!.binding as { action: unknown }).action).toEqual({ type: 'openPath', path: '/home/user/Docs' });
   });
 });
 
@@ -242,7 +320,7 @@ describe('drafts', () => {
     await page.keyboard.press('Escape');
     expect(await page.locator('.draft-card').isVisible()).toBe(true);
     await card(page, 'Docs').getByRole('button', { name: /^Edit/ }).click();
-    await dialog.getByRole('button', { name: 'Confirm' }).click();
+    await dialog.getByRole('button', { name: 'Discard' }).click();
     await run_until(async () => (await page.getByLabel('Edit gesture name').inputValue()) === 'Docs');
   });
 
@@ -264,20 +342,29 @@ describe('deleting, presets and testing', () => {
   it('deletes after a danger confirmation and shows the HUD', async () => {
     const { page, stub } = await open_settings();
     await card(page, 'Open Files').getByRole('button', { name: 'Delete Open Files' }).click();
-    const dialog = page.getByRole('dialog', { name: 'Delete this gesture?' });
+    const dialog = page.getByRole('dialog', { name: 'Delete “Open Files”?' });
     await run_until(() => dialog.isVisible());
+    // The safe answer has the focus; the destructive one is red.
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Cancel');
+    expect(await dialog.getByRole('button', { name: 'Delete' }).getAttribute('class')).toContain('danger');
     await dialog.getByRole('button', { name: 'Delete' }).click();
     await run_until(() => stub.calls_of('delete_gesture').length === 1);
     expect(stub.calls_of('delete_gesture')[0]).toEqual({ id: '9b2f5c1e-3d4a-4e6f-8a7b-1c2d3e4f5a6b' });
     await run_until(async () => (await card(page, 'Open Files').count()) === 0);
-    await run_until(() => stub.calls_of('show_success_hud').some((a) => a.title === 'Gesture deleted'));
+    await run_until(async () => (await toast_text(page)) === 'Gesture deleted');
   });
 
   it('restores the presets after confirmation', async () => {
     const { page, stub } = await open_settings();
     await page.getByRole('button', { name: 'Settings' }).click();
     await page.getByRole('button', { name: 'Restore Default Presets' }).click();
-    await page.getByRole('dialog').getByRole('button', { name: 'Confirm' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Restore the default presets?' });
+    await run_until(() => dialog.isVisible());
+    expect(await dialog.locator('.dialog-message').textContent()).toBe(
+      'This removes all 5 of your gestures and puts the default presets in their place.',
+    );
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Cancel');
+    await dialog.getByRole('button', { name: 'Restore' }).click();
     await run_until(() => stub.calls_of('reset_default_bindings').length === 1);
     await run_until(async () => (await page.locator('.binding-card').count()) === 3);
   });
@@ -286,7 +373,7 @@ describe('deleting, presets and testing', () => {
     const { page, stub } = await open_settings();
     await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
     await page.getByRole('button', { name: 'Test Action' }).click();
-    await run_until(() => stub.calls_of('show_success_hud').some((a) => a.title === 'Action executed'));
+    await run_until(async () => (await toast_text(page)) === 'Action executed');
     expect(stub.calls_of('execute_action_command')[0]).toEqual({ action: { type: 'sendShortcut', shortcut: 'Ctrl+T' } });
     stub.override('execute_action_command', () => ({ ok: false, message: 'Shortcut contains an unsupported key' }));
     await page.getByRole('button', { name: 'Test Action' }).click();
@@ -350,13 +437,50 @@ describe('shortcut recorder', () => {
     }
   });
 
+  it('records Super as Cmd, also where the web view leaves metaKey unset', async () => {
+    const { page } = await open_settings();
+    await open_shortcut(page);
+    await page.keyboard.press('Meta+KeyL');
+    await run_until(async () => (await shortcut_caps(page)).join(' ') === 'Super L');
+    expect(await page.getByRole('button', { name: /^Shortcut:/ }).getAttribute('aria-label')).toBe('Shortcut: Cmd+L');
+    await page.getByRole('button', { name: /^Shortcut:/ }).click();
+    await page.evaluate(() => {
+      const send = (type: string, key: string, code: string) =>
+        window.dispatchEvent(new KeyboardEvent(type, { key, code, bubbles: true, cancelable: true }));
+      send('keydown', 'Super', 'MetaLeft');
+      send('keydown', 'k', 'KeyK');
+      send('keyup', 'k', 'KeyK');
+      send('keyup', 'Super', 'MetaLeft');
+    });
+    await run_until(async () => (await page.getByRole('button', { name: /^Shortcut:/ }).getAttribute('aria-label')) === 'Shortcut: Cmd+K');
+  });
+
+  it('records function, page and editing keys', async () => {
+    const { page } = await open_settings();
+    await open_shortcut(page);
+    for (const [keys, expected] of [
+      ['Control+PageDown', 'Ctrl+PageDown'],
+      ['F5', 'F5'],
+      ['Shift+Insert', 'Shift+Insert'],
+      ['Control+Home', 'Ctrl+Home'],
+    ]) {
+      await page.keyboard.press(keys!);
+      await run_until(
+        async () => (await page.getByRole('button', { name: /^Shortcut:/ }).getAttribute('aria-label')) === `Shortcut: ${expected}`,
+        { message: `${keys} -> ${expected}` },
+      );
+      await page.getByRole('button', { name: /^Shortcut:/ }).click();
+    }
+  });
+
   it('waits on a lone modifier, reports an unsupported key and cancels on Escape', async () => {
     const { page } = await open_settings();
     await open_shortcut(page);
     await page.keyboard.press('Control');
     expect(await page.getByText('Press shortcut now...').isVisible()).toBe(true);
-    await page.keyboard.press('Insert');
-    await run_until(() => page.getByText('Unsupported key').isVisible());
+    await page.keyboard.press('Control+Pause');
+    await run_until(() => page.getByRole('alert').getByText('Unsupported key: Pause').isVisible());
+    expect(await page.getByText('Press shortcut now...').isVisible()).toBe(true);
     await page.keyboard.press('Escape');
     await run_until(() => page.getByText('Click, then press shortcut').isVisible());
     expect(await page.getByTestId('gesture-pad').isVisible()).toBe(true);

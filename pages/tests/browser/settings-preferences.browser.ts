@@ -62,12 +62,30 @@ describe('preferences', () => {
     expect(stub.calls_of('save_appearance')[0]).toEqual({ appearance: 'dark' });
   });
 
+  it.each([
+    ['light', 'dark', 'rgb(241, 245, 249)'],
+    ['dark', 'light', 'rgb(15, 23, 42)'],
+    ['auto', 'dark', 'rgb(15, 23, 42)'],
+    ['auto', 'light', 'rgb(241, 245, 249)'],
+  ] as const)('paints the %s appearance on a %s system with its palette', async (appearance, system, background) => {
+    const stub = new NativeStub();
+    stub.config.appearance = appearance;
+    const { page } = await harness.open({ color_scheme: system }, stub);
+    await run_until(() => page.locator('.binding-card').first().isVisible(), { timeout: 10000 });
+    const colours = await page.evaluate(() => {
+      const style = (selector: string) => getComputedStyle(document.querySelector(selector)!);
+      return { background: style('body').backgroundColor, card: style('.binding-card').backgroundColor };
+    });
+    expect(colours.background).toBe(background);
+    expect(colours.card).toBe(background === 'rgb(15, 23, 42)' ? 'rgb(30, 41, 59)' : 'rgb(255, 255, 255)');
+  });
+
   it('shows "triggerConflict" translated and keeps the stored values', async () => {
     const stub = new NativeStub();
     stub.config.language = 'zh';
     const { page } = await harness.open({}, stub);
     await run_until(() => page.locator('.binding-card').first().isVisible(), { timeout: 10000 });
-    await page.getByRole('button', { name: '偏好设置' }).click();
+    await page.getByRole('button', { name: '设置' }).click();
     const modifier = page.getByLabel('触发方式: 修饰键');
     await modifier.selectOption('shift');
     await run_until(async () => (await toast_text(page)) === '手势触发方式与仅绘制触发方式不能相同。');
@@ -195,6 +213,10 @@ describe('tools', () => {
     await run_until(() => page.locator('.shortcut-recorder [role="alert"]').isVisible());
     expect(await page.locator('.shortcut-recorder [role="alert"]').textContent()).toBe('Shortcut must include a modifier');
     await recorder.click();
+    // Global shortcuts take no function keys: said under the recorder, which keeps listening.
+    await page.keyboard.press('Control+F5');
+    await run_until(async () => (await page.locator('.shortcut-recorder [role="alert"]').textContent()) === 'Unsupported key: F5');
+    expect(stub.calls_of('save_scratchpad_shortcut')).toHaveLength(1);
     await page.keyboard.press('Control+Alt+KeyN');
     await run_until(async () => (await toast_text(page)) === 'Scratchpad shortcut updated');
     expect(stub.calls_of('save_scratchpad_shortcut').slice(1)).toEqual([{ shortcut: 'Ctrl+Alt+N' }]);
@@ -221,7 +243,7 @@ describe('feedback form', () => {
 
   it('sends the message and the e-mail, remembers the address and clears the message', async () => {
     feedback.reply = { status: 200, body: '{"success":true}' };
-    const { page, stub } = await open_feedback();
+    const { page } = await open_feedback();
     const message = page.getByRole('textbox', { name: 'Feedback' });
     const send = page.getByRole('button', { name: 'Send' });
     await message.fill('x');
@@ -231,7 +253,7 @@ describe('feedback form', () => {
     await page.getByRole('textbox', { name: 'Email (optional)' }).fill(' me@example.org ');
     const before = feedback.received.length;
     await send.click();
-    await run_until(() => stub.calls_of('show_success_hud').some((a) => a.title === 'Feedback sent. Thank you!'));
+    await run_until(async () => (await toast_text(page)) === 'Feedback sent. Thank you!');
     const received = feedback.received.slice(before);
     expect(received).toHaveLength(1);
     expect(received[0]!.body).toEqual({ message: 'The V gesture opens two tabs.', email: 'me@example.org', source: 'Vortixa' });

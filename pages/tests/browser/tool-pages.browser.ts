@@ -1,5 +1,5 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { CommandError } from './support/native-stub';
+import { CommandError, NativeStub } from './support/native-stub';
 import { Harness, run_until } from './support/harness';
 
 const harness = new Harness();
@@ -94,5 +94,30 @@ describe('drawing toolbar page', () => {
     await emit('language-changed', 'zh');
     await run_until(() => page.getByRole('button', { name: '清除并退出' }).isVisible());
     expect(await page.getByRole('button').getAttribute('title')).toBe('清除并退出');
+  });
+
+  it.each([
+    ['en', 'Clear and Exit', 'Clear & Exit'],
+    ['zh', '清除并退出', '清除并退出'],
+    ['zh-TW', '清除並退出', '清除並退出'],
+  ] as const)('shows its label in %s inside the 56 x 50 window, not only on hover', async (language, name, shown) => {
+    const stub = new NativeStub();
+    stub.config.language = language;
+    const { page } = await harness.open({ window: 'screen-drawing-toolbar', viewport: { width: 56, height: 50 } }, stub);
+    const button = page.getByRole('button', { name });
+    await run_until(() => button.isVisible());
+    const label = await page.evaluate(() => {
+      const element = document.querySelector<HTMLElement>('.toolbar-label');
+      if (!element) return null;
+      const box = element.getBoundingClientRect();
+      const lines = [...element.querySelectorAll<HTMLElement>('span')];
+      return {
+        text: element.innerText.replace(/\s+/g, ''),
+        inside: box.left >= 0 && box.top >= 0 && box.right <= window.innerWidth && box.bottom <= window.innerHeight,
+        clipped: lines.some((line) => line.scrollWidth > line.clientWidth),
+        visible: getComputedStyle(element).visibility === 'visible' && getComputedStyle(element).opacity === '1',
+      };
+    });
+    expect(label).toEqual({ text: shown.replace(/\s+/g, ''), inside: true, clipped: false, visible: true });
   });
 });

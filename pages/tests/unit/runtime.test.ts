@@ -63,9 +63,9 @@ describe('view selection', () => {
 });
 
 describe('localization', () => {
-  it('has the same 144 keys with non-empty texts in every language', () => {
+  it('has the same 155 keys with non-empty texts in every language', () => {
     const keys = Object.keys(en).sort();
-    expect(keys).toHaveLength(144);
+    expect(keys).toHaveLength(155);
     for (const [language, table] of Object.entries(TABLES)) {
       expect(Object.keys(table).sort(), language).toEqual(keys);
       for (const key of keys) expect(table[key as keyof typeof en].trim(), `${language}.${key}`).not.toBe('');
@@ -76,6 +76,15 @@ describe('localization', () => {
     for (const language of Object.keys(TABLES)) {
       expect(translate(language, 'duplicateGesture', { name: 'V' })).toContain('V');
       expect(translate(language, 'similarGesture', { name: 'V' })).not.toContain('{name}');
+    }
+  });
+
+  it('names what a confirmation acts on, as typed, and counts what it removes', () => {
+    expect(translate('en', 'deleteConfirm', { name: 'Zed' })).toBe('Delete “Zed”?');
+    expect(translate('en', 'deleteConfirm', { name: '$& $1' })).toBe('Delete “$& $1”?');
+    for (const language of Object.keys(TABLES)) {
+      expect(translate(language, 'deleteConfirm', { name: 'Zed' }), language).toContain('Zed');
+      expect(translate(language, 'resetRemoves', { count: 7 }), language).toContain('7');
     }
   });
 

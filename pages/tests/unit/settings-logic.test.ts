@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { translator } from '../../src/i18n';
 import { action_summary, filter_applications, filter_bindings } from '../../src/lib/binding-list';
-import { application_file_name, empty_action, new_draft, validate_action, validate_draft } from '../../src/lib/draft-validation';
+import { application_file_name, empty_action, new_draft, normalize_url, validate_action, validate_draft } from '../../src/lib/draft-validation';
 import { can_send_feedback, send_feedback, validate_feedback } from '../../src/lib/feedback';
 import { active_section, clamp_radius, fit_points, rounded_rect_path } from '../../src/lib/geometry';
 import { key_caps, shortcut_outcome } from '../../src/lib/shortcut-keys';
@@ -18,7 +18,9 @@ describe('draft validation', () => {
     ['no template', { template: null }, 'gestureRequired'],
     ['one raw point', { template: { rawPoints: [{ x: 1, y: 1 }], normalizedPoints: [] } }, 'gestureRequired'],
     ['empty URL', {}, 'urlInvalid'],
-    ['URL without scheme', { action: { type: 'openUrl', url: 'example.com' } }, 'urlInvalid'],
+    ['URL without scheme is taken as https', { action: { type: 'openUrl', url: 'example.com' } }, null],
+    ['URL of another scheme', { action: { type: 'openUrl', url: 'ftp://example.com' } }, 'urlInvalid'],
+    ['words instead of a URL', { action: { type: 'openUrl', url: 'my mail' } }, 'urlInvalid'],
     ['URL in capitals with spaces', { action: { type: 'openUrl', url: '  HTTPS://EXAMPLE.COM' } }, null],
     ['bare scheme', { action: { type: 'openUrl', url: 'http://' } }, null],
     ['blank shortcut', { action: { type: 'sendShortcut', shortcut: '  ' } }, 'shortcutRequired'],
@@ -34,6 +36,23 @@ describe('draft validation', () => {
     expect(validate_action({ type: 'openApplication', path: '/Applications/Safari.APP' }, 'macos')).toBeNull();
     expect(validate_action({ type: 'openApplication', path: '/Applications/Safari.app/' }, 'macos')).toBe('appRequired');
     expect(validate_action({ type: 'openApplication', path: '/x/firefox.desktop' }, 'macos')).toBe('appRequired');
+  });
+
+  it.each([
+    ['example.com', 'https://example.com'],
+    ['  mail.example.com/inbox?x=1 ', 'https://mail.example.com/inbox?x=1'],
+    ['localhost:3000/app', 'https://localhost:3000/app'],
+    ['192.168.1.20:8080', 'https://192.168.1.20:8080'],
+    ['http://example.com', 'http://example.com'],
+    ['HTTPS://EXAMPLE.COM', 'HTTPS://EXAMPLE.COM'],
+    ['ftp://example.com', 'ftp://example.com'],
+    ['mailto:me@example.com', 'mailto:me@example.com'],
+    ['me@example.com', 'me@example.com'],
+    ['notes', 'notes'],
+    ['my mail.com', 'my mail.com'],
+    ['', ''],
+  ])('takes the web address %j as %j', (typed, stored) => {
+    expect(normalize_url(typed)).toBe(stored);
   });
 
   it('offers the empty form of each action type', () => {
@@ -101,7 +120,7 @@ describe('binding list', () => {
 });
 
 describe('shortcut recorder keys', () => {
-  const key = (key: string, code: string, mods: Partial<Record<'metaKey' | 'ctrlKey' | 'altKey' | 'shiftKey' | 'repeat', boolean>> = {}) => ({
+  const key = (key: string, code: string, mods: Partial<Record<'metaKey' | 'ctrlKey' | 'altKey' | 'shiftKey' | 'repeat' | 'super_held', boolean>> = {}) => ({
     key,
     code,
     repeat: false,
@@ -116,7 +135,15 @@ describe('shortcut recorder keys', () => {
     ['Cmd+Shift+K on macOS', key('K', 'KeyK', { metaKey: true, shiftKey: true }), 'macos', 'Cmd+Shift+K'],
     ['Option letters record the letter', key('˚', 'KeyK', { altKey: true }), 'macos', 'Option+K'],
     ['all modifiers in order on macOS', key('a', 'KeyA', { metaKey: true, ctrlKey: true, altKey: true, shiftKey: true }), 'macos', 'Cmd+Ctrl+Option+Shift+A'],
-    ['all modifiers in order elsewhere', key('a', 'KeyA', { metaKey: true, ctrlKey: true, altKey: true, shiftKey: true }), 'other', 'Ctrl+Alt+Shift+Win+A'],
+    ['all modifiers in order elsewhere, Super as Cmd', key('a', 'KeyA', { metaKey: true, ctrlKey: true, altKey: true, shiftKey: true }), 'other', 'Cmd+Ctrl+Alt+Shift+A'],
+    ['Super held without metaKey is Cmd', key('l', 'KeyL', { super_held: true }), 'other', 'Cmd+L'],
+    ['function keys', key('F5', 'F5', { ctrlKey: true }), 'other', 'Ctrl+F5'],
+    ['F12 alone', key('F12', 'F12'), 'other', 'F12'],
+    ['page down', key('PageDown', 'PageDown', { ctrlKey: true }), 'other', 'Ctrl+PageDown'],
+    ['page up', key('PageUp', 'PageUp', { shiftKey: true }), 'other', 'Shift+PageUp'],
+    ['insert', key('Insert', 'Insert', { shiftKey: true }), 'other', 'Shift+Insert'],
+    ['end', key('End', 'End', { ctrlKey: true }), 'other', 'Ctrl+End'],
+    ['home', key('Home', 'Home', { altKey: true }), 'other', 'Alt+Home'],
     ['"+" on the Equal key', key('+', 'Equal', { ctrlKey: true, shiftKey: true }), 'other', 'Ctrl+Shift+='],
     ['shifted digit records the digit', key('!', 'Digit1', { ctrlKey: true, shiftKey: true }), 'other', 'Ctrl+Shift+1'],
     ['arrow', key('ArrowUp', 'ArrowUp', { ctrlKey: true }), 'other', 'Ctrl+Up'],
@@ -127,20 +154,28 @@ describe('shortcut recorder keys', () => {
     expect(shortcut_outcome(event, platform)).toEqual({ kind: 'shortcut', value: expected });
   });
 
-  it.each<[string, ReturnType<typeof key>, string]>([
-    ['Escape cancels', key('Escape', 'Escape', { ctrlKey: true }), 'cancel'],
-    ['auto-repeat is ignored', key('k', 'KeyK', { ctrlKey: true, repeat: true }), 'ignore'],
-    ['a lone modifier waits', key('Control', 'ControlLeft', { ctrlKey: true }), 'ignore'],
-    ['"+" elsewhere is unsupported', key('+', 'NumpadAdd', { ctrlKey: true }), 'unsupported'],
-    ['function keys are unsupported', key('F5', 'F5'), 'unsupported'],
-  ])('%s', (_name, event, kind) => {
-    expect(shortcut_outcome(event, 'other').kind).toBe(kind);
+  it.each<[string, ReturnType<typeof key>, 'action' | 'tool', unknown]>([
+    ['Escape cancels', key('Escape', 'Escape', { ctrlKey: true }), 'action', { kind: 'cancel' }],
+    ['auto-repeat is ignored', key('k', 'KeyK', { ctrlKey: true, repeat: true }), 'action', { kind: 'ignore' }],
+    ['a lone modifier waits', key('Control', 'ControlLeft', { ctrlKey: true }), 'action', { kind: 'ignore' }],
+    ['a lone Super waits', key('Meta', 'MetaLeft', { metaKey: true }), 'action', { kind: 'ignore' }],
+    ['"OS" is Super too', key('OS', 'OSLeft'), 'action', { kind: 'ignore' }],
+    ['"+" elsewhere is unsupported', key('+', 'NumpadAdd', { ctrlKey: true }), 'action', { kind: 'unsupported', key: '+' }],
+    ['keys without a name are unsupported', key('Pause', 'Pause', { ctrlKey: true }), 'action', { kind: 'unsupported', key: 'Pause' }],
+    ['a dead key is named by its place', key('Dead', 'BracketLeft', { ctrlKey: true }), 'action', { kind: 'unsupported', key: 'BracketLeft' }],
+    ['tool shortcuts take no function keys', key('F5', 'F5', { ctrlKey: true }), 'tool', { kind: 'unsupported', key: 'F5' }],
+    ['tool shortcuts take no page keys', key('PageDown', 'PageDown', { ctrlKey: true }), 'tool', { kind: 'unsupported', key: 'PageDown' }],
+    ['tool shortcuts take letters', key('k', 'KeyK', { ctrlKey: true }), 'tool', { kind: 'shortcut', value: 'Ctrl+K' }],
+  ])('%s', (_name, event, keys, outcome) => {
+    expect(shortcut_outcome(event, 'other', keys)).toEqual(outcome);
   });
 
-  it('shows key caps with symbols on macOS and arrows everywhere', () => {
+  it('shows key caps with symbols on macOS, Super for Cmd on Linux and arrows everywhere', () => {
     expect(key_caps('Cmd+Shift+K', 'macos')).toEqual(['⌘', '⇧', 'K']);
     expect(key_caps('Ctrl+Option+Left', 'macos')).toEqual(['⌃', '⌥', '←']);
     expect(key_caps('Ctrl+Shift+Down', 'other')).toEqual(['Ctrl', 'Shift', '↓']);
+    expect(key_caps('Cmd+L', 'other')).toEqual(['Super', 'L']);
+    expect(key_caps('Win+L', 'other')).toEqual(['Super', 'L']);
     expect(key_caps('', 'other')).toEqual([]);
   });
 });

@@ -4,7 +4,7 @@ import { favicon_candidates } from '../../lib/favicon';
 import { client } from '../../runtime/client';
 import type { Action, GestureHudEvent } from '../../runtime/types';
 import { Icon, type IconName } from '../../ui/Icon';
-import { ACTION_SYMBOLS, confidence_label, hud_subtitle } from './hud-content';
+import { ACTION_SYMBOLS, FAILURE_SENTENCES, confidence_label, hud_subtitle } from './hud-content';
 
 const STATUS_ICONS: Record<GestureHudEvent['status'], IconName> = {
   success: 'check-fill',
@@ -85,12 +85,16 @@ function ConfidenceMeter({ action, confidence, label }: { action: Action; confid
   );
 }
 
+/// One card. A failed action's card ("error" with an action) shows the failure icon and colour, a sentence in the
+/// interface language, and the native side's error text in smaller type after it.
 export function Hud({ hud, language, animate }: { hud: GestureHudEvent; language: string; animate: boolean }) {
   const t = translator(language);
-  const subtitle = hud_subtitle(hud.subtitle, t);
+  const failure = hud.status === 'error' && hud.action ? hud.action : null;
+  const subtitle = failure ? t(FAILURE_SENTENCES[failure.type]) : hud_subtitle(hud.subtitle, t);
+  const detail = failure ? hud.subtitle : null;
   return (
     <div class={`hud-card hud-${hud.status}${animate ? ' hud-animated' : ''}`} role="status" data-testid="hud">
-      {hud.action ? (
+      {hud.action && !failure ? (
         <ConfidenceMeter
           action={hud.action}
           confidence={hud.confidence}
@@ -104,6 +108,7 @@ export function Hud({ hud, language, animate }: { hud: GestureHudEvent; language
       <span class="hud-texts">
         <span class="hud-title">{hud.title}</span>
         {subtitle && <span class="hud-subtitle">{subtitle}</span>}
+        {detail && <span class="hud-detail">{detail}</span>}
       </span>
     </div>
   );

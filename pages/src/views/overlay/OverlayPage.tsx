@@ -163,14 +163,14 @@ export function OverlayPage() {
         }
         if (phase === 'draw-exit') {
           cancel_frame();
-          const collected = drawing.strokes.flat();
+          const strokes = drawing.strokes.filter((stroke) => stroke.length > 1);
           drawing = INITIAL_DRAWING;
           set_rendered_drawing(INITIAL_DRAWING);
           trail = [];
           set_rendered_trail([]);
           set_hud(null);
           set_dissolving(false);
-          if (!prefers_reduced_motion() && collected.length > 1) particles.dissolve(collected);
+          if (!prefers_reduced_motion() && strokes.length > 0) particles.dissolve(strokes);
           else particles.clear();
           fade_timer = setTimeout(() => particles.clear(), FADE_MS);
           return;
@@ -197,7 +197,7 @@ export function OverlayPage() {
         set_dissolving(true);
         trail = trail.concat(points);
         set_rendered_trail(trail.slice());
-        if (phase === 'end' && trail.length > 1 && !prefers_reduced_motion()) particles.dissolve(trail);
+        if (phase === 'end' && trail.length > 1 && !prefers_reduced_motion()) particles.dissolve([trail]);
         else particles.clear();
         fade_timer = setTimeout(() => {
           set_rendered_trail([]);

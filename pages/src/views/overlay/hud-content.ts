@@ -25,6 +25,15 @@ export const ACTION_SYMBOLS: Record<Action['type'], IconName> = {
   openUrl: 'global-line',
 };
 
+/// The translated sentence of a failure card, per action type; the native error text follows it as detail.
+export const FAILURE_SENTENCES: Record<Action['type'], MessageKey> = {
+  openApplication: 'failedOpenApplication',
+  openPath: 'failedOpenPath',
+  openUrl: 'failedOpenUrl',
+  sendShortcut: 'failedSendShortcut',
+  runShellCommand: 'failedRunShellCommand',
+};
+
 export function confidence_label(confidence_word: string, confidence: number): string {
   const clamped = Math.min(1, Math.max(0, Number.isFinite(confidence) ? confidence : 0));
   return `${confidence_word} ${Math.round(clamped * 100)}%`;

@@ -19,7 +19,7 @@ function stored_email(): string {
 }
 
 export function FeedbackForm({ origin }: { origin: string }) {
-  const { t, success_hud } = use_settings();
+  const { t, show_toast } = use_settings();
   const [message, set_message] = useState('');
   const [email, set_email] = useState(stored_email);
   const [sending, set_sending] = useState(false);
@@ -45,7 +45,7 @@ export function FeedbackForm({ origin }: { origin: string }) {
       // Remembering the address is a convenience only.
     }
     set_message('');
-    success_hud(t('feedbackSuccess'));
+    show_toast(t('feedbackSuccess'), 'success', 2200);
   };
 
   return (

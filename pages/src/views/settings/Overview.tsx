@@ -1,3 +1,4 @@
+import { useState } from 'preact/hooks';
 import { search_placeholder } from '../../i18n';
 import { action_summary, filter_bindings, type ListFilter } from '../../lib/binding-list';
 import type { GestureBinding } from '../../runtime/types';
@@ -7,6 +8,13 @@ import { BindingIcon } from './BindingIcon';
 import { use_settings } from './context';
 import { GestureThumbnail } from './GestureThumbnail';
 
+/// The gesture list's search text and state filter; they outlive a visit to another view.
+export function use_gesture_filter() {
+  const [search, set_search] = useState('');
+  const [filter, set_filter] = useState<ListFilter>('all');
+  return { search, filter, set_search, set_filter };
+}
+
 export function Header({ version }: { version: string }) {
   const { t } = use_settings();
   return (
@@ -14,7 +22,7 @@ export function Header({ version }: { version: string }) {
       <img class="brand-icon" src={new URL('../../assets/app-icon-128.png', import.meta.url).href} alt="" />
       <div class="brand-texts">
         <h1 class="brand-title">
-          Vortixa {version && <span class="version">V{version}</span>}
+          Vortixa {version && <span class="version">{version}</span>}
         </h1>
         <p class="brand-subtitle">{t('appSubtitle')}</p>
       </div>
@@ -56,6 +64,8 @@ export function Overview({
   const { t, language, config } = use_settings();
   const bindings = config?.bindings ?? [];
   const shown = filter_bindings(bindings, filter, search, t);
+  // The placeholder counts the gestures the search runs over: those of the chosen state.
+  const searchable = filter_bindings(bindings, filter, '', t).length;
   const new_draft_row = draft.id === '' && dirty;
   const filters: { value: ListFilter; label: string }[] = [
     { value: 'all', label: t('filterAll') },
@@ -89,8 +99,8 @@ export function Overview({
           <input
             type="search"
             value={search}
-            placeholder={search_placeholder(language, bindings.length)}
-            aria-label={search_placeholder(language, bindings.length)}
+            placeholder={search_placeholder(language, searchable)}
+            aria-label={search_placeholder(language, searchable)}
             onInput={(event) => onSearch((event.currentTarget as HTMLInputElement).value)}
           />
           {search !== '' && (

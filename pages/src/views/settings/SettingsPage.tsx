@@ -1,48 +1,26 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { open_application_name, translator, type MessageKey } from '../../i18n';
-import {
-  application_file_name,
-  new_draft,
-  validate_action,
-  validate_draft,
-} from '../../lib/draft-validation';
+import { open_application_name, translator } from '../../i18n';
+import { application_file_name, normalize_action, validate_action, validate_draft } from '../../lib/draft-validation';
 import { error_text } from '../../runtime/bridge';
 import { client } from '../../runtime/client';
 import { preferred_language } from '../../runtime/language';
 import { current_platform } from '../../runtime/platform';
-import type { AppConfig, GestureBinding, GesturePoint, InstalledApplication, SymbolTemplate } from '../../runtime/types';
+import type { AppConfig, GestureBinding, GesturePoint } from '../../runtime/types';
 import '../../styles/settings.css';
 import { Dialog } from '../../ui/Dialog';
+import { use_accessibility } from './accessibility';
 import { AppPicker } from './AppPicker';
-import { SettingsContext, type SettingsServices, type ToastTone } from './context';
-import { Overview } from './Overview';
+import { use_applications } from './applications';
+import { ConfirmDialog, use_confirm } from './ConfirmDialog';
+import { SettingsContext, type SettingsServices } from './context';
+import { use_draft, use_name_editing } from './draft';
+import { Overview, use_gesture_filter } from './Overview';
 import { PreferencesView } from './PreferencesView';
-import { Toast, type ToastState } from './Toast';
+import { Toast, use_toast } from './Toast';
 import { ToolsView } from './ToolsView';
 import { Workbench } from './Workbench';
 
 export type View = 'overview' | 'workbench' | 'tools' | 'preferences';
-
-interface ConfirmRequest {
-  message: string;
-  confirm_label: string;
-  tone: 'primary' | 'danger';
-  answer: (yes: boolean) => void;
-}
-
-interface PickerRequest {
-  mode: 'action' | 'exclusion';
-  selected_path: string;
-  answer: (app: InstalledApplication | null) => void;
-}
-
-export interface PadState {
-  points: GesturePoint[];
-  /// The points come from a stored template and are fitted into the pad.
-  fit: boolean;
-}
-
-const ACCESSIBILITY_POLL_MS = 1500;
 
 export function SettingsPage() {
   const native = client();
@@ -52,172 +30,95 @@ export function SettingsPage() {
   const [view, set_view] = useState<View>('overview');
   const [config, set_config] = useState<AppConfig | null>(null);
   const [version, set_version] = useState('');
-  const [draft, set_draft] = useState<GestureBinding>(() => new_draft(translator(preferred_language())('newGestureName')));
-  const [snapshot, set_snapshot] = useState(() => JSON.stringify(draft));
-  const [pad, set_pad] = useState<PadState>({ points: [], fit: false });
-  const [toast, set_toast] = useState<ToastState | null>(null);
-  const [confirm_request, set_confirm_request] = useState<ConfirmRequest | null>(null);
-  const [back_prompt, set_back_prompt] = useState(false);
-  const [picker, set_picker] = useState<PickerRequest | null>(null);
-  const [applications, set_applications] = useState<InstalledApplication[]>([]);
-  const [applications_state, set_applications_state] = useState({ loading: false, error: '' });
-  const [icons, set_icons] = useState<Record<string, string>>({});
-  const requested_icons = useRef(new Set<string>());
-  const applications_requested = useRef(false);
-  const [accessibility, set_accessibility] = useState(true);
   const [autostart, set_autostart] = useState(false);
-  const [search, set_search] = useState('');
-  const [filter, set_filter] = useState<'all' | 'enabled' | 'disabled'>('all');
-  const [name_editing, set_name_editing] = useState(false);
-  const [focus_name, set_focus_name] = useState(0);
-  const toast_timer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const stroke_backup = useRef<{ pad: PadState; template: SymbolTemplate | null } | null>(null);
-
+  const [back_prompt, set_back_prompt] = useState(false);
   // Async handlers read the latest values through this ref instead of stale closures.
-  const latest = useRef({ draft, snapshot, config, language, view });
-  latest.current = { draft, snapshot, config, language, view };
+  const latest = useRef({ config, language, view });
+  latest.current = { config, language, view };
 
-  const dirty = JSON.stringify(draft) !== snapshot;
+  const drafts = use_draft(() => translator(preferred_language())('newGestureName'));
+  const name_editing = use_name_editing();
+  const list_filter = use_gesture_filter();
+  const apps = use_applications(native);
+  const toasts = use_toast();
+  const { toast, show_toast, clear_toast } = toasts;
+  const { confirm_request, confirm } = use_confirm();
+  const [accessibility, set_accessibility] = use_accessibility(platform, native, t, toasts);
+  const { draft } = drafts;
+
   const validation = validate_draft(draft, platform);
+  const new_name = () => translator(latest.current.language)('newGestureName');
 
   useEffect(() => {
     document.documentElement.lang = language === 'zh' ? 'zh-CN' : language;
   }, [language]);
 
   // ---- feedback -------------------------------------------------------------------------------------------
-  const show_toast = (message: string, tone: ToastTone = 'info', duration = 2500, action?: ToastState['action']) => {
-    if (toast_timer.current) clearTimeout(toast_timer.current);
-    toast_timer.current = null;
-    set_toast({ message, tone, action });
-    if (duration > 0) toast_timer.current = setTimeout(() => set_toast(null), duration);
-  };
-  const clear_toast = () => {
-    if (toast_timer.current) clearTimeout(toast_timer.current);
-    toast_timer.current = null;
-    set_toast(null);
-  };
   const report_error = (error: unknown, label?: string) => {
     const text = error_text(error);
     show_toast(label ? `${label}: ${text}` : text, 'error', 7000);
   };
-  const success_hud = (text: string) => void native.showSuccessHud(text).catch(() => undefined);
-  const confirm = (message: string, confirm_label = translator(latest.current.language)('confirm'), tone: 'primary' | 'danger' = 'primary') =>
-    new Promise<boolean>((resolve) => {
-      set_confirm_request({
-        message,
-        confirm_label,
-        tone,
-        answer: (yes) => {
-          set_confirm_request(null);
-          resolve(yes);
-        },
-      });
-    });
-
-  // ---- applications and icons -----------------------------------------------------------------------------
-  const load_applications = () => {
-    if (applications_requested.current) return;
-    applications_requested.current = true;
-    set_applications_state({ loading: true, error: '' });
-    native
-      .listApplications()
-      .then((list) => {
-        set_applications(list);
-        set_icons((cache) => {
-          const next = { ...cache };
-          for (const app of list) if (app.iconDataUrl) next[app.path] = app.iconDataUrl;
-          return next;
-        });
-        set_applications_state({ loading: false, error: '' });
-      })
-      .catch((error) => {
-        // A failed load may be retried the next time the picker opens.
-        applications_requested.current = false;
-        set_applications_state({ loading: false, error: error_text(error) });
-      });
-  };
-  const request_icon = (path: string) => {
-    if (requested_icons.current.has(path)) return;
-    requested_icons.current.add(path);
-    native
-      .getApplicationIcon(path)
-      .then((icon) => {
-        if (icon) set_icons((cache) => ({ ...cache, [path]: icon }));
-      })
-      .catch(() => undefined);
-  };
-  const pick_application = (mode: 'action' | 'exclusion', selected_path = '') =>
-    new Promise<InstalledApplication | null>((resolve) => {
-      load_applications();
-      set_picker({
-        mode,
-        selected_path,
-        answer: (app) => {
-          set_picker(null);
-          resolve(app);
-        },
-      });
-    });
+  // Everything done in this window is answered in this window, by the one toast.
+  const succeeded = (text: string) => show_toast(text, 'success', 2200);
 
   // ---- draft handling -------------------------------------------------------------------------------------
-  const load_draft = (binding: GestureBinding) => {
-    set_draft(binding);
-    set_snapshot(JSON.stringify(binding));
-    set_pad({ points: binding.template?.rawPoints ?? [], fit: true });
-  };
-  const start_new_draft = () => {
-    const fresh = new_draft(translator(latest.current.language)('newGestureName'));
-    set_draft(fresh);
-    set_snapshot(JSON.stringify(fresh));
-    set_pad({ points: [], fit: false });
-  };
   const first_or_new = (next: AppConfig) => {
-    if (next.bindings.length > 0) load_draft(next.bindings[0]!);
-    else start_new_draft();
+    if (next.bindings.length > 0) drafts.load(next.bindings[0]!);
+    else drafts.start_new(new_name());
   };
-  const is_dirty = () => JSON.stringify(latest.current.draft) !== latest.current.snapshot;
 
   /// Asks before a dirty draft would be replaced by another binding (a new draft counts as no id).
   const guard = async (target_id: string) => {
-    const current = latest.current.draft;
-    if (is_dirty() && current.id !== target_id) return confirm(t('replaceDraftConfirm'));
+    if (drafts.is_dirty() && drafts.current().id !== target_id) {
+      return confirm(t('replaceDraftConfirm'), { confirm_label: t('discard'), tone: 'danger' });
+    }
     return true;
   };
 
   const edit_binding = async (binding: GestureBinding) => {
     if (!(await guard(binding.id))) return;
-    if (!(is_dirty() && latest.current.draft.id === binding.id)) load_draft(binding);
-    set_name_editing(false);
+    if (!(drafts.is_dirty() && drafts.current().id === binding.id)) drafts.load(binding);
+    name_editing.set_editing(false);
     clear_toast();
     set_view('workbench');
   };
 
   const new_gesture = async () => {
     if (!(await guard(''))) return;
-    if (latest.current.draft.id !== '' || !is_dirty()) start_new_draft();
+    if (drafts.current().id !== '' || !drafts.is_dirty()) drafts.start_new(new_name());
     clear_toast();
     set_view('workbench');
-    set_name_editing(true);
-    set_focus_name((n) => n + 1);
+    name_editing.set_editing(true);
+    name_editing.request_focus();
   };
 
   const discard_draft = () => {
-    const stored = latest.current.config?.bindings.find((b) => b.id === latest.current.draft.id);
-    if (stored && latest.current.draft.id !== '') load_draft(stored);
-    else start_new_draft();
-    set_name_editing(false);
+    const id = drafts.current().id;
+    const stored = latest.current.config?.bindings.find((b) => b.id === id);
+    if (stored && id !== '') drafts.load(stored);
+    else drafts.start_new(new_name());
+    name_editing.set_editing(false);
     set_back_prompt(false);
     set_view('overview');
     show_toast(t('draftDiscarded'), 'info', 2200);
   };
 
   const back_from_workbench = () => {
-    if (!is_dirty()) set_view('overview');
+    if (!drafts.is_dirty()) set_view('overview');
     else set_back_prompt(true);
   };
 
+  /// The draft's action as it will be stored ("example.com" gets its https scheme), shown in the field too.
+  const normalized_draft = () => {
+    const current = drafts.current();
+    const action = normalize_action(current.action);
+    if (JSON.stringify(action) === JSON.stringify(current.action)) return current;
+    drafts.set_draft((d) => ({ ...d, action }));
+    return { ...current, action };
+  };
+
   const save = async () => {
-    const current = latest.current.draft;
+    const current = normalized_draft();
     const invalid = validate_draft(current, platform);
     if (invalid) {
       show_toast(t(invalid), 'error', 7000);
@@ -232,11 +133,13 @@ export function SettingsPage() {
         return;
       }
       if (conflict.level === 'similar' && !(await confirm(t('similarGesture', { name })))) return;
-      if (binding.action.type === 'runShellCommand' && !(await confirm(t('shellSaveConfirm')))) return;
+      if (binding.action.type === 'runShellCommand') {
+        if (!(await confirm(t('shellSaveConfirm'), { code: binding.action.command, confirm_label: t('save') }))) return;
+      }
       const result = await native.saveGesture(binding);
       set_config(result.config);
-      load_draft(result.binding);
-      success_hud(t('gestureSaved'));
+      drafts.load(result.binding);
+      succeeded(t('gestureSaved'));
     } catch (error) {
       report_error(error === 'gesture-conflict-duplicate' ? t('duplicateGesture', { name: t('gestures') }) : error);
     }
@@ -245,17 +148,18 @@ export function SettingsPage() {
   const delete_binding = async (id: string) => {
     if (id === '' || !latest.current.config?.bindings.some((b) => b.id === id)) {
       // A never-saved draft has nothing stored to delete.
-      start_new_draft();
+      drafts.start_new(new_name());
       set_view('overview');
       return;
     }
-    if (!(await confirm(t('deleteConfirm'), t('delete'), 'danger'))) return;
+    const name = latest.current.config?.bindings.find((b) => b.id === id)?.name ?? '';
+    if (!(await confirm(t('deleteConfirm', { name }), { confirm_label: t('delete'), tone: 'danger' }))) return;
     try {
       const next = await native.deleteGesture(id);
       set_config(next);
-      if (latest.current.draft.id === id) first_or_new(next);
+      if (drafts.current().id === id) first_or_new(next);
       set_view('overview');
-      success_hud(t('gestureRemoved'));
+      succeeded(t('gestureRemoved'));
     } catch (error) {
       report_error(error);
     }
@@ -265,39 +169,40 @@ export function SettingsPage() {
     try {
       const next = await native.toggleGesture(id, enabled);
       set_config(next);
-      if (latest.current.draft.id === id) {
-        set_draft((d) => ({ ...d, enabled }));
-        set_snapshot((s) => JSON.stringify({ ...(JSON.parse(s) as GestureBinding), enabled }));
-      }
+      if (drafts.current().id === id) drafts.adopt_enabled(enabled);
     } catch (error) {
       report_error(error);
     }
   };
 
   const restore_defaults = async () => {
-    if (!(await confirm(t('resetConfirm')))) return;
+    const count = latest.current.config?.bindings.length ?? 0;
+    const detail = count === 0 ? undefined : count === 1 ? t('resetRemovesOne') : t('resetRemoves', { count });
+    if (!(await confirm(t('resetConfirm'), { detail, confirm_label: t('restore'), tone: 'danger' }))) return;
     try {
       const next = await native.resetDefaultBindings();
       set_config(next);
       first_or_new(next);
       set_view('overview');
-      success_hud(t('gestureSaved'));
+      succeeded(t('presetsRestored'));
     } catch (error) {
       report_error(error);
     }
   };
 
   const test_action = async () => {
-    const action = latest.current.draft.action;
+    const action = normalized_draft().action;
     const invalid = validate_action(action, platform);
     if (invalid) {
       show_toast(t(invalid), 'error', 7000);
       return;
     }
-    if (action.type === 'runShellCommand' && !(await confirm(t('shellTestConfirm')))) return;
+    if (action.type === 'runShellCommand') {
+      if (!(await confirm(t('shellTestConfirm'), { code: action.command, confirm_label: t('run'), tone: 'danger' }))) return;
+    }
     try {
       const result = await native.executeAction(action);
-      if (result.ok) success_hud(t('actionExecuted'));
+      if (result.ok) succeeded(t('actionExecuted'));
       else show_toast(result.message || t('actionFailed'), 'error', 7000);
     } catch (error) {
       report_error(error, t('actionFailed'));
@@ -316,8 +221,8 @@ export function SettingsPage() {
       }
       if (path) name = application_file_name(path);
     } else {
-      const current = latest.current.draft.action;
-      const app = await pick_application('action', current.type === 'openApplication' ? current.path : '');
+      const current = drafts.current().action;
+      const app = await apps.pick('action', current.type === 'openApplication' ? current.path : '');
       if (app) {
         path = app.path;
         name = app.name;
@@ -325,8 +230,8 @@ export function SettingsPage() {
     }
     if (!path) return;
     const chosen = path;
-    set_draft((d) => {
-      const untitled = d.name.trim() === '' || d.name === translator(latest.current.language)('newGestureName');
+    drafts.set_draft((d) => {
+      const untitled = d.name.trim() === '' || d.name === new_name();
       return {
         ...d,
         action: { type: 'openApplication', path: chosen },
@@ -338,27 +243,15 @@ export function SettingsPage() {
   const choose_file = async () => {
     try {
       const path = await native.pickFile();
-      if (path) set_draft((d) => ({ ...d, action: { type: 'openPath', path } }));
+      if (path) drafts.set_draft((d) => ({ ...d, action: { type: 'openPath', path } }));
     } catch (error) {
       report_error(error);
     }
   };
 
   // ---- recording ------------------------------------------------------------------------------------------
-  const stroke_started = () => {
-    stroke_backup.current = { pad, template: latest.current.draft.template };
-    set_draft((d) => ({ ...d, template: null }));
-  };
-  const stroke_aborted = () => {
-    const backup = stroke_backup.current;
-    stroke_backup.current = null;
-    if (!backup) return;
-    set_pad(backup.pad);
-    set_draft((d) => ({ ...d, template: backup.template }));
-  };
   const stroke_finished = async (points: GesturePoint[]) => {
-    stroke_backup.current = null;
-    set_pad({ points, fit: false });
+    drafts.stroke_finished(points);
     if (points.length < 2) {
       show_toast(t('gestureTooShort'), 'error', 5000);
       return;
@@ -366,7 +259,7 @@ export function SettingsPage() {
     try {
       const template = await native.buildSymbolTemplate(points);
       if (template) {
-        set_draft((d) => ({ ...d, template }));
+        drafts.set_template(template);
         show_toast(t('gestureRecorded'), 'success', 1800);
       } else {
         show_toast(t('gestureTooShort'), 'error', 5000);
@@ -374,10 +267,6 @@ export function SettingsPage() {
     } catch (error) {
       report_error(error);
     }
-  };
-  const clear_pad = () => {
-    set_pad({ points: [], fit: false });
-    set_draft((d) => ({ ...d, template: null }));
   };
 
   // ---- start-up -------------------------------------------------------------------------------------------
@@ -391,12 +280,8 @@ export function SettingsPage() {
         if (!live) return;
         set_config(loaded);
         set_language(loaded.language);
-        if (loaded.bindings.length > 0) load_draft(loaded.bindings[0]!);
-        else {
-          const fresh = new_draft(translator(loaded.language)('newGestureName'));
-          set_draft(fresh);
-          set_snapshot(JSON.stringify(fresh));
-        }
+        if (loaded.bindings.length > 0) drafts.load(loaded.bindings[0]!);
+        else drafts.start_new(translator(loaded.language)('newGestureName'));
       } catch (error) {
         report_error(error);
       }
@@ -438,38 +323,6 @@ export function SettingsPage() {
     };
   }, []);
 
-  // Accessibility only gates anything on macOS; elsewhere it is always granted.
-  useEffect(() => {
-    if (platform !== 'macos') return;
-    const check = () =>
-      native
-        .checkAccessibility()
-        .then(set_accessibility)
-        .catch(() => undefined);
-    check();
-    const timer = setInterval(check, ACCESSIBILITY_POLL_MS);
-    window.addEventListener('focus', check);
-    return () => {
-      clearInterval(timer);
-      window.removeEventListener('focus', check);
-    };
-  }, []);
-
-  useEffect(() => {
-    if (platform !== 'macos') return;
-    if (!accessibility) {
-      show_toast(t('accessibilityWarning'), 'error', 0, {
-        label: t('grantPermission'),
-        run: () => {
-          native.requestAccessibility().catch(() => undefined);
-          setTimeout(() => native.checkAccessibility().then(set_accessibility).catch(() => undefined), ACCESSIBILITY_POLL_MS);
-        },
-      });
-    } else if (toast?.message === t('accessibilityWarning')) {
-      clear_toast();
-    }
-  }, [accessibility, language]);
-
   useEffect(() => {
     native.setGestureEditing(view === 'workbench').catch(() => undefined);
   }, [view]);
@@ -479,7 +332,7 @@ export function SettingsPage() {
     const on_key = (event: KeyboardEvent) => {
       if ((event.metaKey || event.ctrlKey) && !event.altKey && event.key.toLowerCase() === 's') {
         event.preventDefault();
-        if (is_dirty() && !validate_draft(latest.current.draft, platform)) void save();
+        if (drafts.is_dirty() && !validate_draft(drafts.current(), platform)) void save();
       }
     };
     window.addEventListener('keydown', on_key);
@@ -495,13 +348,12 @@ export function SettingsPage() {
     set_config,
     show_toast,
     report_error,
-    success_hud,
     confirm,
-    pick_application,
-    application_icon: (path) => icons[path] ?? null,
-    request_icon,
-    applications,
-    load_applications,
+    pick_application: apps.pick,
+    application_icon: apps.icon,
+    request_icon: apps.request_icon,
+    applications: apps.applications,
+    load_applications: apps.load,
   };
 
   const apply_language = (next: AppConfig) => {
@@ -516,11 +368,11 @@ export function SettingsPage() {
           <Overview
             version={version}
             draft={draft}
-            dirty={dirty}
-            search={search}
-            filter={filter}
-            onSearch={set_search}
-            onFilter={set_filter}
+            dirty={drafts.dirty}
+            search={list_filter.search}
+            filter={list_filter.filter}
+            onSearch={list_filter.set_search}
+            onFilter={list_filter.set_filter}
             onOpen={(next) => set_view(next)}
             onNew={() => void new_gesture()}
             onEdit={(binding) => void edit_binding(binding)}
@@ -533,25 +385,26 @@ export function SettingsPage() {
         {view === 'workbench' && (
           <Workbench
             draft={draft}
-            dirty={dirty}
-            validation={validation as MessageKey | null}
+            dirty={drafts.dirty}
+            validation={validation}
             stored={!!config?.bindings.some((b) => b.id === draft.id && draft.id !== '')}
-            pad={pad}
+            pad={drafts.pad}
             trigger_button={config?.trigger.mouseButton === 'middle' ? 'middle' : 'right'}
-            name_editing={name_editing}
-            focus_name={focus_name}
-            onNameEditing={set_name_editing}
-            onChange={set_draft}
+            name_editing={name_editing.editing}
+            focus_name={name_editing.focus_request}
+            onNameEditing={name_editing.set_editing}
+            onChange={drafts.set_draft}
+            onSwitchActionType={drafts.switch_action_type}
             onBack={back_from_workbench}
             onSave={() => void save()}
             onDelete={() => void delete_binding(draft.id)}
             onTest={() => void test_action()}
             onChooseApplication={() => void choose_application()}
             onChooseFile={() => void choose_file()}
-            onStrokeStart={stroke_started}
-            onStrokeAbort={stroke_aborted}
+            onStrokeStart={drafts.stroke_started}
+            onStrokeAbort={drafts.stroke_aborted}
             onStrokeEnd={(points) => void stroke_finished(points)}
-            onClearPad={clear_pad}
+            onClearPad={drafts.clear_pad}
           />
         )}
         {view === 'tools' && <ToolsView onBack={() => set_view('overview')} />}
@@ -567,22 +420,7 @@ export function SettingsPage() {
           />
         )}
         {toast && <Toast toast={toast} onClose={clear_toast} closeLabel={t('close')} />}
-        {confirm_request && (
-          <Dialog
-            title={confirm_request.message}
-            onDismiss={() => confirm_request.answer(false)}
-            buttons={[
-              // A destructive question starts on Cancel, so that Enter never deletes by accident.
-              { label: t('cancel'), onClick: () => confirm_request.answer(false), autofocus: confirm_request.tone === 'danger' },
-              {
-                label: confirm_request.confirm_label,
-                tone: confirm_request.tone,
-                onClick: () => confirm_request.answer(true),
-                autofocus: confirm_request.tone !== 'danger',
-              },
-            ]}
-          />
-        )}
+        {confirm_request && <ConfirmDialog request={confirm_request} t={t} />}
         {back_prompt && (
           <Dialog
             title={t('unsavedChanges')}
@@ -597,21 +435,21 @@ export function SettingsPage() {
                 autofocus: true,
                 onClick: () => {
                   set_back_prompt(false);
-                  set_name_editing(false);
+                  name_editing.set_editing(false);
                   set_view('overview');
                 },
               },
             ]}
           />
         )}
-        {picker && (
+        {apps.picker && (
           <AppPicker
-            applications={applications}
-            loading={applications_state.loading}
-            error={applications_state.error}
-            selected_path={picker.selected_path}
-            onChoose={(app) => picker.answer(app)}
-            onClose={() => picker.answer(null)}
+            applications={apps.applications}
+            loading={apps.loading}
+            error={apps.error}
+            selected_path={apps.picker.selected_path}
+            onChoose={(app) => apps.picker?.answer(app)}
+            onClose={() => apps.picker?.answer(null)}
           />
         )}
       </div>

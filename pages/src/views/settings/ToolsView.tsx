@@ -77,6 +77,7 @@ export function ToolsView({ onBack }: { onBack: () => void }) {
               platform={platform}
               t={t}
               label={t('shortcut')}
+              keys="tool"
               error={shortcut_error}
               onChange={async (value) => {
                 set_shortcut_error('');

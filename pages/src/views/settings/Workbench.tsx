@@ -1,27 +1,38 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { MessageKey } from '../../i18n';
-import { ACTION_TYPES, empty_action, validate_action } from '../../lib/draft-validation';
-import type { Action, GestureBinding, GesturePoint } from '../../runtime/types';
+import { ACTION_TYPES, draft_problems, normalize_url } from '../../lib/draft-validation';
+import type { Action, ActionType, GestureBinding, GesturePoint } from '../../runtime/types';
 import { Icon } from '../../ui/Icon';
 import { ShortcutRecorder } from '../../ui/ShortcutRecorder';
 import { use_settings } from './context';
 import { GesturePad } from './GesturePad';
-import type { PadState } from './SettingsPage';
+import type { PadState } from './draft';
 
 const NAME_MIN_WIDTH = 52;
 const NAME_MAX_WIDTH = 360;
 const NAME_UNMEASURED_WIDTH = 160;
 
+/// A field's message: it keeps its room when empty, so that a message coming or going moves nothing.
+function FieldError({ message, class: extra }: { message: string | null; class?: string }) {
+  return (
+    <p class={`field-error${extra ? ` ${extra}` : ''}`} role="alert">
+      {message ?? ''}
+    </p>
+  );
+}
+
 function NameField({
   name,
   editing,
   focus_request,
+  error,
   onEditing,
   onChange,
 }: {
   name: string;
   editing: boolean;
   focus_request: number;
+  error: string | null;
   onEditing: (editing: boolean) => void;
   onChange: (name: string) => void;
 }) {
@@ -56,6 +67,7 @@ function NameField({
         value={name}
         readOnly={!editing}
         aria-label={t('editName')}
+        aria-invalid={error ? true : undefined}
         title={t('editName')}
         style={{ width: `${width}px` }}
         onClick={() => {
@@ -80,22 +92,30 @@ function NameField({
         onInput={(event) => onChange((event.currentTarget as HTMLInputElement).value)}
       />
       {!editing && <Icon name="edit-line" class="name-edit-icon" />}
+      <FieldError message={error} class="name-error" />
     </div>
   );
 }
 
+/// The fields of the chosen action type, with the action's message under them.
 function ActionFields({
   action,
+  error,
   onChange,
+  onTouched,
   onChooseApplication,
   onChooseFile,
 }: {
   action: Action;
+  error: string | null;
   onChange: (action: Action) => void;
+  /// The user is done with the field for now: its message may show.
+  onTouched: () => void;
   onChooseApplication: () => void;
   onChooseFile: () => void;
 }) {
   const { t, platform } = use_settings();
+  const aria_invalid = error ? true : undefined;
   switch (action.type) {
     case 'openUrl':
       return (
@@ -107,8 +127,15 @@ function ActionFields({
             value={action.url}
             placeholder="https://example.com"
             spellcheck={false}
+            aria-invalid={aria_invalid}
             onInput={(event) => onChange({ type: 'openUrl', url: (event.currentTarget as HTMLInputElement).value })}
+            onBlur={(event) => {
+              const url = normalize_url((event.currentTarget as HTMLInputElement).value);
+              if (url !== action.url) onChange({ type: 'openUrl', url });
+              onTouched();
+            }}
           />
+          <FieldError message={error} />
         </label>
       );
     case 'sendShortcut':
@@ -120,7 +147,12 @@ function ActionFields({
             platform={platform}
             t={t}
             label={t('shortcut')}
-            onChange={(shortcut) => onChange({ type: 'sendShortcut', shortcut })}
+            keys="action"
+            error={error ?? undefined}
+            onChange={(shortcut) => {
+              onChange({ type: 'sendShortcut', shortcut });
+              onTouched();
+            }}
           />
         </div>
       );
@@ -134,10 +166,13 @@ function ActionFields({
             placeholder={t('commandPlaceholder')}
             spellcheck={false}
             rows={3}
+            aria-invalid={aria_invalid}
+            onBlur={onTouched}
             onInput={(event) =>
               onChange({ type: 'runShellCommand', command: (event.currentTarget as HTMLTextAreaElement).value })
             }
           />
+          <FieldError message={error} />
         </label>
       );
     case 'openApplication':
@@ -159,12 +194,15 @@ function ActionFields({
               value={action.path}
               placeholder={placeholder}
               spellcheck={false}
+              aria-invalid={aria_invalid}
+              onBlur={onTouched}
               onInput={(event) => onChange({ type: action.type, path: (event.currentTarget as HTMLInputElement).value })}
             />
             <button type="button" class="button secondary" onClick={app ? onChooseApplication : onChooseFile}>
               {app ? t('browseApp') : t('browseFile')}
             </button>
           </span>
+          <FieldError message={error} />
         </label>
       );
     }
@@ -182,6 +220,7 @@ export function Workbench({
   focus_name,
   onNameEditing,
   onChange,
+  onSwitchActionType,
   onBack,
   onSave,
   onDelete,
@@ -203,6 +242,7 @@ export function Workbench({
   focus_name: number;
   onNameEditing: (editing: boolean) => void;
   onChange: (update: (draft: GestureBinding) => GestureBinding) => void;
+  onSwitchActionType: (type: ActionType) => void;
   onBack: () => void;
   onSave: () => void;
   onDelete: () => void;
@@ -215,8 +255,18 @@ export function Workbench({
   onClearPad: () => void;
 }) {
   const { t, platform } = use_settings();
+  // The pad's message stays away while a stroke is drawn, and nothing around the pad changes size.
+  const [stroking, set_stroking] = useState(false);
+  // A field's message shows once the user has been through the field, not while a fresh draft is filled in.
+  const [touched, set_touched] = useState({ name: false, gesture: false, action: false });
+  const touch = (field: keyof typeof touched) => set_touched((state) => (state[field] ? state : { ...state, [field]: true }));
   const can_save = dirty && validation === null;
-  const action_invalid = validate_action(draft.action, platform);
+  const problems = draft_problems(draft, platform);
+  const action_invalid = problems.action;
+  const shown = (field: keyof typeof touched) => {
+    const problem = problems[field];
+    return touched[field] && problem && !(field === 'gesture' && stroking) ? t(problem) : null;
+  };
   const hint = trigger_button === 'middle' ? t('drawHintMiddle') : t('drawHintRight');
 
   return (
@@ -230,7 +280,11 @@ export function Workbench({
           name={draft.name}
           editing={name_editing}
           focus_request={focus_name}
-          onEditing={onNameEditing}
+          error={shown('name')}
+          onEditing={(editing) => {
+            if (!editing) touch('name');
+            onNameEditing(editing);
+          }}
           onChange={(name) => onChange((d) => ({ ...d, name }))}
         />
         <div class="header-actions">
@@ -253,16 +307,18 @@ export function Workbench({
           </button>
         </div>
       </header>
-      {dirty && validation && (
-        <p class="validation-message" role="status">
-          {t(validation)}
-        </p>
-      )}
       <div class="workbench-panels">
         <section class="panel recorder-panel" aria-labelledby="recorder-title">
           <div class="panel-header">
             <h2 id="recorder-title">{t('recorder')}</h2>
-            <button type="button" class="button ghost small" onClick={onClearPad}>
+            <button
+              type="button"
+              class="button ghost small"
+              onClick={() => {
+                touch('gesture');
+                onClearPad();
+              }}
+            >
               <Icon name="eraser-line" />
               {t('clearCanvas')}
             </button>
@@ -273,10 +329,21 @@ export function Workbench({
             trigger_button={trigger_button}
             hint={hint}
             label={t('recorder')}
-            onStart={onStrokeStart}
-            onAbort={onStrokeAbort}
-            onEnd={onStrokeEnd}
+            onStart={() => {
+              set_stroking(true);
+              onStrokeStart();
+            }}
+            onAbort={() => {
+              set_stroking(false);
+              onStrokeAbort();
+            }}
+            onEnd={(points) => {
+              set_stroking(false);
+              touch('gesture');
+              onStrokeEnd(points);
+            }}
           />
+          <FieldError message={shown('gesture')} />
         </section>
         <section class="panel binding-panel" aria-labelledby="binding-title">
           <div class="panel-header">
@@ -308,7 +375,9 @@ export function Workbench({
                     class={`action-type${selected ? ' selected' : ''}`}
                     style={{ '--type-color': option.color }}
                     onClick={() => {
-                      if (!selected) onChange((d) => ({ ...d, action: empty_action(option.type) }));
+                      if (selected) return;
+                      set_touched((state) => ({ ...state, action: false }));
+                      onSwitchActionType(option.type);
                     }}
                   >
                     <span class="type-dot" />
@@ -320,7 +389,9 @@ export function Workbench({
           </div>
           <ActionFields
             action={draft.action}
+            error={shown('action')}
             onChange={(action) => onChange((d) => ({ ...d, action }))}
+            onTouched={() => touch('action')}
             onChooseApplication={onChooseApplication}
             onChooseFile={onChooseFile}
           />

@@ -1,9 +1,10 @@
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import type { Translate } from '../../i18n';
-import type { NativeClient } from '../../runtime/client';
+import type { NativeClient } from '../../runtime/native-client';
 import type { Platform } from '../../runtime/platform';
 import type { AppConfig, InstalledApplication } from '../../runtime/types';
+import type { Confirm } from './ConfirmDialog';
 
 export type ToastTone = 'info' | 'success' | 'error';
 
@@ -16,8 +17,7 @@ export interface SettingsServices {
   set_config: (config: AppConfig) => void;
   show_toast: (message: string, tone?: ToastTone, duration?: number) => void;
   report_error: (error: unknown, label?: string) => void;
-  success_hud: (text: string) => void;
-  confirm: (message: string, confirm_label?: string, tone?: 'primary' | 'danger') => Promise<boolean>;
+  confirm: Confirm;
   /// Opens the application picker; resolves with the chosen application or null.
   pick_application: (mode: 'action' | 'exclusion', selected_path?: string) => Promise<InstalledApplication | null>;
   application_icon: (path: string) => string | null;

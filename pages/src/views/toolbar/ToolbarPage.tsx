@@ -3,21 +3,30 @@ import { use_language } from '../../runtime/hooks';
 import { Icon } from '../../ui/Icon';
 import '../../styles/tools-pages.css';
 
-const BUTTON_LABELS: Record<string, string> = { en: 'Clear and Exit', zh: '清除并退出', 'zh-TW': '清除並退出' };
+/// The button's name, and its visible label in two lines that fit the small toolbar window.
+const LABELS: Record<string, { name: string; lines: [string, string] }> = {
+  en: { name: 'Clear and Exit', lines: ['Clear &', 'Exit'] },
+  zh: { name: '清除并退出', lines: ['清除并', '退出'] },
+  'zh-TW': { name: '清除並退出', lines: ['清除並', '退出'] },
+};
 
 export function ToolbarPage() {
   const [language] = use_language('en');
-  const label = BUTTON_LABELS[language] ?? BUTTON_LABELS.en!;
+  const label = LABELS[language] ?? LABELS.en!;
   return (
     <div class="toolbar-page">
       <button
         type="button"
         class="toolbar-button"
-        aria-label={label}
-        title={label}
+        aria-label={label.name}
+        title={label.name}
         onClick={() => void client().stopScreenDrawing().catch(() => undefined)}
       >
         <Icon name="delete-bin-line" />
+        <span class="toolbar-label" aria-hidden="true">
+          <span>{label.lines[0]}</span>
+          <span>{label.lines[1]}</span>
+        </span>
       </button>
     </div>
   );

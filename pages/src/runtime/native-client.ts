@@ -1,0 +1,56 @@
+// What the pages can ask of the native side: one method per native command, and its events. The desktop
+// client and the preview client both implement it.
+import type {
+  Action,
+  ActionCommandResult,
+  AppConfig,
+  AppearancePreference,
+  AppLanguage,
+  GestureBinding,
+  GestureConflict,
+  GesturePoint,
+  InputControlConfig,
+  InstalledApplication,
+  SaveGestureResult,
+  ScreenDrawingConfig,
+  SymbolTemplate,
+  TriggerConfig,
+} from './types';
+
+export interface NativeClient {
+  readonly native: boolean;
+  getAppVersion(): Promise<string>;
+  getConfig(): Promise<AppConfig>;
+  takeStartupWarning(): Promise<string | null>;
+  takeSettingsRequest(): Promise<boolean>;
+  takeWindowRevealRequest(): Promise<boolean>;
+  saveTrigger(trigger: TriggerConfig): Promise<AppConfig>;
+  saveInputControl(inputControl: InputControlConfig): Promise<AppConfig>;
+  saveScratchpadShortcut(shortcut: string | null): Promise<AppConfig>;
+  saveScreenDrawingTrigger(trigger: ScreenDrawingConfig): Promise<AppConfig>;
+  saveScreenCorners(enabled: boolean, radius: number): Promise<AppConfig>;
+  saveLanguage(language: AppLanguage): Promise<AppConfig>;
+  saveAppearance(appearance: AppearancePreference): Promise<AppConfig>;
+  checkGestureConflict(binding: GestureBinding): Promise<GestureConflict>;
+  saveGesture(binding: GestureBinding): Promise<SaveGestureResult>;
+  toggleGesture(id: string, enabled: boolean): Promise<AppConfig>;
+  deleteGesture(id: string): Promise<AppConfig>;
+  resetDefaultBindings(): Promise<AppConfig>;
+  buildSymbolTemplate(points: GesturePoint[]): Promise<SymbolTemplate | null>;
+  executeAction(action: Action): Promise<ActionCommandResult>;
+  pickFile(): Promise<string | null>;
+  pickApp(): Promise<string | null>;
+  listApplications(): Promise<InstalledApplication[]>;
+  getApplicationIcon(path: string): Promise<string | null>;
+  checkAccessibility(): Promise<boolean>;
+  requestAccessibility(): Promise<void>;
+  setGestureEditing(active: boolean): Promise<void>;
+  openScratchpad(): Promise<void>;
+  commitScratchpad(text: string): Promise<void>;
+  clearScreenDrawing(): Promise<void>;
+  stopScreenDrawing(): Promise<void>;
+  isAutostartEnabled(): Promise<boolean>;
+  setAutostartEnabled(enabled: boolean): Promise<void>;
+  /// Subscribes to a native event; the returned function unsubscribes.
+  listen(event: string, handler: (payload: unknown) => void): () => void;
+}
