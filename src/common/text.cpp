@@ -45,6 +45,21 @@ std::optional<DecodedCodePoint> decode_utf8_at(std::string_view text, std::size_
     return DecodedCodePoint{code_point, length};
 }
 
+bool is_valid_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        auto decoded = decode_utf8_at(text, i);
+        if (!decoded)
+            return false;
+        // Overlong forms, surrogates and code points beyond Unicode are malformed too.
+        constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        const char32_t c = decoded->code_point;
+        if (c < kSmallest[decoded->length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        i += decoded->length;
+    }
+    return true;
+}
+
 std::string_view trim_white_space(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {

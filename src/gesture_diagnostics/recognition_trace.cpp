@@ -137,11 +137,7 @@ TraceWriter::TraceWriter(std::function<std::optional<std::filesystem::path>()> r
     : m_resolve_config_path(std::move(resolve_config_path)) {}
 
 TraceWriter::~TraceWriter() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_closed = true;
-    }
-    m_ready.notify_all();
+    m_queue.close();
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -165,28 +161,13 @@ void TraceWriter::record(const std::vector<GesturePoint>& points, const recognit
     std::call_once(m_started, [this] { start(); });
     if (!m_enabled)
         return;
-    Trace trace = make_trace(points, result, duration, std::chrono::system_clock::now());
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_closed || m_queue.size() >= TRACE_QUEUE_CAPACITY)
-            return;
-        m_queue.push_back(std::move(trace));
-    }
-    m_ready.notify_one();
+    m_queue.push(make_trace(points, result, duration, std::chrono::system_clock::now()));
 }
 
 void TraceWriter::run(std::filesystem::path trace_path) {
     set_current_thread_name("gesture-diagnostics");
-    while (true) {
-        Trace trace;
-        {
-            std::unique_lock lock(m_mutex);
-            m_ready.wait(lock, [this] { return m_closed || !m_queue.empty(); });
-            if (m_queue.empty())
-                return;
-            trace = std::move(m_queue.front());
-            m_queue.pop_front();
-        }
+    while (auto queued = m_queue.pop()) {
+        const Trace& trace = *queued;
         std::string line;
         try {
             line = trace_line(trace);

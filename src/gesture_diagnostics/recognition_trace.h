@@ -1,12 +1,11 @@
 #pragma once
 
+#include "common/blocking_queue.h"
 #include "gesture/gesture_point.h"
 #include "recognition/recognizer.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -88,10 +87,7 @@ private:
     std::function<std::optional<std::filesystem::path>()> m_resolve_config_path;
     std::once_flag m_started;
     bool m_enabled = false;  // written once inside call_once, read after it
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::deque<Trace> m_queue;
-    bool m_closed = false;
+    BlockingQueue<Trace> m_queue{TRACE_QUEUE_CAPACITY};
     std::thread m_thread;
 };
 

@@ -1,5 +1,6 @@
 #include "linux/frontmost_application_tracker.h"
 
+#include "linux/xcb_support.h"
 #include "platform/desktop_entry_matching.h"
 
 #include <gio/gdesktopappinfo.h>
@@ -7,8 +8,6 @@
 #include <xcb/xcb.h>
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -26,17 +25,6 @@ constexpr int kRetryMilliseconds = 1500;
 // Windows come and go; the remembered resolutions are dropped wholesale once there are this many.
 constexpr std::size_t kMaxRememberedWindows = 512;
 
-struct XcbDisconnect {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using ConnectionPtr = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
-
-struct FreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
-template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
-
 struct GFree {
     void operator()(gpointer memory) const { g_free(memory); }
 };
@@ -52,7 +40,7 @@ Atoms intern_atoms(xcb_connection_t* connection) {
         return xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
     };
     auto answer = [&](xcb_intern_atom_cookie_t request) {
-        XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, request, nullptr));
+        XcbOwned<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, request, nullptr));
         return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     };
     auto active = cookie("_NET_ACTIVE_WINDOW");
@@ -71,8 +59,8 @@ std::optional<Property> read_property(xcb_connection_t* connection, xcb_window_t
         return std::nullopt;
     auto request = xcb_get_property(connection, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
     xcb_generic_error_t* raw_error = nullptr;
-    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, request, &raw_error));
-    XcbReply<xcb_generic_error_t> error(raw_error);
+    XcbOwned<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, request, &raw_error));
+    XcbOwned<xcb_generic_error_t> error(raw_error);
     if (!reply || reply->type == XCB_ATOM_NONE)
         return std::nullopt;
     auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
@@ -174,44 +162,41 @@ std::optional<xcb_window_t> active_window(xcb_connection_t* connection, xcb_wind
 }
 
 // Waits for the stop signal or the timeout; true when asked to stop.
-bool wait_for_stop(int stop_fd, int timeout_milliseconds) {
-    pollfd descriptor{stop_fd, POLLIN, 0};
-    return poll(&descriptor, 1, timeout_milliseconds) > 0;
-}
-
 }  // namespace
 
 FrontmostApplicationTracker::FrontmostApplicationTracker(platform::FrontmostApplicationCache& cache,
                                                          std::string display_name)
-    : m_cache(cache), m_display_name(std::move(display_name)), m_stop_fd(eventfd(0, EFD_CLOEXEC)) {
+    : m_cache(cache), m_display_name(std::move(display_name)) {
     m_thread = std::thread([this] { run(); });
 }
 
 FrontmostApplicationTracker::~FrontmostApplicationTracker() {
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto written = write(m_stop_fd, &one, sizeof one);
+    m_stop.signal();
     m_thread.join();
-    close(m_stop_fd);
 }
 
 void FrontmostApplicationTracker::run() {
     std::unordered_map<xcb_window_t, std::string> resolved;
     while (true) {
         int screen_number = 0;
-        ConnectionPtr connection(
+        XcbConnection connection(
             xcb_connect(m_display_name.empty() ? nullptr : m_display_name.c_str(), &screen_number));
         const xcb_setup_t* setup =
             xcb_connection_has_error(connection.get()) ? nullptr : xcb_get_setup(connection.get());
         if (!setup) {
             m_cache.store(std::nullopt);
-            if (wait_for_stop(m_stop_fd, kRetryMilliseconds))
+            if (m_stop.wait(kRetryMilliseconds))
                 return;
             continue;
         }
-        auto screens = xcb_setup_roots_iterator(setup);
-        for (int i = 0; i < screen_number && screens.rem > 0; ++i)
-            xcb_screen_next(&screens);
-        xcb_window_t root = screens.data->root;
+        const xcb_screen_t* screen = xcb_screen_of(connection.get(), screen_number);
+        if (!screen) {
+            m_cache.store(std::nullopt);
+            if (m_stop.wait(kRetryMilliseconds))
+                return;
+            continue;
+        }
+        xcb_window_t root = screen->root;
         Atoms atoms = intern_atoms(connection.get());
         std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(connection.get(), root, XCB_CW_EVENT_MASK, &mask);
@@ -242,7 +227,7 @@ void FrontmostApplicationTracker::run() {
         bool stop = false;
         while (!stop && !xcb_connection_has_error(connection.get())) {
             bool changed = false;
-            while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(connection.get())}) {
+            while (XcbOwned<xcb_generic_event_t> event{xcb_poll_for_event(connection.get())}) {
                 if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
                     continue;
                 auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
@@ -253,7 +238,7 @@ void FrontmostApplicationTracker::run() {
                 continue;  // replies may have queued more events
             }
             xcb_flush(connection.get());
-            pollfd descriptors[] = {{xcb_get_file_descriptor(connection.get()), POLLIN, 0}, {m_stop_fd, POLLIN, 0}};
+            pollfd descriptors[] = {{xcb_get_file_descriptor(connection.get()), POLLIN, 0}, {m_stop.fd(), POLLIN, 0}};
             if (poll(descriptors, 2, -1) < 0 && errno != EINTR)
                 break;
             stop = descriptors[1].revents != 0;
@@ -261,7 +246,7 @@ void FrontmostApplicationTracker::run() {
         if (stop)
             return;
         m_cache.store(std::nullopt);
-        if (wait_for_stop(m_stop_fd, kRetryMilliseconds))
+        if (m_stop.wait(kRetryMilliseconds))
             return;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linux/xcb_support.h"
 #include "platform/frontmost_application.h"
 
 #include <atomic>
@@ -26,7 +27,7 @@ private:
 
     platform::FrontmostApplicationCache& m_cache;
     std::string m_display_name;
-    int m_stop_fd = -1;
+    WakeFd m_stop;
     std::thread m_thread;
 };
 

@@ -1,6 +1,7 @@
 #include "linux/launcher.h"
 
 #include "common/text.h"
+#include "linux/gobject_ptr.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -9,17 +10,6 @@
 
 namespace vortixa::linux_backend {
 namespace {
-
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
 struct GFree {
     void operator()(gpointer memory) const { g_free(memory); }
@@ -34,31 +24,19 @@ struct GUriUnref {
     void operator()(GUri* uri) const { g_uri_unref(uri); }
 };
 
-// Receives a GError through the usual out-parameter and owns it afterwards.
-class ErrorSlot {
-public:
-    GError** out() { return &m_raw; }
-    GErrorPtr take() { return GErrorPtr(std::exchange(m_raw, nullptr)); }
-    ~ErrorSlot() {
-        if (m_raw)
-            g_error_free(m_raw);
-    }
-
-private:
-    GError* m_raw = nullptr;
-};
-
 Error launch_failure(const std::vector<std::string>& command, std::string_view status) {
     return make_error(actions::launcher_failure_message(actions::render_command_line(command), status));
 }
 
 // A plain context: a GdkAppLaunchContext belongs to the main thread, and launched applications find the display
 // through the inherited environment anyway.
-GObjectPtr<GAppLaunchContext> new_launch_context() { return GObjectPtr<GAppLaunchContext>(g_app_launch_context_new()); }
+GObjectPtr<GAppLaunchContext> new_launch_context() {
+    return GObjectPtr<GAppLaunchContext>::adopt(g_app_launch_context_new());
+}
 
 Result<void> open_uri_with_default_handler(const std::string& uri, const std::string& shown_target) {
     auto context = new_launch_context();
-    ErrorSlot error;
+    GErrorSlot error;
     if (!g_app_info_launch_default_for_uri(uri.c_str(), context.get(), error.out()))
         return launch_failure({"gio", "open", shown_target}, error.take()->message);
     return {};
@@ -81,22 +59,22 @@ Result<void> GioLauncher::launch_desktop_entry(const std::string& path) {
     // GDesktopAppInfo only says "no"; reading the file first gives the user the reason (missing, unreadable,
     // malformed).
     std::unique_ptr<GKeyFile, GKeyFileFree> key_file(g_key_file_new());
-    ErrorSlot read_error;
+    GErrorSlot read_error;
     if (!g_key_file_load_from_file(key_file.get(), path.c_str(), G_KEY_FILE_NONE, read_error.out()))
         return launch_failure(command, read_error.take()->message);
-    GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(path.c_str()));
+    auto info = GObjectPtr<GDesktopAppInfo>::adopt(g_desktop_app_info_new_from_filename(path.c_str()));
     if (!info)
         return launch_failure(command,
                               "not a launchable desktop entry (hidden, without Exec, or its program is missing)");
     auto context = new_launch_context();
-    ErrorSlot error;
+    GErrorSlot error;
     if (!g_app_info_launch(G_APP_INFO(info.get()), nullptr, context.get(), error.out()))
         return launch_failure(command, error.take()->message);
     return {};
 }
 
 Result<void> GioLauncher::open_path(const std::string& path) {
-    GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    auto file = GObjectPtr<GFile>::adopt(g_file_new_for_path(path.c_str()));
     GCharPtr uri(g_file_get_uri(file.get()));
     return open_uri_with_default_handler(uri.get(), path);
 }

@@ -27,37 +27,18 @@ X11ClickReplayer::X11ClickReplayer(std::shared_ptr<SyntheticClickLedger> ledger,
 }
 
 X11ClickReplayer::~X11ClickReplayer() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_closed = true;
-    }
-    m_ready.notify_all();
+    m_clicks.close();
     m_thread.join();
 }
 
 void X11ClickReplayer::replay_mouse_click(const std::string& button, double x, double y) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_clicks.push_back(
-            {button == "middle" ? 2 : 3, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))});
-    }
-    m_ready.notify_one();
+    m_clicks.push({button == "middle" ? 2 : 3, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))});
 }
 
 void X11ClickReplayer::run() {
     set_current_thread_name("click-replay");
-    while (true) {
-        Click click{};
-        {
-            std::unique_lock lock(m_mutex);
-            m_ready.wait(lock, [this] { return m_closed || !m_clicks.empty(); });
-            if (m_clicks.empty())
-                return;
-            click = m_clicks.front();
-            m_clicks.pop_front();
-        }
-        post(click);
-    }
+    while (auto click = m_clicks.pop())
+        post(*click);
 }
 
 void X11ClickReplayer::post(const Click& click) {

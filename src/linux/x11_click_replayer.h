@@ -1,12 +1,10 @@
 #pragma once
 
+#include "common/blocking_queue.h"
 #include "linux/x11_synthetic_clicks.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -49,10 +47,7 @@ private:
 
     std::shared_ptr<SyntheticClickLedger> m_ledger;
     std::string m_display_name;
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::deque<Click> m_clicks;
-    bool m_closed = false;
+    BlockingQueue<Click> m_clicks;
     std::thread m_thread;
 };
 

@@ -1,10 +1,10 @@
 #include "linux/x11_listener.h"
 
+#include "linux/xcb_support.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -21,39 +21,6 @@ namespace {
 using config::ModifierKey;
 using input::MouseEvent;
 using input::MouseEventKind;
-
-struct ConnectionCloser {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, ConnectionCloser>;
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-/// Replies, events and errors of XCB are malloc'd and owned by the caller.
-template <typename T>
-using Owned = std::unique_ptr<T, FreeDeleter>;
-
-/// An eventfd that wakes the listener's poll when a stop is requested.
-class WakeFd {
-public:
-    WakeFd() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-    ~WakeFd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    WakeFd(const WakeFd&) = delete;
-    WakeFd& operator=(const WakeFd&) = delete;
-
-    int fd() const { return m_fd; }
-    void signal() const {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(m_fd, &one, sizeof one);
-    }
-
-private:
-    int m_fd;
-};
 
 constexpr xcb_keysym_t kKeysymEscape = 0xff1b;
 constexpr xcb_keysym_t kKeysymAltL = 0xffe9;
@@ -85,8 +52,8 @@ KeyboardLayout read_keyboard_layout(xcb_connection_t* connection) {
     const auto keys_cookie =
         xcb_get_keyboard_mapping(connection, min_code, static_cast<std::uint8_t>(max_code - min_code + 1));
     const auto modifiers_cookie = xcb_get_modifier_mapping(connection);
-    Owned<xcb_get_keyboard_mapping_reply_t> keys(xcb_get_keyboard_mapping_reply(connection, keys_cookie, nullptr));
-    Owned<xcb_get_modifier_mapping_reply_t> modifiers(
+    XcbOwned<xcb_get_keyboard_mapping_reply_t> keys(xcb_get_keyboard_mapping_reply(connection, keys_cookie, nullptr));
+    XcbOwned<xcb_get_modifier_mapping_reply_t> modifiers(
         xcb_get_modifier_mapping_reply(connection, modifiers_cookie, nullptr));
     if (!keys || !modifiers)
         return layout;
@@ -202,19 +169,27 @@ std::set<GrabKey> required_grabs(const input::InputSnapshot& snapshot, const Key
     return required;
 }
 
+/// Every combination of Shift, Control, Alt and Super, each with every combination of the lock modifiers.
+std::set<std::uint16_t> every_modifier_mask(const KeyboardLayout& layout) {
+    const std::array<std::uint16_t, 4> modifiers{XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_CONTROL, layout.alt, layout.super};
+    std::set<std::uint16_t> masks;
+    for (unsigned subset = 0; subset < 16; ++subset) {
+        std::uint16_t mask = 0;
+        for (unsigned i = 0; i < modifiers.size(); ++i)
+            if (subset & (1u << i))
+                mask |= modifiers[i];
+        for (std::uint16_t lock : lock_variants(layout))
+            masks.insert(static_cast<std::uint16_t>(mask | lock));
+    }
+    return masks;
+}
+
 /// Every button and modifier combination the listener takes where it is free.
 std::set<GrabKey> all_grabs(const KeyboardLayout& layout) {
-    const std::array<std::uint16_t, 4> modifiers{XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_CONTROL, layout.alt, layout.super};
     std::set<GrabKey> grabs;
     for (std::uint8_t button : {kMiddleButton, kRightButton})
-        for (unsigned subset = 0; subset < 16; ++subset) {
-            std::uint16_t mask = 0;
-            for (unsigned i = 0; i < modifiers.size(); ++i)
-                if (subset & (1u << i))
-                    mask |= modifiers[i];
-            for (std::uint16_t lock : lock_variants(layout))
-                grabs.insert({button, static_cast<std::uint16_t>(mask | lock)});
-        }
+        for (std::uint16_t mask : every_modifier_mask(layout))
+            grabs.insert({button, mask});
     return grabs;
 }
 
@@ -248,7 +223,7 @@ public:
                          XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, key.first, key.second));
         }
         for (const auto& [key, cookie] : cookies) {
-            Owned<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie));
+            XcbOwned<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie));
             if (!error)
                 m_granted.insert(key);
         }
@@ -353,18 +328,7 @@ private:
         // Alt+Escape, and one such binding would make an AnyModifier grab fail as a whole. A refused combination
         // only means Escape with those modifiers does not cancel; its error arrives as an ignored event.
         // Synchronous keyboard mode, so that an Escape the capture does not want can be replayed.
-        const std::array<std::uint16_t, 4> modifiers{XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_CONTROL, m_layout.alt,
-                                                     m_layout.super};
-        std::set<std::uint16_t> masks;
-        for (unsigned subset = 0; subset < 16; ++subset) {
-            std::uint16_t mask = 0;
-            for (unsigned i = 0; i < modifiers.size(); ++i)
-                if (subset & (1u << i))
-                    mask |= modifiers[i];
-            for (std::uint16_t lock : lock_variants(m_layout))
-                masks.insert(static_cast<std::uint16_t>(mask | lock));
-        }
-        for (std::uint16_t mask : masks)
+        for (std::uint16_t mask : every_modifier_mask(m_layout))
             xcb_grab_key(m_connection, 0, m_root, mask, m_layout.escape, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
         m_escape_grabbed = true;
     }
@@ -397,15 +361,13 @@ std::string X11MouseListener::listen(const input::MouseCallback& callback, std::
     if (!display || !*display)
         return "x11-display-unavailable (DISPLAY is not set)";
     int screen_number = 0;
-    Connection connection(xcb_connect(display, &screen_number));
+    XcbConnection connection(xcb_connect(display, &screen_number));
     if (xcb_connection_has_error(connection.get()))
         return std::string("x11-display-unavailable (cannot connect to ") + display + ")";
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
-    for (int i = 0; i < screen_number && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
+    const xcb_screen_t* screen = xcb_screen_of(connection.get(), screen_number);
+    if (!screen)
         return std::string("x11-display-unavailable (no screen on ") + display + ")";
-    const xcb_window_t root = screens.data->root;
+    const xcb_window_t root = screen->root;
 
     std::shared_ptr<const input::InputSnapshot> snapshot = m_snapshot();
     static const input::InputSnapshot defaults{};
@@ -423,7 +385,7 @@ std::string X11MouseListener::listen(const input::MouseCallback& callback, std::
         return reason;
     };
     while (true) {
-        while (Owned<xcb_generic_event_t> event{xcb_poll_for_event(connection.get())}) {
+        while (XcbOwned<xcb_generic_event_t> event{xcb_poll_for_event(connection.get())}) {
             if (auto refused = pass.handle(event.get(), current()))
                 return end_pass(*refused);
         }

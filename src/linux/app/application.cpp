@@ -13,6 +13,7 @@
 #include "linux/app/tray_icon.h"
 #include "linux/app/web_view_host.h"
 #include "linux/frontmost_application_tracker.h"
+#include "linux/gobject_ptr.h"
 #include "linux/x11_click_replayer.h"
 #include "linux/x11_listener.h"
 #include "linux/x11_synthetic_clicks.h"
@@ -133,7 +134,7 @@ private:
     std::shared_ptr<linux_backend::X11ClickReplayer> m_click_replayer;
     std::unique_ptr<linux_backend::X11MouseListener> m_listener;
     std::unique_ptr<pipeline::GesturePipeline> m_pipeline;
-    std::unique_ptr<CommandRunner> m_runner;
+    std::unique_ptr<PageCommandRunner> m_runner;
 };
 
 void Desktop::setup(GtkApplication* application) {
@@ -196,7 +197,7 @@ void Desktop::setup(GtkApplication* application) {
     register_desktop_commands(m_registry, *m_overlay, autostart);
     const auto action_services = linux_backend::make_action_services();
     commands::register_action_commands(m_registry, action_services);
-    m_runner = std::make_unique<CommandRunner>(m_registry);
+    m_runner = std::make_unique<PageCommandRunner>(m_registry);
 
     // 8. The appearance of every window.
     m_windows->apply_appearance(configured_appearance(*m_state));
@@ -285,14 +286,14 @@ int run(int argc, char** argv) {
 
     // Single instance: a second launch hands an activation to the first one and ends here, before it could load
     // (and rewrite) the configuration the first instance owns.
-    GtkApplication* application = gtk_application_new(VORTIXA_APP_ID, G_APPLICATION_DEFAULT_FLAGS);
-    GError* register_error = nullptr;
-    if (!g_application_register(G_APPLICATION(application), nullptr, &register_error)) {
-        std::fprintf(stderr, "Vortixa could not register with the session bus: %s\n", register_error->message);
-        g_clear_error(&register_error);
+    auto owned_application = linux_backend::GObjectPtr<GtkApplication>::adopt(
+        gtk_application_new(VORTIXA_APP_ID, G_APPLICATION_DEFAULT_FLAGS));
+    GtkApplication* application = owned_application.get();
+    linux_backend::GErrorSlot register_error;
+    if (!g_application_register(G_APPLICATION(application), nullptr, register_error.out())) {
+        std::fprintf(stderr, "Vortixa could not register with the session bus: %s\n", register_error.message());
     } else if (g_application_get_is_remote(G_APPLICATION(application))) {
         g_application_activate(G_APPLICATION(application));
-        g_object_unref(application);
         return 0;
     }
 
@@ -334,7 +335,6 @@ int run(int argc, char** argv) {
         status = g_application_run(G_APPLICATION(application), 1, program_only);
         desktop.shut_down();
     }
-    g_object_unref(application);
     return status;
 }
 

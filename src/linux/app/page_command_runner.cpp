@@ -1,5 +1,7 @@
 #include "linux/app/page_command_runner.h"
 
+#include "linux/gobject_ptr.h"
+
 #include "shell/crash_logger.h"
 
 #include <memory>
@@ -21,27 +23,25 @@ void run_task(gpointer task, gpointer) {
     (*job)();
 }
 
-GThreadPool* new_pool(int threads) {
-    GError* error = nullptr;
-    GThreadPool* pool = g_thread_pool_new(&run_task, nullptr, threads, FALSE, &error);
-    if (!pool) {
-        g_clear_error(&error);
+PageCommandRunner::ThreadPool new_pool(int threads) {
+    linux_backend::GErrorSlot error;
+    PageCommandRunner::ThreadPool pool(g_thread_pool_new(&run_task, nullptr, threads, FALSE, error.out()));
+    if (!pool)
         shell::crash("failed to spawn thread");
-    }
     return pool;
 }
 
 }  // namespace
 
-CommandRunner::CommandRunner(const commands::CommandRegistry& registry)
-    : m_registry(registry), m_async_pool(new_pool(kAsyncThreads)), m_blocking_pool(new_pool(kBlockingThreads)) {}
+PageCommandRunner::PageCommandRunner(const commands::CommandRegistry& registry)
+    : m_registry(registry), m_blocking_pool(new_pool(kBlockingThreads)), m_async_pool(new_pool(kAsyncThreads)) {}
 
-CommandRunner::~CommandRunner() {
-    g_thread_pool_free(m_async_pool, FALSE, TRUE);
-    g_thread_pool_free(m_blocking_pool, FALSE, TRUE);
+void PageCommandRunner::ThreadPoolFree::operator()(GThreadPool* pool) const {
+    // Waits for the jobs already queued, so no answer outlives the runner.
+    g_thread_pool_free(pool, FALSE, TRUE);
 }
 
-void CommandRunner::run(CommandRequest request, std::function<void(CommandAnswer)> answer) {
+void PageCommandRunner::run(CommandRequest request, std::function<void(CommandAnswer)> answer) {
     auto prepared = m_registry.prepare(request.command, request.args);
     if (!prepared) {
         answer(CommandAnswer{false, nullptr, prepared.error().message});
@@ -53,12 +53,12 @@ void CommandRunner::run(CommandRequest request, std::function<void(CommandAnswer
     }
     auto* job = new std::function<void()>(
         [run = std::move(prepared->run), answer = std::move(answer)] { answer(to_answer(run())); });
-    GThreadPool* pool = prepared->thread == commands::ThreadClass::Async ? m_async_pool : m_blocking_pool;
+    GThreadPool* pool = prepared->thread == commands::ThreadClass::Async ? m_async_pool.get() : m_blocking_pool.get();
     g_thread_pool_push(pool, job, nullptr);
 }
 
-void CommandRunner::run_in_background(std::function<void()> job) {
-    g_thread_pool_push(m_blocking_pool, new std::function<void()>(std::move(job)), nullptr);
+void PageCommandRunner::run_in_background(std::function<void()> job) {
+    g_thread_pool_push(m_blocking_pool.get(), new std::function<void()>(std::move(job)), nullptr);
 }
 
 }  // namespace vortixa::linux_app

@@ -5,19 +5,26 @@
 
 #include <glib.h>
 
+#include <functional>
+#include <memory>
+
 namespace vortixa::linux_app {
 
 /// Runs the pages' commands on their thread class: "main" at once on the main thread (the bridge receives
 /// messages there, so main commands run in arrival order), "async" and "blocking" on two small worker pools.
 /// Argument errors are answered before any body runs. Answers may come from any thread; the bridge posts them
 /// back to the main thread.
-class CommandRunner {
+class PageCommandRunner {
 public:
-    explicit CommandRunner(const commands::CommandRegistry& registry);
-    /// Waits for the commands already handed to the pools.
-    ~CommandRunner();
-    CommandRunner(const CommandRunner&) = delete;
-    CommandRunner& operator=(const CommandRunner&) = delete;
+    struct ThreadPoolFree {
+        void operator()(GThreadPool* pool) const;
+    };
+    /// A GLib thread pool; freeing it waits for the commands already handed to it.
+    using ThreadPool = std::unique_ptr<GThreadPool, ThreadPoolFree>;
+
+    explicit PageCommandRunner(const commands::CommandRegistry& registry);
+    PageCommandRunner(const PageCommandRunner&) = delete;
+    PageCommandRunner& operator=(const PageCommandRunner&) = delete;
 
     /// The bridge's command sink. Main thread.
     void run(CommandRequest request, std::function<void(CommandAnswer)> answer);
@@ -27,8 +34,9 @@ public:
 
 private:
     const commands::CommandRegistry& m_registry;
-    GThreadPool* m_async_pool;
-    GThreadPool* m_blocking_pool;
+    // Destroyed in reverse order: the async pool drains first, as its jobs may still hand work to the blocking one.
+    ThreadPool m_blocking_pool;
+    ThreadPool m_async_pool;
 };
 
 }  // namespace vortixa::linux_app

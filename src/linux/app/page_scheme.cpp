@@ -1,6 +1,6 @@
 #include "linux/app/page_scheme.h"
 
-#include "linux/app/gobject_ptr.h"
+#include "linux/gobject_ptr.h"
 
 #include <gio/gio.h>
 
@@ -37,7 +37,7 @@ const char* content_type_for(std::string_view path) {
 }
 
 void finish_not_found(WebKitURISchemeRequest* request, const std::string& what) {
-    std::unique_ptr<GError, GErrorDeleter> error(
+    std::unique_ptr<GError, linux_backend::GErrorDeleter> error(
         g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No page at %s", what.c_str()));
     webkit_uri_scheme_request_finish_error(request, error.get());
 }
@@ -54,7 +54,7 @@ void answer_request(WebKitURISchemeRequest* request, gpointer) {
 
     // The resource lookup is by exact name, so "..", "//" or an encoded path can only miss, never escape.
     const std::string resource_path = kResourcePrefix + path;
-    std::unique_ptr<GBytes, GBytesDeleter> bytes(g_resource_lookup_data(
+    std::unique_ptr<GBytes, linux_backend::GBytesDeleter> bytes(g_resource_lookup_data(
         vortixa_pages_get_resource(), resource_path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
     if (!bytes) {
         finish_not_found(request, path);
@@ -62,8 +62,9 @@ void answer_request(WebKitURISchemeRequest* request, gpointer) {
     }
 
     const auto size = static_cast<gint64>(g_bytes_get_size(bytes.get()));
-    auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-    auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), size));
+    auto stream = linux_backend::GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+    auto response =
+        linux_backend::GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), size));
     webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), content_type_for(path));
 

@@ -55,7 +55,7 @@ Result<void> write_tray_image(const std::filesystem::path& folder) {
 
 TrayIcon::TrayIcon(const std::filesystem::path& icon_folder, config::AppLanguage language, Handler on_item)
     : m_on_item(std::move(on_item)) {
-    m_indicator = GObjectPtr<AppIndicator>::adopt(app_indicator_new_with_path(
+    m_indicator = linux_backend::GObjectPtr<AppIndicator>::adopt(app_indicator_new_with_path(
         "main-tray", kIconName, APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_folder.c_str()));
     app_indicator_set_title(m_indicator.get(), "Vortixa");
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linux/app/gobject_ptr.h"
+#include "linux/gobject_ptr.h"
 #include "shell/tray_menu.h"
 
 #include <libayatana-appindicator/app-indicator.h>
@@ -37,7 +37,7 @@ private:
     static void on_activate(GtkMenuItem* item, gpointer data);
 
     Handler m_on_item;
-    GObjectPtr<AppIndicator> m_indicator;
+    linux_backend::GObjectPtr<AppIndicator> m_indicator;
     GtkWidget* m_menu = nullptr;
     std::array<GtkWidget*, 4> m_items{};
 };

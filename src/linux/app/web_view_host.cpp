@@ -86,10 +86,10 @@ void open_in_default_handler(const char* uri) {
     g_app_info_launch_default_for_uri_async(
         uri, nullptr, nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<char, GFreeDeleter> address(static_cast<char*>(data));
+            std::unique_ptr<char, linux_backend::GFreeDeleter> address(static_cast<char*>(data));
             GError* raw_error = nullptr;
             if (!g_app_info_launch_default_for_uri_finish(result, &raw_error)) {
-                std::unique_ptr<GError, GErrorDeleter> error(raw_error);
+                std::unique_ptr<GError, linux_backend::GErrorDeleter> error(raw_error);
                 std::fprintf(stderr, "Vortixa could not open %s: %s\n", address.get(), error->message);
             }
         },
@@ -102,12 +102,12 @@ struct WebViewHost::View {
     WebViewHost* host;
     std::string label;
     WebKitWebView* web_view;  // weak: cleared when the view is finalized
-    GObjectPtr<WebKitUserContentManager> manager;
+    linux_backend::GObjectPtr<WebKitUserContentManager> manager;
 };
 
 WebViewHost::WebViewHost(MainThread& main_thread, CommandSink sink)
     : m_main_thread(main_thread), m_sink(std::move(sink)), m_alive(std::make_shared<bool>(true)) {
-    m_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+    m_context = linux_backend::GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
     // The pages are a small local application: keep caches at their smallest.
     webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_page_scheme(m_context.get());
@@ -129,7 +129,7 @@ WebKitWebView* WebViewHost::create_view(const std::string& label, const std::str
     auto view = std::make_unique<View>();
     view->host = this;
     view->label = label;
-    view->manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    view->manager = linux_backend::GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     add_user_script(view->manager.get(), bridge_script(label));
     if (!init_script.empty())
         add_user_script(view->manager.get(), init_script);
@@ -204,7 +204,7 @@ void WebViewHost::handle_message(View& view, JSCValue* value, WebKitScriptMessag
         return;
     }
 
-    auto context = GObjectPtr<JSCContext>::retain(jsc_value_get_context(value));
+    auto context = linux_backend::GObjectPtr<JSCContext>::retain(jsc_value_get_context(value));
     webkit_script_message_reply_ref(reply);
     auto finish = [context, reply](const CommandAnswer& answer) {
         json::Json envelope = json::Json::object();
@@ -213,7 +213,8 @@ void WebViewHost::handle_message(View& view, JSCValue* value, WebKitScriptMessag
             envelope["value"] = answer.value;
         else
             envelope["error"] = answer.error;
-        auto text = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context.get(), dump_json(envelope).c_str()));
+        auto text = linux_backend::GObjectPtr<JSCValue>::adopt(
+            jsc_value_new_string(context.get(), dump_json(envelope).c_str()));
         webkit_script_message_reply_return_value(reply, text.get());
         webkit_script_message_reply_unref(reply);
     };
@@ -224,7 +225,7 @@ void WebViewHost::handle_message(View& view, JSCValue* value, WebKitScriptMessag
     if (!jsc_value_is_string(value)) {
         problem = "invalid command message";
     } else {
-        std::unique_ptr<char, GFreeDeleter> text(jsc_value_to_string(value));
+        std::unique_ptr<char, linux_backend::GFreeDeleter> text(jsc_value_to_string(value));
         json::Json message = json::Json::parse(text.get(), nullptr, false);
         if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
             problem = "invalid command message";

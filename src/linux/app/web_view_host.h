@@ -2,7 +2,7 @@
 
 #include "common/event_bus.h"
 #include "common/main_thread.h"
-#include "linux/app/gobject_ptr.h"
+#include "linux/gobject_ptr.h"
 
 #include <webkit2/webkit2.h>
 
@@ -72,7 +72,7 @@ private:
 
     MainThread& m_main_thread;
     CommandSink m_sink;
-    GObjectPtr<WebKitWebContext> m_context;
+    linux_backend::GObjectPtr<WebKitWebContext> m_context;
     std::vector<std::unique_ptr<View>> m_views;
     std::shared_ptr<bool> m_alive;
     std::uint64_t m_refused = 0;

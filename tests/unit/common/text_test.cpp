@@ -27,6 +27,32 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceOnBothEndsOnly) {
     }
 }
 
+TEST(Utf8, AcceptsWellFormedTextAndRefusesEveryMalformedSequence) {
+    struct Case {
+        std::string text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"plain", true},
+        {"中文 ✓ 😀", true},
+        {"\xC3", false},              // truncated
+        {"\x80", false},              // a continuation byte alone
+        {"\xC0\xAF", false},          // overlong "/"
+        {"\xED\xA0\x80", false},      // a surrogate
+        {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+        {"\xFF", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(is_valid_utf8(c.text), c.valid);
+    }
+    const auto decoded = decode_utf8_at("a€", 1);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->code_point, U'€');
+    EXPECT_EQ(decoded->length, 3u);
+}
+
 TEST(AsciiCase, ChangesOnlyAsciiLetters) {
     EXPECT_EQ(ascii_lowercase("Firefox.DESKTOP Ä"), "firefox.desktop Ä");
     EXPECT_TRUE(equals_ignoring_ascii_case("/Apps/X.desktop", "/apps/x.DESKTOP"));

@@ -2,9 +2,10 @@
 
 #include <glib-object.h>
 
+#include <memory>
 #include <utility>
 
-namespace vortixa::linux_app {
+namespace vortixa::linux_backend {
 
 /// Owns one reference to a GObject. `adopt` takes over a reference the caller already owns (a `_new` result);
 /// `retain` adds one. Moving transfers the reference; destruction drops it.
@@ -51,9 +52,31 @@ struct GErrorDeleter {
     void operator()(GError* error) const { g_error_free(error); }
 };
 
+using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+
+/// Receives a GError through the usual out-parameter and owns it afterwards.
+class GErrorSlot {
+public:
+    GErrorSlot() = default;
+    GErrorSlot(const GErrorSlot&) = delete;
+    GErrorSlot& operator=(const GErrorSlot&) = delete;
+    ~GErrorSlot() {
+        if (m_raw)
+            g_error_free(m_raw);
+    }
+
+    GError** out() { return &m_raw; }
+    GErrorPtr take() { return GErrorPtr(std::exchange(m_raw, nullptr)); }
+    /// The error's message, or "unknown error" when none was set.
+    const char* message() const { return m_raw && m_raw->message ? m_raw->message : "unknown error"; }
+
+private:
+    GError* m_raw = nullptr;
+};
+
 /// Drops a GBytes reference.
 struct GBytesDeleter {
     void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
 };
 
-}  // namespace vortixa::linux_app
+}  // namespace vortixa::linux_backend
