@@ -20,14 +20,6 @@ overlay::CaptureIsCurrent is_current(const input::CaptureToken& token) {
     return [token] { return token.is_current(); };
 }
 
-void add_startup_warning(shell::AppState& state, const std::string& warning) {
-    auto locked = state.startup_warning.lock();
-    if (!locked)
-        return;
-    auto& current = **locked;
-    current = current ? *current + "\n" + warning : warning;
-}
-
 }  // namespace
 
 /// The worker's cards, as GestureHudEvent records on the display.
@@ -93,8 +85,8 @@ GesturePipeline::GesturePipeline(GesturePipelineSetup setup)
             // configuration warning.
             const auto reason = line.find("x11-display-unavailable");
             if (reason != std::string_view::npos && !warned->exchange(true))
-                add_startup_warning(
-                    *state, "Gestures cannot be captured without an X11 display: " + std::string(line.substr(reason)));
+                state->add_startup_warning("Gestures cannot be captured without an X11 display: " +
+                                           std::string(line.substr(reason)));
         },
         [](std::string_view line) { shell::debug_log(line); },
         [state = setup.state] { return state->input_snapshot()->trigger.show_trail; },

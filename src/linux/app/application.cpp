@@ -30,6 +30,8 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace vortixa::linux_app {
@@ -66,6 +68,10 @@ public:
     void show_front() override {}
     void hide() override {}
 };
+
+constexpr std::string_view kWaylandSessionNote =
+    "Gestures reach only X11 (XWayland) windows in a Wayland session: over the windows of Wayland programs the mouse "
+    "works as usual and draws no gesture.";
 
 /// VORTIXA_PRINT_EVENTS=1 traces every page event on standard output.
 bool print_events_requested() {
@@ -286,6 +292,10 @@ int run(int argc, char** argv) {
         return config::save_config_to_path(config, *config_path);
     };
     auto state = std::make_shared<shell::AppState>(std::move(startup.config), std::move(startup.warning), save);
+    // The listener grabs the buttons on the X server; in a Wayland session that is XWayland, which sees the pointer
+    // only over the windows of X11 programs. The settings page says so once, beside any configuration warning.
+    if (const char* session = std::getenv("XDG_SESSION_TYPE"); session && std::string_view(session) == "wayland")
+        state->add_startup_warning(std::string(kWaylandSessionNote));
 
     int status = 0;
     {
