@@ -126,9 +126,15 @@ int main(int argc, char** argv) {
         std::cout << "vortixa-cli " << VORTIXA_VERSION << "\n";
         return 0;
     }
-    if (!args.empty() && args[0] != "recognize" && args[0] != "template")
-        std::cerr << "vortixa-cli: unknown " << (args[0].starts_with('-') ? "option" : "command") << " '" << args[0]
-                  << "'\n";
+    if (!args.empty()) {
+        const bool known = args[0] == "recognize" || args[0] == "template" || args[0] == "--help" || args[0] == "-h" ||
+                           args[0] == "--version";
+        if (known)
+            std::cerr << "vortixa-cli: wrong arguments for '" << args[0] << "'\n";
+        else
+            std::cerr << "vortixa-cli: unknown " << (args[0].starts_with('-') ? "option" : "command") << " '" << args[0]
+                      << "'\n";
+    }
     std::cerr << USAGE;
     return EXIT_USAGE_OR_CONFIG;
 }

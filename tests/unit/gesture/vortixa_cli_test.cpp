@@ -173,10 +173,10 @@ TEST_F(VortixaCli, HelpAndVersionAnswerOnStandardOutputAndMistakesShowTheUsageOn
         {"--version", 0, std::string("vortixa-cli ") + VORTIXA_VERSION + "\n", ""},
         {"frobnicate", 2, "", "vortixa-cli: unknown command 'frobnicate'\n" + usage},
         {"--frobnicate", 2, "", "vortixa-cli: unknown option '--frobnicate'\n" + usage},
-        {"--version --help", 2, "", usage},
-        {"recognize", 2, "", usage},
-        {"recognize --config", 2, "", usage},
-        {"template extra", 2, "", usage},
+        {"--version --help", 2, "", "vortixa-cli: wrong arguments for '--version'\n" + usage},
+        {"recognize", 2, "", "vortixa-cli: wrong arguments for 'recognize'\n" + usage},
+        {"recognize --config", 2, "", "vortixa-cli: wrong arguments for 'recognize'\n" + usage},
+        {"template extra", 2, "", "vortixa-cli: wrong arguments for 'template'\n" + usage},
         {"", 2, "", usage},
     };
     for (const auto& c : cases) {
