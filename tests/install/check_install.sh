@@ -114,20 +114,26 @@ display=:$(head -n1 "$work/display")
   dbus-run-session -- "$prefix/bin/vortixa" --autostart >"$work/vortixa.out" 2>"$work/vortixa.err") &
 session=$!
 pids+=("$session")
-entry_rewritten=false page_loaded=false
-for _ in $(seq 600); do
-  grep -qx "Exec=$prefix/bin/vortixa --autostart" "$autostart" && entry_rewritten=true
-  python3 - "$port" >"$work/pages.json" 2>/dev/null <<'PY' &&
-import json, sys, urllib.request
-print(urllib.request.urlopen(f"http://127.0.0.1:{sys.argv[1]}/json", timeout=2).read().decode())
+# The inspector's listing (an HTML page) names each web view by its document's title, "Vortixa" once index.html
+# has loaded, and by its address.
+page_listed() {
+  python3 - "$port" >"$work/pages.html" 2>/dev/null <<'PY' || return 1
+import sys, urllib.request
+print(urllib.request.urlopen(f"http://127.0.0.1:{sys.argv[1]}/", timeout=2).read().decode())
 PY
-    grep -q '"title": *"Vortixa"' "$work/pages.json" && page_loaded=true
+  grep -q '<div class="targetname">Vortixa</div><div class="targeturl">vortixa://app/index.html' "$work/pages.html"
+}
+entry_rewritten=false page_loaded=false
+deadline=$((SECONDS + 90))
+while ((SECONDS < deadline)); do
+  grep -qx "Exec=$prefix/bin/vortixa --autostart" "$autostart" && entry_rewritten=true
+  $page_loaded || ! page_listed || page_loaded=true
   $entry_rewritten && $page_loaded && break
   kill -0 "$session" 2>/dev/null || break
-  sleep 0.1
+  sleep 0.5
 done
 $entry_rewritten || fail "the login entry was not rewritten for the installed vortixa: $(cat "$autostart")"
-$page_loaded || fail "the installed vortixa showed no settings page: $(cat "$work/pages.json" 2>/dev/null)
+$page_loaded || fail "the installed vortixa showed no settings page: $(cat "$work/pages.html" 2>/dev/null)
 $(cat "$work/vortixa.err")"
 # `session` is dbus-run-session itself (the subshell and env exec it); vortixa is its child.
 vortixa_pid=$(pgrep -P "$session" -x vortixa || true)

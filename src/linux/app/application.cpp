@@ -139,6 +139,9 @@ private:
 
 void Desktop::setup(GtkApplication* application) {
     m_application = application;
+    // The windows show the application's icon from the icon theme, where an installation puts it beside the
+    // desktop entry; from a build tree the theme has no such icon and the windows have none.
+    gtk_window_set_default_icon_name(VORTIXA_APP_ID);
 
     // The window table: the settings window, created hidden, its page loading from the start.
     m_host = std::make_unique<WebViewHost>(*m_main_thread,
