@@ -55,7 +55,7 @@ done
 for page in vortixa vortixa-cli; do
   man_page=$prefix/share/man/man1/$page.1.gz
   [[ -f $man_page ]] || continue
-  zcat "$man_page" | grep -q "^\.TH ${page^^}" || fail "$man_page has no title line"
+  zcat "$man_page" | grep -q "^\.SH NAME" || fail "$man_page has no NAME section"
   # groff's warnings name anything it had to guess; a clean page has none.
   warnings=$(zcat "$man_page" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1 || true)
   [[ -z $warnings ]] || fail "$man_page: $warnings"
