@@ -119,8 +119,9 @@ if(VORTIXA_TESTS)
   set_tests_properties(install PROPERTIES LABELS install TIMEOUT 300)
 endif()
 
-# The Debian package: what `cmake --install` lays out, under /usr, stripped, with the library dependencies that
-# dpkg-shlibdeps reads from the binaries. It ships no maintainer scripts and never touches ~/.config/Vortixa.
+# The Debian package: what `cmake --install` lays out, under /usr, stripped as dh_strip would, with the library
+# dependencies that dpkg-shlibdeps reads from the binaries. It ships no maintainer scripts and never touches
+# ~/.config/Vortixa.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vortixa)
 set(CPACK_PACKAGE_VENDOR "The Vortixa developers")
@@ -128,7 +129,8 @@ set(CPACK_PACKAGE_CONTACT "${VORTIXA_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${VORTIXA_SUMMARY}")
 set(CPACK_PACKAGE_DESCRIPTION "${VORTIXA_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+set(CPACK_VORTIXA_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripPackagedPrograms.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)

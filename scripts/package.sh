@@ -36,7 +36,7 @@ echo "==> contents"
 dpkg-deb --contents "$deb" | awk '{ printf "  %s %8s  %s\n", $1, $3, $6 }'
 
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libgtk-3-0 libwebkit2gtk-4.1-0 libayatana-appindicator3-1 libkeybinder-3.0-0 libc6; do
+for library in libgtk-3-0 libwebkit2gtk-4.1-0 libayatana-appindicator3-1 libx11-6 libc6; do
   [[ $depends == *"$library"* ]] || { echo "package: Depends lacks $library: $depends" >&2; exit 1; }
 done
 
