@@ -14,6 +14,8 @@ debian_packages=(
   xvfb openbox xdotool x11-utils x11-xserver-utils xauth dbus dbus-x11 imagemagick
   # pages
   nodejs npm chromium fonts-noto-cjk
+  # installation and the Debian package: the icon renderer, the validators, cpack's helpers and lintian
+  librsvg2-bin desktop-file-utils appstream python3 file dpkg-dev lintian
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: the native unit and integration tests, the unit tests again under AddressSanitizer and
+# Runs every test: the native unit and integration tests and the install check (an install into a temporary
+# prefix, validated and started), the unit tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzz targets for a bounded time, and the page tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."

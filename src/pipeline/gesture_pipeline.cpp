@@ -15,14 +15,6 @@ namespace vortixa::pipeline {
 
 namespace {
 
-void add_startup_warning(shell::AppState& state, const std::string& warning) {
-    auto locked = state.startup_warning.lock();
-    if (!locked)
-        return;
-    auto& current = **locked;
-    current = current ? *current + "\n" + warning : warning;
-}
-
 /// The listener's waiting message goes to standard error. Without a display no stroke can ever arrive, so the
 /// settings page also says so once, beside any configuration warning.
 std::function<void(std::string_view)> listener_report(std::shared_ptr<shell::AppState> state) {
@@ -30,8 +22,8 @@ std::function<void(std::string_view)> listener_report(std::shared_ptr<shell::App
         std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
         const auto reason = line.find("x11-display-unavailable");
         if (reason != std::string_view::npos && !warned->exchange(true))
-            add_startup_warning(
-                *state, "Gestures cannot be captured without an X11 display: " + std::string(line.substr(reason)));
+            state->add_startup_warning("Gestures cannot be captured without an X11 display: " +
+                                       std::string(line.substr(reason)));
     };
 }
 

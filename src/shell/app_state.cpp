@@ -25,6 +25,14 @@ Result<config::AppConfig> AppState::copy_config() {
 
 Result<void> AppState::save_config_locked(const config::AppConfig& current) const { return m_save_config(current); }
 
+void AppState::add_startup_warning(const std::string& warning) {
+    auto locked = startup_warning.lock();
+    if (!locked)
+        return;
+    auto& current = **locked;
+    current = current ? *current + "\n" + warning : warning;
+}
+
 void AppState::publish_input_snapshot_locked(const config::AppConfig& current) { m_input.publish(current); }
 
 }  // namespace vortixa::shell

@@ -67,6 +67,9 @@ public:
     /// Republishes the input snapshot from `config`; callers hold the configuration lock.
     void publish_input_snapshot_locked(const config::AppConfig& config);
 
+    /// Adds a line to the start-up warning (after any earlier one); dropped when the lock is damaged.
+    void add_startup_warning(const std::string& warning);
+
     /// The listener's view of the configuration; never waits for the configuration lock.
     std::shared_ptr<const input::InputSnapshot> input_snapshot() const { return m_input.current(); }
 

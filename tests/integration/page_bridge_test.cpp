@@ -70,15 +70,17 @@ protected:
         m_vortixa.reset();
     }
 
-    /// Starts vortixa in English with the remote inspector on a free port, connects to the settings page and the
-    /// overlay's page, and opens the settings page's preferences once the page has its configuration.
-    void start() {
+    /// Starts vortixa in English with the remote inspector on a free port (and `environment`), connects to the
+    /// settings page and the overlay's page, and opens the settings page's preferences once the page has its
+    /// configuration.
+    void start(std::vector<std::pair<std::string, std::string>> environment = {}) {
         auto text = config::write_app_config_text(config::default_app_config(config::AppLanguage::En));
         ASSERT_TRUE(text.has_value());
         write_config(m_home, *text);
         m_port = free_local_port();
         ASSERT_GT(m_port, 0);
         VortixaProcess::Options options;
+        options.environment = std::move(environment);
         options.environment.emplace_back("WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:" + std::to_string(m_port));
         m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
 
@@ -366,6 +368,22 @@ TEST_F(PageBridgeTest, AppearanceChosenInTheSettingsPageRethemesEveryWindow) {
                         "matchMedia('(prefers-color-scheme: dark)').matches]");
         }
     }
+}
+
+TEST_F(PageBridgeTest, WaylandSessionIsNotedOnceOnTheSettingsPage) {
+    ASSERT_NO_FATAL_FAILURE(start({{"XDG_SESSION_TYPE", "wayland"}}));
+    const std::string count_notes =
+        "[...document.querySelectorAll('[data-testid=\"toast\"]')]"
+        ".filter((toast) => toast.textContent.includes('Gestures reach only X11 (XWayland) windows')).length";
+    EXPECT_TRUE(run_until([&] { return read(settings(), count_notes) == 1; }, 20s, 100ms))
+        << read(settings(), "document.body.innerText");
+    // Taken once: a second reader of the start-up warning gets nothing.
+    ASSERT_TRUE(act(settings(),
+                    "window.__VORTIXA_IPC__.invoke('take_startup_warning')"
+                    ".then((warning) => { window.__later_warning = warning === null ? 'none' : warning; });"
+                    "return true;"));
+    EXPECT_TRUE(run_until([&] { return read(settings(), "window.__later_warning") == "none"; }, 10s, 50ms))
+        << read(settings(), "window.__later_warning");
 }
 
 }  // namespace

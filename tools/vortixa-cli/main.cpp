@@ -25,8 +25,22 @@ constexpr int EXIT_BAD_LINE = 1;
 constexpr int EXIT_USAGE_OR_CONFIG = 2;
 
 constexpr char USAGE[] =
-    "usage: vortixa-cli recognize --config PATH   < JSON lines with \"points\"\n"
-    "       vortixa-cli template                  < a JSON list of points\n";
+    "Usage: vortixa-cli recognize --config PATH   < JSON lines with \"points\"\n"
+    "       vortixa-cli template                  < a JSON list of points\n"
+    "       vortixa-cli --help | --version\n";
+
+constexpr char HELP[] =
+    "\n"
+    "Offline recognition work for Vortixa, the mouse-gesture command launcher.\n"
+    "\n"
+    "  recognize --config PATH  replay strokes (for example the lines of recognition.jsonl) against the\n"
+    "                           configuration at PATH; one JSON answer line per stroke\n"
+    "  template                 print the gesture template Vortixa would store for a stroke, or null\n"
+    "  -h, --help               print this help and exit\n"
+    "  --version                print the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 when an input line or the stroke could not be read, 2 for a wrong command\n"
+    "line or an unreadable configuration.\n";
 
 Result<std::string> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -105,6 +119,23 @@ int main(int argc, char** argv) {
         return recognize(std::string(args[2]));
     if (args.size() == 1 && args[0] == "template")
         return build_template();
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << USAGE << HELP;
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "vortixa-cli " << VORTIXA_VERSION << "\n";
+        return 0;
+    }
+    if (!args.empty()) {
+        const bool known = args[0] == "recognize" || args[0] == "template" || args[0] == "--help" || args[0] == "-h" ||
+                           args[0] == "--version";
+        if (known)
+            std::cerr << "vortixa-cli: wrong arguments for '" << args[0] << "'\n";
+        else
+            std::cerr << "vortixa-cli: unknown " << (args[0].starts_with('-') ? "option" : "command") << " '" << args[0]
+                      << "'\n";
+    }
     std::cerr << USAGE;
     return EXIT_USAGE_OR_CONFIG;
 }

@@ -33,6 +33,8 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace vortixa::linux_app {
@@ -69,6 +71,10 @@ public:
     void show_front() override {}
     void hide() override {}
 };
+
+constexpr std::string_view kWaylandSessionNote =
+    "Gestures reach only X11 (XWayland) windows in a Wayland session: over the windows of Wayland programs the mouse "
+    "works as usual and draws no gesture.";
 
 /// VORTIXA_PRINT_EVENTS=1 traces every page event on standard output.
 bool print_events_requested() {
@@ -139,6 +145,9 @@ private:
 
 void Desktop::setup(GtkApplication* application) {
     m_application = application;
+    // The windows show the application's icon from the icon theme, where an installation puts it beside the
+    // desktop entry; from a build tree the theme has no such icon and the windows have none.
+    gtk_window_set_default_icon_name(VORTIXA_APP_ID);
 
     // The window table: the settings window, created hidden, its page loading from the start.
     m_host = std::make_unique<WebViewHost>(*m_main_thread,
@@ -232,8 +241,7 @@ void Desktop::setup(GtkApplication* application) {
     } catch (const std::runtime_error& error) {
         // Without the pipeline no gesture can work, but the settings stay usable: say why, where the user looks.
         std::fprintf(stderr, "Vortixa: %s\n", error.what());
-        if (auto warning = m_state->startup_warning.lock())
-            **warning = std::string("Gestures are unavailable: ") + error.what();
+        m_state->add_startup_warning(std::string("Gestures are unavailable: ") + error.what());
     }
 }
 
@@ -305,6 +313,10 @@ int run(int argc, char** argv) {
         return config::save_config_to_path(config, *config_path);
     };
     auto state = std::make_shared<shell::AppState>(std::move(startup.config), std::move(startup.warning), save);
+    // The listener grabs the buttons on the X server; in a Wayland session that is XWayland, which sees the pointer
+    // only over the windows of X11 programs. The settings page says so once, beside any configuration warning.
+    if (const char* session = std::getenv("XDG_SESSION_TYPE"); session && std::string_view(session) == "wayland")
+        state->add_startup_warning(std::string(kWaylandSessionNote));
 
     int status = 0;
     {

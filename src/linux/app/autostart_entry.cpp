@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 namespace vortixa::linux_app {
@@ -25,13 +26,21 @@ std::string quote_exec_argument(const std::string& argument) {
     return needs_quotes ? "\"" + escaped + "\"" : escaped;
 }
 
+std::filesystem::path executable_to_start(const std::filesystem::path& running_executable) {
+    constexpr std::string_view kReplaced = " (deleted)";
+    const std::string& text = running_executable.native();
+    if (text.ends_with(kReplaced))
+        return text.substr(0, text.size() - kReplaced.size());
+    return running_executable;
+}
+
 Result<AutostartEntry> AutostartEntry::for_current_user(const std::string& app_id) {
     std::error_code error;
     auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         return make_error("Could not resolve the Vortixa executable: " + error.message());
     const std::filesystem::path folder = std::filesystem::path(g_get_user_config_dir()) / "autostart";
-    return AutostartEntry(folder / (app_id + ".desktop"), executable);
+    return AutostartEntry(folder / (app_id + ".desktop"), executable_to_start(executable));
 }
 
 std::string AutostartEntry::entry_text() const {

@@ -35,6 +35,11 @@ private:
     std::filesystem::path m_executable;
 };
 
+/// The program a login entry starts for the running executable (the target of /proc/self/exe): the installed
+/// binary when it runs installed, the build's when it runs from a build tree. A file replaced while the program
+/// runs (a rebuild, a package upgrade) reads as "{path} (deleted)"; the entry names the file now at {path}.
+std::filesystem::path executable_to_start(const std::filesystem::path& running_executable);
+
 /// Quotes one Exec argument as the desktop entry format asks: arguments with reserved characters are put in
 /// double quotes with '"', '`', '$' and '\' escaped; '%' is doubled.
 std::string quote_exec_argument(const std::string& argument);

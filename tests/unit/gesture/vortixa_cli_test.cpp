@@ -157,8 +157,37 @@ TEST_F(VortixaCli, TemplatePrintsTheTemplateOrNull) {
     const CliRun invalid = run("template", R"({"points":[]})");
     EXPECT_NE(invalid.status, 0);
     EXPECT_FALSE(invalid.err.empty());
+}
 
-    EXPECT_EQ(run("frobnicate", "").status, 2);
+TEST_F(VortixaCli, HelpAndVersionAnswerOnStandardOutputAndMistakesShowTheUsageOnStandardError) {
+    struct Case {
+        const char* arguments;
+        int status;
+        std::string out;  // what standard output starts with
+        std::string err;  // what standard error starts with
+    };
+    const std::string usage = "Usage: vortixa-cli recognize --config PATH";
+    const Case cases[] = {
+        {"--help", 0, usage, ""},
+        {"-h", 0, usage, ""},
+        {"--version", 0, std::string("vortixa-cli ") + VORTIXA_VERSION + "\n", ""},
+        {"frobnicate", 2, "", "vortixa-cli: unknown command 'frobnicate'\n" + usage},
+        {"--frobnicate", 2, "", "vortixa-cli: unknown option '--frobnicate'\n" + usage},
+        {"--version --help", 2, "", "vortixa-cli: wrong arguments for '--version'\n" + usage},
+        {"recognize", 2, "", "vortixa-cli: wrong arguments for 'recognize'\n" + usage},
+        {"recognize --config", 2, "", "vortixa-cli: wrong arguments for 'recognize'\n" + usage},
+        {"template extra", 2, "", "vortixa-cli: wrong arguments for 'template'\n" + usage},
+        {"", 2, "", usage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CliRun result = run(c.arguments, "");
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
+        EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
+        EXPECT_EQ(result.out.empty(), c.out.empty());
+        EXPECT_EQ(result.err.empty(), c.err.empty());
+    }
 }
 
 }  // namespace

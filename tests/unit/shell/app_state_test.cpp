@@ -136,5 +136,18 @@ TEST_F(AppStateTest, ConcurrentChangesLoseNoUpdateAndTheLastSnapshotMatchesTheCo
     EXPECT_EQ(*state.input_snapshot(), input::InputSnapshot::from_config(*final_config));
 }
 
+TEST_F(AppStateTest, StartupWarningsAddUpOneLineEach) {
+    const auto warning_of = [](AppState& s) {
+        return s.startup_warning.read_or(std::optional<std::string>(), [](const auto& warning) { return warning; });
+    };
+    state.add_startup_warning("no X11 display");
+    EXPECT_EQ(warning_of(state), "no X11 display");
+
+    AppState loaded{AppConfig{}, "config.json was damaged", store.saver()};
+    loaded.add_startup_warning("Wayland session");
+    loaded.add_startup_warning("no X11 display");
+    EXPECT_EQ(warning_of(loaded), "config.json was damaged\nWayland session\nno X11 display");
+}
+
 }  // namespace
 }  // namespace vortixa::shell

@@ -1,0 +1,39 @@
+#include "shell/command_line.h"
+
+#include <ostream>
+
+namespace vortixa::shell {
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: vortixa [--autostart]\n"
+    "       vortixa --help | --version\n"
+    "Starts Vortixa, the mouse-gesture command launcher, in the tray and opens its settings window.\n"
+    "\n"
+    "  --autostart  stay in the tray without opening the settings window (the login entry passes it)\n"
+    "  -h, --help   print this help and exit\n"
+    "  --version    print the version and exit\n";
+
+}  // namespace
+
+std::optional<int> answer_command_line(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
+    for (const std::string& argument : arguments) {
+        if (argument == "--autostart")
+            continue;
+        if (argument == "--help" || argument == "-h") {
+            out << kUsage;
+            return 0;
+        }
+        if (argument == "--version") {
+            out << "vortixa " << VORTIXA_VERSION << "\n";
+            return 0;
+        }
+        err << "vortixa: " << (argument.starts_with('-') ? "unknown option" : "unexpected argument") << " '" << argument
+            << "'\n"
+            << kUsage;
+        return kUsageExitStatus;
+    }
+    return std::nullopt;
+}
+
+}  // namespace vortixa::shell
