@@ -41,21 +41,6 @@ bool normalize_preset_names(AppConfig& config) {
     return changed;
 }
 
-}  // namespace
-
-bool normalize_binding_samples(GestureBinding& binding) {
-    auto& extras = binding.extra_templates;
-    const std::size_t before = extras.size();
-    std::erase_if(extras, [](const gesture::SymbolTemplate& extra) {
-        return !gesture::canonical_template_form(extra).has_value();
-    });
-    if (extras.size() > MAX_EXTRA_TEMPLATES)
-        extras.resize(MAX_EXTRA_TEMPLATES);
-    return extras.size() != before;
-}
-
-namespace {
-
 bool normalize_excluded_paths(std::vector<std::string>& paths) {
     std::vector<std::string> cleaned;
     cleaned.reserve(paths.size());
@@ -100,6 +85,17 @@ bool pointer_triggers_conflict(const TriggerConfig& trigger, const ScreenDrawing
     if (trigger.mouse_button != drawing.mouse_button)
         return false;
     return canonical_modifiers(trigger.modifiers) == canonical_modifiers(drawing.modifiers);
+}
+
+bool normalize_binding_samples(GestureBinding& binding) {
+    auto& extras = binding.extra_templates;
+    const std::size_t before = extras.size();
+    std::erase_if(extras, [](const gesture::SymbolTemplate& extra) {
+        return !gesture::canonical_template_form(extra).has_value();
+    });
+    if (extras.size() > MAX_EXTRA_TEMPLATES)
+        extras.resize(MAX_EXTRA_TEMPLATES);
+    return extras.size() != before;
 }
 
 bool normalize_defaults(AppConfig& config) {

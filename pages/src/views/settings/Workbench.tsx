@@ -231,7 +231,8 @@ function SampleList({
 }) {
   const { t } = use_settings();
   const slots = sample_slots(draft);
-  const adding = slot >= slots.length && slots.length > 0;
+  // The sample the pad waits for shows as a numbered placeholder, so the row never collapses under the pad.
+  const pending = slot >= slots.length;
   const can_add = can_add_sample(draft);
   return (
     <div class="samples" role="group" aria-labelledby="samples-title">
@@ -274,7 +275,7 @@ function SampleList({
             </li>
           );
         })}
-        {adding && (
+        {pending && (
           <li class="sample-item selected adding" aria-current="true">
             <span class="sample-thumb placeholder">{slots.length + 1}</span>
           </li>
