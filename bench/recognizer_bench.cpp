@@ -1,5 +1,6 @@
-// Recognition speed against the three presets and against 100 enabled bindings, the production recognizer beside
-// the direct transcription of the matching definition, in the same run.
+// Recognition speed against the three presets and against 100 enabled bindings (with one recorded sample each,
+// and with three), the production recognizer beside the direct transcription of the matching definition, in the
+// same run. 100 bindings of three samples should cost at most three times 100 of one.
 #include "config/default_presets.h"
 #include "recognition/recognizer.h"
 #include "support/reference_recognizer.h"
@@ -96,6 +97,26 @@ const config::AppConfig& hundred() {
     return config;
 }
 
+/// The same 100 bindings, each with two more samples: its stroke redrawn a little larger or smaller and shakier.
+const config::AppConfig& hundred_with_samples() {
+    static const auto config = [] {
+        auto with_samples = hundred();
+        std::mt19937_64 random(7);
+        for (auto& binding : with_samples.bindings) {
+            for (int k = 0; k < 2; ++k) {
+                Stroke redrawn = binding.symbol_template->raw_points;
+                const double scale = std::uniform_real_distribution<double>(0.8, 1.25)(random);
+                for (auto& p : redrawn)
+                    p = {p.x * scale, p.y * scale};
+                redrawn = testing::jittered(std::move(redrawn), 4.0, random);
+                binding.extra_templates.push_back(testing::binding_for("", redrawn).symbol_template.value());
+            }
+        }
+        return with_samples;
+    }();
+    return config;
+}
+
 void BM_Presets_Production(benchmark::State& s) {
     run<recognition::recognize_binding>(s, presets(), Check::AgainstReference);
 }
@@ -104,11 +125,19 @@ void BM_100Bindings_Production(benchmark::State& s) {
     run<recognition::recognize_binding>(s, hundred(), Check::AgainstReference);
 }
 void BM_100Bindings_Reference(benchmark::State& s) { run<reference::recognize_binding>(s, hundred(), Check::None); }
+void BM_100Bindings3Samples_Production(benchmark::State& s) {
+    run<recognition::recognize_binding>(s, hundred_with_samples(), Check::AgainstReference);
+}
+void BM_100Bindings3Samples_Reference(benchmark::State& s) {
+    run<reference::recognize_binding>(s, hundred_with_samples(), Check::None);
+}
 
 BENCHMARK(BM_Presets_Production)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Presets_Reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_100Bindings_Production)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_100Bindings_Reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_100Bindings3Samples_Production)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_100Bindings3Samples_Reference)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -21,7 +21,8 @@ struct CommandServices {
 };
 
 /// Registers every command whose body is portable: `get_config`, `take_startup_warning`,
-/// `take_settings_request`, `take_window_reveal_request`, `set_gesture_editing`, `build_symbol_template`, the
+/// `take_settings_request`, `take_window_reveal_request`, `set_gesture_editing`, `build_symbol_template`,
+/// `test_gesture` (the verdict on a stroke were the given binding saved), the
 /// configuration commands (`save_trigger`, `save_input_control`, `save_screen_drawing_trigger`,
 /// `check_gesture_conflict`, `save_gesture`, `toggle_gesture`, `delete_gesture`, `reset_default_bindings`),
 /// `save_language`, `save_appearance` and `save_scratchpad_shortcut`.

@@ -3,6 +3,8 @@
 #include "config/config_json.h"
 #include "config/symbol_template_json.h"
 #include "gesture/stroke_normalization.h"
+#include "recognition/draft_recognition.h"
+#include "recognition/match_json.h"
 
 namespace vortixa::commands {
 
@@ -50,6 +52,16 @@ void register_app_state_commands(CommandRegistry& registry, const CommandService
             return symbol_template ? config::to_json(*symbol_template) : json::Json(nullptr);
         },
         arg<std::vector<gesture::GesturePoint>>("points"));
+
+    registry.add(
+        "test_gesture", ThreadClass::Async,
+        [state](const config::GestureBinding& binding,
+                const std::vector<gesture::GesturePoint>& points) -> Result<json::Json> {
+            // Recognition runs on a copy, outside the lock.
+            const config::AppConfig config = VORTIXA_TRY(state->copy_config());
+            return recognition::match_result_json(recognition::recognize_with_draft(config, binding, points));
+        },
+        arg<config::GestureBinding>("binding"), arg<std::vector<gesture::GesturePoint>>("points"));
 }
 
 }  // namespace vortixa::commands

@@ -3,6 +3,7 @@
 #include "actions/action.h"
 #include "gesture/gesture_point.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,16 +26,34 @@ struct TriggerConfig {
     friend bool operator==(const TriggerConfig&, const TriggerConfig&) = default;
 };
 
+/// Extra recorded samples a binding may carry beside its template (normalization drops the rest).
+inline constexpr std::size_t MAX_EXTRA_TEMPLATES = 4;
+
 struct GestureBinding {
     std::string id;
     std::string name;
     std::optional<gesture::SymbolTemplate> symbol_template;  // JSON key "template"; none never matches
+    /// JSON key "extraTemplates", written only when not empty: more samples of the same gesture. The binding
+    /// scores as its best sample; without a template the extras never match either.
+    std::vector<gesture::SymbolTemplate> extra_templates;
     actions::Action action;
     bool enabled = true;
     std::optional<std::string> color;
 
     friend bool operator==(const GestureBinding&, const GestureBinding&) = default;
 };
+
+/// The binding's samples in their stored order: the template first, then the extras; none without a template.
+/// A sample's index in this list is how pages and traces name it.
+inline std::vector<const gesture::SymbolTemplate*> binding_samples(const GestureBinding& binding) {
+    std::vector<const gesture::SymbolTemplate*> samples;
+    if (!binding.symbol_template)
+        return samples;
+    samples.push_back(&*binding.symbol_template);
+    for (const auto& extra : binding.extra_templates)
+        samples.push_back(&extra);
+    return samples;
+}
 
 struct ScratchpadConfig {
     std::optional<std::string> shortcut;

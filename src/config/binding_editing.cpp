@@ -9,6 +9,8 @@
 #include "gesture/symbol_similarity.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace vortixa::config {
 namespace {
@@ -27,6 +29,37 @@ std::optional<std::vector<gesture::GesturePoint>> comparable_form(const gesture:
     if (symbol_template.normalized_points.size() == gesture::RESAMPLE_COUNT)
         return symbol_template.normalized_points;
     return std::nullopt;
+}
+
+// The candidate's samples as the rotated side of a comparison: each recorded stroke normalized now (a sample that
+// cannot be is left out), prepared once for all the bindings it is compared with.
+std::vector<std::unique_ptr<gesture::PreparedStroke>> prepared_candidate_samples(const GestureBinding& candidate) {
+    std::vector<std::unique_ptr<gesture::PreparedStroke>> prepared;
+    for (const auto* sample : binding_samples(candidate)) {
+        if (auto form = gesture::normalize_unistroke(sample->raw_points)) {
+            prepared.push_back(std::make_unique<gesture::PreparedStroke>());
+            gesture::prepare_stroke(*form, *prepared.back());
+        }
+    }
+    return prepared;
+}
+
+// The highest similarity between any of the candidate's samples and any of the binding's, when it is above
+// `floor`; otherwise a value not above `floor`. Nothing when the binding has no usable sample.
+std::optional<double> best_sample_similarity(const std::vector<std::unique_ptr<gesture::PreparedStroke>>& candidate,
+                                             const GestureBinding& binding, double floor) {
+    std::optional<double> best;
+    for (const auto* sample : binding_samples(binding)) {
+        auto form = comparable_form(*sample);
+        if (!form)
+            continue;
+        const gesture::PreparedTemplate other = gesture::prepare_template(*form);
+        for (const auto& stroke : candidate) {
+            const double similarity = gesture::prepared_similarity(*stroke, other, std::max(floor, best.value_or(0.0)));
+            best = std::max(best.value_or(0.0), similarity);
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -62,8 +95,8 @@ GestureConflictLevel conflict_level_for(double similarity) {
 GestureConflict gesture_conflict(const AppConfig& config, const GestureBinding& candidate) {
     if (!candidate.symbol_template || candidate.symbol_template->raw_points.size() < 2)
         return {};
-    auto candidate_form = gesture::normalize_unistroke(candidate.symbol_template->raw_points);
-    if (!candidate_form)
+    const auto candidate_samples = prepared_candidate_samples(candidate);
+    if (candidate_samples.empty())
         return {};
 
     const GestureBinding* best = nullptr;
@@ -71,15 +104,15 @@ GestureConflict gesture_conflict(const AppConfig& config, const GestureBinding& 
     for (const auto& binding : config.bindings) {
         if (!candidate.id.empty() && binding.id == candidate.id)
             continue;
-        if (!binding.symbol_template)
+        // Every sample of both gestures counts; only a similarity that could become the kept one (ties go to the
+        // later binding) needs to be exact.
+        auto similarity =
+            best_sample_similarity(candidate_samples, binding, best ? std::nextafter(best_similarity, 0.0) : 0.0);
+        if (!similarity)
             continue;
-        auto other_form = comparable_form(*binding.symbol_template);
-        if (!other_form)
-            continue;
-        double similarity = gesture::symbol_similarity_from_normalized(*candidate_form, *other_form);
-        if (!best || similarity >= best_similarity) {
+        if (!best || *similarity >= best_similarity) {
             best = &binding;
-            best_similarity = similarity;
+            best_similarity = *similarity;
         }
     }
     if (!best)
@@ -95,6 +128,8 @@ GestureConflict gesture_conflict(const AppConfig& config, const GestureBinding& 
 }
 
 GestureBinding upsert_binding(AppConfig& config, GestureBinding binding) {
+    // Stored as the file will hold it, so that sample numbers in memory and on disk agree.
+    normalize_binding_samples(binding);
     if (trim_white_space(binding.id).empty())
         binding.id = new_uuid_v4();
     auto existing = std::find_if(config.bindings.begin(), config.bindings.end(),

@@ -49,13 +49,15 @@ json::Json to_json(const SaveGestureResult& result);  // "config", "binding"
 /// The level a best similarity earns: Duplicate from 0.96, Similar from 0.88, else None.
 GestureConflictLevel conflict_level_for(double similarity);
 
-/// Compares the candidate's recorded stroke with every other binding's (a binding with the candidate's id, when
-/// that id is not empty, is the one being edited and is skipped). The most similar binding wins, a later one on a
+/// Compares the candidate's recorded strokes with every other binding's (a binding with the candidate's id, when
+/// that id is not empty, is the one being edited and is skipped): every sample of both, template and extra
+/// templates, the closest pair giving a binding's similarity. The most similar binding wins, a later one on a
 /// tie. A candidate without a template or with fewer than 2 raw points conflicts with nothing.
 GestureConflict gesture_conflict(const AppConfig& config, const GestureBinding& candidate);
 
 /// Stores `binding`: a blank id is replaced by a new UUID; an existing binding with the same id is replaced in
-/// place, otherwise the binding is appended. Answers the binding as stored.
+/// place, otherwise the binding is appended; its extra samples are normalized as a save would. Answers the binding
+/// as stored.
 GestureBinding upsert_binding(AppConfig& config, GestureBinding binding);
 
 /// `upsert_binding` unless the binding's gesture is a duplicate of another's, which is answered instead and leaves

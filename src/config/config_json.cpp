@@ -83,6 +83,12 @@ Json to_json(const GestureBinding& binding) {
     object["id"] = binding.id;
     object["name"] = binding.name;
     object["template"] = binding.symbol_template ? to_json(*binding.symbol_template) : Json(nullptr);
+    if (!binding.extra_templates.empty()) {
+        Json extras = Json::array();
+        for (const auto& extra : binding.extra_templates)
+            extras.push_back(to_json(extra));
+        object["extraTemplates"] = std::move(extras);
+    }
     object["action"] = actions::to_json(binding.action);
     object["enabled"] = binding.enabled;
     object["color"] = optional_to_json(binding.color);
@@ -211,6 +217,7 @@ Result<GestureBinding> Reader<GestureBinding>::read(const Json& value, const std
     binding.name = VORTIXA_TRY(object.required<std::string>("name"));
     binding.symbol_template =
         VORTIXA_TRY(object.optional<std::optional<gesture::SymbolTemplate>>("template", std::nullopt));
+    binding.extra_templates = VORTIXA_TRY(object.optional<std::vector<gesture::SymbolTemplate>>("extraTemplates", {}));
     binding.action = VORTIXA_TRY(object.required<actions::Action>("action"));
     binding.enabled = VORTIXA_TRY(object.required<bool>("enabled"));
     binding.color = VORTIXA_TRY(object.optional<std::optional<std::string>>("color", std::nullopt));

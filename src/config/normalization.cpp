@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "config/preset_names.h"
+#include "gesture/stroke_normalization.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,8 +87,21 @@ bool pointer_triggers_conflict(const TriggerConfig& trigger, const ScreenDrawing
     return canonical_modifiers(trigger.modifiers) == canonical_modifiers(drawing.modifiers);
 }
 
+bool normalize_binding_samples(GestureBinding& binding) {
+    auto& extras = binding.extra_templates;
+    const std::size_t before = extras.size();
+    std::erase_if(extras, [](const gesture::SymbolTemplate& extra) {
+        return !gesture::canonical_template_form(extra).has_value();
+    });
+    if (extras.size() > MAX_EXTRA_TEMPLATES)
+        extras.resize(MAX_EXTRA_TEMPLATES);
+    return extras.size() != before;
+}
+
 bool normalize_defaults(AppConfig& config) {
     bool changed = normalize_preset_names(config);
+    for (auto& binding : config.bindings)
+        changed |= normalize_binding_samples(binding);
 
     TriggerConfig& trigger = config.trigger;
     changed |= assign_if_different(trigger.modifiers, canonical_modifiers(trigger.modifiers));

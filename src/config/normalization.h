@@ -12,9 +12,14 @@ ModifierKey canonical_modifier_key(ModifierKey key);
 /// modifier ("alt" becomes "option", "win" becomes "command") and a "right" or "middle" button, moves the drawing
 /// trigger off the gesture trigger when they clash, snaps the match threshold to 0.65, 0.75 or 0.85, trims,
 /// sorts and de-duplicates excluded application paths, trims the scratchpad shortcut (blank becomes none) and
-/// brings sizes and the corner radius into range. Bindings other than their names, the language, the appearance
-/// and "showTrail" are never touched. Idempotent: a second run answers false.
+/// brings sizes and the corner radius into range, and keeps each binding's usable extra samples (at most
+/// MAX_EXTRA_TEMPLATES). Bindings other than their names and extra samples, the language, the appearance and
+/// "showTrail" are never touched. Idempotent: a second run answers false.
 bool normalize_defaults(AppConfig& config);
+
+/// Drops the binding's extra samples that cannot be brought to a canonical form, then those beyond
+/// MAX_EXTRA_TEMPLATES (the first ones stay); answers whether anything changed.
+bool normalize_binding_samples(GestureBinding& binding);
 
 /// Whether the two pointer triggers are the same: equal button texts and equal canonical modifiers (both none, or
 /// the same first key once "alt" is read as "option" and "win" as "command").

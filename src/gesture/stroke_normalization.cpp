@@ -231,6 +231,14 @@ double straightness(const std::vector<GesturePoint>& points) {
     return std::min(distance(points.front(), points.back()) / length, 1.0);
 }
 
+std::optional<std::vector<GesturePoint>> canonical_template_form(const SymbolTemplate& symbol) {
+    if (auto canonical = normalize_unistroke(symbol.raw_points))
+        return canonical;
+    if (symbol.normalized_points.size() == RESAMPLE_COUNT)
+        return symbol.normalized_points;
+    return std::nullopt;
+}
+
 std::optional<SymbolTemplate> build_symbol_template(const std::vector<GesturePoint>& points) {
     auto canonical = normalize_unistroke(points);
     if (!canonical)

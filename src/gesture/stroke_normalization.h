@@ -47,6 +47,10 @@ double coarse_turns(std::span<const GesturePoint> points);
 /// |last - first| / path length, capped at 1; 1 for a path not longer than DIRECTION_EPSILON.
 double straightness(const std::vector<GesturePoint>& points);
 
+/// The canonical form a stored template is matched by: its raw points normalized now, so that a stale stored form
+/// never matters, else its stored form when that holds exactly 64 points; absent when neither is usable.
+std::optional<std::vector<GesturePoint>> canonical_template_form(const SymbolTemplate& symbol);
+
 /// The answer of the template-building command: the recorded stroke and its canonical form, or absent when the
 /// stroke cannot be normalized.
 std::optional<SymbolTemplate> build_symbol_template(const std::vector<GesturePoint>& points);

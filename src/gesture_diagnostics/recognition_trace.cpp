@@ -65,6 +65,8 @@ Trace make_trace(const std::vector<GesturePoint>& points, const recognition::Sym
     trace.confidence = result.confidence;
     trace.rejected_reason = result.rejected_reason;
     trace.top_candidates = result.top_candidates;
+    if (result.matched && !result.top_candidates.empty())
+        trace.matched_sample_index = result.top_candidates.front().sample_index;
     trace.original_point_count = points.size();
     if (!points.empty()) {
         const GesturePoint origin = points.front();
@@ -88,6 +90,7 @@ std::string trace_line(const Trace& trace) {
     for (const auto& candidate : trace.top_candidates)
         candidates.push_back(recognition::candidate_json(candidate));
     json["topCandidates"] = std::move(candidates);
+    json["matchedSampleIndex"] = trace.matched_sample_index ? Json(*trace.matched_sample_index) : Json(nullptr);
     json["originalPointCount"] = trace.original_point_count;
     Json points = Json::array();
     for (const auto& p : trace.points) {

@@ -33,6 +33,7 @@ struct Trace {
     double confidence = 0.0;
     std::optional<std::string> rejected_reason;
     std::vector<recognition::CandidateScore> top_candidates;
+    std::optional<std::size_t> matched_sample_index;  ///< the matched binding's winning sample; none on rejection
     std::uint64_t original_point_count = 0;
     std::vector<gesture::GesturePoint> points;  ///< relative to the first point, at most TRACE_POINT_CAP
 };
@@ -44,7 +45,8 @@ Trace make_trace(const std::vector<gesture::GesturePoint>& points, const recogni
                  std::chrono::nanoseconds duration, std::chrono::system_clock::time_point now);
 
 /// The compact JSON line (no line feed): "algorithm", "timestampMs", "durationUs", "matchThreshold",
-/// "matchedBindingId", "confidence", "rejectedReason", "topCandidates", "originalPointCount", "points", with
+/// "matchedBindingId", "confidence", "rejectedReason", "topCandidates" (each with its "sampleIndex"),
+/// "matchedSampleIndex", "originalPointCount", "points", with
 /// non-finite numbers as null.
 std::string trace_line(const Trace& trace);
 

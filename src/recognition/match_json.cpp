@@ -15,10 +15,17 @@ Json number_or_null(std::optional<double> value) {
     return *value;
 }
 
+Json sample_index_json(const SymbolMatchResult& result) {
+    if (!result.matched || result.top_candidates.empty())
+        return nullptr;
+    return result.top_candidates.front().sample_index;
+}
+
 Json candidate_json(const CandidateScore& candidate) {
     Json json = Json::object();
     json["bindingId"] = candidate.binding_id;
     json["confidence"] = number_or_null(candidate.confidence);
+    json["sampleIndex"] = candidate.sample_index;
     return json;
 }
 
@@ -33,6 +40,7 @@ Json match_result_json(const SymbolMatchResult& result) {
     for (const auto& candidate : result.top_candidates)
         candidates.push_back(candidate_json(candidate));
     json["topCandidates"] = std::move(candidates);
+    json["matchedSampleIndex"] = sample_index_json(result);
     return json;
 }
 

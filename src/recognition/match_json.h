@@ -26,11 +26,14 @@ struct GestureCaptureEvent {
 /// A JSON number, or null when the value is absent or not finite.
 Json number_or_null(std::optional<double> value);
 
-/// {"bindingId", "confidence"}.
+/// {"bindingId", "confidence", "sampleIndex"}.
 Json candidate_json(const CandidateScore& candidate);
 
+/// The sample of the matched binding that won (0 the template, k the k-th extra template); null on rejection.
+Json sample_index_json(const SymbolMatchResult& result);
+
 /// The offline form of a verdict, keys in this order: "matchedBindingId", "rejectedReason", "score",
-/// "confidence", "matchThreshold", "topCandidates"; non-finite numbers are null.
+/// "confidence", "matchThreshold", "topCandidates", "matchedSampleIndex"; non-finite numbers are null.
 Json match_result_json(const SymbolMatchResult& result);
 
 /// Keys in this order: "matchedBinding", "ok", "message", "score", "confidence", "rejectedReason".

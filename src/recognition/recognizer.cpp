@@ -4,6 +4,7 @@
 #include "gesture/symbol_similarity.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -18,37 +19,32 @@ using gesture::prepare_template;
 using gesture::prepared_similarity;
 using gesture::PreparedStroke;
 using gesture::PreparedTemplate;
-using gesture::RESAMPLE_COUNT;
 using gesture::SimilarityBounds;
-using gesture::SymbolTemplate;
 
 namespace {
 
-struct ScoredTemplate {
-    const config::GestureBinding* binding = nullptr;
-    std::size_t order = 0;  // position among the scored templates, the tie-breaker of equal confidences
+struct ScoredSample {
+    std::size_t index = 0;  // position among the binding's samples: 0 the template, k the k-th extra
     std::vector<GesturePoint> canonical;
     PreparedTemplate prepared;
     SimilarityBounds bounds;
 };
 
+struct ScoredBinding {
+    const config::GestureBinding* binding = nullptr;
+    std::size_t order = 0;              // position among the scored bindings, the tie-breaker of equal confidences
+    std::vector<ScoredSample> samples;  // the usable ones, in stored order
+    double max_upper = 0.0;             // no sample can score above this
+};
+
 struct Ranked {
-    const ScoredTemplate* candidate = nullptr;
+    const ScoredBinding* candidate = nullptr;
     double confidence = 0.0;
+    std::size_t sample_index = 0;
 };
 
 bool ranks_before(const Ranked& x, const Ranked& y) {
     return x.confidence > y.confidence || (x.confidence == y.confidence && x.candidate->order < y.candidate->order);
-}
-
-/// The template's canonical form: re-normalized from its raw points so that a stale stored form never matters,
-/// with the stored 64 points as the fallback.
-std::optional<std::vector<GesturePoint>> template_canonical(const SymbolTemplate& symbol) {
-    if (auto canonical = normalize_unistroke(symbol.raw_points))
-        return canonical;
-    if (symbol.normalized_points.size() == RESAMPLE_COUNT)
-        return symbol.normalized_points;
-    return std::nullopt;
 }
 
 /// Inserts into the best-first list of at most TOP_CANDIDATE_COUNT entries. Equal confidences keep binding order,
@@ -57,6 +53,33 @@ void insert_ranked(std::vector<Ranked>& top, Ranked entry) {
     top.insert(std::find_if(top.begin(), top.end(), [&](const Ranked& r) { return ranks_before(entry, r); }), entry);
     if (top.size() > TOP_CANDIDATE_COUNT)
         top.pop_back();
+}
+
+/// The binding's best sample when its confidence is above `floor`; otherwise a confidence equal to `floor` (the
+/// caller then drops it, or, with a floor of 0, every sample scored 0 and the first usable one stands).
+/// Samples are tried most promising first, each needing to beat the best so far, so a binding with several
+/// samples costs little more than its best one. Of equal scores the lower sample index wins.
+Ranked score_binding(const PreparedStroke& stroke, const ScoredBinding& candidate, double floor) {
+    // At most the template and MAX_EXTRA_TEMPLATES extras: recognize_binding keeps no more.
+    std::array<const ScoredSample*, config::MAX_EXTRA_TEMPLATES + 1> by_promise{};
+    std::size_t count = 0;
+    for (const auto& sample : candidate.samples)
+        by_promise[count++] = &sample;
+    std::stable_sort(
+        by_promise.begin(), by_promise.begin() + static_cast<std::ptrdiff_t>(count),
+        [](const ScoredSample* x, const ScoredSample* y) { return x->bounds.max_upper > y->bounds.max_upper; });
+    double best = floor;
+    std::optional<std::size_t> winner;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ScoredSample& sample = *by_promise[i];
+        const double needed = winner && sample.index < *winner ? std::nextafter(best, 0.0) : best;
+        const double confidence = bounded_similarity(stroke, sample.prepared, sample.bounds, needed);
+        if (confidence > needed) {
+            best = confidence;
+            winner = sample.index;
+        }
+    }
+    return Ranked{&candidate, best, winner.value_or(candidate.samples.front().index)};
 }
 
 SymbolMatchResult rejection(SymbolMatchResult result, const char* reason) {
@@ -80,39 +103,52 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
     if (!canonical)
         return rejection(std::move(result), REASON_STROKE_TOO_SHORT);
 
-    std::vector<ScoredTemplate> templates;
+    std::vector<ScoredBinding> candidates;
     bool any_candidate = false;
     for (const auto& binding : config.bindings) {
         if (!binding.enabled || !binding.symbol_template)
             continue;
         any_candidate = true;
-        if (auto form = template_canonical(*binding.symbol_template)) {
-            templates.push_back(ScoredTemplate{&binding, templates.size(), std::move(*form), {}, {}});
+        ScoredBinding candidate{&binding, candidates.size(), {}, 0.0};
+        // The extras a normalized configuration keeps (the first usable ones), whatever an unnormalized one holds.
+        const auto samples = config::binding_samples(binding);
+        std::size_t extras = 0;
+        for (std::size_t i = 0; i < samples.size() && extras < config::MAX_EXTRA_TEMPLATES; ++i) {
+            auto form = gesture::canonical_template_form(*samples[i]);
+            if (!form)
+                continue;
+            candidate.samples.push_back(ScoredSample{i, std::move(*form), {}, {}});
+            if (i > 0)
+                ++extras;
         }
+        if (!candidate.samples.empty())
+            candidates.push_back(std::move(candidate));
     }
     if (!any_candidate)
         return rejection(std::move(result), REASON_NO_CANDIDATES);
-    if (templates.empty())
+    if (candidates.empty())
         return rejection(std::move(result), REASON_NO_VALID_TEMPLATES);
 
     const double threshold = effective_match_threshold(config.trigger.match_threshold);
     auto stroke = std::make_unique<PreparedStroke>();
     prepare_stroke(*canonical, *stroke);
 
-    // Only the three best confidences are ever reported or decided on. Scoring the most promising templates
-    // first raises the third-best score early, and a template then needs an exact score only when it could
+    // Only the three best confidences are ever reported or decided on. Scoring the most promising bindings
+    // first raises the third-best score early, and a binding then needs an exact score only when it could
     // displace the third.
-    std::vector<ScoredTemplate*> by_promise;
-    for (auto& candidate : templates) {
-        candidate.prepared = prepare_template(candidate.canonical);
-        bound_similarity(*stroke, candidate.prepared, candidate.bounds);
+    std::vector<const ScoredBinding*> by_promise;
+    for (auto& candidate : candidates) {
+        for (auto& sample : candidate.samples) {
+            sample.prepared = prepare_template(sample.canonical);
+            bound_similarity(*stroke, sample.prepared, sample.bounds);
+            candidate.max_upper = std::max(candidate.max_upper, sample.bounds.max_upper);
+        }
         by_promise.push_back(&candidate);
     }
-    std::stable_sort(by_promise.begin(), by_promise.end(), [](const ScoredTemplate* x, const ScoredTemplate* y) {
-        return x->bounds.max_upper > y->bounds.max_upper;
-    });
+    std::stable_sort(by_promise.begin(), by_promise.end(),
+                     [](const ScoredBinding* x, const ScoredBinding* y) { return x->max_upper > y->max_upper; });
     std::vector<Ranked> top;
-    for (const ScoredTemplate* candidate : by_promise) {
+    for (const ScoredBinding* candidate : by_promise) {
         double floor = 0.0;
         if (top.size() == TOP_CANDIDATE_COUNT) {
             const Ranked& third = top.back();
@@ -120,13 +156,14 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
             floor =
                 candidate->order < third.candidate->order ? std::nextafter(third.confidence, 0.0) : third.confidence;
         }
-        const double confidence = bounded_similarity(*stroke, candidate->prepared, candidate->bounds, floor);
-        if (top.size() < TOP_CANDIDATE_COUNT || confidence > floor)
-            insert_ranked(top, Ranked{candidate, confidence});
+        const Ranked scored = score_binding(*stroke, *candidate, floor);
+        if (top.size() < TOP_CANDIDATE_COUNT || scored.confidence > floor)
+            insert_ranked(top, scored);
     }
 
     for (const auto& entry : top) {
-        result.top_candidates.push_back(CandidateScore{entry.candidate->binding->id, entry.confidence});
+        result.top_candidates.push_back(
+            CandidateScore{entry.candidate->binding->id, entry.confidence, entry.sample_index});
     }
     const double best = top.front().confidence;
     result.confidence = best;
@@ -134,7 +171,7 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
 
     if (threshold > best)
         return rejection(std::move(result), REASON_LOW_CONFIDENCE);
-    if (templates.size() >= 2 && best - top[1].confidence < AMBIGUITY_MARGIN) {
+    if (top.size() >= 2 && best - top[1].confidence < AMBIGUITY_MARGIN) {
         return rejection(std::move(result), REASON_AMBIGUOUS);
     }
     if (best < REVERSAL_CHECK_CEILING) {
@@ -142,11 +179,13 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
         // anything not above this floor fails one of the two.
         const double floor = std::max(std::nextafter(REVERSAL_FLOOR, 0.0), best + REVERSAL_MARGIN);
         std::vector<GesturePoint> reversed;
-        for (const auto& candidate : templates) {
-            reversed.assign(candidate.canonical.rbegin(), candidate.canonical.rend());
-            const double r = prepared_similarity(*stroke, prepare_template(reversed), floor);
-            if (r >= REVERSAL_FLOOR && r > best + REVERSAL_MARGIN)
-                return rejection(std::move(result), REASON_REVERSED);
+        for (const auto& candidate : candidates) {
+            for (const auto& sample : candidate.samples) {
+                reversed.assign(sample.canonical.rbegin(), sample.canonical.rend());
+                const double r = prepared_similarity(*stroke, prepare_template(reversed), floor);
+                if (r >= REVERSAL_FLOOR && r > best + REVERSAL_MARGIN)
+                    return rejection(std::move(result), REASON_REVERSED);
+            }
         }
     }
 

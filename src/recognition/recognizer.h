@@ -3,6 +3,7 @@
 #include "config/app_config.h"
 #include "gesture/gesture_point.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,10 +27,12 @@ inline constexpr double REVERSAL_FLOOR = 0.85;
 inline constexpr double REVERSAL_MARGIN = 0.06;
 inline constexpr std::size_t TOP_CANDIDATE_COUNT = 3;
 
-/// One scored binding.
+/// One scored binding: its best sample's confidence.
 struct CandidateScore {
     std::string binding_id;
     double confidence = 0.0;
+    /// Which sample scored it: 0 is the template, k the k-th extra template. Of equal scores the first sample.
+    std::size_t sample_index = 0;
 
     friend bool operator==(const CandidateScore&, const CandidateScore&) = default;
 };
@@ -50,8 +53,10 @@ struct SymbolMatchResult {
 double effective_match_threshold(double configured);
 
 /// Scores `points` (a raw stroke in screen points) against every enabled binding with a template and applies the
-/// acceptance rules (threshold, ambiguity margin, reversed-stroke guard). Reads only the bindings and the match
-/// threshold of `config`. Pure; any thread.
+/// acceptance rules (threshold, ambiguity margin, reversed-stroke guard). A binding scores as its best sample
+/// (template or extra template); the ranking, the threshold and the margin compare bindings, never samples of one
+/// binding, and the reversed-stroke guard looks at every sample. Reads only the bindings and the match threshold
+/// of `config`. Pure; any thread.
 SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::vector<gesture::GesturePoint>& points);
 
 }  // namespace vortixa::recognition

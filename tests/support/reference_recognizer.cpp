@@ -114,6 +114,26 @@ std::optional<std::vector<GesturePoint>> template_form(const gesture::SymbolTemp
     return std::nullopt;
 }
 
+struct SampleForm {
+    std::size_t index;  // 0 the template, k the k-th extra template
+    std::vector<GesturePoint> form;
+};
+
+/// The usable samples: the template, then the first four usable extra templates.
+std::vector<SampleForm> sample_forms(const config::GestureBinding& binding) {
+    std::vector<SampleForm> forms;
+    if (auto form = template_form(*binding.symbol_template))
+        forms.push_back({0, std::move(*form)});
+    std::size_t extras = 0;
+    for (std::size_t k = 0; k < binding.extra_templates.size() && extras < 4; ++k) {
+        if (auto form = template_form(binding.extra_templates[k])) {
+            forms.push_back({k + 1, std::move(*form)});
+            ++extras;
+        }
+    }
+    return forms;
+}
+
 }  // namespace
 
 double symbol_similarity_from_normalized(const std::vector<GesturePoint>& a, const std::vector<GesturePoint>& b) {
@@ -158,14 +178,19 @@ recognition::SymbolMatchResult recognize_binding(const config::AppConfig& config
         std::string id;
         double confidence;
         double distance;
+        std::size_t sample;
     };
     std::vector<Scored> scored;
     for (const auto* candidate : candidates) {
-        const auto form = template_form(*candidate->symbol_template);
-        if (!form)
-            continue;
-        const double confidence = symbol_similarity_from_normalized(*canonical, *form);
-        scored.push_back({candidate->id, confidence, 1.0 - confidence});
+        // A binding scores as its best sample, the first of equal ones.
+        std::optional<Scored> best;
+        for (const auto& sample : sample_forms(*candidate)) {
+            const double confidence = symbol_similarity_from_normalized(*canonical, sample.form);
+            if (!best || confidence > best->confidence)
+                best = Scored{candidate->id, confidence, 1.0 - confidence, sample.index};
+        }
+        if (best)
+            scored.push_back(*best);
     }
     if (scored.empty()) {
         result.rejected_reason = "no-valid-templates";
@@ -174,7 +199,7 @@ recognition::SymbolMatchResult recognize_binding(const config::AppConfig& config
     std::stable_sort(scored.begin(), scored.end(),
                      [](const Scored& x, const Scored& y) { return x.confidence > y.confidence; });
     for (std::size_t i = 0; i < std::min<std::size_t>(3, scored.size()); ++i) {
-        result.top_candidates.push_back({scored[i].id, scored[i].confidence});
+        result.top_candidates.push_back({scored[i].id, scored[i].confidence, scored[i].sample});
     }
     const double best = scored[0].confidence;
     result.score = scored[0].distance;
@@ -190,14 +215,13 @@ recognition::SymbolMatchResult recognize_binding(const config::AppConfig& config
     }
     if (best < 0.96) {
         for (const auto* candidate : candidates) {
-            auto form = template_form(*candidate->symbol_template);
-            if (!form)
-                continue;
-            std::reverse(form->begin(), form->end());
-            const double r = symbol_similarity_from_normalized(*canonical, *form);
-            if (r >= 0.85 && r > best + 0.06) {
-                result.rejected_reason = "reversed-stroke";
-                return result;
+            for (auto& sample : sample_forms(*candidate)) {
+                std::reverse(sample.form.begin(), sample.form.end());
+                const double r = symbol_similarity_from_normalized(*canonical, sample.form);
+                if (r >= 0.85 && r > best + 0.06) {
+                    result.rejected_reason = "reversed-stroke";
+                    return result;
+                }
             }
         }
     }

@@ -6,7 +6,8 @@
 #include <vector>
 
 /// A direct, unoptimized transcription of the matching definition, kept as an oracle for the production recognizer
-/// (equivalence tests) and as the baseline of the recognizer benchmark. Only the stroke normalization and shape
+/// (equivalence tests) and as the baseline of the recognizer benchmark. A binding scores as the best of its samples,
+/// each compared in full. Only the stroke normalization and shape
 /// descriptors are shared with production code.
 namespace vortixa::reference {
 

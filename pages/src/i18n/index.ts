@@ -11,6 +11,10 @@ export const TABLES: Record<string, MessageTable> = { en, zh, 'zh-TW': zhTW };
 export interface MessageValues {
   name?: string;
   count?: number;
+  /// A sample's number as the user counts them, from 1.
+  sample?: number;
+  percent?: number;
+  reason?: string;
 }
 
 export function translate(language: string, key: MessageKey, values?: MessageValues): string {
@@ -18,9 +22,12 @@ export function translate(language: string, key: MessageKey, values?: MessageVal
   if (!table) return key;
   let text = table[key];
   // A function replacement, so that a name holding "$&" or "$1" is shown as typed.
-  const { name, count } = values ?? {};
+  const { name, count, sample, percent, reason } = values ?? {};
   if (name !== undefined) text = text.replace('{name}', () => name);
   if (count !== undefined) text = text.replace('{count}', () => String(count));
+  if (sample !== undefined) text = text.replace('{sample}', () => String(sample));
+  if (percent !== undefined) text = text.replace('{percent}', () => String(percent));
+  if (reason !== undefined) text = text.replace('{reason}', () => reason);
   return text;
 }
 

@@ -44,6 +44,7 @@ export function create_native_client(bridge: VortixaBridge): NativeClient {
     deleteGesture: (id) => call(bridge, 'delete_gesture', { id }),
     resetDefaultBindings: () => call(bridge, 'reset_default_bindings'),
     buildSymbolTemplate: (points) => call(bridge, 'build_symbol_template', { points }),
+    testGesture: (binding, points) => call(bridge, 'test_gesture', { binding, points }),
     executeAction: (action) => call(bridge, 'execute_action_command', { action }),
     pickFile: () => call(bridge, 'pick_file'),
     pickApp: () => call(bridge, 'pick_app'),

@@ -1,5 +1,5 @@
 // The gesture-similarity estimate used when the pages run without the desktop application.
-import type { GestureBinding, GestureConflict, GesturePoint } from './types';
+import type { AppConfig, GestureBinding, GestureConflict, GesturePoint, GestureTestResult } from './types';
 import { bounds, centroid, path_length, resample } from './stroke-geometry';
 
 const SAMPLE_COUNT = 64;
@@ -110,19 +110,38 @@ export function stroke_similarity(draft: readonly GesturePoint[], other: readonl
 
 const NONE: GestureConflict = { level: 'none', bindingId: null, bindingName: null, confidence: 0 };
 
+/// Every sample of a binding that can be compared: the template, then the extra templates.
+function prepared_samples(binding: GestureBinding): (GesturePoint[] | null)[] {
+  if (!binding.template) return [];
+  return [binding.template, ...(binding.extraTemplates ?? [])].map(
+    ({ rawPoints, normalizedPoints }) =>
+      prepare_stroke(rawPoints) ?? (normalizedPoints.length === SAMPLE_COUNT ? prepare_stroke(normalizedPoints) : null),
+  );
+}
+
+/// The best score of `stroke` against any of `samples`, with the sample that gave it.
+function best_sample(stroke: readonly GesturePoint[], samples: (GesturePoint[] | null)[]) {
+  let best: { score: number; index: number } | null = null;
+  samples.forEach((sample, index) => {
+    if (!sample) return;
+    const score = stroke_similarity(stroke, sample);
+    if (!best || score > best.score) best = { score, index };
+  });
+  return best as { score: number; index: number } | null;
+}
+
 export function estimate_conflict(draft: GestureBinding, bindings: readonly GestureBinding[]): GestureConflict {
-  const raw = draft.template?.rawPoints ?? [];
-  if (raw.length < 2) return NONE;
-  const prepared_draft = prepare_stroke(raw);
+  if ((draft.template?.rawPoints ?? []).length < 2) return NONE;
+  const draft_samples = prepared_samples(draft).filter((s): s is GesturePoint[] => s !== null);
+  if (draft_samples.length === 0) return NONE;
   let best: { binding: GestureBinding; score: number } | null = null;
   for (const binding of bindings) {
-    if (binding.id === draft.id || !binding.template) continue;
-    const { rawPoints, normalizedPoints } = binding.template;
-    const prepared_other =
-      prepare_stroke(rawPoints) ?? (normalizedPoints.length === SAMPLE_COUNT ? prepare_stroke(normalizedPoints) : null);
-    if (!prepared_draft || !prepared_other) continue;
-    const score = stroke_similarity(prepared_draft, prepared_other);
-    if (!best || score > best.score) best = { binding, score };
+    if (binding.id === draft.id) continue;
+    const others = prepared_samples(binding);
+    for (const sample of draft_samples) {
+      const found = best_sample(sample, others);
+      if (found && (!best || found.score > best.score)) best = { binding, score: found.score };
+    }
   }
   if (!best) return NONE;
   if (best.score >= DUPLICATE_THRESHOLD || best.score >= SIMILAR_THRESHOLD) {
@@ -134,4 +153,41 @@ export function estimate_conflict(draft: GestureBinding, bindings: readonly Gest
     };
   }
   return { level: 'none', bindingId: null, bindingName: null, confidence: best.score };
+}
+
+/// A rough verdict on a stroke against the configuration with `draft` in place, shaped as the desktop
+/// application answers it: every enabled binding scores as its best sample; threshold and margin between bindings.
+export function estimate_test(config: AppConfig, draft: GestureBinding, points: readonly GesturePoint[]): GestureTestResult {
+  const stroke = prepare_stroke(points);
+  const threshold = Number.isFinite(config.trigger.matchThreshold)
+    ? Math.min(0.85, Math.max(0.65, config.trigger.matchThreshold))
+    : 0.75;
+  const result: GestureTestResult = {
+    matchedBindingId: null,
+    rejectedReason: null,
+    score: null,
+    confidence: 0,
+    matchThreshold: config.trigger.matchThreshold,
+    topCandidates: [],
+    matchedSampleIndex: null,
+  };
+  if (!stroke) return { ...result, rejectedReason: 'stroke-too-short' };
+  const bindings = config.bindings.some((b) => draft.id !== '' && b.id === draft.id)
+    ? config.bindings.map((b) => (b.id === draft.id ? draft : b))
+    : [...config.bindings, draft];
+  const scored = bindings
+    .filter((b) => (b.enabled || b === draft) && b.template)
+    .flatMap((b) => {
+      const found = best_sample(stroke, prepared_samples(b));
+      return found ? [{ bindingId: b.id, confidence: found.score, sampleIndex: found.index }] : [];
+    })
+    .sort((x, y) => y.confidence - x.confidence);
+  if (scored.length === 0) return { ...result, rejectedReason: 'no-candidates' };
+  const best = scored[0]!;
+  const verdict = { ...result, topCandidates: scored.slice(0, 3), confidence: best.confidence, score: 1 - best.confidence };
+  if (threshold > best.confidence) return { ...verdict, rejectedReason: 'low-confidence' };
+  if (scored.length > 1 && best.confidence - scored[1]!.confidence < 0.04) {
+    return { ...verdict, rejectedReason: 'ambiguous-candidates' };
+  }
+  return { ...verdict, matchedBindingId: best.bindingId, matchedSampleIndex: best.sampleIndex };
 }

@@ -9,6 +9,7 @@ import type {
   GestureBinding,
   GestureConflict,
   GesturePoint,
+  GestureTestResult,
   InputControlConfig,
   InstalledApplication,
   SaveGestureResult,
@@ -37,6 +38,8 @@ export interface NativeClient {
   deleteGesture(id: string): Promise<AppConfig>;
   resetDefaultBindings(): Promise<AppConfig>;
   buildSymbolTemplate(points: GesturePoint[]): Promise<SymbolTemplate | null>;
+  /// Recognizes a stroke against the configuration as it would be with `binding` saved; changes nothing.
+  testGesture(binding: GestureBinding, points: GesturePoint[]): Promise<GestureTestResult>;
   executeAction(action: Action): Promise<ActionCommandResult>;
   pickFile(): Promise<string | null>;
   pickApp(): Promise<string | null>;

@@ -1,5 +1,5 @@
 import type { NativeClient } from './native-client';
-import { estimate_conflict } from './conflict-estimate';
+import { estimate_conflict, estimate_test } from './conflict-estimate';
 import { current_platform } from './platform';
 import { PREVIEW_AUTOSTART_KEY, preview_bindings, read_preview_config, write_preview_config } from './preview-store';
 import type { AppConfig, GestureBinding, InstalledApplication } from './types';
@@ -71,6 +71,7 @@ export function create_preview_client(storage: Storage): NativeClient {
     deleteGesture: async (id) => update((c) => void (c.bindings = c.bindings.filter((b) => b.id !== id))),
     resetDefaultBindings: async () => update((c) => void (c.bindings = preview_bindings())),
     buildSymbolTemplate: async (points) => (points.length >= 2 ? { rawPoints: points, normalizedPoints: [] } : null),
+    testGesture: async (binding, points) => estimate_test(read(), binding, points),
     executeAction: async (action) => {
       if (action.type === 'openUrl') {
         window.open(action.url.trim(), '_blank', 'noopener');

@@ -28,6 +28,8 @@ export interface GestureBinding {
   id: string;
   name: string;
   template: SymbolTemplate | null;
+  /// More samples of the same gesture (at most four); absent when there are none.
+  extraTemplates?: SymbolTemplate[];
   action: Action;
   enabled: boolean;
   color: string | null;
@@ -83,6 +85,24 @@ export interface GestureConflict {
   bindingId: string | null;
   bindingName: string | null;
   confidence: number;
+}
+
+export interface CandidateScore {
+  bindingId: string;
+  confidence: number;
+  /// The binding's sample that scored it: 0 the template, k the k-th extra template.
+  sampleIndex: number;
+}
+
+/// The verdict on a stroke drawn on the test pad, as if the draft were saved.
+export interface GestureTestResult {
+  matchedBindingId: string | null;
+  rejectedReason: string | null;
+  score: number | null;
+  confidence: number | null;
+  matchThreshold: number | null;
+  topCandidates: CandidateScore[];
+  matchedSampleIndex: number | null;
 }
 
 export interface SaveGestureResult {

@@ -1,4 +1,5 @@
 import type { Page } from 'playwright-core';
+import type { GestureBinding } from '../../src/runtime/types';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { NativeStub } from './support/native-stub';
 import { Harness, run_until, type OpenedPage } from './support/harness';
@@ -150,6 +151,120 @@ describe('recording on the pad', () => {
     await page.mouse.up({ button: 'right' });
     expect(stub.calls_of('build_symbol_template')).toEqual([]);
     expect(await page.getByText('Unsaved changes').count()).toBe(0);
+  });
+});
+
+describe('samples and the test pad', () => {
+  const hook = [
+    { x: 80, y: 60 },
+    { x: 80, y: 220 },
+    { x: 260, y: 220 },
+  ];
+  const samples = (page: Page) => page.getByTestId('sample');
+
+  it('adds, removes and saves samples with mouse and keyboard, and the list shows how many', async () => {
+    const { page, stub } = await open_settings();
+    await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
+    await run_until(() => page.getByTestId('gesture-pad').isVisible());
+    expect(await samples(page).count()).toBe(1);
+    expect(await page.locator('.sample-tally').textContent()).toBe('1/5');
+
+    // A second sample, then a third: each stroke after "Add Sample" is one more sample.
+    for (const [index, stroke] of [zigzag, hook].entries()) {
+      await page.getByRole('button', { name: 'Add Sample' }).click();
+      await run_until(() => page.getByText(`Hold the right button and draw sample ${index + 2} here`).isVisible());
+      await draw(page, stroke);
+      await run_until(async () => (await samples(page).count()) === index + 2);
+    }
+    expect(await page.locator('.sample-tally').textContent()).toBe('3/5');
+    await run_until(() => page.getByText('Unsaved changes').isVisible());
+
+    // Choosing a sample shows it on the pad; removing one with the keyboard keeps the others in order.
+    await page.getByRole('button', { name: 'Sample 2', exact: true }).click();
+    expect(await page.getByRole('button', { name: 'Sample 2', exact: true }).getAttribute('aria-pressed')).toBe('true');
+    await page.getByRole('button', { name: 'Remove sample 2' }).focus();
+    await page.keyboard.press('Enter');
+    await run_until(async () => (await toast_text(page)) === 'Sample 2 removed');
+    expect(await samples(page).count()).toBe(2);
+
+    await page.getByRole('button', { name: 'Save' }).click();
+    await run_until(() => stub.calls_of('save_gesture').length === 1);
+    const saved = stub.calls_of('save_gesture')[0]!.binding as GestureBinding;
+    expect(saved.extraTemplates).toHaveLength(1);
+    expect(saved.extraTemplates![0]!.rawPoints[0]).toEqual(hook[0]);
+    await run_until(async () => (await page.getByText('Unsaved changes').count()) === 0);
+
+    await page.getByRole('button', { name: 'Back' }).click();
+    await run_until(() => card(page, 'V Gesture').isVisible());
+    expect(await card(page, 'V Gesture').locator('.badge.samples').textContent()).toBe('2 samples');
+    expect(await card(page, 'Back (Swipe Left)').locator('.badge.samples').count()).toBe(0);
+  });
+
+  it('offers no more than five samples', async () => {
+    const { page } = await open_settings();
+    await open_new_gesture(page);
+    const add = page.getByRole('button', { name: 'Add Sample' });
+    expect(await add.isDisabled()).toBe(true);
+    await draw(page, zigzag);
+    await run_until(async () => (await samples(page).count()) === 1);
+    for (let n = 2; n <= 5; n++) {
+      await add.click();
+      await draw(page, n % 2 === 0 ? hook : zigzag);
+      await run_until(async () => (await samples(page).count()) === n);
+    }
+    expect(await add.isDisabled()).toBe(true);
+    expect(await add.getAttribute('title')).toBe('A gesture holds up to 5 samples.');
+  });
+
+  it('tries a stroke on the test pad against the draft and names the sample that matched', async () => {
+    const { page, stub } = await open_settings();
+    await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
+    await run_until(() => page.getByTestId('gesture-pad').isVisible());
+    await page.getByRole('button', { name: 'Add Sample' }).click();
+    await draw(page, zigzag);
+    await run_until(async () => (await samples(page).count()) === 2);
+
+    const id = stub.config.bindings.find((b) => b.name.startsWith('V Gesture'))!.id;
+    stub.override('test_gesture', () => ({
+      matchedBindingId: id,
+      rejectedReason: null,
+      score: 0.08,
+      confidence: 0.92,
+      matchThreshold: 0.75,
+      topCandidates: [{ bindingId: id, confidence: 0.92, sampleIndex: 1 }],
+      matchedSampleIndex: 1,
+    }));
+    const box = (await page.getByTestId('test-pad').boundingBox())!;
+    await page.mouse.move(box.x + 20, box.y + 20);
+    await page.mouse.down({ button: 'right' });
+    for (const p of [{ x: 80, y: 110 }, { x: 140, y: 20 }]) await page.mouse.move(box.x + p.x, box.y + p.y, { steps: 4 });
+    await page.mouse.up({ button: 'right' });
+    await run_until(async () => (await page.getByTestId('test-result').textContent()) === 'Recognized by sample 2 at 92%');
+    const call = stub.calls_of('test_gesture')[0]!;
+    expect((call.binding as GestureBinding).extraTemplates).toHaveLength(1);
+    expect((call.points as { x: number; y: number }[])[0]).toEqual({ x: 20, y: 20 });
+    expect(await page.locator('.sample-item.matched').getByRole('button', { name: 'Sample 2', exact: true }).count()).toBe(1);
+    // Nothing was saved by trying.
+    expect(stub.calls_of('save_gesture')).toEqual([]);
+
+    stub.override('test_gesture', () => ({
+      matchedBindingId: null,
+      rejectedReason: 'ambiguous-candidates',
+      score: 0.2,
+      confidence: 0.8,
+      matchThreshold: 0.75,
+      topCandidates: [{ bindingId: id, confidence: 0.8, sampleIndex: 0 }],
+      matchedSampleIndex: null,
+    }));
+    await page.mouse.move(box.x + 20, box.y + 20);
+    await page.mouse.down({ button: 'right' });
+    await page.mouse.move(box.x + 160, box.y + 100, { steps: 4 });
+    await page.mouse.up({ button: 'right' });
+    await run_until(async () => (await page.getByTestId('test-result').textContent())?.startsWith('Not recognized.'));
+    expect(await page.getByTestId('test-result').textContent()).toBe(
+      'Not recognized. Too similar to an existing gesture. Try another shape. Closest: “V Gesture (New Tab)”, sample 1, at 80%.',
+    );
+    expect(await page.locator('.sample-item.matched').count()).toBe(0);
   });
 });
 

@@ -161,6 +161,7 @@ TEST_F(PortableCommandsTest, RegistersEveryPortableCommandOnItsThread) {
         {"take_settings_request", ThreadClass::Main},
         {"take_startup_warning", ThreadClass::Main},
         {"take_window_reveal_request", ThreadClass::Main},
+        {"test_gesture", ThreadClass::Async},
         {"toggle_gesture", ThreadClass::Main},
     };
     std::vector<std::string> names;
@@ -369,6 +370,35 @@ TEST_F(PortableCommandsTest, GestureEditingFlagAndTemplateBuilding) {
     EXPECT_EQ(error("build_symbol_template", {{"points", Json::array({{{"x", 1.0}}})}})
                   .rfind("invalid args `points` for command `build_symbol_template`: ", 0),
               0u);
+}
+
+TEST_F(PortableCommandsTest, TestGestureRecognizesAsIfTheDraftWereSaved) {
+    const Json right = answer("build_symbol_template", {{"points", stroke_points(0, 0, 300, 0)}});
+    const Json stored = answer("save_gesture", {{"binding", binding_json("", "Right", right)}})["binding"];
+    const AppConfig before = current();
+
+    // A switched-off new draft whose extra sample is the diagonal: that sample matches, under the draft's empty id.
+    Json draft =
+        binding_json("", "Diagonal", answer("build_symbol_template", {{"points", stroke_points(0, 0, 0, 300)}}));
+    draft["extraTemplates"] =
+        Json::array({answer("build_symbol_template", {{"points", stroke_points(0, 0, 200, 200)}})});
+    draft["enabled"] = false;
+    const Json matched = answer("test_gesture", {{"binding", draft}, {"points", stroke_points(50, 50, 250, 250)}});
+    EXPECT_EQ(matched["matchedBindingId"], "");
+    EXPECT_EQ(matched["matchedSampleIndex"], 1);
+    EXPECT_EQ(matched["topCandidates"][0]["sampleIndex"], 1);
+    EXPECT_EQ(matched["rejectedReason"], nullptr);
+
+    // The stored binding redrawn as a vertical stroke no longer answers a horizontal one.
+    Json redrawn = stored;
+    redrawn["template"] = answer("build_symbol_template", {{"points", stroke_points(0, 0, 0, 300)}});
+    const Json rejected = answer("test_gesture", {{"binding", redrawn}, {"points", stroke_points(0, 0, 300, 0)}});
+    EXPECT_EQ(rejected["matchedBindingId"], nullptr);
+    EXPECT_EQ(rejected["matchedSampleIndex"], nullptr);
+    EXPECT_EQ(rejected["rejectedReason"], "low-confidence");
+
+    EXPECT_EQ(current(), before);  // trying changes nothing
+    EXPECT_EQ(error("test_gesture", {{"binding", draft}}), "command test_gesture missing required key points");
 }
 
 TEST_F(PortableCommandsTest, ScratchpadShortcutNeedsTheRegistryFromSetup) {

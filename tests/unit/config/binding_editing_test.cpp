@@ -107,6 +107,45 @@ TEST(GestureConflict, StrokesThatCannotBeComparedYieldNothing) {
     EXPECT_EQ(gesture_conflict(config, binding_with_stroke("", "new", circle_stroke())), GestureConflict{});
 }
 
+TEST(GestureConflict, EverySampleOfBothGesturesCounts) {
+    const auto line = preset_raw_points(Preset::Back);
+    const auto vee = preset_raw_points(Preset::VGesture);
+    const auto with_extra = [](GestureBinding binding, const std::vector<GesturePoint>& extra) {
+        binding.extra_templates.push_back(*gesture::build_symbol_template(extra));
+        return binding;
+    };
+    struct Case {
+        const char* what;
+        GestureBinding stored;
+        GestureBinding candidate;
+        GestureConflictLevel level;
+    };
+    const Case cases[] = {
+        {"templates only, far apart", binding_with_stroke("s", "stored", line),
+         binding_with_stroke("", "new", circle_stroke()), GestureConflictLevel::None},
+        {"the stored binding's extra sample", with_extra(binding_with_stroke("s", "stored", line), circle_stroke()),
+         binding_with_stroke("", "new", circle_stroke()), GestureConflictLevel::Duplicate},
+        {"the candidate's extra sample", binding_with_stroke("s", "stored", line),
+         with_extra(binding_with_stroke("", "new", circle_stroke()), line), GestureConflictLevel::Duplicate},
+        {"extra samples of both", with_extra(binding_with_stroke("s", "stored", line), vee),
+         with_extra(binding_with_stroke("", "new", circle_stroke()), vee), GestureConflictLevel::Duplicate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppConfig config;
+        config.bindings = {c.stored};
+        const GestureConflict conflict = gesture_conflict(config, c.candidate);
+        EXPECT_EQ(conflict.level, c.level);
+        if (c.level == GestureConflictLevel::Duplicate) {
+            EXPECT_EQ(conflict.binding_id, "s");
+            EXPECT_NEAR(conflict.confidence, 1.0, 1e-12);
+        }
+        // Saving is refused on the same grounds.
+        EXPECT_EQ(upsert_binding_unless_duplicate(config, c.candidate).has_value(),
+                  c.level != GestureConflictLevel::Duplicate);
+    }
+}
+
 TEST(BindingEditing, UpsertAppendsNewBindingsAndReplacesInPlace) {
     AppConfig config = default_app_config(AppLanguage::En);
     GestureBinding added = binding_with_stroke("  ", "Circle", circle_stroke());

@@ -108,6 +108,64 @@ TEST(ConfigJson, WritesEveryKeyInOrderWithTwoSpaceIndentation) {
     EXPECT_EQ(*text, expected);
 }
 
+TEST(ConfigJson, ExtraTemplatesFollowTheTemplateOnlyWhenThereAreAny) {
+    GestureBinding binding;
+    binding.id = "id-1";
+    binding.name = "V";
+    binding.symbol_template = gesture::SymbolTemplate{{{0.0, 0.0}, {30.0, 40.0}}, {}};
+    binding.action = {actions::ActionType::SendShortcut, "Ctrl+T"};
+    struct Case {
+        const char* what;
+        std::vector<gesture::SymbolTemplate> extras;
+        const char* extras_text;  // what the file holds between "template" and "action"; null when nothing
+    };
+    const Case cases[] = {
+        {"none", {}, nullptr},
+        {"two",
+         {gesture::SymbolTemplate{{{1.0, 2.0}}, {{3.0, 4.0}}}, gesture::SymbolTemplate{{{5.0, 6.0}}, {}}},
+         R"([{"rawPoints":[{"x":1.0,"y":2.0}],"normalizedPoints":[{"x":3.0,"y":4.0}]},)"
+         R"({"rawPoints":[{"x":5.0,"y":6.0}],"normalizedPoints":[]}])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppConfig config;
+        binding.extra_templates = c.extras;
+        config.bindings = {binding};
+        const Json written = to_json(config)["bindings"][0];
+        std::vector<std::string> keys;
+        for (const auto& item : written.items())
+            keys.push_back(item.key());
+        std::vector<std::string> expected_keys{"id", "name", "template", "action", "enabled", "color"};
+        if (c.extras_text) {
+            expected_keys.insert(expected_keys.begin() + 3, "extraTemplates");
+            EXPECT_EQ(written["extraTemplates"].dump(), c.extras_text);
+        }
+        EXPECT_EQ(keys, expected_keys);
+
+        auto text = write_app_config_text(config);
+        ASSERT_TRUE(text);
+        auto read = parse_app_config(*text);
+        ASSERT_TRUE(read) << read.error().message;
+        EXPECT_EQ(*read, config);
+    }
+
+    // An empty list reads as none and is not written back.
+    Json file = to_json(AppConfig{});
+    Json stored = to_json(binding);
+    stored.erase("extraTemplates");
+    stored["extraTemplates"] = Json::array();
+    file["bindings"] = Json::array({stored});
+    auto read = parse_app_config(file.dump());
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_TRUE(read->bindings[0].extra_templates.empty());
+    EXPECT_FALSE(to_json(*read)["bindings"][0].contains("extraTemplates"));
+
+    file["bindings"][0]["extraTemplates"] = Json::array({{{"rawPoints", Json::array()}}});
+    auto broken = parse_app_config(file.dump());
+    ASSERT_FALSE(broken);
+    EXPECT_NE(broken.error().message.find("normalizedPoints"), std::string::npos) << broken.error().message;
+}
+
 TEST(ConfigJson, NumbersUseTheShortestFormThatReadsBack) {
     AppConfig config;
     config.trigger.minimum_distance = 200.0 - 150.0 * (11.0 / 15.0);  // 90.00000000000001

@@ -26,6 +26,22 @@ GestureBinding binding_named(std::string name) {
     return binding;
 }
 
+gesture::SymbolTemplate sample(double length) { return {{{0.0, 0.0}, {length, length / 2.0}}, {}}; }
+
+// A template whose raw stroke is too short, kept only by a complete stored form.
+gesture::SymbolTemplate stored_form_only() {
+    gesture::SymbolTemplate symbol = sample(1.0);
+    symbol.normalized_points.assign(64, {0.0, 0.0});
+    return symbol;
+}
+
+GestureBinding binding_with_extras(std::vector<gesture::SymbolTemplate> extras) {
+    GestureBinding binding = binding_named("V");
+    binding.symbol_template = sample(100.0);
+    binding.extra_templates = std::move(extras);
+    return binding;
+}
+
 TEST(Normalization, RepairsEachSettingAndIsIdempotent) {
     struct Case {
         const char* what;
@@ -85,6 +101,14 @@ TEST(Normalization, RepairsEachSettingAndIsIdempotent) {
         {"negative radius", [](AppConfig& c) { c.tools.screen_corners.radius = -5.0; },
          [](AppConfig& c) { c.tools.screen_corners.radius = 0.0; }},
         {"NaN radius", [](AppConfig& c) { c.tools.screen_corners.radius = kNaN; }, [](AppConfig&) {}},
+        {"unusable extra samples dropped, the first four usable kept",
+         [](AppConfig& c) {
+             c.bindings = {binding_with_extras({sample(1.0), sample(101.0), stored_form_only(), sample(102.0),
+                                                gesture::SymbolTemplate{}, sample(103.0), sample(104.0)})};
+         },
+         [](AppConfig& c) {
+             c.bindings = {binding_with_extras({sample(101.0), stored_form_only(), sample(102.0), sample(103.0)})};
+         }},
         {"preset name follows the language",
          [](AppConfig& c) {
              c.language = AppLanguage::Zh;
@@ -120,7 +144,8 @@ TEST(Normalization, LeavesValidValuesAlone) {
     binding.color = "not a colour";
     binding.action = {actions::ActionType::OpenUrl, " ftp://x "};
     binding.symbol_template = gesture::SymbolTemplate{{{1.0, kNaN}}, {}};
-    config.bindings = {binding, binding_named("V字手勢 (新增標籤頁)")};
+    config.bindings = {binding, binding_named("V字手勢 (新增標籤頁)"),
+                       binding_with_extras({sample(101.0), sample(102.0), stored_form_only(), sample(104.0)})};
     config.tools.scratchpad = {"Ctrl+Alt+N", 450.0, 180.0};
     config.tools.screen_corners = {true, 0.0};
     config.tools.screen_drawing = {"right", {ModifierKey::Control}};

@@ -96,15 +96,17 @@ TEST_F(VortixaCli, RecognizeAnswersOneLinePerStrokeAndGoesOnAfterBadLines) {
     for (const auto& item : accepted.items())
         keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"matchedBindingId", "rejectedReason", "score", "confidence",
-                                              "matchThreshold", "topCandidates"}));
+                                              "matchThreshold", "topCandidates", "matchedSampleIndex"}));
     EXPECT_EQ(accepted["matchedBindingId"], "vee");
     EXPECT_EQ(accepted["rejectedReason"], nullptr);
     EXPECT_EQ(accepted["matchThreshold"], 0.75);
     EXPECT_EQ(accepted["topCandidates"][0]["bindingId"], "vee");
+    EXPECT_EQ(accepted["topCandidates"][0]["sampleIndex"], 0);
+    EXPECT_EQ(accepted["matchedSampleIndex"], 0);
 
     EXPECT_TRUE(nlohmann::json::parse(lines[1]).contains("error"));
     EXPECT_EQ(lines[2], R"({"matchedBindingId":null,"rejectedReason":"stroke-too-short","score":null,)"
-                        R"("confidence":0.0,"matchThreshold":0.75,"topCandidates":[]})");
+                        R"("confidence":0.0,"matchThreshold":0.75,"topCandidates":[],"matchedSampleIndex":null})");
     EXPECT_NE(lines[3].find(R"("error":)"), std::string::npos);
     EXPECT_NE(lines[3].find("points"), std::string::npos);  // the message names the missing key
     EXPECT_TRUE(nlohmann::json::parse(lines[4]).contains("error"));

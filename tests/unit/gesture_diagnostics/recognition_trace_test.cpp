@@ -62,7 +62,7 @@ SymbolMatchResult accepted_result() {
     result.score = 0.125;
     result.confidence = 0.875;
     result.match_threshold = 0.75;
-    result.top_candidates = {{"b-1", 0.875}, {"b-2", 0.5}};
+    result.top_candidates = {{"b-1", 0.875, 2}, {"b-2", 0.5, 0}};
     return result;
 }
 
@@ -73,7 +73,8 @@ TEST(TraceLine, WritesEveryKeyInOrderWithPointsRelativeToTheFirst) {
         trace_line(trace),
         R"({"algorithm":"ordered-dtw-v3","timestampMs":1700000000123,"durationUs":1234,"matchThreshold":0.75,)"
         R"("matchedBindingId":"b-1","confidence":0.875,"rejectedReason":null,"topCandidates":[{"bindingId":"b-1",)"
-        R"("confidence":0.875},{"bindingId":"b-2","confidence":0.5}],"originalPointCount":3,)"
+        R"("confidence":0.875,"sampleIndex":2},{"bindingId":"b-2","confidence":0.5,"sampleIndex":0}],)"
+        R"("matchedSampleIndex":2,"originalPointCount":3,)"
         R"("points":[{"x":0.0,"y":0.0},{"x":2.5,"y":0.0},{"x":5.0,"y":10.0}]})");
 }
 
@@ -85,6 +86,7 @@ TEST(TraceLine, RecordsRejectionsNonFiniteNumbersAndEmptyStrokes) {
     const auto json = nlohmann::json::parse(trace_line(
         make_trace({{1, 1}, {nan, 2}}, rejected, std::chrono::nanoseconds(999), std::chrono::system_clock::now())));
     EXPECT_EQ(json["matchedBindingId"], nullptr);
+    EXPECT_EQ(json["matchedSampleIndex"], nullptr);
     EXPECT_EQ(json["rejectedReason"], "stroke-too-short");
     EXPECT_EQ(json["matchThreshold"], nullptr);
     EXPECT_EQ(json["durationUs"], 0);

@@ -153,5 +153,58 @@ TEST(RecognizerEquivalence, AgreesOnLargeConfigurationsWithTiedTemplates) {
     }
 }
 
+TEST(RecognizerEquivalence, AgreesOnBindingsWithSeveralSamples) {
+    // Each binding carries up to four more samples of its shape (redrawn, or another shape altogether), some of
+    // them unusable, so that the pruning across samples, the sample tie-break and the reversal guard over samples
+    // are all compared with scoring every sample in full.
+    const auto pool = shape_pool();
+    std::mt19937_64 random(515);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const auto redrawn = [&](const Stroke& stroke) {
+        const double scale = std::uniform_real_distribution<double>(0.5, 2.0)(random);
+        Stroke copy = stroke;
+        for (auto& p : copy)
+            p = {p.x * scale, p.y * scale};
+        return testing::jittered(std::move(copy), std::uniform_real_distribution<double>(0.0, 10.0)(random), random);
+    };
+    std::map<std::string, int> verdicts;
+    std::map<std::size_t, int> winning_samples;
+    for (int i = 0; i < kStrokeCount / 20; ++i) {
+        config::AppConfig config;
+        const std::size_t binding_count = 1 + pick(4);
+        for (std::size_t b = 0; b < binding_count; ++b) {
+            auto binding = pool[pick(pool.size())];
+            binding.id += "-" + std::to_string(b);
+            const auto& raw = binding.symbol_template->raw_points;
+            for (std::size_t k = pick(6); k > 0; --k) {
+                switch (pick(6)) {
+                case 0: binding.extra_templates.push_back(*pool[pick(pool.size())].symbol_template); break;
+                case 1: binding.extra_templates.push_back(SymbolTemplate{{{0, 0}, {1, 1}}, {}}); break;
+                case 2: binding.extra_templates.push_back(*binding.symbol_template); break;  // an exact tie
+                default: binding.extra_templates.push_back(SymbolTemplate{redrawn(raw), {}}); break;
+                }
+            }
+            config.bindings.push_back(std::move(binding));
+        }
+        const auto& source = config.bindings[pick(binding_count)];
+        Stroke stroke = i % 5 == 4 ? testing::random_stroke(random) : redrawn(source.symbol_template->raw_points);
+        if (pick(5) == 0)
+            stroke = testing::reversed(std::move(stroke));
+
+        SCOPED_TRACE(i);
+        const auto expected = reference::recognize_binding(config, stroke);
+        const auto actual = recognize_binding(config, stroke);
+        ASSERT_NO_FATAL_FAILURE(expect_same(actual, expected));
+        for (std::size_t c = 0; c < actual.top_candidates.size(); ++c)
+            ASSERT_EQ(actual.top_candidates[c].sample_index, expected.top_candidates[c].sample_index) << c;
+        ++verdicts[expected.rejected_reason.value_or("accepted")];
+        if (actual.matched)
+            ++winning_samples[actual.top_candidates.front().sample_index];
+    }
+    for (const char* verdict : {"accepted", REASON_AMBIGUOUS, REASON_REVERSED})
+        EXPECT_GT(verdicts[verdict], 0) << verdict << " never occurred";
+    EXPECT_GT(winning_samples.size(), 2u) << "the template nearly always won";
+}
+
 }  // namespace
 }  // namespace vortixa::recognition

@@ -159,6 +159,90 @@ TEST(RecognizeBinding, ReportsAtMostThreeCandidatesBestFirst) {
     EXPECT_EQ(result.confidence, result.top_candidates[0].confidence);
 }
 
+config::GestureBinding with_samples(const std::string& id, const testing::Stroke& stroke,
+                                    const std::vector<testing::Stroke>& extras, bool enabled = true) {
+    auto binding = binding_for(id, stroke, enabled);
+    for (const auto& extra : extras)
+        binding.extra_templates.push_back(
+            SymbolTemplate{extra, normalize_unistroke(extra).value_or(testing::Stroke{})});
+    return binding;
+}
+
+TEST(RecognizeBinding, BindingsScoreAsTheirBestSampleAndRulesCompareBindings) {
+    const testing::Stroke too_short{{0, 0}, {3, 3}};
+    struct Case {
+        const char* what;
+        std::vector<config::GestureBinding> bindings;
+        testing::Stroke stroke;
+        double threshold;
+        std::optional<std::string> reason;
+        std::optional<std::string> matched;
+        std::optional<std::size_t> sample;  // of the best candidate, where it is decided
+    };
+    const Case cases[] = {
+        {"an extra sample wins", {with_samples("v", kLeftSwipe, {kRightSwipe, kVee})}, kVee, 0.75, {}, "v", 2},
+        {"the template is a sample too", {with_samples("v", kVee, {kLeftSwipe})}, kVee, 0.75, {}, "v", 0},
+        {"of equal samples the first", {with_samples("v", kLeftSwipe, {kVee, kVee})}, kVee, 0.75, {}, "v", 1},
+        {"unusable extras are skipped", {with_samples("v", kVee, {too_short})}, kVee, 0.75, {}, "v", 0},
+        {"two samples of one binding are never ambiguous",
+         {with_samples("v", kVee, {kVee}), binding_for("l", kLeftSwipe)},
+         kVee,
+         0.75,
+         {},
+         "v",
+         0},
+        {"the margin compares the best samples of bindings",
+         {with_samples("a", kLeftSwipe, {kVee}), binding_for("b", kVee)},
+         kVee,
+         0.75,
+         REASON_AMBIGUOUS,
+         {},
+         1},
+        {"a sample below the threshold leaves the binding below it",
+         {with_samples("l", kLeftSwipe, {kRightSwipe})},
+         kVee,
+         0.75,
+         REASON_LOW_CONFIDENCE,
+         {},
+         {}},
+        {"the reversed guard looks at extra samples",
+         {with_samples("right", kVee, {kRightSwipe}), binding_for("bent", kBentLeft)},
+         kLeftSwipe,
+         0.65,
+         REASON_REVERSED,
+         {},
+         0},
+        {"without that extra the same stroke is accepted",
+         {binding_for("right", kVee), binding_for("bent", kBentLeft)},
+         kLeftSwipe,
+         0.65,
+         {},
+         "bent",
+         0},
+        {"a disabled binding's samples never count",
+         {with_samples("right", kVee, {kRightSwipe}, false), binding_for("bent", kBentLeft)},
+         kLeftSwipe,
+         0.65,
+         {},
+         "bent",
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = recognize_binding(config_of(c.bindings, c.threshold), c.stroke);
+        EXPECT_EQ(result.rejected_reason, c.reason);
+        EXPECT_EQ(result.matched ? std::optional<std::string>(result.matched->id) : std::nullopt, c.matched);
+        ASSERT_FALSE(result.top_candidates.empty());
+        if (c.sample)
+            EXPECT_EQ(result.top_candidates.front().sample_index, *c.sample);
+    }
+
+    // Extras without a template never match: the binding has no symbol.
+    auto orphan = with_samples("v", kVee, {kVee});
+    orphan.symbol_template.reset();
+    EXPECT_EQ(recognize_binding(config_of({orphan}), kVee).rejected_reason, REASON_NO_CANDIDATES);
+}
+
 TEST(RecognizeBinding, HandlesAMillionPointStroke) {
     testing::Stroke huge;
     huge.reserve(1'000'000);

@@ -6,13 +6,16 @@ import type { GesturePoint } from '../../runtime/types';
 /// Pointer buttons as the pointer events number them.
 const BUTTONS = { right: 2, middle: 1 } as const;
 
-/// The recording pad: a stroke drawn with the configured trigger button becomes the draft's gesture.
+/// A drawing pad: a stroke drawn with the configured trigger button is handed over when it ends (the recording pad
+/// makes it a sample of the draft, the test pad tries it).
 export function GesturePad({
   points,
   fit,
   trigger_button,
   hint,
   label,
+  testid = 'gesture-pad',
+  class: extra,
   onStart,
   onAbort,
   onEnd,
@@ -22,6 +25,8 @@ export function GesturePad({
   trigger_button: 'right' | 'middle';
   hint: string;
   label: string;
+  testid?: string;
+  class?: string;
   onStart: () => void;
   onAbort: () => void;
   onEnd: (points: GesturePoint[]) => void;
@@ -79,10 +84,10 @@ export function GesturePad({
   return (
     <div
       ref={pad}
-      class={`gesture-pad${live ? ' recording' : ''}`}
+      class={`gesture-pad${extra ? ` ${extra}` : ''}${live ? ' recording' : ''}`}
       role="img"
       aria-label={shown.length > 1 ? label : `${label}: ${hint}`}
-      data-testid="gesture-pad"
+      data-testid={testid}
       onContextMenu={(event) => event.preventDefault()}
       onPointerDown={(event) => {
         if (event.button !== BUTTONS[trigger_button] || stroke.current) return;

@@ -1,6 +1,7 @@
 import { useState } from 'preact/hooks';
 import { search_placeholder } from '../../i18n';
 import { action_summary, filter_bindings, type ListFilter } from '../../lib/binding-list';
+import { sample_count } from '../../lib/samples';
 import type { GestureBinding } from '../../runtime/types';
 import { Icon } from '../../ui/Icon';
 import { Switch } from '../../ui/Switch';
@@ -154,6 +155,9 @@ export function Overview({
                 <div class="binding-name">
                   <BindingIcon action={binding.action} />
                   <span class="name-text">{binding.name}</span>
+                  {sample_count(binding) > 1 && (
+                    <span class="badge samples">{t('sampleCount', { count: sample_count(binding) })}</span>
+                  )}
                   {editing && <span class="badge draft">{t('draft')}</span>}
                 </div>
                 <div class="binding-summary">{action_summary(binding.action, t)}</div>

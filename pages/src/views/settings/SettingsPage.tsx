@@ -251,6 +251,7 @@ export function SettingsPage() {
 
   // ---- recording ------------------------------------------------------------------------------------------
   const stroke_finished = async (points: GesturePoint[]) => {
+    const slot = drafts.pad_slot();
     drafts.stroke_finished(points);
     if (points.length < 2) {
       show_toast(t('gestureTooShort'), 'error', 5000);
@@ -258,14 +259,25 @@ export function SettingsPage() {
     }
     try {
       const template = await native.buildSymbolTemplate(points);
+      drafts.set_template(slot, template);
       if (template) {
-        drafts.set_template(template);
         show_toast(t('gestureRecorded'), 'success', 1800);
       } else {
         show_toast(t('gestureTooShort'), 'error', 5000);
       }
     } catch (error) {
       report_error(error);
+    }
+  };
+
+  /// The verdict on a test-pad stroke as if the draft were saved; a stroke too short for one is said so.
+  const try_gesture = async (points: GesturePoint[]) => {
+    const current = drafts.current();
+    try {
+      return await native.testGesture({ ...current, name: current.name.trim() }, points);
+    } catch (error) {
+      report_error(error);
+      return null;
     }
   };
 
@@ -405,6 +417,13 @@ export function SettingsPage() {
             onStrokeAbort={drafts.stroke_aborted}
             onStrokeEnd={(points) => void stroke_finished(points)}
             onClearPad={drafts.clear_pad}
+            onSelectSample={drafts.select_sample}
+            onRemoveSample={(index) => {
+              drafts.remove_sample(index);
+              show_toast(t('sampleRemoved', { sample: index + 1 }), 'info', 2200);
+            }}
+            onAddSample={drafts.add_sample}
+            onTryGesture={try_gesture}
           />
         )}
         {view === 'tools' && <ToolsView onBack={() => set_view('overview')} />}

@@ -1,11 +1,14 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { MessageKey } from '../../i18n';
 import { ACTION_TYPES, draft_problems, normalize_url } from '../../lib/draft-validation';
-import type { Action, ActionType, GestureBinding, GesturePoint } from '../../runtime/types';
+import { test_verdict } from '../../lib/gesture-test';
+import { can_add_sample, MAX_SAMPLES, sample_count, sample_slots } from '../../lib/samples';
+import type { Action, ActionType, GestureBinding, GesturePoint, GestureTestResult } from '../../runtime/types';
 import { Icon } from '../../ui/Icon';
 import { ShortcutRecorder } from '../../ui/ShortcutRecorder';
 import { use_settings } from './context';
 import { GesturePad } from './GesturePad';
+import { GestureThumbnail } from './GestureThumbnail';
 import type { PadState } from './draft';
 
 const NAME_MIN_WIDTH = 52;
@@ -209,6 +212,125 @@ function ActionFields({
   }
 }
 
+/// The draft's samples as thumbnails: choosing one shows it on the pad (the next stroke redraws it), each can be
+/// removed, and "Add sample" makes the pad record one more.
+function SampleList({
+  draft,
+  slot,
+  matched,
+  onSelect,
+  onRemove,
+  onAdd,
+}: {
+  draft: GestureBinding;
+  slot: number;
+  matched: number | null;
+  onSelect: (index: number) => void;
+  onRemove: (index: number) => void;
+  onAdd: () => void;
+}) {
+  const { t } = use_settings();
+  const slots = sample_slots(draft);
+  // The sample the pad waits for shows as a numbered placeholder, so the row never collapses under the pad.
+  const pending = slot >= slots.length;
+  const can_add = can_add_sample(draft);
+  return (
+    <div class="samples" role="group" aria-labelledby="samples-title">
+      <span class="field-label" id="samples-title">
+        {t('samples')} <span class="sample-tally">{`${sample_count(draft)}/${MAX_SAMPLES}`}</span>
+      </span>
+      <ul class="sample-list">
+        {slots.map((sample, index) => {
+          const label = t('sampleLabel', { sample: index + 1 });
+          return (
+            <li
+              key={index}
+              class={`sample-item${slot === index ? ' selected' : ''}${matched === index ? ' matched' : ''}`}
+              data-testid="sample"
+            >
+              <button
+                type="button"
+                class="sample-thumb"
+                aria-pressed={slot === index}
+                aria-label={label}
+                title={label}
+                onClick={() => onSelect(index)}
+              >
+                <GestureThumbnail points={sample?.rawPoints ?? []} color={draft.color} />
+                <span class="sample-number" aria-hidden="true">
+                  {index + 1}
+                </span>
+              </button>
+              {sample && (
+                <button
+                  type="button"
+                  class="icon-button sample-remove"
+                  aria-label={t('removeSample', { sample: index + 1 })}
+                  title={t('removeSample', { sample: index + 1 })}
+                  onClick={() => onRemove(index)}
+                >
+                  <Icon name="close-line" />
+                </button>
+              )}
+            </li>
+          );
+        })}
+        {pending && (
+          <li class="sample-item selected adding" aria-current="true">
+            <span class="sample-thumb placeholder">{slots.length + 1}</span>
+          </li>
+        )}
+      </ul>
+      <button
+        type="button"
+        class="button secondary small"
+        disabled={!can_add}
+        title={can_add ? t('addSampleHint') : draft.template ? t('samplesFull') : t('gestureRequired')}
+        onClick={onAdd}
+      >
+        <Icon name="add-line" />
+        {t('addSample')}
+      </button>
+    </div>
+  );
+}
+
+/// A second pad on which the user tries the gesture against every other one, as if the draft were saved.
+function TestPad({
+  draft,
+  trigger_button,
+  result,
+  onStroke,
+}: {
+  draft: GestureBinding;
+  trigger_button: 'right' | 'middle';
+  result: { points: GesturePoint[]; answer: GestureTestResult | null } | null;
+  onStroke: (points: GesturePoint[] | null) => void;
+}) {
+  const { t, config } = use_settings();
+  const verdict = result?.answer ? test_verdict(result.answer, draft, config?.bindings ?? [], t) : null;
+  return (
+    <div class="field test-field">
+      <span class="field-label">{t('testGesture')}</span>
+      <GesturePad
+        points={result?.points ?? []}
+        fit={false}
+        trigger_button={trigger_button}
+        hint={trigger_button === 'middle' ? t('testHintMiddle') : t('testHintRight')}
+        label={t('testGesture')}
+        testid="test-pad"
+        class="test-pad"
+        onStart={() => onStroke(null)}
+        onAbort={() => onStroke(null)}
+        onEnd={onStroke}
+      />
+      <p class={`test-result${verdict ? ` ${verdict.tone}` : ''}`} role="status" data-testid="test-result">
+        {verdict?.text ?? ''}
+      </p>
+    </div>
+  );
+}
+
 export function Workbench({
   draft,
   dirty,
@@ -231,6 +353,10 @@ export function Workbench({
   onStrokeAbort,
   onStrokeEnd,
   onClearPad,
+  onSelectSample,
+  onRemoveSample,
+  onAddSample,
+  onTryGesture,
 }: {
   draft: GestureBinding;
   dirty: boolean;
@@ -253,6 +379,11 @@ export function Workbench({
   onStrokeAbort: () => void;
   onStrokeEnd: (points: GesturePoint[]) => void;
   onClearPad: () => void;
+  onSelectSample: (index: number) => void;
+  onRemoveSample: (index: number) => void;
+  onAddSample: () => void;
+  /// The verdict on a stroke drawn on the test pad; null when there is none to show.
+  onTryGesture: (points: GesturePoint[]) => Promise<GestureTestResult | null>;
 }) {
   const { t, platform } = use_settings();
   // The pad's message stays away while a stroke is drawn, and nothing around the pad changes size.
@@ -267,7 +398,24 @@ export function Workbench({
     const problem = problems[field];
     return touched[field] && problem && !(field === 'gesture' && stroking) ? t(problem) : null;
   };
-  const hint = trigger_button === 'middle' ? t('drawHintMiddle') : t('drawHintRight');
+  const adding_sample = pad.slot > 0 && pad.slot >= sample_slots(draft).length;
+  const hint = adding_sample
+    ? t(trigger_button === 'middle' ? 'drawSampleHintMiddle' : 'drawSampleHintRight', { sample: pad.slot + 1 })
+    : trigger_button === 'middle'
+      ? t('drawHintMiddle')
+      : t('drawHintRight');
+  const [trial, set_trial] = useState<{ points: GesturePoint[]; answer: GestureTestResult | null } | null>(null);
+  // A verdict speaks of the samples it was given: a changed sample makes it stale.
+  useEffect(() => set_trial(null), [draft.id, draft.template, draft.extraTemplates]);
+  const try_gesture = async (points: GesturePoint[] | null) => {
+    if (!points) {
+      set_trial(null);
+      return;
+    }
+    set_trial({ points, answer: null });
+    const answer = await onTryGesture(points);
+    set_trial((current) => (current?.points === points ? { points, answer } : current));
+  };
 
   return (
     <div class="workbench">
@@ -344,6 +492,14 @@ export function Workbench({
             }}
           />
           <FieldError message={shown('gesture')} />
+          <SampleList
+            draft={draft}
+            slot={pad.slot}
+            matched={trial?.answer?.matchedBindingId === draft.id ? (trial.answer.matchedSampleIndex ?? null) : null}
+            onSelect={onSelectSample}
+            onRemove={onRemoveSample}
+            onAdd={onAddSample}
+          />
         </section>
         <section class="panel binding-panel" aria-labelledby="binding-title">
           <div class="panel-header">
@@ -395,6 +551,7 @@ export function Workbench({
             onChooseApplication={onChooseApplication}
             onChooseFile={onChooseFile}
           />
+          <TestPad draft={draft} trigger_button={trigger_button} result={trial} onStroke={(points) => void try_gesture(points)} />
         </section>
       </div>
     </div>

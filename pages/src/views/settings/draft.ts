@@ -1,5 +1,6 @@
 import { useRef, useState } from 'preact/hooks';
 import { empty_action, new_draft } from '../../lib/draft-validation';
+import { can_add_sample, remove_sample, sample_slots, set_sample } from '../../lib/samples';
 import type { Action, ActionType, GestureBinding, GesturePoint, SymbolTemplate } from '../../runtime/types';
 
 /// What the recording pad shows: the stroke just drawn, or the draft's stored stroke.
@@ -7,9 +8,18 @@ export interface PadState {
   points: GesturePoint[];
   /// The points come from a stored template and are fitted into the pad.
   fit: boolean;
+  /// The sample a stroke drawn on the pad records: 0 the template, k the k-th extra; one past the last extra
+  /// adds a sample.
+  slot: number;
 }
 
-const EMPTY_PAD: PadState = { points: [], fit: false };
+const EMPTY_PAD: PadState = { points: [], fit: false, slot: 0 };
+
+/// The pad showing sample `slot` of `binding` (empty when that slot holds nothing yet).
+function pad_for(binding: GestureBinding, slot: number): PadState {
+  const sample = sample_slots(binding)[slot];
+  return sample ? { points: sample.rawPoints, fit: true, slot } : { points: [], fit: false, slot };
+}
 
 /// The gesture being edited, the text of the version it was loaded or saved as (to tell unsaved changes), and
 /// what the recording pad shows. Async callers read `current()` and `is_dirty()`, never a stale render's value.
@@ -35,7 +45,7 @@ export function use_draft(initial_name: () => string) {
       typed_actions.current = {};
       set_draft(binding);
       set_snapshot(JSON.stringify(binding));
-      set_pad({ points: binding.template?.rawPoints ?? [], fit: true });
+      set_pad({ points: binding.template?.rawPoints ?? [], fit: true, slot: 0 });
     },
     start_new: (name: string) => {
       typed_actions.current = {};
@@ -58,9 +68,11 @@ export function use_draft(initial_name: () => string) {
       set_draft((d) => ({ ...d, enabled }));
       set_snapshot((s) => JSON.stringify({ ...(JSON.parse(s) as GestureBinding), enabled }));
     },
+    /// Redrawing the template takes it away until the new stroke is in; another sample is replaced only then.
     stroke_started: () => {
-      stroke_backup.current = { pad: latest.current.pad, template: latest.current.draft.template };
-      set_draft((d) => ({ ...d, template: null }));
+      const { pad: current, draft: d } = latest.current;
+      stroke_backup.current = { pad: current, template: d.template };
+      if (current.slot === 0) set_draft((x) => ({ ...x, template: null }));
     },
     /// A stroke that was cancelled gives the previous gesture back.
     stroke_aborted: () => {
@@ -68,16 +80,41 @@ export function use_draft(initial_name: () => string) {
       stroke_backup.current = null;
       if (!backup) return;
       set_pad(backup.pad);
-      set_draft((d) => ({ ...d, template: backup.template }));
+      if (backup.pad.slot === 0) set_draft((d) => ({ ...d, template: backup.template }));
     },
     stroke_finished: (points: GesturePoint[]) => {
       stroke_backup.current = null;
-      set_pad({ points, fit: false });
+      set_pad((p) => ({ points, fit: false, slot: p.slot }));
     },
-    set_template: (template: SymbolTemplate | null) => set_draft((d) => ({ ...d, template })),
+    /// The sample the pad records into now.
+    pad_slot: () => latest.current.pad.slot,
+    /// The template built from a stroke drawn for sample `slot`; none leaves samples other than the template alone.
+    set_template: (slot: number, template: SymbolTemplate | null) => {
+      if (template || slot === 0) set_draft((d) => set_sample(d, slot, template));
+    },
+    /// Empties the pad: the template's slot is emptied, another sample removed, and the pad then adds a sample.
     clear_pad: () => {
-      set_pad(EMPTY_PAD);
-      set_draft((d) => ({ ...d, template: null }));
+      const slot = latest.current.pad.slot;
+      const next = set_sample(latest.current.draft, slot, null);
+      set_draft(next);
+      set_pad(slot === 0 ? EMPTY_PAD : { points: [], fit: false, slot: sample_slots(next).length });
+    },
+    /// The pad shows sample `slot`; the next stroke redraws it.
+    select_sample: (slot: number) => set_pad(pad_for(latest.current.draft, slot)),
+    /// The pad waits for a new sample, when there is room for one.
+    add_sample: () => {
+      const d = latest.current.draft;
+      if (can_add_sample(d)) set_pad({ points: [], fit: false, slot: sample_slots(d).length });
+    },
+    /// Removes a sample; the pad keeps showing what it showed, or the sample that took the removed one's place.
+    remove_sample: (index: number) => {
+      const { draft: d, pad: p } = latest.current;
+      const adding = p.slot >= sample_slots(d).length;
+      const next = remove_sample(d, index);
+      const count = sample_slots(next).length;
+      set_draft(next);
+      if (adding) set_pad({ points: [], fit: false, slot: count });
+      else set_pad(pad_for(next, Math.max(0, Math.min(p.slot > index ? p.slot - 1 : p.slot, count - 1))));
     },
   };
 }

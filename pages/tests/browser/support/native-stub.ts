@@ -1,7 +1,7 @@
 // A test implementation of the native side: answers the page commands from a real configuration file with
 // the desktop application's results and error texts, and records every call.
 import { readFileSync } from 'node:fs';
-import { estimate_conflict, prepare_stroke } from '../../../src/runtime/conflict-estimate';
+import { estimate_conflict, estimate_test, prepare_stroke } from '../../../src/runtime/conflict-estimate';
 import { path_length } from '../../../src/runtime/stroke-geometry';
 import type {
   Action,
@@ -208,6 +208,8 @@ export class NativeStub {
       if (points.length < 2 || path_length(points) < 25) return null;
       return { rawPoints: points, normalizedPoints: prepare_stroke(points) ?? [] };
     },
+    test_gesture: (args) =>
+      estimate_test(this.config, this.require<GestureBinding>(args, 'binding'), this.require<GesturePoint[]>(args, 'points')),
     execute_action_command: (args) => {
       const invalid = validate_action(this.require(args, 'action'));
       return invalid ? { ok: false, message: invalid } : { ok: true, message: 'Action executed.' };
