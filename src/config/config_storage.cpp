@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 class UniqueFd {
 public:
     explicit UniqueFd(int fd) : m_fd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
     ~UniqueFd() {
@@ -62,15 +63,45 @@ std::optional<std::string> account_home_folder() {
     return std::string(found->pw_dir);
 }
 
+// Like `mkdir -p -m 0700`: every folder created on the way is private to the user, since the configuration
+// folder holds shell commands, application paths and logs of what the user draws. Existing folders keep their
+// permissions.
+bool create_private_folders(const fs::path& folder) {
+    struct stat metadata {};
+    if (::stat(folder.c_str(), &metadata) == 0)
+        return S_ISDIR(metadata.st_mode);
+    const fs::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder && !create_private_folders(parent))
+        return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 Result<void> create_parent_folder(const fs::path& path) {
     fs::path folder = path.parent_path();
     if (folder.empty())
         return {};
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error)
+    if (!create_private_folders(folder))
         return make_error("Could not create config folder " + folder.string());
     return {};
+}
+
+// The file a save replaces: `path` itself or, when `path` is a symbolic link (as dotfile managers make them),
+// the file at the end of its chain of links, so that the save writes through the link instead of replacing it
+// with a plain file. A missing target is the file to create.
+Result<fs::path> link_target(const fs::path& path) {
+    constexpr int kMaxLinks = 40;  // the kernel's own limit for one lookup
+    fs::path current = path;
+    for (int followed = 0; followed <= kMaxLinks; ++followed) {
+        struct stat metadata {};
+        if (::lstat(current.c_str(), &metadata) != 0 || !S_ISLNK(metadata.st_mode))
+            return current;
+        std::error_code error;
+        fs::path next = fs::read_symlink(current, error);
+        if (error)
+            return make_error("Could not follow config link " + current.string());
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return make_error("Could not follow config link " + path.string());
 }
 
 bool is_valid_utf8(std::string_view text) {
@@ -132,12 +163,21 @@ Result<void> write_fully(int fd, std::string_view data) {
     return {};
 }
 
+// Opens `path` for writing, emptied, with the permission bits `mode`. An existing file keeps its inode, so its
+// mode is set explicitly; that is best effort, since a file of another owner that we may write stays usable.
+UniqueFd open_for_rewrite(const fs::path& path, mode_t mode) {
+    UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (file.valid())
+        (void)::fchmod(file.get(), mode);
+    return file;
+}
+
 // Copies the content only: the backup is a byte copy, whoever owns it.
 bool copy_bytes(const fs::path& from, const fs::path& to) {
     UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source.valid())
         return false;
-    UniqueFd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    UniqueFd target = open_for_rewrite(to, 0600);
     if (!target.valid())
         return false;
     char buffer[65536];
@@ -235,8 +275,15 @@ Result<void> write_config_atomically(const AppConfig& config, const fs::path& pa
     VORTIXA_TRY(create_parent_folder(path));
     std::string text = VORTIXA_TRY(write_app_config_text(config));
 
-    fs::path tmp_path = path_with_suffix(path, ".tmp");
-    UniqueFd file(::open(tmp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // Through a link, the temporary file goes beside the target, where the rename can replace it atomically, and
+    // the target keeps the permissions its owner gave it; a file of our own folder is private.
+    const fs::path target = VORTIXA_TRY(link_target(path));
+    mode_t mode = 0600;
+    if (struct stat metadata{}; target != path && ::stat(target.c_str(), &metadata) == 0)
+        mode = metadata.st_mode & 07777;
+
+    fs::path tmp_path = path_with_suffix(target, ".tmp");
+    UniqueFd file = open_for_rewrite(tmp_path, mode);
     if (!file.valid())
         return make_error("Could not create temporary config " + tmp_path.string());
     VORTIXA_TRY(write_fully(file.get(), text));
@@ -244,9 +291,9 @@ Result<void> write_config_atomically(const AppConfig& config, const fs::path& pa
         return system_error(errno);
     if (!file.close())
         return system_error(errno);
-    if (::rename(tmp_path.c_str(), path.c_str()) != 0)
-        return make_error("Could not replace config " + path.string() + " with " + tmp_path.string());
-    sync_folder(path.parent_path());
+    if (::rename(tmp_path.c_str(), target.c_str()) != 0)
+        return make_error("Could not replace config " + target.string() + " with " + tmp_path.string());
+    sync_folder(target.parent_path());
     return {};
 }
 

@@ -29,14 +29,19 @@ std::filesystem::path path_with_suffix(const std::filesystem::path& path, std::s
 Result<AppConfig> read_config_from_path(const std::filesystem::path& path);
 
 /// Writes `config` as it is, so that a crash at any moment leaves either the old or the new file: creates the
-/// folder, writes "{path}.tmp", flushes it to disk, renames it over `path` and flushes the folder. Errors:
-/// "Could not create config folder {folder}", "Could not create temporary config {tmp path}", the system's message
-/// of a failed write or flush, "Could not replace config {path} with {tmp path}".
+/// folder, writes "{path}.tmp", flushes it to disk, renames it over `path` and flushes the folder. Folders it
+/// creates are private to the user (0700), and so is the file (0600). When `path` is a symbolic link (dotfile
+/// managers make them), the link stays: the file at the end of the link is replaced in the same way, with its
+/// temporary file beside it, and keeps its permissions. Errors: "Could not create config folder {folder}",
+/// "Could not follow config link {path}", "Could not create temporary config {tmp path}", the system's message
+/// of a failed write or flush, "Could not replace config {path} with {tmp path}" (both paths are the link
+/// target's when there is a link).
 Result<void> write_config_atomically(const AppConfig& config, const std::filesystem::path& path);
 
 /// The way to persist a change: writes a normalized copy of `config` (the caller's value is not changed) after
-/// copying the present file, if any, to "{path}.bak". A failed backup ("Could not back up config file at {path}")
-/// writes nothing. Callers hold the configuration lock, so saves never interleave.
+/// copying the present file, if any, to "{path}.bak" (a private plain file beside `path`, also when `path` is a
+/// link). A failed backup ("Could not back up config file at {path}") writes nothing. Callers hold the
+/// configuration lock, so saves never interleave.
 Result<void> save_config_to_path(const AppConfig& config, const std::filesystem::path& path);
 
 /// The configuration to start with, and a warning for the settings page.
