@@ -145,6 +145,9 @@ Result<std::string> read_text_file(const fs::path& path) {
         if (count == 0)
             break;
         text.append(buffer, static_cast<std::size_t>(count));
+        // The size was checked before reading; a file that grows meanwhile is not read without end.
+        if (text.size() > kConfigSizeLimitBytes)
+            return make_error("the file keeps growing");
     }
     if (!is_valid_utf8(text))
         return make_error("stream did not contain valid UTF-8");
@@ -206,6 +209,19 @@ bool file_exists(const fs::path& path) {
     return ::stat(path.c_str(), &metadata) == 0;
 }
 
+bool too_large(const fs::path& path) {
+    struct stat metadata {};
+    return ::stat(path.c_str(), &metadata) == 0 &&
+           static_cast<std::uintmax_t>(metadata.st_size) > kConfigSizeLimitBytes;
+}
+
+std::string size_limit_text() { return std::to_string(kConfigSizeLimitBytes >> 20) + " MiB"; }
+
+Error too_large_error(const fs::path& path) {
+    return make_error("Config file at " + path.string() + " is larger than " + size_limit_text() +
+                      " and is left as it is");
+}
+
 std::string_view backup_restored_text(AppLanguage language) {
     switch (language) {
     case AppLanguage::Zh: return "配置文件已损坏，已从最近备份恢复。";
@@ -262,6 +278,8 @@ fs::path path_with_suffix(const fs::path& path, std::string_view suffix) {
 }
 
 Result<AppConfig> read_config_from_path(const fs::path& path) {
+    if (too_large(path))
+        return too_large_error(path);
     auto text = read_text_file(path);
     if (!text)
         return make_error("Could not read config file at " + path.string());
@@ -274,6 +292,9 @@ Result<AppConfig> read_config_from_path(const fs::path& path) {
 Result<void> write_config_atomically(const AppConfig& config, const fs::path& path) {
     VORTIXA_TRY(create_parent_folder(path));
     std::string text = VORTIXA_TRY(write_app_config_text(config));
+    // Whatever is written must load again at the next start.
+    if (text.size() > kConfigSizeLimitBytes)
+        return make_error("The configuration is larger than " + size_limit_text() + " and cannot be saved");
 
     // Through a link, the temporary file goes beside the target, where the rename can replace it atomically, and
     // the target keeps the permissions its owner gave it; a file of our own folder is private.
@@ -301,6 +322,9 @@ Result<void> save_config_to_path(const AppConfig& config, const fs::path& path) 
     VORTIXA_TRY(create_parent_folder(path));
     AppConfig normalized = config;
     normalize_defaults(normalized);
+    // A file too large to load is the user's to sort out: replacing it would lose it with the save after next.
+    if (too_large(path))
+        return too_large_error(path);
     if (file_exists(path) && !copy_bytes(path, path_with_suffix(path, ".bak")))
         return make_error("Could not back up config file at " + path.string());
     return write_config_atomically(normalized, path);
@@ -319,6 +343,10 @@ StartupConfig load_config_at(const Result<fs::path>& resolved, std::ostream& err
             return use_defaults(saved.error(), errors);
         return {std::move(defaults), std::nullopt};
     }
+
+    // Neither the backup nor the defaults may replace a file that was never read.
+    if (too_large(path))
+        return use_defaults(too_large_error(path), errors);
 
     auto loaded = read_config_from_path(path);
     if (loaded) {

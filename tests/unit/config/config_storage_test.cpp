@@ -4,11 +4,13 @@
 #include "config/default_presets.h"
 #include "config/normalization.h"
 #include "support/scoped_environment.h"
+#include "support/stroke_generators.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -442,6 +444,62 @@ TEST_F(ConfigStorage, FilesAndFoldersItCreatesArePrivate) {
         EXPECT_EQ(permissions_of(created), fs::perms(0700)) << created;
     EXPECT_EQ(permissions_of(deep), fs::perms(0600));
     EXPECT_EQ(permissions_of(path_with_suffix(deep, ".bak")), fs::perms(0600));
+}
+
+// Far more gestures, and far longer recordings, than anyone draws by hand still load as they were written, and a
+// start that finds nothing to normalize leaves the file alone.
+TEST_F(ConfigStorage, LargeConfigurationsLoadAsWrittenAndStayUntouched) {
+    AppConfig large = default_app_config(AppLanguage::En);
+    for (auto& binding : vortixa::testing::many_bindings(1000, 3))
+        large.bindings.push_back(std::move(binding));
+    vortixa::testing::Stroke long_recording;
+    for (int i = 0; i < 100000; ++i)
+        long_recording.push_back({i * 0.01, 200.0 + 150.0 * std::sin(i / 3000.0)});
+    large.bindings[3] = vortixa::testing::binding_for("long-recording", long_recording);
+    normalize_defaults(large);
+    ASSERT_EQ(error_of(save_config_to_path(large, path())), "saved");
+    const std::string bytes = read_bytes(path());
+
+    std::ostringstream errors;
+    StartupConfig loaded = load_config_at(path(), errors);
+    EXPECT_EQ(loaded.warning, std::nullopt);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_TRUE(loaded.config == large);
+    EXPECT_EQ(loaded.config.bindings[3].symbol_template->raw_points.size(), 100000u);
+    EXPECT_TRUE(read_bytes(path()) == bytes);
+    EXPECT_FALSE(fs::exists(backup()));
+}
+
+// A file too large to load is never read, and neither the backup nor the defaults replace it: the defaults are used
+// in memory, and saves refuse until the user has dealt with the file. A sparse file has the size without the cost.
+TEST_F(ConfigStorage, AFileTooLargeToLoadIsLeftAsItIs) {
+    fs::create_directories(folder());
+    const std::string good_backup = config_text(default_app_config(AppLanguage::Zh));
+    write_bytes(backup(), good_backup);
+    const std::string head = "{\"language\": \"en\"";
+    write_bytes(path(), head);
+    fs::resize_file(path(), kConfigSizeLimitBytes + 1);
+    const std::string refusal = "Config file at " + path().string() + " is larger than 64 MiB and is left as it is";
+
+    std::ostringstream errors;
+    StartupConfig loaded = load_config_at(path(), errors);
+    EXPECT_EQ(loaded.config.bindings.size(), 3u);
+    EXPECT_EQ(loaded.warning, "The configuration could not be loaded. Default settings are in use: " + refusal);
+    EXPECT_EQ(errors.str(), "Vortixa could not load config, using defaults: " + refusal + "\n");
+    EXPECT_EQ(error_of(save_config_to_path(loaded.config, path())), refusal);
+    EXPECT_EQ(read_config_from_path(path()).error().message, refusal);
+
+    EXPECT_EQ(fs::file_size(path()), kConfigSizeLimitBytes + 1);
+    std::ifstream start(path(), std::ios::binary);
+    std::string head_now(head.size(), '\0');
+    start.read(head_now.data(), static_cast<std::streamsize>(head_now.size()));
+    EXPECT_EQ(head_now, head);
+    EXPECT_EQ(read_bytes(backup()), good_backup);
+    EXPECT_FALSE(fs::exists(tmp()));
+
+    // At the limit itself the file is read (and here found damaged).
+    fs::resize_file(path(), kConfigSizeLimitBytes);
+    EXPECT_EQ(read_config_from_path(path()).error().message, "Could not parse config file at " + path().string());
 }
 
 // A process killed at any moment of a save leaves "config.json" holding one complete configuration: one that was
