@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test: the native unit and integration tests, the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzz targets for a bounded time, and the page tests.
+# UndefinedBehaviorSanitizer and under ThreadSanitizer, the fuzz targets for a bounded time, and the page tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -24,6 +24,11 @@ step "unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan -j "$jobs"
+
+step "unit tests with ThreadSanitizer"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan -j "$jobs"
 
 step "fuzz targets (${fuzz_seconds}s each)"
 cmake --preset fuzz >/dev/null
