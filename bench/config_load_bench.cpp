@@ -27,13 +27,13 @@ config::AppConfig large_config(std::size_t extra, std::size_t long_template_poin
     config::AppConfig config = config::default_app_config(config::AppLanguage::En);
     for (auto& binding : testing::many_bindings(extra, 7))
         config.bindings.push_back(std::move(binding));
-    if (long_template_points > 0 && config.bindings.size() > 3) {
+    if (long_template_points > 0) {
         testing::Stroke spiral;
         for (std::size_t i = 0; i < long_template_points; ++i) {
             const double turn = static_cast<double>(i) / 500.0;
             spiral.push_back({400 + (20 + turn) * std::cos(turn), 300 + (20 + turn) * std::sin(turn)});
         }
-        config.bindings[3] = testing::binding_for("long-template", spiral);
+        config.bindings.push_back(testing::binding_for("long-template", spiral));
     }
     config::normalize_defaults(config);
     return config;
@@ -83,15 +83,17 @@ void BM_RecognizeAmongManyBindings(benchmark::State& state) {
         benchmark::DoNotOptimize(recognition::recognize_binding(config, stroke));
 }
 
-// Bindings, then raw points of the one long template (0: none).
+// Generated bindings (about 20 KB of JSON each), then raw points of one long template (0: none). 3,000 bindings
+// come close to the size limit; larger files are refused before reading (the unit tests cover that).
 BENCHMARK(BM_LoadConfig)
     ->Args({0, 0})
     ->Args({1000, 0})
-    ->Args({10000, 0})
+    ->Args({3000, 0})
     ->Args({0, 100000})
-    ->Args({0, 1000000})
+    ->Args({0, 500000})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveConfig)->Args({0, 0})->Args({10000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveConfig)->Args({0, 0})->Args({3000, 0})->Unit(benchmark::kMillisecond);
+// Recognition does not read the file: any number of bindings in memory.
 BENCHMARK(BM_RecognizeAmongManyBindings)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

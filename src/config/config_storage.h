@@ -16,7 +16,8 @@
 namespace vortixa::config {
 
 /// A configuration file larger than this is neither read nor replaced, and no larger one is written: reading it
-/// would take seconds and hundreds of megabytes at every start (a file of 10,000 gestures holds about 25 MiB).
+/// would take seconds and hundreds of megabytes at every start. A gesture takes some 10 to 20 KB of JSON, so the
+/// limit holds a few thousand.
 inline constexpr std::uintmax_t kConfigSizeLimitBytes = std::uintmax_t{64} << 20;
 
 /// $XDG_CONFIG_HOME/Vortixa, or ~/.config/Vortixa when that variable is unset, empty or relative. The home folder
