@@ -2,11 +2,8 @@
 // argument object. Every registered command reads the arguments (decoding only), then the named command runs
 // against a fresh in-memory application state. Nothing may crash, hang or leak.
 
-#include "commands/all_commands.h"
-#include "commands/command_registry.h"
-#include "commands/scratchpad_shortcut.h"
+#include "command_harness.h"
 #include "common/json_reading.h"
-#include "shell/app_state.h"
 
 #include <unistd.h>
 #include <cstdint>
@@ -15,56 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
 using namespace vortixa;
-
-class NoEvents final : public EventBus {
-public:
-    void emit(const std::string&, const json::Json&) override {}
-};
-
-// Runs posted jobs at once, so that their code is exercised too.
-class ImmediateMainThread final : public MainThread {
-public:
-    void post(std::function<void()> job) override { job(); }
-};
-
-class NoTray final : public shell::TrayMenu {
-public:
-    Result<void> update(config::AppLanguage, bool) override { return {}; }
-};
-
-class NoWindows final : public shell::DesktopWindows {
-public:
-    void reveal_main_window() override {}
-    void apply_appearance(config::AppearancePreference) override {}
-    void apply_scratchpad_title(config::AppLanguage) override {}
-};
-
-class AcceptingRegistrar final : public tool_shortcuts::ShortcutRegistrar {
-public:
-    Result<void> register_shortcut(const std::string&) override { return {}; }
-    Result<void> unregister_shortcut(const std::string&) override { return {}; }
-};
-
-// The configuration is kept in memory only: the file layer has its own fuzz target.
-Result<void> save_nowhere(const config::AppConfig&) { return {}; }
-
-struct Harness {
-    std::shared_ptr<shell::AppState> state;
-    commands::CommandRegistry registry;
-
-    Harness() : state(std::make_shared<shell::AppState>(config::AppConfig{}, "warning", save_nowhere)) {
-        commands::install_tool_shortcut_registry(*state, std::make_unique<AcceptingRegistrar>());
-        commands::register_all_commands(
-            registry,
-            commands::CommandServices{state, std::make_shared<NoEvents>(), std::make_shared<ImmediateMainThread>(),
-                                      std::make_shared<NoTray>(), std::make_shared<NoWindows>()});
-    }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Nothing here should touch the user's files; if anything resolves the configuration folder, it is this one.
@@ -85,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto parsed = json::parse_strict(text);
     const json::Json arguments = parsed ? std::move(*parsed) : json::Json(std::string(text));
 
-    Harness harness;
+    fuzzing::CommandHarness harness;
     for (const auto& command : harness.registry.names())
         (void)harness.registry.prepare(command, arguments);
     (void)harness.registry.invoke(name, arguments);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the native unit and integration tests and the install check (an install into a temporary
-# prefix, validated and started), the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzz targets for a bounded time, and the page tests.
+# prefix, validated and started), the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer and
+# under ThreadSanitizer, the fuzz targets for a bounded time, and the page tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -25,6 +25,11 @@ step "unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan -j "$jobs"
+
+step "unit tests with ThreadSanitizer"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan -j "$jobs"
 
 step "fuzz targets (${fuzz_seconds}s each)"
 cmake --preset fuzz >/dev/null

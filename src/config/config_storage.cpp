@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 class UniqueFd {
 public:
     explicit UniqueFd(int fd) : m_fd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
     ~UniqueFd() {
@@ -63,15 +64,45 @@ std::optional<std::string> account_home_folder() {
     return std::string(found->pw_dir);
 }
 
+// Like `mkdir -p -m 0700`: every folder created on the way is private to the user, since the configuration
+// folder holds shell commands, application paths and logs of what the user draws. Existing folders keep their
+// permissions.
+bool create_private_folders(const fs::path& folder) {
+    struct stat metadata {};
+    if (::stat(folder.c_str(), &metadata) == 0)
+        return S_ISDIR(metadata.st_mode);
+    const fs::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder && !create_private_folders(parent))
+        return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 Result<void> create_parent_folder(const fs::path& path) {
     fs::path folder = path.parent_path();
     if (folder.empty())
         return {};
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error)
+    if (!create_private_folders(folder))
         return make_error("Could not create config folder " + folder.string());
     return {};
+}
+
+// The file a save replaces: `path` itself or, when `path` is a symbolic link (as dotfile managers make them),
+// the file at the end of its chain of links, so that the save writes through the link instead of replacing it
+// with a plain file. A missing target is the file to create.
+Result<fs::path> link_target(const fs::path& path) {
+    constexpr int kMaxLinks = 40;  // the kernel's own limit for one lookup
+    fs::path current = path;
+    for (int followed = 0; followed <= kMaxLinks; ++followed) {
+        struct stat metadata {};
+        if (::lstat(current.c_str(), &metadata) != 0 || !S_ISLNK(metadata.st_mode))
+            return current;
+        std::error_code error;
+        fs::path next = fs::read_symlink(current, error);
+        if (error)
+            return make_error("Could not follow config link " + current.string());
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return make_error("Could not follow config link " + path.string());
 }
 
 Result<std::string> read_text_file(const fs::path& path) {
@@ -89,6 +120,9 @@ Result<std::string> read_text_file(const fs::path& path) {
         if (count == 0)
             break;
         text.append(buffer, static_cast<std::size_t>(count));
+        // The size was checked before reading; a file that grows meanwhile is not read without end.
+        if (text.size() > kConfigSizeLimitBytes)
+            return make_error("the file keeps growing");
     }
     if (!is_valid_utf8(text))
         return make_error("stream did not contain valid UTF-8");
@@ -107,12 +141,21 @@ Result<void> write_fully(int fd, std::string_view data) {
     return {};
 }
 
+// Opens `path` for writing, emptied, with the permission bits `mode`. An existing file keeps its inode, so its
+// mode is set explicitly; that is best effort, since a file of another owner that we may write stays usable.
+UniqueFd open_for_rewrite(const fs::path& path, mode_t mode) {
+    UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (file.valid())
+        (void)::fchmod(file.get(), mode);
+    return file;
+}
+
 // Copies the content only: the backup is a byte copy, whoever owns it.
 bool copy_bytes(const fs::path& from, const fs::path& to) {
     UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source.valid())
         return false;
-    UniqueFd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    UniqueFd target = open_for_rewrite(to, 0600);
     if (!target.valid())
         return false;
     char buffer[65536];
@@ -139,6 +182,19 @@ void sync_folder(const fs::path& folder) {
 bool file_exists(const fs::path& path) {
     struct stat metadata {};
     return ::stat(path.c_str(), &metadata) == 0;
+}
+
+bool too_large(const fs::path& path) {
+    struct stat metadata {};
+    return ::stat(path.c_str(), &metadata) == 0 &&
+           static_cast<std::uintmax_t>(metadata.st_size) > kConfigSizeLimitBytes;
+}
+
+std::string size_limit_text() { return std::to_string(kConfigSizeLimitBytes >> 20) + " MiB"; }
+
+Error too_large_error(const fs::path& path) {
+    return make_error("Config file at " + path.string() + " is larger than " + size_limit_text() +
+                      " and is left as it is");
 }
 
 std::string_view backup_restored_text(AppLanguage language) {
@@ -197,6 +253,8 @@ fs::path path_with_suffix(const fs::path& path, std::string_view suffix) {
 }
 
 Result<AppConfig> read_config_from_path(const fs::path& path) {
+    if (too_large(path))
+        return too_large_error(path);
     auto text = read_text_file(path);
     if (!text)
         return make_error("Could not read config file at " + path.string());
@@ -209,9 +267,19 @@ Result<AppConfig> read_config_from_path(const fs::path& path) {
 Result<void> write_config_atomically(const AppConfig& config, const fs::path& path) {
     VORTIXA_TRY(create_parent_folder(path));
     std::string text = VORTIXA_TRY(write_app_config_text(config));
+    // Whatever is written must load again at the next start.
+    if (text.size() > kConfigSizeLimitBytes)
+        return make_error("The configuration is larger than " + size_limit_text() + " and cannot be saved");
 
-    fs::path tmp_path = path_with_suffix(path, ".tmp");
-    UniqueFd file(::open(tmp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // Through a link, the temporary file goes beside the target, where the rename can replace it atomically, and
+    // the target keeps the permissions its owner gave it; a file of our own folder is private.
+    const fs::path target = VORTIXA_TRY(link_target(path));
+    mode_t mode = 0600;
+    if (struct stat metadata{}; target != path && ::stat(target.c_str(), &metadata) == 0)
+        mode = metadata.st_mode & 07777;
+
+    fs::path tmp_path = path_with_suffix(target, ".tmp");
+    UniqueFd file = open_for_rewrite(tmp_path, mode);
     if (!file.valid())
         return make_error("Could not create temporary config " + tmp_path.string());
     VORTIXA_TRY(write_fully(file.get(), text));
@@ -219,9 +287,9 @@ Result<void> write_config_atomically(const AppConfig& config, const fs::path& pa
         return system_error(errno);
     if (!file.close())
         return system_error(errno);
-    if (::rename(tmp_path.c_str(), path.c_str()) != 0)
-        return make_error("Could not replace config " + path.string() + " with " + tmp_path.string());
-    sync_folder(path.parent_path());
+    if (::rename(tmp_path.c_str(), target.c_str()) != 0)
+        return make_error("Could not replace config " + target.string() + " with " + tmp_path.string());
+    sync_folder(target.parent_path());
     return {};
 }
 
@@ -229,6 +297,9 @@ Result<void> save_config_to_path(const AppConfig& config, const fs::path& path) 
     VORTIXA_TRY(create_parent_folder(path));
     AppConfig normalized = config;
     normalize_defaults(normalized);
+    // A file too large to load is the user's to sort out: replacing it would lose it with the save after next.
+    if (too_large(path))
+        return too_large_error(path);
     if (file_exists(path) && !copy_bytes(path, path_with_suffix(path, ".bak")))
         return make_error("Could not back up config file at " + path.string());
     return write_config_atomically(normalized, path);
@@ -247,6 +318,10 @@ StartupConfig load_config_at(const Result<fs::path>& resolved, std::ostream& err
             return use_defaults(saved.error(), errors);
         return {std::move(defaults), std::nullopt};
     }
+
+    // Neither the backup nor the defaults may replace a file that was never read.
+    if (too_large(path))
+        return use_defaults(too_large_error(path), errors);
 
     auto loaded = read_config_from_path(path);
     if (loaded) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -167,6 +168,11 @@ std::vector<std::uint32_t> held_modifier_keys(Display* display, const KeyboardMa
 X11KeySender::X11KeySender(std::string display_name) : m_display_name(std::move(display_name)) {}
 
 Result<void> X11KeySender::send_shortcut(const actions::Shortcut& shortcut) {
+    // Action threads send concurrently, each over its own connection, but the keyboard they type on is one: the
+    // key events of two shortcuts must not interleave (Ctrl+T and Alt+Left would become Ctrl+Alt+...), nor may two
+    // sends borrow the same spare key code or release and restore the user's held modifiers over each other.
+    static std::mutex keyboard;
+    std::lock_guard lock(keyboard);
     DisplayPtr display(XOpenDisplay(m_display_name.empty() ? nullptr : m_display_name.c_str()));
     if (!display)
         return send_failure("no X display");

@@ -10,7 +10,8 @@ namespace vortixa::linux_backend {
 /// concurrent actions never share one. Only the shortcut's modifiers reach the window: modifier keys the user
 /// still holds (the trigger's, say) are released around the keystroke and pressed again afterwards. A character on
 /// the shifted level of its key gets Shift; a character on no key is typed through a spare key code that is mapped
-/// for the keystroke and cleared again.
+/// for the keystroke and cleared again. Shortcuts sent at the same time from several threads are typed one after
+/// the other, never interleaved.
 class X11KeySender final : public actions::KeySender {
 public:
     /// `display_name` empty: the DISPLAY of the environment.

@@ -106,7 +106,7 @@ void report(std::string_view message) {
 
     (void)write_fully(STDERR_FILENO, block, used);
     if (g_has_panic_log) {
-        const int fd = ::open(g_panic_log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        const int fd = ::open(g_panic_log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd >= 0) {
             (void)write_fully(fd, block, used);
             ::close(fd);

@@ -9,7 +9,7 @@ namespace vortixa::shell {
 /// Installs the crash logger for the whole process: a terminate handler (uncaught exceptions, `std::terminate`)
 /// and handlers for the fatal signals SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT. A crash writes
 /// "[unix {seconds}] Vortixa panicked: {message}\n{backtrace}\n" to standard error and, when `panic_log` is
-/// given, appends the same block to that file (created with 0666 before the umask), then ends the process the
+/// given, appends the same block to that file (created private to the user, 0600), then ends the process the
 /// way the crash would have. Call once at start-up, before other threads exist.
 void install_crash_logger(const std::optional<std::filesystem::path>& panic_log);
 

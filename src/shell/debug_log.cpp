@@ -29,9 +29,12 @@ void append_debug_log_line(const std::filesystem::path& file, std::string_view m
     struct stat status {};
     if (::stat(file.c_str(), &status) == 0 && static_cast<std::uintmax_t>(status.st_size) > kDebugLogLimitBytes)
         flags |= O_TRUNC;
-    const int fd = ::open(file.c_str(), flags, 0666);
+    // Private: the log names what the user did and when.
+    const int fd = ::open(file.c_str(), flags, 0600);
     if (fd < 0)
         return;
+    if (flags & O_TRUNC)
+        (void)::fchmod(fd, 0600);
     (void)write_fully(fd, line.data(), line.size());
     ::close(fd);
 }

@@ -13,8 +13,8 @@ inline constexpr std::uintmax_t kDebugLogLimitBytes = 524'288;
 /// from the input path.
 void debug_log(std::string_view message);
 
-/// `debug_log` with an explicit file: created with 0666 (before the umask) when missing, appended to while it
-/// holds at most `kDebugLogLimitBytes`, emptied first when it holds more.
+/// `debug_log` with an explicit file: created private to the user (0600) when missing, appended to while it holds
+/// at most `kDebugLogLimitBytes`, emptied (and made private) first when it holds more.
 void append_debug_log_line(const std::filesystem::path& file, std::string_view message);
 
 }  // namespace vortixa::shell

@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Last, and its macros undone: Xlib's None and Bool clash with GoogleTest's names.
@@ -200,6 +202,49 @@ TEST_F(ActionsTest, UnsupportedOrKeylessShortcutsSendNothing) {
     ASSERT_TRUE(send_shortcut(*s_session, "Tab").has_value());
     ASSERT_TRUE(client.wait_for([](const auto& events) { return has_key_release(events, "Tab"); }));
     EXPECT_EQ(typed_keys(client), (std::vector<TypedKey>{{"Tab", 0}}));
+}
+
+// Gestures can fire actions back to back, each on its own thread: shortcuts sent at the same moment arrive one
+// after the other, each with its own modifiers only (interleaved, Ctrl+T and Alt+Left would type Ctrl+Alt+T), and
+// two keystrokes never borrow the same spare key code.
+TEST_F(ActionsTest, ShortcutsSentAtTheSameTimeArriveWhole) {
+    TestClient client(*s_session);
+    const ShortcutCase concurrent[] = {
+        {"Ctrl+T", {"t", kControlMask}},
+        {"Alt+Left", {"Left", kMod1Mask}},
+        {"Shift+Cmd+]", {"bracketright", kShiftMask | kMod4Mask}},
+        {"ctrl+\xC3\xA9", {"eacute", kControlMask}},
+        {"ctrl+\xC3\xBC", {"udiaeresis", kControlMask}},
+    };
+    ASSERT_FALSE(keyboard_maps(*s_session, "udiaeresis"));
+    constexpr int kRounds = 3;
+    std::mutex failures_mutex;
+    std::vector<std::string> failures;
+    {
+        std::vector<std::jthread> senders;
+        for (const auto& c : concurrent) {
+            senders.emplace_back([&] {
+                for (int round = 0; round < kRounds; ++round) {
+                    if (auto sent = send_shortcut(*s_session, c.text); !sent) {
+                        std::lock_guard lock(failures_mutex);
+                        failures.push_back(c.text + ": " + sent.error().message);
+                    }
+                }
+            });
+        }
+    }
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    const std::size_t expected_count = std::size(concurrent) * kRounds;
+    ASSERT_TRUE(client.wait_for([&](const auto&) { return typed_keys(client).size() >= expected_count; }))
+        << client.describe();
+    const auto typed = typed_keys(client);
+    EXPECT_EQ(typed.size(), expected_count) << client.describe();
+    for (const auto& c : concurrent) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(std::count(typed.begin(), typed.end(), c.expected), kRounds) << client.describe();
+    }
+    for (const char* borrowed : {"eacute", "udiaeresis"})
+        EXPECT_FALSE(keyboard_maps(*s_session, borrowed)) << borrowed << " stays on a spare key code";
 }
 
 TEST(ShellCommandAction, RunsTheTextInALoginShellAndWaitsForIt) {

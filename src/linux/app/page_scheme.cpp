@@ -83,14 +83,7 @@ void answer_request(WebKitURISchemeRequest* request, gpointer) {
 
 std::string page_url(const std::string& path) { return std::string(kPageOrigin) + "/" + path; }
 
-bool is_application_page(const char* uri) {
-    if (!uri)
-        return false;
-    const std::string_view text(uri);
-    const std::string_view origin(kPageOrigin);
-    return text.size() > origin.size() && text.substr(0, origin.size()) == origin &&
-           (text[origin.size()] == '/' || text[origin.size()] == '?' || text[origin.size()] == '#');
-}
+bool is_application_page(const char* uri) { return uri && commands::is_application_page(uri); }
 
 std::string page_content_security_policy() {
     std::string connect = "connect-src 'self'";

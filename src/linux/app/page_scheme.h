@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commands/page_call.h"
+
 #include <webkit2/webkit2.h>
 
 #include <string>
@@ -8,12 +10,13 @@ namespace vortixa::linux_app {
 
 /// The scheme and host every page of the application is served from: "vortixa://app/index.html".
 inline constexpr const char* kPageScheme = "vortixa";
-inline constexpr const char* kPageOrigin = "vortixa://app";
+using commands::kPageOrigin;
 
 /// The address of a page of the bundle, for example page_url("index.html").
 std::string page_url(const std::string& path);
 
-/// True when `uri` is a page of the application's own scheme and host (the only pages whose commands are run).
+/// True when `uri` is a page of the application's own scheme and host (the only pages whose commands are run);
+/// false for none.
 bool is_application_page(const char* uri);
 
 /// The content-security policy sent with every page: only the application's own origin, inline styles, images

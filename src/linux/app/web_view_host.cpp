@@ -1,5 +1,6 @@
 #include "linux/app/web_view_host.h"
 
+#include "commands/page_call.h"
 #include "linux/app/page_scheme.h"
 
 #include <cstdio>
@@ -207,41 +208,23 @@ void WebViewHost::handle_message(View& view, JSCValue* value, WebKitScriptMessag
     auto context = linux_backend::GObjectPtr<JSCContext>::retain(jsc_value_get_context(value));
     webkit_script_message_reply_ref(reply);
     auto finish = [context, reply](const CommandAnswer& answer) {
-        json::Json envelope = json::Json::object();
-        envelope["ok"] = answer.ok;
-        if (answer.ok)
-            envelope["value"] = answer.value;
-        else
-            envelope["error"] = answer.error;
-        auto text = linux_backend::GObjectPtr<JSCValue>::adopt(
-            jsc_value_new_string(context.get(), dump_json(envelope).c_str()));
+        const std::string reply_text = commands::encode_page_reply(answer.ok, answer.value, answer.error);
+        auto text = linux_backend::GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context.get(), reply_text.c_str()));
         webkit_script_message_reply_return_value(reply, text.get());
         webkit_script_message_reply_unref(reply);
     };
 
-    CommandRequest request;
-    request.window_label = view.label;
-    std::string problem;
     if (!jsc_value_is_string(value)) {
-        problem = "invalid command message";
-    } else {
-        std::unique_ptr<char, linux_backend::GFreeDeleter> text(jsc_value_to_string(value));
-        json::Json message = json::Json::parse(text.get(), nullptr, false);
-        if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
-            problem = "invalid command message";
-        } else {
-            request.command = message["command"].get<std::string>();
-            request.args = message.contains("args") ? message["args"] : json::Json::object();
-            if (request.args.is_null())
-                request.args = json::Json::object();
-            if (!request.args.is_object())
-                problem = "invalid args for command `" + request.command + "`: expected an object";
-        }
-    }
-    if (!problem.empty()) {
-        finish(CommandAnswer{false, {}, problem});
+        finish(CommandAnswer{false, {}, "invalid command message"});
         return;
     }
+    std::unique_ptr<char, linux_backend::GFreeDeleter> text(jsc_value_to_string(value));
+    auto call = commands::decode_page_call(text.get());
+    if (!call) {
+        finish(CommandAnswer{false, {}, call.error().message});
+        return;
+    }
+    CommandRequest request{view.label, std::move(call->command), std::move(call->args)};
 
     // The answer may come from a worker thread; the reply is only ever touched on the main thread.
     auto answered = std::make_shared<decltype(finish)>(std::move(finish));

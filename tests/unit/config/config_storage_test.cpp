@@ -4,11 +4,13 @@
 #include "config/default_presets.h"
 #include "config/normalization.h"
 #include "support/scoped_environment.h"
+#include "support/stroke_generators.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -17,6 +19,7 @@
 
 #include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -319,6 +322,184 @@ TEST_F(ConfigStorage, StartupFallsBackToDefaultsInMemoryWhenNothingCanBeWritten)
     EXPECT_EQ(answer, "Vortixa could not load config, using defaults: " + cause +
                           "\n|The configuration could not be loaded. Default settings are in use: " + cause);
     EXPECT_FALSE(fs::exists(path()));
+}
+
+fs::perms permissions_of(const fs::path& path) { return fs::symlink_status(path).permissions() & fs::perms::all; }
+
+// Dotfile managers keep "config.json" in a repository of their own and link it into the config folder. A save
+// writes the linked file in place and leaves the link as it was; the backup stays a plain file beside the link.
+TEST_F(ConfigStorage, SavesThroughASymbolicLinkAndKeepsIt) {
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path& link, const fs::path& target)> make_link;
+        bool target_exists;
+    };
+    const Case cases[] = {
+        {"absolute", [](const fs::path& link, const fs::path& target) { fs::create_symlink(target, link); }, true},
+        {"relative",
+         [](const fs::path& link, const fs::path& target) {
+             fs::create_symlink(fs::path("..") / target.parent_path().filename() / target.filename(), link);
+         },
+         true},
+        {"chain of two",
+         [](const fs::path& link, const fs::path& target) {
+             fs::create_symlink(target, target.parent_path() / "middle.json");
+             fs::create_symlink(target.parent_path() / "middle.json", link);
+         },
+         true},
+        {"target not yet there", [](const fs::path& link, const fs::path& target) { fs::create_symlink(target, link); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder temporary;
+        const fs::path dotfiles = temporary.path() / "dotfiles";
+        const fs::path target = dotfiles / "vortixa.json";
+        const fs::path link = temporary.path() / "Vortixa" / "config.json";
+        fs::create_directories(dotfiles);
+        fs::create_directories(link.parent_path());
+        AppConfig first = default_app_config(AppLanguage::En);
+        if (c.target_exists) {
+            write_bytes(target, config_text(first));
+            fs::permissions(target, fs::perms(0640));
+        }
+        c.make_link(link, target);
+        const fs::path link_text = fs::read_symlink(link);
+        const std::string first_bytes = c.target_exists ? read_bytes(target) : std::string();
+
+        AppConfig second = first;
+        second.bindings.pop_back();
+        ASSERT_EQ(error_of(save_config_to_path(second, link)), "saved");
+        AppConfig third = second;
+        third.trigger.minimum_distance = 20.0;
+        ASSERT_EQ(error_of(save_config_to_path(third, link)), "saved");
+
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), link_text);
+        EXPECT_EQ(*read_config_from_path(target), third);
+        EXPECT_EQ(permissions_of(target), fs::perms(c.target_exists ? 0640 : 0600));
+        const fs::path backup = path_with_suffix(link, ".bak");
+        EXPECT_FALSE(fs::is_symlink(backup));
+        EXPECT_EQ(*read_config_from_path(backup), second);
+        EXPECT_FALSE(fs::exists(path_with_suffix(target, ".tmp")));
+        EXPECT_FALSE(fs::exists(path_with_suffix(link, ".tmp")));
+        EXPECT_FALSE(fs::exists(path_with_suffix(target, ".bak")));
+        if (c.target_exists)
+            EXPECT_NE(read_bytes(target), first_bytes);
+    }
+}
+
+TEST_F(ConfigStorage, LinksThatLeadNowhereAreRefusedWithoutWriting) {
+    fs::create_directories(folder());
+    // A loop of links, and a link into a folder that does not exist.
+    fs::create_symlink(folder() / "loop.json", path());
+    fs::create_symlink(path(), folder() / "loop.json");
+    EXPECT_EQ(error_of(save_config_to_path(default_app_config(AppLanguage::En), path())),
+              "Could not follow config link " + path().string());
+    EXPECT_TRUE(fs::is_symlink(path()));
+
+    fs::remove(path());
+    const fs::path missing = m_temporary.path() / "missing" / "vortixa.json";
+    fs::create_symlink(missing, path());
+    EXPECT_EQ(error_of(save_config_to_path(default_app_config(AppLanguage::En), path())),
+              "Could not create temporary config " + path_with_suffix(missing, ".tmp").string());
+    EXPECT_TRUE(fs::is_symlink(path()));
+    EXPECT_FALSE(fs::exists(m_temporary.path() / "missing"));
+}
+
+TEST_F(ConfigStorage, StartupRestoresALinkedFileFromItsBackupThroughTheLink) {
+    AppConfig good = default_app_config(AppLanguage::En);
+    const fs::path target = m_temporary.path() / "dotfiles" / "vortixa.json";
+    fs::create_directories(target.parent_path());
+    fs::create_directories(folder());
+    write_bytes(target, "{\"language\": \"en\", \"trig");
+    fs::create_symlink(target, path());
+    write_bytes(backup(), config_text(good));
+    std::ostringstream errors;
+    StartupConfig loaded = load_config_at(path(), errors);
+    EXPECT_EQ(loaded.config, normalized(good));
+    EXPECT_EQ(loaded.warning, "The configuration file was damaged and restored from the latest backup.");
+    EXPECT_TRUE(fs::is_symlink(path()));
+    EXPECT_EQ(*read_config_from_path(target), normalized(good));
+    EXPECT_EQ(errors.str(), "");
+}
+
+// The folder holds shell commands and paths of the user's choosing: what the storage creates is the user's alone,
+// whatever the umask, and a backup or temporary file left with wider permissions is made private when reused.
+TEST_F(ConfigStorage, FilesAndFoldersItCreatesArePrivate) {
+    const mode_t previous_umask = ::umask(0);
+    const fs::path deep = m_temporary.path() / "home" / ".config" / "Vortixa" / "config.json";
+    AppConfig config = default_app_config(AppLanguage::En);
+    ASSERT_EQ(error_of(save_config_to_path(config, deep)), "saved");
+    write_bytes(path_with_suffix(deep, ".bak"), "old");
+    write_bytes(path_with_suffix(deep, ".tmp"), "stale");
+    fs::permissions(path_with_suffix(deep, ".bak"), fs::perms(0644));
+    fs::permissions(path_with_suffix(deep, ".tmp"), fs::perms(0666));
+    config.bindings.pop_back();
+    ASSERT_EQ(error_of(save_config_to_path(config, deep)), "saved");
+    ::umask(previous_umask);
+
+    for (const fs::path& created :
+         {m_temporary.path() / "home", m_temporary.path() / "home" / ".config", deep.parent_path()})
+        EXPECT_EQ(permissions_of(created), fs::perms(0700)) << created;
+    EXPECT_EQ(permissions_of(deep), fs::perms(0600));
+    EXPECT_EQ(permissions_of(path_with_suffix(deep, ".bak")), fs::perms(0600));
+}
+
+// Far more gestures, and far longer recordings, than anyone draws by hand still load as they were written, and a
+// start that finds nothing to normalize leaves the file alone.
+TEST_F(ConfigStorage, LargeConfigurationsLoadAsWrittenAndStayUntouched) {
+    AppConfig large = default_app_config(AppLanguage::En);
+    for (auto& binding : vortixa::testing::many_bindings(1000, 3))
+        large.bindings.push_back(std::move(binding));
+    vortixa::testing::Stroke long_recording;
+    for (int i = 0; i < 100000; ++i)
+        long_recording.push_back({i * 0.01, 200.0 + 150.0 * std::sin(i / 3000.0)});
+    large.bindings[3] = vortixa::testing::binding_for("long-recording", long_recording);
+    normalize_defaults(large);
+    ASSERT_EQ(error_of(save_config_to_path(large, path())), "saved");
+    const std::string bytes = read_bytes(path());
+
+    std::ostringstream errors;
+    StartupConfig loaded = load_config_at(path(), errors);
+    EXPECT_EQ(loaded.warning, std::nullopt);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_TRUE(loaded.config == large);
+    EXPECT_EQ(loaded.config.bindings[3].symbol_template->raw_points.size(), 100000u);
+    EXPECT_TRUE(read_bytes(path()) == bytes);
+    EXPECT_FALSE(fs::exists(backup()));
+}
+
+// A file too large to load is never read, and neither the backup nor the defaults replace it: the defaults are used
+// in memory, and saves refuse until the user has dealt with the file. A sparse file has the size without the cost.
+TEST_F(ConfigStorage, AFileTooLargeToLoadIsLeftAsItIs) {
+    fs::create_directories(folder());
+    const std::string good_backup = config_text(default_app_config(AppLanguage::Zh));
+    write_bytes(backup(), good_backup);
+    const std::string head = "{\"language\": \"en\"";
+    write_bytes(path(), head);
+    fs::resize_file(path(), kConfigSizeLimitBytes + 1);
+    const std::string refusal = "Config file at " + path().string() + " is larger than 64 MiB and is left as it is";
+
+    std::ostringstream errors;
+    StartupConfig loaded = load_config_at(path(), errors);
+    EXPECT_EQ(loaded.config.bindings.size(), 3u);
+    EXPECT_EQ(loaded.warning, "The configuration could not be loaded. Default settings are in use: " + refusal);
+    EXPECT_EQ(errors.str(), "Vortixa could not load config, using defaults: " + refusal + "\n");
+    EXPECT_EQ(error_of(save_config_to_path(loaded.config, path())), refusal);
+    EXPECT_EQ(read_config_from_path(path()).error().message, refusal);
+
+    EXPECT_EQ(fs::file_size(path()), kConfigSizeLimitBytes + 1);
+    std::ifstream start(path(), std::ios::binary);
+    std::string head_now(head.size(), '\0');
+    start.read(head_now.data(), static_cast<std::streamsize>(head_now.size()));
+    EXPECT_EQ(head_now, head);
+    EXPECT_EQ(read_bytes(backup()), good_backup);
+    EXPECT_FALSE(fs::exists(tmp()));
+
+    // At the limit itself the file is read (and here found damaged).
+    fs::resize_file(path(), kConfigSizeLimitBytes);
+    EXPECT_EQ(read_config_from_path(path()).error().message, "Could not parse config file at " + path().string());
 }
 
 // A process killed at any moment of a save leaves "config.json" holding one complete configuration: one that was

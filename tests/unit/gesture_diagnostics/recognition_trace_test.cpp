@@ -204,5 +204,33 @@ TEST(TraceWriter, DropsTracesWhileTheQueueIsFull) {
     EXPECT_LE(count, TRACE_QUEUE_CAPACITY + 1);  // the one being written when the queue filled, if any
 }
 
+// A storm of recognitions of very long strokes (a stuck button, a runaway script) writes whole lines only and
+// never lets either trace generation grow past the rotation limit.
+TEST(TraceWriter, AStormOfLongStrokesKeepsBothFilesWithinTheLimit) {
+    TemporaryDirectory dir;
+    testing::Stroke long_stroke;
+    for (int i = 0; i < 20000; ++i)
+        long_stroke.push_back({i * 0.37, std::sin(i / 40.0) * 300.0});
+    // Each line holds TRACE_POINT_CAP points (about 150 KB), so a few dozen lines pass the limit. Each writer's
+    // queue is filled to capacity and drained when the writer closes, so none is dropped and the files turn over.
+    for (int round = 0; round < 5; ++round) {
+        TraceWriter writer([&] { return std::optional(dir.path() / "config.json"); });
+        for (std::size_t i = 0; i < TRACE_QUEUE_CAPACITY; ++i)
+            writer.record(long_stroke, accepted_result(), std::chrono::microseconds(i));
+    }
+    std::size_t lines = 0;
+    for (const auto& file : {dir.path() / TRACE_FILE_NAME, previous_trace_path(dir.path() / TRACE_FILE_NAME)}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_LE(fs::file_size(file), TRACE_ROTATION_LIMIT);
+        for (const auto& line : lines_of(read_file(file))) {
+            ASSERT_TRUE(nlohmann::json::accept(line));
+            EXPECT_EQ(nlohmann::json::parse(line)["points"].size(), TRACE_POINT_CAP);
+            ++lines;
+        }
+    }
+    EXPECT_GT(lines, 0u);
+}
+
 }  // namespace
 }  // namespace vortixa::gesture_diagnostics

@@ -55,11 +55,16 @@ TEST_F(DebugLogTest, CreatesTheFileAndWritesTimeStampedLines) {
     EXPECT_GT(std::stoll(match[1]), now_ms - 60'000);
 }
 
-TEST_F(DebugLogTest, NewFileAllowsEveryoneToReadAndWriteBeforeTheUmask) {
+TEST_F(DebugLogTest, FileIsPrivateWhateverTheUmaskAndWhenEmptied) {
     const mode_t previous = ::umask(0);
     append_debug_log_line(file, "line");
     ::umask(previous);
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0666));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0600));
+
+    fill(kDebugLogLimitBytes + 1);
+    fs::permissions(file, fs::perms(0644));
+    append_debug_log_line(file, "fresh");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0600));
 }
 
 TEST_F(DebugLogTest, FileAtTheLimitIsAppendedToAndOneByteMoreIsEmptiedFirst) {
