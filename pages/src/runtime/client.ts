@@ -4,8 +4,12 @@ import { native_bridge, type VortixaBridge } from './bridge';
 import type { NativeClient } from './native-client';
 import { create_preview_client } from './preview-client';
 
+/// The native commands, as listed in commands.json, which the native side's tests and the page tests' stub read too:
+/// calling a command that is not listed fails the type check.
+export type CommandName = keyof (typeof import('./commands.json'))['commands'];
+
 /// Bridges reject with a string; a rejection of another shape is turned into its text so that callers can show it.
-async function call<T>(bridge: VortixaBridge, command: string, args: Record<string, unknown> = {}): Promise<T> {
+async function call<T>(bridge: VortixaBridge, command: CommandName, args: Record<string, unknown> = {}): Promise<T> {
   try {
     return (await bridge.invoke(command, args)) as T;
   } catch (error) {
@@ -14,7 +18,7 @@ async function call<T>(bridge: VortixaBridge, command: string, args: Record<stri
 }
 
 export function create_native_client(bridge: VortixaBridge): NativeClient {
-  const nothing = async (command: string, args?: Record<string, unknown>) => {
+  const nothing = async (command: CommandName, args?: Record<string, unknown>) => {
     await call<unknown>(bridge, command, args);
   };
   return {

@@ -1,15 +1,16 @@
 #include "linux/app/application.h"
 
-#include "commands/action_commands.h"
-#include "commands/all_commands.h"
 #include "config/config_storage.h"
 #include "linux/action_services.h"
 #include "linux/app/app_windows.h"
 #include "linux/app/autostart_entry.h"
-#include "linux/app/desktop_commands.h"
 #include "linux/app/gdk_displays.h"
+#include "linux/app/gio_desktop_entries.h"
 #include "linux/app/glib_main_thread.h"
+#include "linux/app/gtk_pickers.h"
 #include "linux/app/page_command_runner.h"
+#include "linux/app/page_commands.h"
+#include "linux/app/theme_icon_renderer.h"
 #include "linux/app/tray_icon.h"
 #include "linux/app/web_view_host.h"
 #include "linux/frontmost_application_tracker.h"
@@ -112,6 +113,8 @@ public:
     /// Stops what runs on other threads before the main loop's objects go away.
     void shut_down() {
         m_main_thread->close();
+        if (m_pickers)
+            m_pickers->close();  // answers the commands still waiting for a dialog
         m_pipeline.reset();
         m_runner.reset();
     }
@@ -140,6 +143,8 @@ private:
     std::shared_ptr<linux_backend::X11ClickReplayer> m_click_replayer;
     std::unique_ptr<linux_backend::X11MouseListener> m_listener;
     std::unique_ptr<pipeline::GesturePipeline> m_pipeline;
+    std::unique_ptr<CatalogWatch> m_catalog_watch;
+    std::shared_ptr<GtkPickers> m_pickers;
     std::unique_ptr<PageCommandRunner> m_runner;
 };
 
@@ -199,13 +204,19 @@ void Desktop::setup(GtkApplication* application) {
     if (frame)
         m_overlay->origin().set({frame->x, frame->y});
 
+    // The application catalogue, kept current from GIO's application monitor, and the picker dialogs.
+    auto icons = std::make_shared<ThemeIconRenderer>(ThemeIconRenderer::current_theme_name());
+    auto catalog = std::make_shared<platform::ApplicationCatalog>(std::make_shared<GioDesktopEntries>(icons));
+    m_catalog_watch = std::make_unique<CatalogWatch>(catalog, icons);
+    m_pickers =
+        std::make_shared<GtkPickers>(m_main_thread, [window = m_main_window.get()] { return window->window(); });
+
     // The commands: the portable bodies and the desktop's own, run on their thread classes.
-    commands::register_all_commands(m_registry,
-                                    commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows});
     auto autostart = AutostartEntry::for_current_user(VORTIXA_APP_ID);
-    register_desktop_commands(m_registry, *m_overlay, autostart);
     const auto action_services = linux_backend::make_action_services();
-    commands::register_action_commands(m_registry, action_services);
+    register_page_commands(
+        m_registry, PageCommandServices{commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows},
+                                        *m_overlay, autostart, action_services, catalog, m_pickers});
     m_runner = std::make_unique<PageCommandRunner>(m_registry);
 
     // 8. The appearance of every window.

@@ -1,9 +1,44 @@
-import { useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { filter_applications } from '../../lib/binding-list';
 import type { InstalledApplication } from '../../runtime/types';
 import { Dialog } from '../../ui/Dialog';
 import { Icon } from '../../ui/Icon';
 import { use_settings } from './context';
+
+/// One application of the grid. Its icon is asked for once the tile scrolls into view: rendering the icons of every
+/// installed application up front would keep the picker waiting.
+function AppTile({ app, selected, onChoose }: { app: InstalledApplication; selected: boolean; onChoose: (app: InstalledApplication) => void }) {
+  const { application_icon, request_icon } = use_settings();
+  const tile = useRef<HTMLButtonElement>(null);
+  const icon = app.iconDataUrl ?? application_icon(app.path);
+  useEffect(() => {
+    const element = tile.current;
+    if (icon || !element) return;
+    const observer = new IntersectionObserver((entries) => {
+      if (!entries.some((entry) => entry.isIntersecting)) return;
+      observer.disconnect();
+      request_icon(app.path);
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [app.path, icon === null]);
+  return (
+    <li role="presentation">
+      <button
+        ref={tile}
+        type="button"
+        role="option"
+        aria-selected={selected}
+        class={`app-tile${selected ? ' selected' : ''}`}
+        title={app.path}
+        onClick={() => onChoose(app)}
+      >
+        {icon ? <img src={icon} alt="" class="app-tile-icon" /> : <Icon name="apps-line" class="app-tile-icon generic" />}
+        <span class="app-tile-name">{app.name}</span>
+      </button>
+    </li>
+  );
+}
 
 export function AppPicker({
   applications,
@@ -20,7 +55,7 @@ export function AppPicker({
   onChoose: (app: InstalledApplication) => void;
   onClose: () => void;
 }) {
-  const { t, application_icon } = use_settings();
+  const { t } = use_settings();
   const [search, set_search] = useState('');
   const shown = filter_applications(applications, search);
   return (
@@ -52,25 +87,9 @@ export function AppPicker({
           <p class="picker-status">{t('appPickerEmpty')}</p>
         ) : (
           <ul class="app-grid" role="listbox" aria-label={t('appPickerTitle')}>
-            {shown.map((app) => {
-              const icon = app.iconDataUrl ?? application_icon(app.path);
-              const selected = app.path === selected_path;
-              return (
-                <li key={app.path} role="presentation">
-                  <button
-                    type="button"
-                    role="option"
-                    aria-selected={selected}
-                    class={`app-tile${selected ? ' selected' : ''}`}
-                    title={app.path}
-                    onClick={() => onChoose(app)}
-                  >
-                    {icon ? <img src={icon} alt="" class="app-tile-icon" /> : <Icon name="apps-line" class="app-tile-icon generic" />}
-                    <span class="app-tile-name">{app.name}</span>
-                  </button>
-                </li>
-              );
-            })}
+            {shown.map((app) => (
+              <AppTile key={app.path} app={app} selected={app.path === selected_path} onChoose={onChoose} />
+            ))}
           </ul>
         )}
       </div>

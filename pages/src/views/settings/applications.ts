@@ -17,15 +17,17 @@ export function use_applications(native: NativeClient) {
   const [icons, set_icons] = useState<Record<string, string>>({});
   const [picker, set_picker] = useState<PickerRequest | null>(null);
   const requested_icons = useRef(new Set<string>());
-  const requested = useRef(false);
+  // "idle" until the first request, "loading" while one is on its way, "loaded" once a list has arrived.
+  const catalogue = useRef<'idle' | 'loading' | 'loaded'>('idle');
 
-  const load = () => {
-    if (requested.current) return;
-    requested.current = true;
-    set_status({ loading: true, error: '' });
+  const request_list = (shown_while_loading: boolean) => {
+    const previous = catalogue.current;
+    catalogue.current = 'loading';
+    if (shown_while_loading) set_status({ loading: true, error: '' });
     native
       .listApplications()
       .then((list) => {
+        catalogue.current = 'loaded';
         set_applications(list);
         set_icons((cache) => {
           const next = { ...cache };
@@ -35,10 +37,21 @@ export function use_applications(native: NativeClient) {
         set_status({ loading: false, error: '' });
       })
       .catch((error) => {
-        // A failed load may be retried the next time the picker opens.
-        requested.current = false;
-        set_status({ loading: false, error: error_text(error) });
+        // A failed load may be retried the next time the picker opens; a failed refresh keeps the list it had.
+        catalogue.current = previous === 'loaded' ? 'loaded' : 'idle';
+        if (previous !== 'loaded') set_status({ loading: false, error: error_text(error) });
       });
+  };
+
+  /// Loads the catalogue once, for names and icons.
+  const load = () => {
+    if (catalogue.current === 'idle') request_list(true);
+  };
+  /// Before the picker shows: the first load, or a refresh (applications may have been installed or removed since)
+  /// while the picker shows the list it has.
+  const refresh = () => {
+    if (catalogue.current === 'idle') request_list(true);
+    else if (catalogue.current === 'loaded') request_list(false);
   };
 
   return {
@@ -62,7 +75,7 @@ export function use_applications(native: NativeClient) {
     /// Opens the picker; resolves with the chosen application, or null when it is closed.
     pick: (mode: 'action' | 'exclusion', selected_path = '') =>
       new Promise<InstalledApplication | null>((resolve) => {
-        load();
+        refresh();
         set_picker({
           mode,
           selected_path,

@@ -1,6 +1,10 @@
 // A test implementation of the native side: answers the page commands from a real configuration file with
-// the desktop application's results and error texts, and records every call.
+// the desktop application's results and error texts, and records every call. It answers exactly the commands of
+// src/runtime/commands.json, the list the native side's tests hold the program to, so that it cannot answer a
+// command the program lacks.
 import { readFileSync } from 'node:fs';
+import COMMAND_LIST from '../../../src/runtime/commands.json';
+import type { CommandName } from '../../../src/runtime/client';
 import { estimate_conflict, estimate_test, prepare_stroke } from '../../../src/runtime/conflict-estimate';
 import { path_length } from '../../../src/runtime/stroke-geometry';
 import type {
@@ -23,6 +27,8 @@ export interface Call {
 
 export type Answer = { ok: true; value: unknown } | { ok: false; error: string };
 type Handler = (args: Record<string, unknown>) => unknown | Promise<unknown>;
+
+const LISTED = new Set<string>(Object.keys(COMMAND_LIST.commands));
 
 /// Thrown by a handler to answer the page with an error text, as a native command does.
 export class CommandError extends Error {}
@@ -96,7 +102,7 @@ export class NativeStub {
   }
 
   /// Replaces the answer of one command (an error, a delay, a different value).
-  override(command: string, handler: Handler): void {
+  override(command: CommandName, handler: Handler): void {
     this.overrides.set(command, handler);
   }
 
@@ -107,8 +113,8 @@ export class NativeStub {
   async handle(command: string, args: Record<string, unknown>): Promise<Answer> {
     this.calls.push({ command, args: copy(args ?? {}) });
     try {
-      const handler = this.overrides.get(command) ?? this.handlers[command];
-      if (!handler) throw new CommandError(`command ${command} not found`);
+      if (!LISTED.has(command)) throw new CommandError(`command ${command} not found`);
+      const handler = this.overrides.get(command) ?? this.handlers[command as CommandName];
       const value = await handler(args ?? {});
       return { ok: true, value: value === undefined ? null : copy(value) };
     } catch (error) {
@@ -121,7 +127,12 @@ export class NativeStub {
     return args[key] as T;
   }
 
-  private readonly handlers: Record<string, Handler> = {
+  /// The commands this stub answers.
+  handled_commands(): string[] {
+    return Object.keys(this.handlers);
+  }
+
+  private readonly handlers: Record<CommandName, Handler> = {
     get_app_version: () => '1.0.0',
     get_config: () => this.config,
     take_startup_warning: () => {

@@ -1,0 +1,410 @@
+// The application catalogue and the pickers in the real program: vortixa runs on a fixture desktop (XDG_DATA_DIRS
+// with its own entries and hicolor icon theme, a user entry folder, XDG_CURRENT_DESKTOP and LANGUAGE set), and the
+// tests use the settings page and its bridge through the remote inspector, the GTK dialogs with xdotool, and
+// gestures drawn with XTest.
+#include "config/config_json.h"
+#include "config/default_presets.h"
+#include "harness/child_process.h"
+#include "harness/environment.h"
+#include "harness/run_until.h"
+#include "harness/strokes.h"
+#include "harness/test_client.h"
+#include "harness/vortixa_pages.h"
+#include "harness/vortixa_process.h"
+#include "harness/x_driver.h"
+#include "harness/x_session.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifndef VORTIXA_SCREENSHOT_DIR
+#error "VORTIXA_SCREENSHOT_DIR must name the folder for screenshots"
+#endif
+
+namespace vortixa::integration {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr const char* kSettings = "main";
+constexpr const char* kOverlay = "gesture-overlay";
+constexpr const char* kDesktopName = "VortixaTest";
+
+std::string js(const std::string& text) { return json(text).dump(); }
+
+void write_png(const fs::path& path, int size) {
+    fs::create_directories(path.parent_path());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size);
+    gdk_pixbuf_fill(pixbuf, 0x2563ebff);
+    ASSERT_TRUE(gdk_pixbuf_save(pixbuf, path.c_str(), "png", nullptr, nullptr)) << path;
+    g_object_unref(pixbuf);
+}
+
+std::string entry(const std::string& keys) { return "[Desktop Entry]\nType=Application\nExec=/bin/true\n" + keys; }
+
+/// Width and height of a "data:image/png;base64," URL's image; none when it is not one.
+std::optional<std::pair<int, int>> png_size(const json& value) {
+    const std::string prefix = "data:image/png;base64,";
+    if (!value.is_string() || value.get<std::string>().rfind(prefix, 0) != 0)
+        return std::nullopt;
+    gsize length = 0;
+    guchar* bytes = g_base64_decode(value.get<std::string>().c_str() + prefix.size(), &length);
+    std::optional<std::pair<int, int>> size;
+    const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (length >= 24 && std::equal(std::begin(signature), std::end(signature), bytes)) {
+        auto big_endian = [&](int at) {
+            return bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+        };
+        size = std::pair{big_endian(16), big_endian(20)};
+    }
+    g_free(bytes);
+    return size;
+}
+
+std::vector<std::string> names_of(const json& list) {
+    std::vector<std::string> names;
+    for (const auto& application : list)
+        names.push_back(application.value("name", ""));
+    return names;
+}
+
+class ApplicationCatalogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_session = std::make_unique<XSession>(); }
+    static void TearDownTestSuite() { s_session.reset(); }
+
+    void SetUp() override {
+        const fs::path system = m_share.path() / "applications";
+        const fs::path user = user_applications();
+        write_file(system / "vortixa-calculator.desktop",
+                   entry("Name=Calculator\nName[zh_CN]=计算器\nGenericName=Arithmetic\nIcon=vortixa-calculator\n"));
+        write_file(system / "vortixa-editor.desktop", entry("Name=System Editor\nIcon=vortixa-calculator\n"));
+        write_file(system / "vortixa-no-display.desktop", entry("Name=No Display\nNoDisplay=true\n"));
+        write_file(system / "vortixa-hidden.desktop", entry("Name=Hidden\nHidden=true\n"));
+        write_file(system / "vortixa-kde-only.desktop", entry("Name=KDE Only\nOnlyShowIn=KDE;\n"));
+        write_file(system / "vortixa-not-here.desktop",
+                   entry(std::string("Name=Not Here\nNotShowIn=") + kDesktopName + ";\n"));
+        write_file(system / "vortixa-here-only.desktop",
+                   entry(std::string("Name=Here Only\nIcon=vortixa-no-such-icon\nOnlyShowIn=") + kDesktopName + ";\n"));
+        write_file(system / "vortixa-broken.desktop", "this is not a desktop entry\n\x01\x02\n");
+        write_file(system / "vortixa-link.desktop",
+                   "[Desktop Entry]\nType=Link\nName=A Link\nURL=https://example.org\n");
+        write_file(system / "vortixa-no-type.desktop", "[Desktop Entry]\nName=No Type\nExec=/bin/true\n");
+        write_file(system / "vortixa-test-client.desktop",
+                   entry("Name=Test Client\nStartupWMClass=VortixaTestClient\n"));
+        write_file(user / "vortixa-notes.desktop", entry("Name=Notes\nIcon=vortixa-notes\n"));
+        write_file(user / "vortixa-editor.desktop", entry("Name=My Editor\n"));
+
+        const fs::path theme = m_share.path() / "icons" / "hicolor";
+        write_file(theme / "index.theme",
+                   "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,48x48/places,scalable/apps\n\n"
+                   "[48x48/apps]\nSize=48\nType=Threshold\n\n[48x48/places]\nSize=48\nType=Threshold\n\n"
+                   "[scalable/apps]\nSize=128\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+        write_file(theme / "scalable/apps/vortixa-calculator.svg",
+                   "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
+                   "<rect x='4' y='4' width='56' height='56' rx='12' fill='#10b981'/></svg>");
+        write_png(theme / "48x48/apps/vortixa-notes.png", 48);
+        write_png(theme / "48x48/places/folder.png", 48);
+    }
+
+    void TearDown() override {
+        if (m_vortixa)
+            expect_clean_stop(*m_vortixa);
+        m_vortixa.reset();
+    }
+
+    fs::path user_applications() const { return m_home.data_home() / "applications"; }
+    std::string system_entry(const std::string& file) const {
+        return (m_share.path() / "applications" / file).string();
+    }
+    std::string user_entry(const std::string& file) const { return (user_applications() / file).string(); }
+
+    /// Starts vortixa on the fixture desktop with `config` and connects to its settings and overlay pages.
+    void start(const config::AppConfig& config = config::default_app_config(config::AppLanguage::En)) {
+        auto text = config::write_app_config_text(config);
+        ASSERT_TRUE(text.has_value());
+        write_config(m_home, *text);
+        const int port = free_local_port();
+        ASSERT_GT(port, 0);
+        VortixaProcess::Options options;
+        options.environment = {{"WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:" + std::to_string(port)},
+                               {"XDG_DATA_DIRS", m_share.path().string()},
+                               {"XDG_CURRENT_DESKTOP", kDesktopName},
+                               {"LANGUAGE", "zh_CN"}};
+        m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
+        m_pages = std::make_unique<VortixaPages>(port);
+        ASSERT_TRUE(run_until(
+                        [&] {
+                            return !m_vortixa->running() || m_pages->connect({kSettings, kOverlay});
+                        },
+                        90s, 250ms) &&
+                    m_vortixa->running())
+            << m_vortixa->standard_error();
+    }
+
+    json list() {
+        const auto answer = m_pages->invoke(kSettings, "list_applications");
+        if (!answer || !answer->value("ok", false))
+            return answer ? *answer : json("no answer");
+        return answer->at("value");
+    }
+
+    json icon(const std::string& path) {
+        const auto answer = m_pages->invoke(kSettings, "get_application_icon", {{"path", path}});
+        return answer && answer->value("ok", false) ? answer->at("value") : json("no answer");
+    }
+
+    json config_value(const std::string& pointer) const {
+        const json config = json::parse(read_file(m_home.vortixa_dir() / "config.json"), nullptr, false);
+        return config.is_object() && config.contains(json::json_pointer(pointer))
+                   ? config.at(json::json_pointer(pointer))
+                   : json(nullptr);
+    }
+
+    bool act(const std::string& body) { return m_pages->act(kSettings, body); }
+    json read(const std::string& expression) { return m_pages->read(kSettings, expression); }
+
+    /// Runs xdotool on the test's X server.
+    void xdotool(std::vector<std::string> arguments) {
+        ChildOptions options;
+        options.argv = {"xdotool"};
+        options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+        options.environment = s_session->environment();
+        ChildProcess process(options);
+        ASSERT_TRUE(process.wait_for_exit(20s).has_value());
+    }
+
+    /// Waits until the dialog titled `title` is shown and holds the keyboard focus.
+    bool dialog_has_focus(XConnection& x, const std::string& title) {
+        return run_until(
+            [&] {
+                for (auto window : x.windows_named(title)) {
+                    if (x.window_state(window).mapped && x.input_focus() == window)
+                        return true;
+                }
+                return false;
+            },
+            30s, 50ms);
+    }
+
+    static std::unique_ptr<XSession> s_session;
+    TempHome m_home;
+    TempDir m_share{"vortixa-share"};
+    std::unique_ptr<VortixaProcess> m_vortixa;
+    std::unique_ptr<VortixaPages> m_pages;
+};
+
+std::unique_ptr<XSession> ApplicationCatalogTest::s_session;
+
+TEST_F(ApplicationCatalogTest, ListsWhatTheDesktopShowsInTheSessionLanguage) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const json expected = {
+        {{"name", "My Editor"},
+         {"aliases", {"vortixa-editor"}},
+         {"path", user_entry("vortixa-editor.desktop")},
+         {"source", "user"},
+         {"iconDataUrl", nullptr}},
+        {{"name", "Notes"},
+         {"aliases", {"vortixa-notes"}},
+         {"path", user_entry("vortixa-notes.desktop")},
+         {"source", "user"},
+         {"iconDataUrl", nullptr}},
+        {{"name", "Here Only"},
+         {"aliases", {"vortixa-here-only"}},
+         {"path", system_entry("vortixa-here-only.desktop")},
+         {"source", "system"},
+         {"iconDataUrl", nullptr}},
+        {{"name", "Test Client"},
+         {"aliases", {"vortixa-test-client"}},
+         {"path", system_entry("vortixa-test-client.desktop")},
+         {"source", "system"},
+         {"iconDataUrl", nullptr}},
+        {{"name", "计算器"},
+         {"aliases", {"vortixa-calculator", "Calculator", "Arithmetic"}},
+         {"path", system_entry("vortixa-calculator.desktop")},
+         {"source", "system"},
+         {"iconDataUrl", nullptr}},
+    };
+    EXPECT_EQ(list(), expected);
+
+    // Icons at 96 x 96 from the theme (an SVG, a 48-pixel PNG, a folder's icon), null where there is none.
+    struct IconCase {
+        std::string path;
+        bool has_icon;
+    };
+    const std::vector<IconCase> icons = {
+        {system_entry("vortixa-calculator.desktop"), true},
+        {user_entry("vortixa-notes.desktop"), true},
+        {m_share.path().string(), true},
+        {system_entry("vortixa-here-only.desktop"), false},    // its icon is not in the theme
+        {system_entry("vortixa-test-client.desktop"), false},  // no Icon key
+        {system_entry("vortixa-broken.desktop"), false},
+        {system_entry("vortixa-gone.desktop"), false},
+        {"relative/vortixa-notes.desktop", false},
+    };
+    for (const auto& c : icons) {
+        SCOPED_TRACE(c.path);
+        const json answer = icon(c.path);
+        if (c.has_icon)
+            EXPECT_EQ(png_size(answer), (std::pair{96, 96})) << answer.dump().substr(0, 80);
+        else
+            EXPECT_EQ(answer, json(nullptr));
+    }
+    // Once rendered, the list carries the icon.
+    const json listed = list();
+    ASSERT_EQ(listed.size(), expected.size()) << listed;
+    EXPECT_EQ(listed[4]["iconDataUrl"], icon(system_entry("vortixa-calculator.desktop")));
+    EXPECT_EQ(listed[1]["iconDataUrl"], icon(user_entry("vortixa-notes.desktop")));
+
+    // Entries installed and removed while vortixa runs show in the next list.
+    write_file(user_applications() / "vortixa-later.desktop", entry("Name=Later\n"));
+    EXPECT_TRUE(run_until([&] { return names_of(list()).size() == expected.size() + 1; }, 30s, 200ms)) << list().dump();
+    EXPECT_EQ(names_of(list()),
+              (std::vector<std::string>{"Later", "My Editor", "Notes", "Here Only", "Test Client", "计算器"}));
+    fs::remove(user_applications() / "vortixa-editor.desktop");
+    EXPECT_TRUE(run_until(
+        [&] {
+            const auto names = names_of(list());
+            return std::find(names.begin(), names.end(), "System Editor") != names.end();
+        },
+        30s, 200ms))
+        << "the system's entry shows again once the user's is gone: " << list().dump();
+}
+
+TEST_F(ApplicationCatalogTest, TheHudShowsTheIconOfTheApplicationAGestureOpens) {
+    auto config = config::default_app_config(config::AppLanguage::En);
+    const auto v_gesture = static_cast<size_t>(config::Preset::VGesture);
+    config.bindings[v_gesture].action = {actions::ActionType::OpenApplication,
+                                         system_entry("vortixa-calculator.desktop")};
+    ASSERT_NO_FATAL_FAILURE(start(config));
+    // The card's image is there only for the HUD's short life: the overlay page records it when it has loaded.
+    ASSERT_TRUE(m_pages->act(kOverlay, R"JS(
+        window.__hud_icons__ = [];
+        new MutationObserver(() => {
+          const image = document.querySelector('.hud-action-image');
+          if (image && image.complete && image.naturalWidth > 0 && image.style.display !== 'none')
+            window.__hud_icons__.push([image.src.slice(0, 22), image.naturalWidth, image.naturalHeight]);
+        }).observe(document.body, { subtree: true, childList: true, attributes: true });
+        return true;)JS"));
+
+    XConnection x(s_session->display());
+    TestClient client(*s_session);
+    ASSERT_TRUE(wait_until_listening(*m_vortixa, x, {150, 450})) << m_vortixa->standard_error();
+    x.draw(3, preset_stroke(config::Preset::VGesture));
+    EXPECT_TRUE(run_until([&] { return !m_pages->read(kOverlay, "window.__hud_icons__").empty(); }, 20s, 20ms))
+        << m_vortixa->standard_error();
+    EXPECT_EQ(m_pages->read(kOverlay, "window.__hud_icons__[0]"), json({"data:image/png;base64,", 96, 96}));
+}
+
+TEST_F(ApplicationCatalogTest, FilePickerAnswersWhatIsTypedIntoItsDialog) {
+    const fs::path documents = m_home.home() / "documents";
+    write_file(documents / "report.txt", "report\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(
+        run_until([&] { return act("return press(by_text(document, 'button', 'New Gesture'));"); }, 60s, 100ms));
+    ASSERT_TRUE(run_until(
+        [&] { return act("return press(by_text(document, '[role=\"radio\"]', 'Open File/Folder'));"); }, 20s, 100ms));
+    XConnection x(s_session->display());
+    const auto path_field = [&] { return read("document.querySelector('.path-row input')?.value ?? null"); };
+
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> keys;  ///< xdotool commands once the dialog has the focus
+        json expected;                               ///< the path field afterwards
+    };
+    const std::vector<Case> cases = {
+        {"a file typed and confirmed with Return",
+         {{"key", "ctrl+l"}, {"type", "--delay", "30", (documents / "report.txt").string()}, {"key", "Return"}},
+         (documents / "report.txt").string()},
+        {"cancelled with Escape: the field keeps its path", {{"key", "Escape"}}, (documents / "report.txt").string()},
+        {"a folder: entered with Return, then chosen with Select Folder",
+         {{"key", "ctrl+l"}, {"type", "--delay", "30", documents.string() + "/"}, {"key", "Return"}, {"key", "alt+f"}},
+         documents.string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(act("return press(by_text(document, 'button', 'Select Path...'));"));
+        ASSERT_TRUE(dialog_has_focus(x, "Choose a file or folder")) << m_vortixa->standard_error();
+        for (const auto& command : c.keys)
+            ASSERT_NO_FATAL_FAILURE(xdotool(command));
+        EXPECT_TRUE(run_until([&] { return x.windows_named("Choose a file or folder").empty(); }, 20s, 50ms))
+            << "the dialog closed";
+        EXPECT_TRUE(run_until([&] { return path_field() == c.expected; }, 20s, 50ms)) << path_field();
+    }
+    EXPECT_EQ(read("[...document.querySelectorAll('[role=\"alert\"]')].map((e) => e.textContent).join(' ')"), "");
+}
+
+TEST_F(ApplicationCatalogTest, AnApplicationExcludedInThePageIsSavedAndIgnoresGestures) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(run_until([&] { return act("return press(by_text(document, 'button', 'Settings'));"); }, 60s, 100ms));
+    ASSERT_TRUE(
+        run_until([&] { return act("return press(by_text(document, 'button', 'Add Application'));"); }, 30s, 100ms));
+    const std::string tile = "by_text(document.querySelector('.app-picker'), '[role=\"option\"]', 'Test Client')";
+    ASSERT_TRUE(run_until([&] { return act("return !!" + tile + ";"); }, 30s, 100ms));
+    // The tiles in view ask for their icons; the picker is saved as a user sees it once they have come.
+    EXPECT_TRUE(run_until(
+        [&] {
+            return act(
+                "return [...document.querySelectorAll('.app-picker img.app-tile-icon')]"
+                ".filter((image) => image.complete && image.naturalWidth === 96).length === 2;");
+        },
+        30s, 100ms));
+    fs::create_directories(VORTIXA_SCREENSHOT_DIR);
+    ChildOptions screenshot;
+    screenshot.argv = {"import", "-window", "root", std::string(VORTIXA_SCREENSHOT_DIR) + "/app-picker.png"};
+    screenshot.environment = s_session->environment();
+    EXPECT_EQ(ChildProcess(screenshot).wait_for_exit(30s), std::optional<int>(0));
+
+    ASSERT_TRUE(act("return press(" + tile + ");"));
+    const json excluded = {system_entry("vortixa-test-client.desktop")};
+    EXPECT_TRUE(
+        run_until([&] { return config_value("/inputControl/excludedApplicationPaths") == excluded; }, 20s, 50ms))
+        << read_file(m_home.vortixa_dir() / "config.json");
+    EXPECT_TRUE(run_until(
+        [&] { return read("document.querySelector('.excluded-name')?.textContent ?? null") == "Test Client"; }, 20s,
+        50ms));
+
+    // A press over the excluded application's window reaches it untouched.
+    XConnection x(s_session->display());
+    TestClient client(*s_session);
+    const auto blocked = [&] {
+        const auto lines = m_vortixa->debug_messages();
+        return std::count(lines.begin(), lines.end(), "input-blocked:paused-excluded-or-editing");
+    };
+    ASSERT_TRUE(run_until(
+        [&] {
+            x.draw(3, {{320, 300}});
+            return run_until([&] { return blocked() > 0; }, 300ms);
+        },
+        20s))
+        << m_vortixa->standard_error();
+    ASSERT_TRUE(client.wait_for_quiet());
+    client.clear();
+    const auto blocked_before = blocked();
+    x.draw(3, preset_stroke(config::Preset::VGesture));
+    EXPECT_TRUE(run_until([&] { return blocked() > blocked_before; }, 10s));
+    EXPECT_TRUE(client.wait_for([](const auto& events) { return events.size() >= 2; })) << client.describe();
+    EXPECT_TRUE(m_vortixa->recognition_traces().empty());
+
+    // Removed from the list in the page, the application takes gestures again.
+    ASSERT_TRUE(act("return press(by_name('button', 'Remove Test Client'));"));
+    EXPECT_TRUE(
+        run_until([&] { return config_value("/inputControl/excludedApplicationPaths") == json::array(); }, 20s, 50ms));
+    x.draw(3, preset_stroke(config::Preset::VGesture));
+    EXPECT_TRUE(run_until([&] { return m_vortixa->recognition_traces().size() == 1; }, 20s))
+        << m_vortixa->standard_error();
+}
+
+}  // namespace
+}  // namespace vortixa::integration
