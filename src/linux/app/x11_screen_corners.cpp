@@ -98,7 +98,7 @@ Result<screen_corners::CornerWindowId> X11CornerWindows::create_corner_window(co
         std::vector<XRectangle> rows;
         for (const auto& row : piece.mask)
             rows.push_back({short(row.x), short(row.y), (unsigned short)(row.width), (unsigned short)(row.height)});
-        XShapeCombineRectangles(x, window, ShapeBounding, 0, 0, rows.data(), int(rows.size()), ShapeSet, YXBanded);
+        XShapeCombineRectangles(x, window, ShapeBounding, 0, 0, rows.data(), int(rows.size()), ShapeSet, Unsorted);
         XShapeCombineRectangles(x, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
         XStoreName(x, window, kWindowName);
         XClassHint class_hint{const_cast<char*>("vortixa-screen-corner"), const_cast<char*>("Vortixa")};
