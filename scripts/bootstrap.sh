@@ -11,7 +11,7 @@ debian_packages=(
   libx11-dev libxi-dev libxtst-dev libxinerama-dev libxext-dev libxrandr-dev nlohmann-json3-dev uuid-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb openbox xdotool x11-utils x11-xserver-utils xauth dbus dbus-x11 imagemagick
+  xvfb openbox xdotool xclip x11-utils x11-xserver-utils xauth dbus dbus-x11 imagemagick
   # pages
   nodejs npm chromium fonts-noto-cjk
   # installation and the Debian package: the icon renderer, the validators, cpack's helpers and lintian

@@ -4,6 +4,7 @@
 #include "common/result.h"
 #include "config/app_config.h"
 #include "input/input_snapshot.h"
+#include "screen_corners/screen_corners_service.h"
 #include "tool_shortcuts/shortcut_registry.h"
 
 #include <atomic>
@@ -26,7 +27,7 @@ enum class ConfigChange {
 
 /// The process-wide state, created once at start-up and shared (`std::shared_ptr<AppState>`) with every thread
 /// and closure that needs it. Each field has its own lock or is atomic; take them one at a time, and copy values
-/// out before slow work. The only nesting allowed is `tool_shortcuts` before `config`.
+/// out before slow work. The only nesting allowed is `tool_shortcuts` or `screen_corners` before `config`.
 class AppState {
 public:
     AppState(config::AppConfig initial, std::optional<std::string> startup_warning, ConfigSaver save_config);
@@ -48,6 +49,8 @@ public:
     std::atomic<bool> gesture_editing{false};
     /// The registry of global tool shortcuts; empty until setup has created it.
     Guarded<std::optional<tool_shortcuts::ShortcutRegistry>> tool_shortcuts;
+    /// The screen-corner windows; empty until setup has created the service.
+    Guarded<std::optional<screen_corners::ScreenCornersService>> screen_corners;
 
     /// The one way to change the configuration: takes the lock, runs `change` (which checks, changes and
     /// normalizes where its command requires; an error from it is answered and must leave the configuration as

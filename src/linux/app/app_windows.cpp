@@ -136,4 +136,9 @@ void DesktopWindowsGtk::apply_appearance(config::AppearancePreference appearance
         apply_window_theme(m_toolbar.window()->window(), appearance);
 }
 
+void DesktopWindowsGtk::apply_scratchpad_title(config::AppLanguage language) {
+    if (m_scratchpad)
+        scratchpad_window::apply_localized_title(*m_scratchpad, language);
+}
+
 }  // namespace vortixa::linux_app

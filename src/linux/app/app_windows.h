@@ -4,6 +4,7 @@
 #include "linux/app/web_window.h"
 #include "overlay/drawing_toolbar.h"
 #include "overlay/overlay_services.h"
+#include "scratchpad_window/scratchpad.h"
 #include "shell/desktop_windows.h"
 
 #include <atomic>
@@ -79,15 +80,17 @@ public:
     DesktopWindowsGtk(MainWindow& main, OverlayWindowGtk* overlay, ToolbarWindow& toolbar)
         : m_main(main), m_overlay(overlay), m_toolbar(toolbar) {}
     void set_overlay(OverlayWindowGtk* overlay) { m_overlay = overlay; }
+    void set_scratchpad(scratchpad_window::ScratchpadHost* scratchpad) { m_scratchpad = scratchpad; }
 
     void reveal_main_window() override { m_main.reveal(); }
     void apply_appearance(config::AppearancePreference appearance) override;
-    void apply_scratchpad_title(config::AppLanguage) override {}  // no scratchpad window exists on this backend
+    void apply_scratchpad_title(config::AppLanguage language) override;
 
 private:
     MainWindow& m_main;
     OverlayWindowGtk* m_overlay;
     ToolbarWindow& m_toolbar;
+    scratchpad_window::ScratchpadHost* m_scratchpad = nullptr;
 };
 
 }  // namespace vortixa::linux_app

@@ -1,5 +1,10 @@
 #include "linux/app/application.h"
 
+#include "commands/action_commands.h"
+#include "commands/all_commands.h"
+#include "commands/desktop_tool_commands.h"
+#include "commands/scratchpad_shortcut.h"
+#include "commands/screen_corner_commands.h"
 #include "config/config_storage.h"
 #include "linux/action_services.h"
 #include "linux/app/app_windows.h"
@@ -8,11 +13,14 @@
 #include "linux/app/gio_desktop_entries.h"
 #include "linux/app/glib_main_thread.h"
 #include "linux/app/gtk_pickers.h"
+#include "linux/app/keybinder_shortcut_registrar.h"
 #include "linux/app/page_command_runner.h"
 #include "linux/app/page_commands.h"
+#include "linux/app/scratchpad_window_gtk.h"
 #include "linux/app/theme_icon_renderer.h"
 #include "linux/app/tray_icon.h"
 #include "linux/app/web_view_host.h"
+#include "linux/app/x11_screen_corners.h"
 #include "linux/frontmost_application_tracker.h"
 #include "linux/gobject_ptr.h"
 #include "linux/x11_click_replayer.h"
@@ -20,6 +28,7 @@
 #include "linux/x11_synthetic_clicks.h"
 #include "overlay/overlay_controller.h"
 #include "pipeline/gesture_pipeline.h"
+#include "screen_corners/display_change_monitor.h"
 #include "shell/app_state.h"
 #include "shell/crash_logger.h"
 #include "shell/launch_checks.h"
@@ -115,12 +124,21 @@ public:
         m_main_thread->close();
         if (m_pickers)
             m_pickers->close();  // answers the commands still waiting for a dialog
+        m_display_monitor.reset();
         m_pipeline.reset();
         m_runner.reset();
+        // The commands hold the scratchpad window, which must go before the web context; the shortcut grabs and
+        // the corner windows are released while GDK is still up.
+        m_registry = commands::CommandRegistry();
+        if (auto shortcuts = m_state->tool_shortcuts.lock())
+            **shortcuts = std::nullopt;
+        if (auto corners = m_state->screen_corners.lock())
+            **corners = std::nullopt;
     }
 
 private:
     void on_tray_item(std::string_view id);
+    void open_scratchpad_from_shortcut();
 
     std::shared_ptr<shell::AppState> m_state;
     bool m_autostart_launch;
@@ -145,6 +163,9 @@ private:
     std::unique_ptr<pipeline::GesturePipeline> m_pipeline;
     std::unique_ptr<CatalogWatch> m_catalog_watch;
     std::shared_ptr<GtkPickers> m_pickers;
+    std::shared_ptr<ScratchpadWindowGtk> m_scratchpad;
+    std::shared_ptr<X11CornerWindows> m_corner_windows;
+    std::shared_ptr<screen_corners::DisplayChangeMonitor> m_display_monitor;
     std::unique_ptr<PageCommandRunner> m_runner;
 };
 
@@ -213,6 +234,13 @@ void Desktop::setup(GtkApplication* application) {
 
     // The commands: the portable bodies and the desktop's own, run on their thread classes.
     auto autostart = AutostartEntry::for_current_user(VORTIXA_APP_ID);
+    m_scratchpad = std::make_shared<ScratchpadWindowGtk>(*m_host, *m_events, m_displays);
+    m_windows->set_scratchpad(m_scratchpad.get());
+    commands::register_desktop_tool_commands(
+        m_registry, commands::DesktopToolServices{m_state, m_events, m_scratchpad, std::make_shared<GtkTextClipboard>(),
+                                                  [overlay = m_overlay.get()](std::string title) {
+                                                      overlay->show_success_hud(std::move(title));
+                                                  }});
     const auto action_services = linux_backend::make_action_services();
     register_page_commands(
         m_registry, PageCommandServices{commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows},
@@ -225,6 +253,10 @@ void Desktop::setup(GtkApplication* application) {
     // 9. Rewrite an enabled login entry for the current executable; it touches the disk, so off the main thread.
     if (autostart)
         m_runner->run_in_background([entry = autostart.value()] { entry.normalize(); });
+
+    // 10-12. The scratchpad shortcut, grabbed on the X root window; a refused grab is reported and start-up goes on.
+    commands::install_tool_shortcut_registry(
+        *m_state, std::make_unique<KeybinderShortcutRegistrar>([this] { open_scratchpad_from_shortcut(); }));
 
     // 13. A normal launch reveals the settings window once its page asks; an autostart launch stays in the tray.
     if (!m_autostart_launch)
@@ -254,6 +286,25 @@ void Desktop::setup(GtkApplication* application) {
         std::fprintf(stderr, "Vortixa: %s\n", error.what());
         m_state->add_startup_warning(std::string("Gestures are unavailable: ") + error.what());
     }
+
+    // 15. The screen corners follow display changes, one rebuild per burst of changes once they have settled.
+    m_corner_windows = std::make_shared<X11CornerWindows>(m_displays);
+    if (auto corners = m_state->screen_corners.lock())
+        **corners = screen_corners::ScreenCornersService(m_main_thread, m_corner_windows);
+    m_display_monitor = std::make_shared<screen_corners::DisplayChangeMonitor>(
+        [state = m_state] { commands::rebuild_screen_corners(*state); });
+    m_corner_windows->watch_display_changes(
+        [monitor = std::weak_ptr<screen_corners::DisplayChangeMonitor>(m_display_monitor)] {
+            if (auto alive = monitor.lock())
+                alive->notify();
+        });
+    // 16. The configured corners, restored off the main thread: the service waits for the main thread's work.
+    m_runner->run_in_background([state = m_state] { commands::restore_screen_corners(*state); });
+}
+
+void Desktop::open_scratchpad_from_shortcut() {
+    if (auto opened = scratchpad_window::open_from_app(*m_state, *m_scratchpad, *m_events); !opened)
+        std::fprintf(stderr, "Vortixa could not open scratchpad: %s\n", opened.error().message.c_str());
 }
 
 void Desktop::on_tray_item(std::string_view id) {

@@ -246,6 +246,24 @@ void XConnection::ungrab_button(int button) {
     XSync(display, False);
 }
 
+bool XConnection::grab_key(const std::string& keysym, const std::vector<std::string>& modifiers) {
+    Display* display = m_display.get();
+    unsigned mask = 0;
+    for (const auto& modifier : modifiers)
+        mask |= modifier == "ctrl"    ? ControlMask
+                : modifier == "alt"   ? Mod1Mask
+                : modifier == "shift" ? ShiftMask
+                : modifier == "super" ? Mod4Mask
+                                      : 0u;
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym.c_str()));
+    if (code == 0)
+        return false;
+    g_last_error = 0;
+    XGrabKey(display, code, mask, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    return g_last_error == 0;
+}
+
 std::vector<unsigned long> XConnection::windows_named(const std::string& title) {
     Display* display = m_display.get();
     std::vector<unsigned long> found;

@@ -83,6 +83,10 @@ public:
     bool grab_button(int button);
     void ungrab_button(int button);
 
+    /// Takes a passive grab of the key `keysym` with exactly `modifiers` ("ctrl", "alt", "shift", "super") on the
+    /// root window, as a program that owns a global shortcut does. False when the server refuses it.
+    bool grab_key(const std::string& keysym, const std::vector<std::string>& modifiers);
+
     /// Presses `button` at the first point and moves through the others, without releasing.
     void press_and_move(int button, const std::vector<Point>& points,
                         std::chrono::microseconds step = std::chrono::microseconds(1500));

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "overlay/overlay_services.h"
+#include "screen_corners/screen_corners_service.h"
+
+#include <gdk/gdk.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace vortixa::linux_app {
+
+/// The painted screen corners on X11, with or without a compositor: each corner of a display is a small
+/// override-redirect window whose X shape is the area outside the rounded corner (the server paints it with its
+/// black background pixel), with an empty input shape so clicks reach the window below. The windows stay above
+/// normal windows: whenever another top-level window is mapped or restacked, they are raised again. Sizes are
+/// physical pixels (the displays' logical frames times GDK's scale factor). Main thread only.
+class X11CornerWindows final : public screen_corners::CornerWindowSystem {
+public:
+    explicit X11CornerWindows(overlay::DisplayService& displays);
+    /// Removes every corner window still on screen and stops watching the root window.
+    ~X11CornerWindows() override;
+    X11CornerWindows(const X11CornerWindows&) = delete;
+    X11CornerWindows& operator=(const X11CornerWindows&) = delete;
+
+    Result<std::vector<screen_corners::DisplayFrame>> read_displays() override;
+    Result<screen_corners::CornerWindowId> create_corner_window(const screen_corners::DisplayFrame& display,
+                                                                double radius) override;
+    void close_windows(const std::vector<screen_corners::CornerWindowId>& windows) override;
+
+    /// Calls `changed` on the main thread whenever the X server reports that screens or monitors changed
+    /// (RandR), and when GDK's monitor list changes.
+    void watch_display_changes(std::function<void()> changed);
+
+private:
+    static GdkFilterReturn on_root_event(GdkXEvent* xevent, GdkEvent* event, gpointer data);
+    void schedule_raise();
+    void raise_all();
+    bool is_ours(unsigned long window) const;
+
+    overlay::DisplayService& m_displays;
+    std::map<screen_corners::CornerWindowId, std::vector<unsigned long>> m_windows;
+    screen_corners::CornerWindowId m_next_id = 1;
+    std::function<void()> m_changed;
+    int m_randr_event_base = -1;
+    guint m_raise_source = 0;
+    gulong m_monitors_changed = 0;
+};
+
+}  // namespace vortixa::linux_app

@@ -1,0 +1,63 @@
+#include "support/fake_screen_corners.h"
+
+#include <sstream>
+
+namespace vortixa::testing {
+
+ThreadedMainThread::ThreadedMainThread() {
+    m_thread = std::thread([this] {
+        while (auto job = m_jobs.pop())
+            (*job)();
+    });
+}
+
+ThreadedMainThread::~ThreadedMainThread() {
+    m_jobs.close();
+    m_thread.join();
+}
+
+void ThreadedMainThread::post(std::function<void()> job) {
+    ++m_posts;
+    if (m_closed)
+        return;  // dropped unrun, as the real queue drops jobs after the main loop ended
+    m_jobs.push(std::move(job));
+}
+
+void FakeCornerWindowSystem::note(std::string call) {
+    m_state->calls.push_back(std::move(call));
+    if (!m_main_thread.on_main_thread())
+        m_state->called_off_main = true;
+}
+
+Result<std::vector<screen_corners::DisplayFrame>> FakeCornerWindowSystem::read_displays() {
+    std::lock_guard lock(m_state->mutex);
+    note("read");
+    if (m_state->displays.empty())
+        return make_error("No displays are available");
+    return m_state->displays;
+}
+
+Result<screen_corners::CornerWindowId> FakeCornerWindowSystem::create_corner_window(
+    const screen_corners::DisplayFrame& display, double radius) {
+    std::lock_guard lock(m_state->mutex);
+    std::ostringstream call;
+    call << "create " << display.index << " " << radius;
+    note(call.str());
+    if (m_state->refuse_display == display.index)
+        return make_error("Could not create overlay for display " + std::to_string(display.index));
+    const auto id = m_state->next_id++;
+    m_state->on_screen.insert(id);
+    return id;
+}
+
+void FakeCornerWindowSystem::close_windows(const std::vector<screen_corners::CornerWindowId>& windows) {
+    std::lock_guard lock(m_state->mutex);
+    std::string call = "close";
+    for (const auto id : windows) {
+        call += " " + std::to_string(id);
+        m_state->on_screen.erase(id);
+    }
+    note(call);
+}
+
+}  // namespace vortixa::testing

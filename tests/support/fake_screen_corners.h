@@ -1,0 +1,66 @@
+#pragma once
+
+#include "common/blocking_queue.h"
+#include "common/main_thread.h"
+#include "screen_corners/screen_corners_service.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vortixa::testing {
+
+/// A main thread of its own that runs posted jobs in order, as the real main loop does while a worker waits for
+/// it. `close` drops every job queued later without running it, as the real queue does once the loop has ended.
+class ThreadedMainThread final : public MainThread {
+public:
+    ThreadedMainThread();
+    ~ThreadedMainThread() override;
+
+    void post(std::function<void()> job) override;
+    void close() { m_closed = true; }
+
+    size_t posts() const { return m_posts.load(); }
+    bool on_main_thread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+
+private:
+    BlockingQueue<std::function<void()>> m_jobs;
+    std::atomic<size_t> m_posts{0};
+    std::atomic<bool> m_closed{false};
+    std::thread m_thread;
+};
+
+/// Corner windows in memory. The state is shared, so a test keeps a handle after handing the system to a service.
+class FakeCornerWindowSystem final : public screen_corners::CornerWindowSystem {
+public:
+    struct State {
+        std::mutex mutex;
+        std::vector<screen_corners::DisplayFrame> displays;
+        std::optional<unsigned> refuse_display;  ///< the index whose window cannot be created
+        std::set<screen_corners::CornerWindowId> on_screen;
+        std::vector<std::string> calls;  ///< "read", "create {index} {radius}", "close {id} {id}…", in order
+        bool called_off_main = false;    ///< any call that did not run on the main thread
+        screen_corners::CornerWindowId next_id = 1;
+    };
+
+    FakeCornerWindowSystem(std::shared_ptr<State> state, const ThreadedMainThread& main_thread)
+        : m_state(std::move(state)), m_main_thread(main_thread) {}
+
+    Result<std::vector<screen_corners::DisplayFrame>> read_displays() override;
+    Result<screen_corners::CornerWindowId> create_corner_window(const screen_corners::DisplayFrame& display,
+                                                                double radius) override;
+    void close_windows(const std::vector<screen_corners::CornerWindowId>& windows) override;
+
+private:
+    void note(std::string call);
+
+    std::shared_ptr<State> m_state;
+    const ThreadedMainThread& m_main_thread;
+};
+
+}  // namespace vortixa::testing
