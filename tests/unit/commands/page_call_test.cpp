@@ -38,7 +38,7 @@ TEST(PageCall, DecodesTheCommandAndItsArgumentObject) {
         {R"("get_config")", "error: invalid command message"},
         {"", "error: invalid command message"},
         {R"({"command":"get_config")", "error: invalid command message"},
-        {"{\"command\":\"get_\xC3\x28config\"}", "error: invalid command message"},
+        {"{\"command\":\"get_\xC3\x28" "config\"}", "error: invalid command message"},
         {R"({"command":"\ud800"})", "error: invalid command message"},
         {R"({"command":"get_config"} trailing)", "error: invalid command message"},
     };
