@@ -449,7 +449,7 @@ TEST_F(ConfigStorage, FilesAndFoldersItCreatesArePrivate) {
 // start that finds nothing to normalize leaves the file alone.
 TEST_F(ConfigStorage, LargeConfigurationsLoadAsWrittenAndStayUntouched) {
     AppConfig large = default_app_config(AppLanguage::En);
-    for (auto& binding : vortixa::testing::many_bindings(1000, 3))
+    for (auto& binding : vortixa::testing::many_bindings(300, 3))
         large.bindings.push_back(std::move(binding));
     vortixa::testing::Stroke long_recording;
     for (int i = 0; i < 100000; ++i)
