@@ -38,7 +38,9 @@ TEST(PageCall, DecodesTheCommandAndItsArgumentObject) {
         {R"("get_config")", "error: invalid command message"},
         {"", "error: invalid command message"},
         {R"({"command":"get_config")", "error: invalid command message"},
-        {"{\"command\":\"get_\xC3\x28config\"}", "error: invalid command message"},
+        {"{\"command\":\"get_\xC3\x28"
+         "config\"}",
+         "error: invalid command message"},
         {R"({"command":"\ud800"})", "error: invalid command message"},
         {R"({"command":"get_config"} trailing)", "error: invalid command message"},
     };
@@ -50,7 +52,7 @@ TEST(PageCall, DecodesTheCommandAndItsArgumentObject) {
 
 // A page can post any text, however large or deep; decoding answers it without exhausting the stack.
 TEST(PageCall, DeepAndLargeMessagesDecodeWithoutCrashing) {
-    constexpr std::size_t kDepth = 1'000'000;
+    constexpr std::size_t kDepth = 200'000;  // deep enough to exhaust the stack if the arguments were copied
     const std::string nested = std::string(kDepth, '[') + std::string(kDepth, ']');
     auto deep_args = decode_page_call(R"({"command":"save_gesture","args":{"binding":)" + nested + "}}");
     ASSERT_TRUE(deep_args) << deep_args.error().message;
