@@ -35,21 +35,21 @@ std::vector<GesturePoint> outline(Shape shape) {
     case Shape::Caret: return {{0.0, 1.0}, {0.5, 0.0}, {1.0, 1.0}};
     case Shape::ZigZag: return {{0.0, 0.0}, {0.2, 0.6}, {0.4, 0.0}, {0.6, 0.6}, {0.8, 0.0}, {1.0, 0.6}};
     case Shape::Arrow: return {{0.0, 1.0}, {1.0, 0.0}, {0.55, 0.05}, {1.0, 0.0}, {0.95, 0.45}};
-    case Shape::LeftBracket: return {{0.5, 0.0}, {0.0, 0.0}, {0.0, 1.0}, {0.5, 1.0}};
-    case Shape::RightBracket: return {{0.0, 0.0}, {0.5, 0.0}, {0.5, 1.0}, {0.0, 1.0}};
+    case Shape::LeftBracket: return {{0.4, 0.0}, {0.0, 0.0}, {0.0, 1.0}, {0.4, 1.0}};
+    case Shape::RightBracket: return {{0.0, 0.0}, {0.4, 0.0}, {0.4, 1.0}, {0.0, 1.0}};
     case Shape::V: return {{0.0, 0.0}, {0.5, 1.0}, {1.0, 0.0}};
     case Shape::Delete: return {{0.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}, {1.0, 0.0}};
     case Shape::LeftBrace:
-        return {{0.55, 0.0}, {0.3, 0.05}, {0.27, 0.4}, {0.0, 0.5}, {0.27, 0.6}, {0.3, 0.95}, {0.55, 1.0}};
+        return {{0.6, 0.0}, {0.35, 0.04}, {0.32, 0.42}, {0.0, 0.5}, {0.32, 0.58}, {0.35, 0.96}, {0.6, 1.0}};
     case Shape::RightBrace:
-        return {{0.0, 0.0}, {0.25, 0.05}, {0.28, 0.4}, {0.55, 0.5}, {0.28, 0.6}, {0.25, 0.95}, {0.0, 1.0}};
+        return {{0.0, 0.0}, {0.25, 0.04}, {0.28, 0.42}, {0.6, 0.5}, {0.28, 0.58}, {0.25, 0.96}, {0.0, 1.0}};
     case Shape::Star: return {{0.5, 0.0}, {0.2, 1.0}, {1.0, 0.35}, {0.0, 0.35}, {0.8, 1.0}, {0.5, 0.0}};
     case Shape::Pigtail: {
-        // A prolate cycloid: up-right, a loop, on to the right.
+        // A trochoid: up from the lower left, one loop at the top, down to the lower right.
         std::vector<GesturePoint> points;
         for (int i = 0; i <= 40; ++i) {
-            const double t = 0.4 + (2.0 * std::numbers::pi - 0.8) * i / 40.0;
-            points.push_back({(t - 1.6 * std::sin(t)) / 6.0, (1.0 + 1.6 * std::cos(t)) / 3.0});
+            const double t = -std::numbers::pi + 0.5 + (2.0 * std::numbers::pi - 1.0) * i / 40.0;
+            points.push_back({0.5 + (t - 1.6 * std::sin(t)) / 3.8, 0.5 - 1.6 * std::cos(t) / 3.2});
         }
         return points;
     }
@@ -107,10 +107,22 @@ Stroke sampled(const std::vector<GesturePoint>& path, double spacing, std::mt199
 }  // namespace
 
 std::string_view shape_name(Shape shape) {
-    constexpr std::array<std::string_view, kShapeCount> names{
-        "triangle", "x",      "rectangle", "circle", "check",  "caret",       "zig-zag", "arrow",
-        "left square bracket", "right square bracket", "v", "delete", "left curly brace", "right curly brace",
-        "star", "pigtail"};
+    constexpr std::array<std::string_view, kShapeCount> names{"triangle",
+                                                              "x",
+                                                              "rectangle",
+                                                              "circle",
+                                                              "check",
+                                                              "caret",
+                                                              "zig-zag",
+                                                              "arrow",
+                                                              "left square bracket",
+                                                              "right square bracket",
+                                                              "v",
+                                                              "delete",
+                                                              "left curly brace",
+                                                              "right curly brace",
+                                                              "star",
+                                                              "pigtail"};
     return names[static_cast<std::size_t>(shape)];
 }
 
@@ -130,12 +142,12 @@ Stroke human_stroke(Shape shape, const DrawingStyle& style, Speed speed, std::mt
     // Faster drawing: rounder corners, more overshoot and sloppier proportions, fewer samples, a steadier hand.
     const double hurry = speed == Speed::Slow ? 0.6 : speed == Speed::Medium ? 1.0 : 1.7;
     const double size = style.size * std::exp(normal(random, 0.12));
-    const double angle = (style.slant_degrees + normal(random, 4.0 * hurry)) * std::numbers::pi / 180.0;
-    const double aspect = style.aspect * std::exp(normal(random, 0.06 * hurry));
+    const double angle = (style.slant_degrees + normal(random, 6.0 * hurry)) * std::numbers::pi / 180.0;
+    const double aspect = style.aspect * std::exp(normal(random, 0.12 * hurry));
 
     std::vector<GesturePoint> path = outline(shape);
     // Corners land a little off where they were meant to be.
-    const double wobble = 0.025 * hurry;
+    const double wobble = 0.04 * hurry;
     for (auto& p : path)
         p = {p.x + normal(random, wobble), p.y + normal(random, wobble)};
     if (has_corners(shape))
@@ -143,7 +155,8 @@ Stroke human_stroke(Shape shape, const DrawingStyle& style, Speed speed, std::mt
     // Overshoot: the hand runs on past the last point and starts a touch before the first.
     const auto extend = [&](GesturePoint end, GesturePoint towards, double amount) {
         const double length = std::max(distance(end, towards), 1e-9);
-        return GesturePoint{end.x + (end.x - towards.x) * amount / length, end.y + (end.y - towards.y) * amount / length};
+        return GesturePoint{end.x + (end.x - towards.x) * amount / length,
+                            end.y + (end.y - towards.y) * amount / length};
     };
     const double overshoot = std::abs(style.overshoot * hurry + normal(random, 0.01));
     path.push_back(extend(path.back(), path[path.size() - 2], overshoot));

@@ -13,8 +13,22 @@
 namespace vortixa::testing {
 
 enum class Shape {
-    Triangle, X, Rectangle, Circle, Check, Caret, ZigZag, Arrow, LeftBracket, RightBracket, V, Delete,
-    LeftBrace, RightBrace, Star, Pigtail
+    Triangle,
+    X,
+    Rectangle,
+    Circle,
+    Check,
+    Caret,
+    ZigZag,
+    Arrow,
+    LeftBracket,
+    RightBracket,
+    V,
+    Delete,
+    LeftBrace,
+    RightBrace,
+    Star,
+    Pigtail
 };
 inline constexpr std::size_t kShapeCount = 16;
 std::string_view shape_name(Shape shape);
@@ -23,13 +37,13 @@ enum class Speed { Slow, Medium, Fast };
 
 /// One simulated person's way of drawing.
 struct DrawingStyle {
-    double size = 200.0;        ///< screen points of a shape's larger side
-    double slant_degrees = 0.0; ///< a constant rotation of everything the person draws
-    double aspect = 1.0;        ///< width stretch against height
-    double rounding = 0.05;     ///< corner rounding, as a share of the shape's size
-    double overshoot = 0.03;    ///< how far strokes run past their end, as a share of the size
-    double tremor = 1.0;        ///< hand shake in screen points
-    double spacing = 6.0;       ///< screen points between pointer samples at medium speed
+    double size = 200.0;         ///< screen points of a shape's larger side
+    double slant_degrees = 0.0;  ///< a constant rotation of everything the person draws
+    double aspect = 1.0;         ///< width stretch against height
+    double rounding = 0.05;      ///< corner rounding, as a share of the shape's size
+    double overshoot = 0.03;     ///< how far strokes run past their end, as a share of the size
+    double tremor = 1.0;         ///< hand shake in screen points
+    double spacing = 6.0;        ///< screen points between pointer samples at medium speed
 };
 
 /// A person of random style.

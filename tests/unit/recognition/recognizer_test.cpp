@@ -233,8 +233,9 @@ TEST(RecognizeBinding, BindingsScoreAsTheirBestSampleAndRulesCompareBindings) {
         EXPECT_EQ(result.rejected_reason, c.reason);
         EXPECT_EQ(result.matched ? std::optional<std::string>(result.matched->id) : std::nullopt, c.matched);
         ASSERT_FALSE(result.top_candidates.empty());
-        if (c.sample)
+        if (c.sample) {
             EXPECT_EQ(result.top_candidates.front().sample_index, *c.sample);
+        }
     }
 
     // Extras without a template never match: the binding has no symbol.
