@@ -28,6 +28,8 @@ TEST(ActionExecution, RunsEachKindThroughItsFacilityWithTheStoredText) {
          {"open-url", "HTTPS://Example.com/a?b=c#d", std::nullopt}},
         {{ActionType::SendShortcut, "Ctrl+T"}, {"keys", "", Shortcut{{false, true, false, false}, U't'}}},
         {{ActionType::SendShortcut, "alt+left"}, {"keys", "", Shortcut{{false, false, true, false}, NamedKey::Left}}},
+        {{ActionType::SendShortcut, "Ctrl+PageDown"},
+         {"keys", "", Shortcut{{false, true, false, false}, NamedKey::PageDown}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action.text);
@@ -46,7 +48,7 @@ TEST(ActionExecution, FailsBeforeTouchingAnythingWhenTheActionIsInvalid) {
         {{ActionType::OpenUrl, "ftp://example.com"}, "URL must start with http:// or https://"},
         {{ActionType::SendShortcut, " "}, "Shortcut is empty"},
         {{ActionType::SendShortcut, "Cmd+Shift"}, "Shortcut must include a key"},
-        {{ActionType::SendShortcut, "F5"}, "Unsupported macOS shortcut key: f5"},
+        {{ActionType::SendShortcut, "F13"}, "Unsupported macOS shortcut key: f13"},
         {{ActionType::RunShellCommand, "\t"}, "Shell command is empty"},
     };
     for (const auto& [action, message] : cases) {
