@@ -21,6 +21,11 @@ TEST(ActionExecution, RunsEachKindThroughItsFacilityWithTheStoredText) {
          {"launch", "/usr/share/applications/firefox.desktop", std::nullopt}},
         // Paths and commands reach their facility untrimmed, exactly as stored.
         {{ActionType::OpenPath, " /tmp/notes dir "}, {"open-path", " /tmp/notes dir ", std::nullopt}},
+        // A leading "~/" is the home folder, for applications and paths alike.
+        {{ActionType::OpenPath, "~/notes dir/a.txt"}, {"open-path", "/home/tester/notes dir/a.txt", std::nullopt}},
+        {{ActionType::OpenPath, "~"}, {"open-path", "/home/tester", std::nullopt}},
+        {{ActionType::OpenApplication, "~/.local/share/applications/editor.desktop"},
+         {"launch", "/home/tester/.local/share/applications/editor.desktop", std::nullopt}},
         {{ActionType::RunShellCommand, " echo 'a b' > \"$HOME/x\" "},
          {"shell", " echo 'a b' > \"$HOME/x\" ", std::nullopt}},
         // A web address is opened without the white space around it that validation tolerates.
