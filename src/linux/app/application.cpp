@@ -169,8 +169,8 @@ void Desktop::setup(GtkApplication* application) {
 
     // 4-6. The tray menu and icon in the configured language.
     const auto icon_folder = std::filesystem::path(g_get_user_runtime_dir()) / "vortixa";
-    if (auto written = write_tray_image(icon_folder); !written)
-        std::fprintf(stderr, "Vortixa could not write the tray image: %s\n", written.error().message.c_str());
+    if (auto written = write_tray_images(icon_folder); !written)
+        std::fprintf(stderr, "Vortixa could not write the tray images: %s\n", written.error().message.c_str());
     m_tray->icon = std::make_unique<TrayIcon>(icon_folder, configured_language(*m_state),
                                               [this](std::string_view id) { on_tray_item(id); });
 
