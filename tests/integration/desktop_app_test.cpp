@@ -152,10 +152,13 @@ TEST_F(DesktopAppTest, NormalLaunchRevealsTheSettingsWindowAndASecondLaunchRevea
     for (auto& entry : m_home.environment())
         second.environment.push_back(entry);
     second.environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", session_bus_of(vortixa->pid()));
+    second.stderr_path = m_home.home() / "second-launch.err";
     ChildProcess launch(second);
     const auto status = launch.wait_for_exit(20s);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+    // It leaves the session bus as GLib expects, without a warning on the way out.
+    EXPECT_EQ(read_file(second.stderr_path), "");
     EXPECT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 10s, 50ms));
     EXPECT_TRUE(vortixa->running());
 }

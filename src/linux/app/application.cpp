@@ -286,14 +286,18 @@ int run(int argc, char** argv) {
     // Single instance: a second launch hands an activation to the first one and ends here, before it could load
     // (and rewrite) the configuration the first instance owns.
     GtkApplication* application = gtk_application_new(VORTIXA_APP_ID, G_APPLICATION_DEFAULT_FLAGS);
+    char* program_only[] = {argv[0], nullptr};
+    (void)argc;
     GError* register_error = nullptr;
     if (!g_application_register(G_APPLICATION(application), nullptr, &register_error)) {
         std::fprintf(stderr, "Vortixa could not register with the session bus: %s\n", register_error->message);
         g_clear_error(&register_error);
     } else if (g_application_get_is_remote(G_APPLICATION(application))) {
-        g_application_activate(G_APPLICATION(application));
+        // Running the remote application activates the first instance, flushes that message and leaves the bus;
+        // activating and dropping it by hand made GLib warn that it "did not unregister from D-Bus".
+        const int status = g_application_run(G_APPLICATION(application), 1, program_only);
         g_object_unref(application);
-        return 0;
+        return status;
     }
 
     // 3-4. The configuration (never fails: defaults and a warning at worst) and the application state.
@@ -329,8 +333,6 @@ int run(int argc, char** argv) {
                 },
                 application);
         }
-        char* program_only[] = {argv[0], nullptr};
-        (void)argc;
         status = g_application_run(G_APPLICATION(application), 1, program_only);
         desktop.shut_down();
     }
