@@ -1,6 +1,7 @@
 #include "actions/action_execution.h"
 
 #include "actions/action_validation.h"
+#include "actions/home_path.h"
 #include "common/text.h"
 
 namespace vortixa::actions {
@@ -8,8 +9,11 @@ namespace vortixa::actions {
 Result<void> execute_action(const Action& action, const ActionServices& services) {
     VORTIXA_TRY(validate_action(action));
     switch (action.type) {
-    case ActionType::OpenApplication: return services.launcher.launch_desktop_entry(action.text);
-    case ActionType::OpenPath: return services.launcher.open_path(action.text);
+    // Paths typed as "~/..." mean the home folder, as in a shell; the launcher would read them as relative.
+    case ActionType::OpenApplication:
+        return services.launcher.launch_desktop_entry(expand_home_folder(action.text, services.home_folder));
+    case ActionType::OpenPath:
+        return services.launcher.open_path(expand_home_folder(action.text, services.home_folder));
     case ActionType::OpenUrl: {
         // Browsers accept nearly any text and show an error page for it, so an address that is no web URL is
         // refused here, where the user sees why, rather than "opened" successfully.

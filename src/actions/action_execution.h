@@ -49,6 +49,9 @@ struct ActionServices {
     Launcher& launcher;
     ShellRunner& shell;
     KeySender& keys;
+    /// The user's home folder, which a leading "~" of an application or file path stands for; empty leaves such
+    /// paths as written.
+    std::string home_folder = {};
 };
 
 /// Validates and performs one action, blocking until it has finished (launcher done, shell exited, keys sent).

@@ -84,8 +84,8 @@ char32_t lowercase_code_point(char32_t c) {
     return c;
 }
 
-// Lower-case key words, in the order of the key table.
-constexpr std::array<std::pair<std::string_view, NamedKey>, 12> kNamedKeys{{
+// Lower-case key words: the key table, then the navigation and function keys of PC keyboards.
+constexpr std::array<std::pair<std::string_view, NamedKey>, 29> kNamedKeys{{
     {"return", NamedKey::Return},
     {"enter", NamedKey::Return},
     {"tab", NamedKey::Tab},
@@ -98,6 +98,23 @@ constexpr std::array<std::pair<std::string_view, NamedKey>, 12> kNamedKeys{{
     {"right", NamedKey::Right},
     {"down", NamedKey::Down},
     {"up", NamedKey::Up},
+    {"home", NamedKey::Home},
+    {"end", NamedKey::End},
+    {"pageup", NamedKey::PageUp},
+    {"pagedown", NamedKey::PageDown},
+    {"insert", NamedKey::Insert},
+    {"f1", NamedKey::F1},
+    {"f2", NamedKey::F2},
+    {"f3", NamedKey::F3},
+    {"f4", NamedKey::F4},
+    {"f5", NamedKey::F5},
+    {"f6", NamedKey::F6},
+    {"f7", NamedKey::F7},
+    {"f8", NamedKey::F8},
+    {"f9", NamedKey::F9},
+    {"f10", NamedKey::F10},
+    {"f11", NamedKey::F11},
+    {"f12", NamedKey::F12},
 }};
 
 // Sets the flag a modifier word names; false when the token is no modifier.

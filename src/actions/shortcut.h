@@ -21,7 +21,34 @@ struct ShortcutModifiers {
 
 /// The keys a shortcut may name by a word. "delete" and "backspace" are both BackSpace, "enter" is Return and
 /// "esc" is Escape; "[" and "]" are ordinary single-character keys.
-enum class NamedKey { Return, Tab, Space, BackSpace, Escape, Left, Right, Down, Up };
+enum class NamedKey {
+    Return,
+    Tab,
+    Space,
+    BackSpace,
+    Escape,
+    Left,
+    Right,
+    Down,
+    Up,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+};
 
 /// A named key, or one Unicode character (already lower-cased) that the key sender types.
 using ShortcutKey = std::variant<NamedKey, char32_t>;

@@ -3,6 +3,7 @@
 #include "actions/action_validation.h"
 #include "config/binding_editing.h"
 #include "config/config_json.h"
+#include "recognition/gesture_conflict_check.h"
 
 namespace vortixa::commands {
 
@@ -54,8 +55,13 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
     registry.add(
         "check_gesture_conflict", ThreadClass::Main,
         [state](const config::GestureBinding& binding) -> Result<json::Json> {
-            auto locked = VORTIXA_TRY(state->config.lock());
-            return config::to_json(config::gesture_conflict(*locked, binding));
+            // Recognizing takes a while with many gestures: it works on a copy, without holding the lock.
+            config::AppConfig snapshot;
+            {
+                auto locked = VORTIXA_TRY(state->config.lock());
+                snapshot = *locked;
+            }
+            return config::to_json(recognition::gesture_conflict_with_recognizer(snapshot, binding));
         },
         arg<config::GestureBinding>("binding"));
 

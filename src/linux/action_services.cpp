@@ -4,6 +4,8 @@
 #include "linux/shell_command_runner.h"
 #include "linux/x11_key_sender.h"
 
+#include <glib.h>
+
 namespace vortixa::linux_backend {
 namespace {
 
@@ -11,7 +13,7 @@ struct LinuxActionFacilities {
     GioLauncher launcher;
     PosixShellRunner shell;
     X11KeySender keys;
-    actions::ActionServices services{launcher, shell, keys};
+    actions::ActionServices services{launcher, shell, keys, g_get_home_dir()};
 };
 
 }  // namespace

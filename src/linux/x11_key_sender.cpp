@@ -42,6 +42,23 @@ KeySym keysym_for(const actions::ShortcutKey& key) {
         case actions::NamedKey::Right: return XK_Right;
         case actions::NamedKey::Down: return XK_Down;
         case actions::NamedKey::Up: return XK_Up;
+        case actions::NamedKey::Home: return XK_Home;
+        case actions::NamedKey::End: return XK_End;
+        case actions::NamedKey::PageUp: return XK_Page_Up;
+        case actions::NamedKey::PageDown: return XK_Page_Down;
+        case actions::NamedKey::Insert: return XK_Insert;
+        case actions::NamedKey::F1: return XK_F1;
+        case actions::NamedKey::F2: return XK_F2;
+        case actions::NamedKey::F3: return XK_F3;
+        case actions::NamedKey::F4: return XK_F4;
+        case actions::NamedKey::F5: return XK_F5;
+        case actions::NamedKey::F6: return XK_F6;
+        case actions::NamedKey::F7: return XK_F7;
+        case actions::NamedKey::F8: return XK_F8;
+        case actions::NamedKey::F9: return XK_F9;
+        case actions::NamedKey::F10: return XK_F10;
+        case actions::NamedKey::F11: return XK_F11;
+        case actions::NamedKey::F12: return XK_F12;
         }
     }
     // GDK knows the legacy keysyms (Cyrillic_a and the like) that keymaps use, and falls back to Unicode keysyms.

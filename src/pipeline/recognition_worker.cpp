@@ -21,6 +21,25 @@ overlay::CaptureIsCurrent is_current(const input::CaptureToken& token) {
     return [token] { return token.is_current(); };
 }
 
+// The names of the two bindings an ambiguous rejection could not tell apart, best first; empty for any other
+// result.
+std::vector<std::string> competing_names(const SymbolMatchResult& result, const config::AppConfig& config) {
+    if (result.rejected_reason != recognition::REASON_AMBIGUOUS || result.top_candidates.size() < 2)
+        return {};
+    std::vector<std::string> names;
+    for (std::size_t index = 0; index < 2; ++index) {
+        for (const auto& binding : config.bindings) {
+            if (binding.id == result.top_candidates[index].binding_id) {
+                names.push_back(binding.name);
+                break;
+            }
+        }
+    }
+    if (names.size() < 2)
+        return {};
+    return names;
+}
+
 }  // namespace
 
 std::string failure_hint(config::AppLanguage language) {
@@ -30,6 +49,24 @@ std::string failure_hint(config::AppLanguage language) {
     case config::AppLanguage::En: break;
     }
     return "Several gestures were not recognized";
+}
+
+std::string ambiguity_title(const std::string& first, const std::string& second, config::AppLanguage language) {
+    switch (language) {
+    case config::AppLanguage::Zh: return "太相近：“" + first + "”或“" + second + "”";
+    case config::AppLanguage::ZhTw: return "太相近：「" + first + "」或「" + second + "」";
+    case config::AppLanguage::En: break;
+    }
+    return "Too close: “" + first + "” or “" + second + "”";
+}
+
+std::string ambiguity_subtitle(config::AppLanguage language) {
+    switch (language) {
+    case config::AppLanguage::Zh: return "请画得更有区别，或重新录制其中一个";
+    case config::AppLanguage::ZhTw: return "請畫得更有區別，或重新錄製其中一個";
+    case config::AppLanguage::En: break;
+    }
+    return "Draw it more distinctly, or re-record one of them";
 }
 
 std::string match_subtitle(double confidence, config::AppLanguage language) {
@@ -44,10 +81,12 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context) {
     const auto started = std::chrono::steady_clock::now();
 
     SymbolMatchResult result;
+    std::vector<std::string> competing;
     auto snapshot = context.config.read_or(std::optional<config::AppConfig>{},
                                            [](const config::AppConfig& c) { return std::optional(c); });
     if (snapshot) {
         result = recognize_binding(*snapshot, item.points);
+        competing = competing_names(result, *snapshot);
     } else {
         result.rejected_reason = kPoisonedLockMessage;
         result.match_threshold = DEFAULT_MATCH_THRESHOLD;
@@ -74,10 +113,18 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context) {
     }
 
     const std::string reason = result.rejected_reason.value_or(REASON_NO_CANDIDATES);
-    context.events.emit(GESTURE_CAPTURED_EVENT, capture_event_json(GestureCaptureEvent{
-                                                    std::nullopt, false, "Gesture not recognized: " + reason,
-                                                    result.score, result.confidence, result.rejected_reason}));
-    if (context.feedback.register_rejection())
+    context.events.emit(
+        GESTURE_CAPTURED_EVENT,
+        capture_event_json(GestureCaptureEvent{std::nullopt, false, "Gesture not recognized: " + reason, result.score,
+                                               result.confidence, result.rejected_reason, competing}));
+    const bool hint_due = context.feedback.register_rejection();
+    if (!competing.empty())
+        // Naming the two gestures says what to change, which the general hint cannot; it takes the hint's place.
+        context.display.show_card(
+            overlay::GestureHudEvent{"info", ambiguity_title(competing[0], competing[1], language),
+                                     ambiguity_subtitle(language), std::nullopt, std::nullopt, 0.0},
+            overlay::CardPlacement::WhereTheStrokeWas, is_current(item.token));
+    else if (hint_due)
         context.display.show_card(
             overlay::GestureHudEvent{"info", failure_hint(language), std::nullopt, std::nullopt, std::nullopt, 0.0},
             overlay::CardPlacement::WhereTheStrokeWas, is_current(item.token));

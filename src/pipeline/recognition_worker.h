@@ -61,11 +61,16 @@ inline constexpr char GESTURE_CAPTURED_EVENT[] = "gesture-captured";
 
 /// The hint shown after the third rejection in a row, in the interface language.
 std::string failure_hint(config::AppLanguage language);
+/// The card of a stroke rejected as ambiguous, naming the two bindings that came too close, best first:
+/// "Too close: “A” or “B”" in the interface language, and what to do about it.
+std::string ambiguity_title(const std::string& first, const std::string& second, config::AppLanguage language);
+std::string ambiguity_subtitle(config::AppLanguage language);
 /// "Match: {p}%" (or its Chinese form), p = confidence x 100 without decimals.
 std::string match_subtitle(double confidence, config::AppLanguage language);
 
 /// Recognizes one stroke and delivers every outcome: the trace, "gesture-captured", the success card and the
-/// action, or on rejection the failure count and, when it is due, the hint.
+/// action, or on rejection the failure count and a card: for an ambiguous stroke the two gestures that competed,
+/// otherwise the hint when it is due.
 void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context);
 
 /// Processes strokes in arrival order until the queue is closed and drained.

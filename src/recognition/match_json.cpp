@@ -52,6 +52,8 @@ Json capture_event_json(const GestureCaptureEvent& event) {
     json["score"] = number_or_null(event.score);
     json["confidence"] = number_or_null(event.confidence);
     json["rejectedReason"] = text_or_null(event.rejected_reason);
+    if (!event.competing_bindings.empty())
+        json["competingBindings"] = event.competing_bindings;
     return json;
 }
 

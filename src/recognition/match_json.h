@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vortixa::recognition {
 
@@ -19,6 +20,9 @@ struct GestureCaptureEvent {
     std::optional<double> score;
     double confidence = 0.0;
     std::optional<std::string> rejected_reason;
+    /// On an "ambiguous-candidates" rejection, the names of the two bindings that came too close, best first;
+    /// empty otherwise.
+    std::vector<std::string> competing_bindings = {};
 
     friend bool operator==(const GestureCaptureEvent&, const GestureCaptureEvent&) = default;
 };
@@ -36,7 +40,8 @@ Json sample_index_json(const SymbolMatchResult& result);
 /// "confidence", "matchThreshold", "topCandidates", "matchedSampleIndex"; non-finite numbers are null.
 Json match_result_json(const SymbolMatchResult& result);
 
-/// Keys in this order: "matchedBinding", "ok", "message", "score", "confidence", "rejectedReason".
+/// Keys in this order: "matchedBinding", "ok", "message", "score", "confidence", "rejectedReason", then
+/// "competingBindings" (a list of names) only when there are competing bindings.
 Json capture_event_json(const GestureCaptureEvent& event);
 
 }  // namespace vortixa::recognition

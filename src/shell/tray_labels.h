@@ -20,4 +20,8 @@ struct TrayMenuItem {
 /// The four tray items in menu order, labelled for `language`; the pause item names what the next click does.
 std::array<TrayMenuItem, 4> tray_menu_items(config::AppLanguage language, bool paused);
 
+/// The tray icon's accessible description, which screen readers announce for it: the program and whether its
+/// gestures are paused, in `language`.
+std::string_view tray_icon_description(config::AppLanguage language, bool paused);
+
 }  // namespace vortixa::shell

@@ -139,6 +139,14 @@ const ShortcutCase kShortcutCases[] = {
     {"Enter", {"Return", 0}},
     {"delete", {"BackSpace", 0}},
     {"esc", {"Escape", 0}},
+    // The navigation and function keys of PC keyboards.
+    {"Ctrl+PageDown", {"Next", kControlMask}},
+    {"pageup", {"Prior", 0}},
+    {"F5", {"F5", 0}},
+    {"Alt+F12", {"F12", kMod1Mask}},
+    {"Shift+Home", {"Home", kShiftMask}},
+    {"END", {"End", 0}},
+    {"Insert", {"Insert", 0}},
 };
 
 void expect_shortcuts_arrive_exactly(const XSession& session, TestClient& client) {
@@ -192,8 +200,9 @@ TEST_F(ActionsTest, ModifiersTheUserStillHoldsAreReleasedAroundTheShortcutAndRes
 
 TEST_F(ActionsTest, UnsupportedOrKeylessShortcutsSendNothing) {
     TestClient client(*s_session);
-    for (const auto& [text, message] : {std::pair<std::string, std::string>{"F5", "Unsupported macOS shortcut key: f5"},
-                                        {"Cmd+Shift", "Shortcut must include a key"}}) {
+    for (const auto& [text, message] :
+         {std::pair<std::string, std::string>{"F13", "Unsupported macOS shortcut key: f13"},
+          {"Cmd+Shift", "Shortcut must include a key"}}) {
         auto sent = send_shortcut(*s_session, text);
         ASSERT_FALSE(sent.has_value());
         EXPECT_EQ(sent.error().message, message);

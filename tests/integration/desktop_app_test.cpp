@@ -15,6 +15,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -25,6 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kAppId = "app.vortixa.Vortixa";
+constexpr const char* kItemPath = "/org/ayatana/NotificationItem/main_tray";
 constexpr const char* kMenuPath = "/org/ayatana/NotificationItem/main_tray/Menu";
 
 struct CommandResult {
@@ -104,6 +106,14 @@ protected:
         return items;
     }
 
+    /// A property of the tray's StatusNotifierItem as a panel reads it, in gdbus's form ("(<'value'>,)").
+    std::string tray_property(VortixaProcess& process, const std::string& name) {
+        return run_command("DBUS_SESSION_BUS_ADDRESS=" + shell_quote(session_bus_of(process.pid())) +
+                           " gdbus call --session --dest " + kAppId + " --object-path " + kItemPath +
+                           " --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem " + name)
+            .output;
+    }
+
     bool wait_for_tray(VortixaProcess& process) {
         return run_until([&] { return tray_items(process).size() == 4; }, 30s, 100ms);
     }
@@ -142,10 +152,13 @@ TEST_F(DesktopAppTest, NormalLaunchRevealsTheSettingsWindowAndASecondLaunchRevea
     for (auto& entry : m_home.environment())
         second.environment.push_back(entry);
     second.environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", session_bus_of(vortixa->pid()));
+    second.stderr_path = m_home.home() / "second-launch.err";
     ChildProcess launch(second);
     const auto status = launch.wait_for_exit(20s);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+    // It leaves the session bus as GLib expects, without a warning on the way out.
+    EXPECT_EQ(read_file(second.stderr_path), "");
     EXPECT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 10s, 50ms));
     EXPECT_TRUE(vortixa->running());
 }
@@ -166,9 +179,20 @@ TEST_F(DesktopAppTest, TrayMenuPausesAndQuitsWithStatusZero) {
     for (const auto& item : tray_items(*vortixa))
         labels.push_back(item.label);
     EXPECT_EQ(labels, (std::vector<std::string>{"Open", "Pause Gestures", "Settings", "Quit"}));
+    // A symbolic icon, which the panel draws in its own colours, found in the folder the item names.
+    EXPECT_EQ(tray_property(*vortixa, "IconName"), "(<'vortixa-tray-symbolic'>,)\n");
+    EXPECT_EQ(tray_property(*vortixa, "IconAccessibleDesc"), "(<'Vortixa: gestures on'>,)\n");
+    static const std::regex theme_path(R"(\(<'([^']*)'>,\))");
+    std::smatch folder;
+    const std::string theme = tray_property(*vortixa, "IconThemePath");
+    ASSERT_TRUE(std::regex_search(theme, folder, theme_path)) << theme;
+    for (const char* icon : {"vortixa-tray-symbolic.png", "vortixa-tray-paused-symbolic.png"})
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder[1].str()) / icon)) << icon;
 
     click_tray_item(*vortixa, "Pause Gestures");
     EXPECT_TRUE(run_until([&] { return tray_items(*vortixa).at(1).label == "Resume Gestures"; }, 5s, 50ms));
+    EXPECT_EQ(tray_property(*vortixa, "IconName"), "(<'vortixa-tray-paused-symbolic'>,)\n");
+    EXPECT_EQ(tray_property(*vortixa, "IconAccessibleDesc"), "(<'Vortixa: gestures paused'>,)\n");
 
     click_tray_item(*vortixa, "Quit");
     const auto status = vortixa->stop(0, 15s);  // signal 0: only wait for the end

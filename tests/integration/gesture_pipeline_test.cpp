@@ -347,6 +347,31 @@ TEST_F(GesturePipelineTest, SendShortcutReachesTheFocusedClientWithOnlyItsOwnMod
     }
 }
 
+TEST_F(GesturePipelineTest, NavigationAndFunctionKeysReachTheFocusedClient) {
+    m_config.bindings[1].action = {actions::ActionType::SendShortcut, "Ctrl+PageDown"};
+    m_config.bindings[2].action = {actions::ActionType::SendShortcut, "F5"};
+    start();
+
+    struct Case {
+        config::Preset preset;
+        const char* keysym;
+        unsigned modifiers;
+    };
+    const Case cases[] = {{config::Preset::Forward, "Next", kControlMask}, {config::Preset::VGesture, "F5", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keysym);
+        m_client->clear();
+        m_x->draw(3, preset_stroke(c.preset));
+        ASSERT_TRUE(m_client->wait_for([](const auto& events) { return !keys_of(events).empty(); }))
+            << m_client->describe() << m_vortixa->standard_error();
+        ASSERT_TRUE(m_client->wait_for_quiet());
+        const auto keys = keys_of(m_client->input_events());
+        ASSERT_EQ(keys.size(), 1u) << m_client->describe();
+        EXPECT_EQ(keys[0].typed, c.keysym);
+        EXPECT_EQ(keys[0].state & (kControlMask | kShiftMask | kMod1Mask), c.modifiers) << m_client->describe();
+    }
+}
+
 TEST_F(GesturePipelineTest, ThreeFailuresInARowShowTheHintOnceAndASuccessResetsIt) {
     start();
     auto hints = [&] {

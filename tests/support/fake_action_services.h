@@ -21,7 +21,10 @@ public:
         friend bool operator==(const Call&, const Call&) = default;
     };
 
-    actions::ActionServices services() { return {*this, *this, *this}; }
+    static constexpr const char* kHomeFolder = "/home/tester";
+
+    /// The fake's facilities, with kHomeFolder as the home folder.
+    actions::ActionServices services() { return {*this, *this, *this, kHomeFolder}; }
 
     /// Every following call fails with this message (none: succeed).
     void fail_with(std::optional<std::string> message);

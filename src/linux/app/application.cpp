@@ -205,8 +205,8 @@ void Desktop::setup(GtkApplication* application) {
 
     // 4-6. The tray menu and icon in the configured language.
     const auto icon_folder = std::filesystem::path(g_get_user_runtime_dir()) / "vortixa";
-    if (auto written = write_tray_image(icon_folder); !written)
-        std::fprintf(stderr, "Vortixa could not write the tray image: %s\n", written.error().message.c_str());
+    if (auto written = write_tray_images(icon_folder); !written)
+        std::fprintf(stderr, "Vortixa could not write the tray images: %s\n", written.error().message.c_str());
     m_tray->icon = std::make_unique<TrayIcon>(icon_folder, configured_language(*m_state),
                                               [this](std::string_view id) { on_tray_item(id); });
 
@@ -359,12 +359,16 @@ int run(int argc, char** argv) {
     auto owned_application = linux_backend::GObjectPtr<GtkApplication>::adopt(
         gtk_application_new(VORTIXA_APP_ID, G_APPLICATION_DEFAULT_FLAGS));
     GtkApplication* application = owned_application.get();
+    char* program_only[] = {argv[0], nullptr};
+    (void)argc;
     linux_backend::GErrorSlot register_error;
     if (!g_application_register(G_APPLICATION(application), nullptr, register_error.out())) {
-        std::fprintf(stderr, "Vortixa could not register with the session bus: %s\n", register_error.message());
+        std::fprintf(stderr, "Vortixa could not register with the session bus: %s
+", register_error.message());
     } else if (g_application_get_is_remote(G_APPLICATION(application))) {
-        g_application_activate(G_APPLICATION(application));
-        return 0;
+        // Running the remote application activates the first instance, flushes that message and leaves the bus;
+        // activating and dropping it by hand made GLib warn that it "did not unregister from D-Bus".
+        return g_application_run(G_APPLICATION(application), 1, program_only);
     }
 
     // 3-4. The configuration (never fails: defaults and a warning at worst) and the application state.
@@ -404,8 +408,6 @@ int run(int argc, char** argv) {
                 },
                 application);
         }
-        char* program_only[] = {argv[0], nullptr};
-        (void)argc;
         status = g_application_run(G_APPLICATION(application), 1, program_only);
         desktop.shut_down();
     }

@@ -4,36 +4,40 @@
 
 #include <cairo.h>
 
-#include <cmath>
+#include <memory>
 #include <string>
 
 namespace vortixa::linux_app {
 namespace {
 
 constexpr int kIconSize = 36;
-constexpr const char* kIconName = "vortixa-tray";
+// Symbolic names: panels draw such an icon in their own foreground colour, so it follows a light or dark panel.
+constexpr const char* kActiveIconName = "vortixa-tray-symbolic";
+constexpr const char* kPausedIconName = "vortixa-tray-paused-symbolic";
 
-}  // namespace
+struct CairoDestroy {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+struct CairoSurfaceDestroy {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
 
-Result<void> write_tray_image(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return make_error("Could not create " + folder.string() + ": " + error.message());
+const char* icon_name(bool paused) { return paused ? kPausedIconName : kActiveIconName; }
 
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kIconSize, kIconSize);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+// The drawn stroke both icons share: a loop from the lower left that sweeps up and right.
+void draw_stroke(cairo_t* cr) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    // The stroke: a loop drawn from the lower left that sweeps up and right.
     cairo_set_line_width(cr, 3.2);
     cairo_move_to(cr, 5, 27);
     cairo_curve_to(cr, 4, 14, 16, 6, 20, 14);
     cairo_curve_to(cr, 23, 20, 13, 22, 15, 15);
     cairo_curve_to(cr, 16, 11, 21, 10, 24, 12);
     cairo_stroke(cr);
-    // The pointer arrow the stroke ends in.
+}
+
+// Active: the stroke ends in a pointer arrow.
+void draw_pointer_arrow(cairo_t* cr) {
     cairo_move_to(cr, 21, 15);
     cairo_line_to(cr, 33, 20);
     cairo_line_to(cr, 27.5, 22.5);
@@ -43,21 +47,48 @@ Result<void> write_tray_image(const std::filesystem::path& folder) {
     cairo_line_to(cr, 21, 28);
     cairo_close_path(cr);
     cairo_fill(cr);
-    cairo_destroy(cr);
+}
 
-    const std::string path = (folder / (std::string(kIconName) + ".png")).string();
-    const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
+// Paused: the two bars of a pause sign where the arrow was.
+void draw_pause_bars(cairo_t* cr) {
+    cairo_rectangle(cr, 24, 18, 3.5, 13);
+    cairo_rectangle(cr, 30.5, 18, 3.5, 13);
+    cairo_fill(cr);
+}
+
+Result<void> write_icon(const std::filesystem::path& folder, const char* name, void (*draw_mark)(cairo_t*)) {
+    std::unique_ptr<cairo_surface_t, CairoSurfaceDestroy> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kIconSize, kIconSize));
+    {
+        std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(surface.get()));
+        cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
+        draw_stroke(cr.get());
+        draw_mark(cr.get());
+    }
+    const std::string path = (folder / (std::string(name) + ".png")).string();
+    const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
     if (status != CAIRO_STATUS_SUCCESS)
         return make_error("Could not write " + path + ": " + cairo_status_to_string(status));
     return {};
 }
 
+}  // namespace
+
+Result<void> write_tray_images(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return make_error("Could not create " + folder.string() + ": " + error.message());
+    VORTIXA_TRY(write_icon(folder, kActiveIconName, &draw_pointer_arrow));
+    return write_icon(folder, kPausedIconName, &draw_pause_bars);
+}
+
 TrayIcon::TrayIcon(const std::filesystem::path& icon_folder, config::AppLanguage language, Handler on_item)
     : m_on_item(std::move(on_item)) {
     m_indicator = linux_backend::GObjectPtr<AppIndicator>::adopt(app_indicator_new_with_path(
-        "main-tray", kIconName, APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_folder.c_str()));
+        "main-tray", icon_name(false), APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_folder.c_str()));
     app_indicator_set_title(m_indicator.get(), "Vortixa");
+    show_state(language, false);
 
     m_menu = gtk_menu_new();
     g_object_ref_sink(m_menu);
@@ -93,9 +124,15 @@ void TrayIcon::on_activate(GtkMenuItem* item, gpointer data) {
         self->m_on_item(id);
 }
 
+void TrayIcon::show_state(config::AppLanguage language, bool paused) {
+    const std::string description(shell::tray_icon_description(language, paused));
+    app_indicator_set_icon_full(m_indicator.get(), icon_name(paused), description.c_str());
+}
+
 Result<void> TrayIcon::update(config::AppLanguage language, bool paused) {
     if (!m_indicator)
         return make_error(std::string(shell::kTrayUnavailableMessage));
+    show_state(language, paused);
     const auto items = shell::tray_menu_items(language, paused);
     for (std::size_t index = 0; index < items.size(); ++index) {
         const std::string label(items[index].label);

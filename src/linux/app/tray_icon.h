@@ -13,13 +13,15 @@
 
 namespace vortixa::linux_app {
 
-/// Draws the tray image (36 × 36, black with alpha: a drawn stroke ending in a pointer arrow) into
-/// "{folder}/vortixa-tray.png" for the indicator host, which loads icons by name from a folder. Answers the file
-/// system's error text.
-Result<void> write_tray_image(const std::filesystem::path& folder);
+/// Draws the two tray images (36 × 36, black with alpha: a drawn stroke ending in a pointer arrow, or in a pause
+/// sign while gestures are paused) into "{folder}/vortixa-tray-symbolic.png" and
+/// "{folder}/vortixa-tray-paused-symbolic.png" for the indicator host, which loads icons by name from a folder and
+/// recolours symbolic ones for its panel. Answers the file system's error text.
+Result<void> write_tray_images(const std::filesystem::path& folder);
 
 /// The tray icon "main-tray" with its four-item menu, over libayatana-appindicator. The indicator host opens the
-/// menu on a left click (it has no separate left-click signal). Main thread only.
+/// menu on a left click (it has no separate left-click signal). The icon shows whether gestures are paused, and
+/// its accessible description says so in the interface language. Main thread only.
 class TrayIcon final : public shell::TrayMenu {
 public:
     using Handler = std::function<void(std::string_view item_id)>;
@@ -35,6 +37,7 @@ public:
 
 private:
     static void on_activate(GtkMenuItem* item, gpointer data);
+    void show_state(config::AppLanguage language, bool paused);
 
     Handler m_on_item;
     linux_backend::GObjectPtr<AppIndicator> m_indicator;

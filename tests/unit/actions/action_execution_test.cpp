@@ -21,6 +21,11 @@ TEST(ActionExecution, RunsEachKindThroughItsFacilityWithTheStoredText) {
          {"launch", "/usr/share/applications/firefox.desktop", std::nullopt}},
         // Paths and commands reach their facility untrimmed, exactly as stored.
         {{ActionType::OpenPath, " /tmp/notes dir "}, {"open-path", " /tmp/notes dir ", std::nullopt}},
+        // A leading "~/" is the home folder, for applications and paths alike.
+        {{ActionType::OpenPath, "~/notes dir/a.txt"}, {"open-path", "/home/tester/notes dir/a.txt", std::nullopt}},
+        {{ActionType::OpenPath, "~"}, {"open-path", "/home/tester", std::nullopt}},
+        {{ActionType::OpenApplication, "~/.local/share/applications/editor.desktop"},
+         {"launch", "/home/tester/.local/share/applications/editor.desktop", std::nullopt}},
         {{ActionType::RunShellCommand, " echo 'a b' > \"$HOME/x\" "},
          {"shell", " echo 'a b' > \"$HOME/x\" ", std::nullopt}},
         // A web address is opened without the white space around it that validation tolerates.
@@ -28,6 +33,8 @@ TEST(ActionExecution, RunsEachKindThroughItsFacilityWithTheStoredText) {
          {"open-url", "HTTPS://Example.com/a?b=c#d", std::nullopt}},
         {{ActionType::SendShortcut, "Ctrl+T"}, {"keys", "", Shortcut{{false, true, false, false}, U't'}}},
         {{ActionType::SendShortcut, "alt+left"}, {"keys", "", Shortcut{{false, false, true, false}, NamedKey::Left}}},
+        {{ActionType::SendShortcut, "Ctrl+PageDown"},
+         {"keys", "", Shortcut{{false, true, false, false}, NamedKey::PageDown}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action.text);
@@ -46,7 +53,7 @@ TEST(ActionExecution, FailsBeforeTouchingAnythingWhenTheActionIsInvalid) {
         {{ActionType::OpenUrl, "ftp://example.com"}, "URL must start with http:// or https://"},
         {{ActionType::SendShortcut, " "}, "Shortcut is empty"},
         {{ActionType::SendShortcut, "Cmd+Shift"}, "Shortcut must include a key"},
-        {{ActionType::SendShortcut, "F5"}, "Unsupported macOS shortcut key: f5"},
+        {{ActionType::SendShortcut, "F13"}, "Unsupported macOS shortcut key: f13"},
         {{ActionType::RunShellCommand, "\t"}, "Shell command is empty"},
     };
     for (const auto& [action, message] : cases) {

@@ -39,6 +39,18 @@ TEST(ShortcutGrammar, ParsesModifiersAndKeys) {
         {"Up", mods(false, false, false, false), NamedKey::Up},
         {"DOWN", mods(false, false, false, false), NamedKey::Down},
         {"ctrl+[", mods(false, true, false, false), U'['},
+        // The navigation and function keys of PC keyboards, named as the recorder names them, in any case.
+        {"Home", mods(false, false, false, false), NamedKey::Home},
+        {"END", mods(false, false, false, false), NamedKey::End},
+        {"pageup", mods(false, false, false, false), NamedKey::PageUp},
+        {"Ctrl+PageDown", mods(false, true, false, false), NamedKey::PageDown},
+        {"Shift+Insert", mods(false, false, false, true), NamedKey::Insert},
+        {"F1", mods(false, false, false, false), NamedKey::F1},
+        {"f5", mods(false, false, false, false), NamedKey::F5},
+        {"Alt+F4", mods(false, false, true, false), NamedKey::F4},
+        {"Cmd+F10", mods(true, false, false, false), NamedKey::F10},
+        {"F11", mods(false, false, false, false), NamedKey::F11},
+        {"ctrl+shift+F12", mods(false, true, false, true), NamedKey::F12},
         // The key may come first, modifiers may repeat, empty tokens are skipped.
         {"T+Shift+Cmd", mods(true, false, false, true), U't'},
         {"ctrl++ctrl+ + t", mods(false, true, false, false), U't'},
@@ -71,8 +83,10 @@ TEST(ShortcutGrammar, RejectsShortcutsWithoutUsableKey) {
         {"+++", "Shortcut must include a key"},
         {"Cmd+Shift", "Shortcut must include a key"},
         {"Cmd++", "Shortcut must include a key"},
-        {"F5", "Unsupported macOS shortcut key: f5"},
-        {"Ctrl+PageDown", "Unsupported macOS shortcut key: pagedown"},
+        {"F13", "Unsupported macOS shortcut key: f13"},
+        {"F0", "Unsupported macOS shortcut key: f0"},
+        {"Ctrl+Page Down", "Unsupported macOS shortcut key: page down"},
+        {"PgDn", "Unsupported macOS shortcut key: pgdn"},
         {"ctrl+\xC3\x84\xC3\x96", "Unsupported macOS shortcut key: \xC3\xA4\xC3\xB6"},
     };
     for (const auto& [text, message] : cases) {
@@ -80,6 +94,16 @@ TEST(ShortcutGrammar, RejectsShortcutsWithoutUsableKey) {
         auto parsed = parse_shortcut(text);
         ASSERT_FALSE(parsed.has_value());
         EXPECT_EQ(parsed.error().message, message);
+    }
+}
+
+TEST(ShortcutGrammar, NamesEveryFunctionKey) {
+    for (int number = 1; number <= 12; ++number) {
+        const std::string text = "F" + std::to_string(number);
+        SCOPED_TRACE(text);
+        auto parsed = parse_shortcut(text);
+        ASSERT_TRUE(parsed.has_value()) << parsed.error().message;
+        EXPECT_EQ(parsed->key, ShortcutKey(static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + number - 1)));
     }
 }
 

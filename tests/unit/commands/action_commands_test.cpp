@@ -36,9 +36,9 @@ TEST(ExecuteActionCommand, AnswersTheResultRecordAndKeepsFailuresInside) {
     EXPECT_EQ(answer->dump(), R"({"ok":true,"message":"Action executed."})");
 
     auto invalid =
-        registry.invoke("execute_action_command", {{"action", {{"type", "sendShortcut"}, {"shortcut", "F5"}}}});
+        registry.invoke("execute_action_command", {{"action", {{"type", "sendShortcut"}, {"shortcut", "F13"}}}});
     ASSERT_TRUE(invalid.has_value());
-    EXPECT_EQ(invalid->dump(), R"({"ok":false,"message":"Unsupported macOS shortcut key: f5"})");
+    EXPECT_EQ(invalid->dump(), R"({"ok":false,"message":"Unsupported macOS shortcut key: f13"})");
 
     fake->fail_with("Launcher gio open /x failed with No such file or directory");
     auto failed = registry.invoke("execute_action_command", {{"action", {{"type", "openPath"}, {"path", "/x"}}}});

@@ -5,6 +5,7 @@
 #include "support/fake_config_saver.h"
 #include "support/fake_desktop.h"
 #include "support/fake_shortcut_registrar.h"
+#include "support/stroke_generators.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,22 @@ TEST_F(PortableCommandsTest, ResavingABindingUnderItsOwnIdIsNoDuplicate) {
     const Json conflict = answer("check_gesture_conflict", {{"binding", binding_json("other", "Same", symbol)}});
     EXPECT_EQ(conflict["level"], "duplicate");
     EXPECT_EQ(conflict["bindingId"], "g1");
+}
+
+TEST_F(PortableCommandsTest, CheckGestureConflictWarnsOfAGestureTheStrokeWouldReach) {
+    answer("reset_default_bindings");
+    const config::GestureBinding preset_vee = current().bindings.at(2);
+    // A sharp V less alike the preset's rounded one than the "similar" level, yet drawn it reaches the preset.
+    Json points = Json::array();
+    for (const auto& point : testing::polyline_stroke({{100, 100}, {160, 160}, {340, 60}}))
+        points.push_back(Json{{"x", point.x}, {"y", point.y}});
+    const Json symbol = {{"rawPoints", points}, {"normalizedPoints", Json::array()}};
+
+    const Json conflict = answer("check_gesture_conflict", {{"binding", binding_json("", "My V", symbol)}});
+    EXPECT_EQ(conflict["level"], "similar");
+    EXPECT_EQ(conflict["bindingId"], preset_vee.id);
+    EXPECT_EQ(conflict["bindingName"], preset_vee.name);
+    EXPECT_LT(conflict["confidence"].get<double>(), 0.88);
 }
 
 TEST_F(PortableCommandsTest, TriggerChangesReachTheListenerSnapshotNormalized) {

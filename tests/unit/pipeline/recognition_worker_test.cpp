@@ -1,5 +1,6 @@
 #include "pipeline/recognition_worker.h"
 
+#include "config/default_presets.h"
 #include "support/fake_result_display.h"
 #include "support/stroke_generators.h"
 
@@ -125,6 +126,48 @@ TEST_F(RecognitionWorkerTest, RejectionAnnouncesTheReasonAndTheThirdInARowShowsT
     EXPECT_EQ(display.cards("info").size(), 2u);
 }
 
+// The preset V beside a sharp V recorded by the user: a V drawn between them cannot be told apart.
+config::AppConfig two_vees_config() {
+    auto config = config::default_app_config(config::AppLanguage::En);
+    auto mine = testing::binding_for("my-v", testing::polyline_stroke({{100, 100}, {160, 160}, {340, 60}}));
+    mine.name = "My V";
+    config.bindings.push_back(mine);
+    return config;
+}
+
+class AmbiguousStrokeTest : public RecognitionWorkerTest {
+protected:
+    AmbiguousStrokeTest() : RecognitionWorkerTest(two_vees_config()) {}
+    const testing::Stroke drawn_vee = testing::polyline_stroke({{50, 120}, {109, 184}, {230, 60}});
+};
+
+TEST_F(AmbiguousStrokeTest, NamesTheTwoGesturesThatCompetedInTheEventAndOnACard) {
+    process(drawn_vee);
+    ASSERT_EQ(traces.recorded.at(0).second.rejected_reason, "ambiguous-candidates");
+    const Json& payload = events.emitted.at(0).second;
+    EXPECT_EQ(payload["message"], "Gesture not recognized: ambiguous-candidates");
+    EXPECT_EQ(payload["competingBindings"], Json::array({"V Gesture (New Tab)", "My V"}));
+
+    const auto cards = display.cards("info");
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0].card.title, "Too close: “V Gesture (New Tab)” or “My V”");
+    EXPECT_EQ(cards[0].card.subtitle, "Draw it more distinctly, or re-record one of them");
+    EXPECT_FALSE(cards[0].card.action.has_value());
+    EXPECT_EQ(cards[0].placement, overlay::CardPlacement::WhereTheStrokeWas);
+    EXPECT_TRUE(cards[0].is_current());
+    EXPECT_TRUE(actions.started.empty());
+
+    // Every ambiguous stroke says so; it stands in for the hint of the third rejection in a row.
+    process(drawn_vee);
+    process(drawn_vee);
+    EXPECT_EQ(display.cards("info").size(), 3u);
+    for (const auto& card : display.cards("info"))
+        EXPECT_NE(card.card.title, "Several gestures were not recognized");
+    // Other rejections carry no competing bindings.
+    process(kCircle);
+    EXPECT_FALSE(events.emitted.back().second.contains("competingBindings"));
+}
+
 TEST_F(RecognitionWorkerTest, DamagedConfigurationLockRejectsWithoutMatching) {
     try {
         auto lock = state.lock();
@@ -148,6 +191,10 @@ TEST_F(RecognitionWorkerTest, DamagedConfigurationLockRejectsWithoutMatching) {
 TEST(RecognitionWorkerTexts, HintAndSubtitleFollowTheLanguage) {
     EXPECT_EQ(failure_hint(config::AppLanguage::Zh), "连续未识别，可调整精准度");
     EXPECT_EQ(failure_hint(config::AppLanguage::ZhTw), "連續未辨識，可調整精確度");
+    EXPECT_EQ(ambiguity_title("A", "B", config::AppLanguage::Zh), "太相近：“A”或“B”");
+    EXPECT_EQ(ambiguity_title("A", "B", config::AppLanguage::ZhTw), "太相近：「A」或「B」");
+    EXPECT_EQ(ambiguity_subtitle(config::AppLanguage::Zh), "请画得更有区别，或重新录制其中一个");
+    EXPECT_EQ(ambiguity_subtitle(config::AppLanguage::ZhTw), "請畫得更有區別，或重新錄製其中一個");
     EXPECT_EQ(match_subtitle(0.8712, config::AppLanguage::En), "Match: 87%");
     EXPECT_EQ(match_subtitle(0.8712, config::AppLanguage::Zh), "匹配度：87%");
     EXPECT_EQ(match_subtitle(0.8712, config::AppLanguage::ZhTw), "匹配度：87%");

@@ -32,5 +32,22 @@ TEST(TrayLabels, ItemsInMenuOrderForEveryLanguageAndPauseState) {
     }
 }
 
+TEST(TrayLabels, IconDescriptionSaysWhetherGesturesArePausedInEveryLanguage) {
+    struct Case {
+        AppLanguage language;
+        bool paused;
+        std::string_view description;
+    };
+    const Case cases[] = {
+        {AppLanguage::En, false, "Vortixa: gestures on"},  {AppLanguage::En, true, "Vortixa: gestures paused"},
+        {AppLanguage::Zh, false, "Vortixa：手势已启用"},   {AppLanguage::Zh, true, "Vortixa：手势已暂停"},
+        {AppLanguage::ZhTw, false, "Vortixa：手勢已啟用"}, {AppLanguage::ZhTw, true, "Vortixa：手勢已暫停"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        EXPECT_EQ(tray_icon_description(c.language, c.paused), c.description);
+    }
+}
+
 }  // namespace
 }  // namespace vortixa::shell
