@@ -363,8 +363,7 @@ int run(int argc, char** argv) {
     (void)argc;
     linux_backend::GErrorSlot register_error;
     if (!g_application_register(G_APPLICATION(application), nullptr, register_error.out())) {
-        std::fprintf(stderr, "Vortixa could not register with the session bus: %s
-", register_error.message());
+        std::fprintf(stderr, "Vortixa could not register with the session bus: %s\n", register_error.message());
     } else if (g_application_get_is_remote(G_APPLICATION(application))) {
         // Running the remote application activates the first instance, flushes that message and leaves the bus;
         // activating and dropping it by hand made GLib warn that it "did not unregister from D-Bus".

@@ -66,7 +66,7 @@ std::optional<CatalogEntry> catalog_entry(GDesktopAppInfo* info, const std::stri
     return entry;
 }
 
-GObjectPtr<GIcon> icon_of(const std::string& path) {
+linux_backend::GObjectPtr<GIcon> icon_of(const std::string& path) {
     if (path.empty() || path.front() != '/')
         return {};
     if (path.ends_with(".desktop")) {

@@ -6,7 +6,7 @@
 namespace vortixa::linux_app {
 namespace {
 
-GObjectPtr<GdkPixbuf> load_icon(GtkIconTheme* theme, GIcon* icon) {
+linux_backend::GObjectPtr<GdkPixbuf> load_icon(GtkIconTheme* theme, GIcon* icon) {
     auto info = linux_backend::GObjectPtr<GtkIconInfo>::adopt(
         gtk_icon_theme_lookup_by_gicon(theme, icon, ThemeIconRenderer::kIconSize, GTK_ICON_LOOKUP_FORCE_SIZE));
     if (!info)
@@ -18,7 +18,7 @@ GObjectPtr<GdkPixbuf> load_icon(GtkIconTheme* theme, GIcon* icon) {
 }
 
 // Icons whose sides differ (or a file icon that ignores the requested size) keep their proportions and are centred.
-GObjectPtr<GdkPixbuf> on_square(linux_backend::GObjectPtr<GdkPixbuf> pixbuf) {
+linux_backend::GObjectPtr<GdkPixbuf> on_square(linux_backend::GObjectPtr<GdkPixbuf> pixbuf) {
     constexpr int size = ThemeIconRenderer::kIconSize;
     const int width = gdk_pixbuf_get_width(pixbuf.get());
     const int height = gdk_pixbuf_get_height(pixbuf.get());

@@ -60,7 +60,7 @@ int VortixaPages::begin_invoke(const std::string& label, const std::string& comm
     const int call = m_next_call++;
     const std::string key = std::to_string(call);
     page(label).evaluate(
-        "(() => { const answers = (window.__test_answers__ ??= {}); "
+        "(() => { const answers = (window.__test_answers__ ?\?= {}); "
         "window.__VORTIXA_IPC__.invoke(" +
         json(command).dump() + ", " + args.dump() + ").then((value) => { answers[" + key +
         "] = { ok: true, value }; }, "
