@@ -41,8 +41,6 @@ constexpr const char* kSettings = "main";
 constexpr const char* kOverlay = "gesture-overlay";
 constexpr const char* kDesktopName = "VortixaTest";
 
-std::string js(const std::string& text) { return json(text).dump(); }
-
 void write_png(const fs::path& path, int size) {
     fs::create_directories(path.parent_path());
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size);

@@ -99,19 +99,19 @@ void GtkPickers::track(GtkWidget* dialog, std::shared_ptr<std::promise<Answer>> 
                        std::function<std::optional<Answer>(int response)> respond) {
     auto open = std::make_unique<OpenDialog>(OpenDialog{this, dialog, std::move(answer), std::move(respond)});
     open->handler = g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer data) {
-                                         auto* open = static_cast<OpenDialog*>(data);
-                                         auto answer = open->respond(response);
-                                         if (!answer)
+                                         auto* shown = static_cast<OpenDialog*>(data);
+                                         auto chosen = shown->respond(response);
+                                         if (!chosen)
                                              return;
-                                         auto& list = open->owner->m_open;
+                                         auto& list = shown->owner->m_open;
                                          for (auto it = list.begin(); it != list.end(); ++it) {
-                                             if (it->get() != open)
+                                             if (it->get() != shown)
                                                  continue;
                                              auto owned = std::move(*it);
                                              list.erase(it);
                                              g_signal_handler_disconnect(owned->dialog, owned->handler);
                                              gtk_widget_destroy(owned->dialog);
-                                             owned->answer->set_value(std::move(*answer));
+                                             owned->answer->set_value(std::move(*chosen));
                                              return;
                                          }
                                      }),
