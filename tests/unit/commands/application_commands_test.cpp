@@ -19,7 +19,8 @@ class ApplicationCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         register_application_commands(registry, state, catalog, pickers);
-        entries->set_entries({catalog_entry("Terminal", "/s/terminal.desktop", {}, {"org.example.Terminal"}),
+        entries->set_entries({catalog_entry("Terminal", "/s/terminal.desktop",
+                                            platform::InstalledApplication::Source::System, {"org.example.Terminal"}),
                               catalog_entry("Notes", "/home/me/.local/share/applications/notes.desktop",
                                             platform::InstalledApplication::Source::User)});
         entries->set_icon("/s/terminal.desktop", "data:image/png;base64,VA==");
