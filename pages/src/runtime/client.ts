@@ -1,12 +1,13 @@
 // The page-side client of the native commands and events. Inside the desktop application every operation
 // invokes the named command over the injected bridge; in a plain browser the preview implementation answers.
 import { native_bridge, type VortixaBridge } from './bridge';
+import type COMMAND_LIST from './commands.json';
 import type { NativeClient } from './native-client';
 import { create_preview_client } from './preview-client';
 
 /// The native commands, as listed in commands.json, which the native side's tests and the page tests' stub read too:
 /// calling a command that is not listed fails the type check.
-export type CommandName = keyof (typeof import('./commands.json'))['commands'];
+export type CommandName = keyof (typeof COMMAND_LIST)['commands'];
 
 /// Bridges reject with a string; a rejection of another shape is turned into its text so that callers can show it.
 async function call<T>(bridge: VortixaBridge, command: CommandName, args: Record<string, unknown> = {}): Promise<T> {
