@@ -306,7 +306,7 @@ TEST_F(PageBridgeTest, LanguageChosenInTheSettingsPageRelabelsTheTrayAndEveryPag
         std::vector<std::string> tray;
     };
     const std::vector<Case> cases = {
-        {"Language", "简体中文", "zh", "zh-CN", "偏好设置", {"打开", "暂停手势", "设置", "退出"}},
+        {"Language", "简体中文", "zh", "zh-CN", "设置", {"打开", "暂停手势", "设置", "退出"}},
         {"语言", "繁體中文", "zh-TW", "zh-TW", "偏好設定", {"開啟", "暫停手勢", "偏好設定", "結束"}},
         {"語言", "English", "en", "en", "Settings", {"Open", "Pause Gestures", "Settings", "Quit"}},
     };
