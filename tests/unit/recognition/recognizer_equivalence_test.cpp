@@ -169,7 +169,8 @@ TEST(RecognizerEquivalence, AgreesOnBindingsWithSeveralSamples) {
     };
     std::map<std::string, int> verdicts;
     std::map<std::size_t, int> winning_samples;
-    for (int i = 0; i < kStrokeCount / 20; ++i) {
+    // The same 500 cases in every build: fewer do not reliably reach a reversed stroke that wins.
+    for (int i = 0; i < 500; ++i) {
         config::AppConfig config;
         const std::size_t binding_count = 1 + pick(4);
         for (std::size_t b = 0; b < binding_count; ++b) {
