@@ -259,7 +259,6 @@ std::unique_ptr<XSession> ToolsTest::s_session;
 
 TEST_F(ToolsTest, CornersArePaintedOnEveryMonitorFollowTheSwitchAndTheMonitorsAndLetClicksThrough) {
     m_config.tools.screen_corners = {true, double(kRadius)};
-    TestClient client(*s_session, TestClient::Options{kRight.x + kRight.width - 300, kRight.height - 300, 300, 300});
     ASSERT_NO_FATAL_FAILURE(start());
 
     // Restored at start-up: four shaped windows per monitor.
@@ -275,7 +274,8 @@ TEST_F(ToolsTest, CornersArePaintedOnEveryMonitorFollowTheSwitchAndTheMonitorsAn
         << corner_problems(whole_screen(), kLeft, true) << corner_problems(whole_screen(), kRight, true);
     save_screenshot("screen-corners.png");
 
-    // The corners stay above a window that is raised over them, and a click on a painted pixel reaches it.
+    // A window opened later over a corner goes below it, and a click on a painted pixel reaches that window.
+    TestClient client(*s_session, TestClient::Options{kRight.x + kRight.width - 300, kRight.height - 300, 300, 300});
     const auto area = m_x->window_state(client.window());
     const Point corner{std::min(area.x + area.width, kRight.x + kRight.width) - 2,
                        std::min(area.y + area.height, kRight.height) - 2};
