@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -46,8 +47,11 @@ bool is_white(unsigned pixel) { return pixel == 0xffffff; }
 constexpr const char* kControls = R"JS(
 const by_name = (selector, name) =>
   [...document.querySelectorAll(selector)].find((element) => element.getAttribute('aria-label') === name);
+const visible_text = (element) => [...element.childNodes]
+  .filter((node) => !(node.nodeType === Node.ELEMENT_NODE && node.getAttribute('aria-hidden') === 'true'))
+  .map((node) => node.textContent).join('').trim();
 const by_text = (selector, text) =>
-  [...document.querySelectorAll(selector)].find((element) => element.textContent.trim() === text);
+  [...document.querySelectorAll(selector)].find((element) => visible_text(element) === text);
 const press = (control) => {
   if (!control || control.disabled) return false;
   control.click();
@@ -99,12 +103,14 @@ protected:
         }
     }
 
-    /// Starts vortixa with the configuration and the remote inspector on a free port.
+    /// Starts vortixa with the configuration and the remote inspector on a free port. It starts as at login, so
+    /// the settings window stays hidden (its page loads all the same) and never takes the focus from the scratchpad.
     void start() {
         write_config(m_home, *config::write_app_config_text(m_config));
         m_port = free_local_port();
         ASSERT_GT(m_port, 0);
         VortixaProcess::Options options;
+        options.arguments = {"--autostart"};
         options.environment.emplace_back("WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:" + std::to_string(m_port));
         m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
         ASSERT_TRUE(run_until([&] { return m_vortixa->pid() > 0; }, 10s));
@@ -256,7 +262,6 @@ std::unique_ptr<XSession> ToolsTest::s_session;
 // client's real frame.
 TEST_F(ToolsTest, DISABLED_CornersArePaintedOnEveryMonitorFollowTheSwitchAndTheMonitorsAndLetClicksThrough) {
     m_config.tools.screen_corners = {true, double(kRadius)};
-    TestClient client(*s_session, TestClient::Options{kRight.x + kRight.width - 300, kRight.height - 300, 300, 300});
     ASSERT_NO_FATAL_FAILURE(start());
 
     // Restored at start-up: four shaped windows per monitor.
@@ -272,11 +277,15 @@ TEST_F(ToolsTest, DISABLED_CornersArePaintedOnEveryMonitorFollowTheSwitchAndTheM
         << corner_problems(whole_screen(), kLeft, true) << corner_problems(whole_screen(), kRight, true);
     save_screenshot("screen-corners.png");
 
-    // The corners stay above a window that is raised over them, and a click on a painted pixel reaches it.
+    // A window opened later over a corner goes below it, and a click on a painted pixel reaches that window.
+    TestClient client(*s_session, TestClient::Options{kRight.x + kRight.width - 300, kRight.height - 300, 300, 300});
     const auto area = m_x->window_state(client.window());
-    const Point corner{area.x + area.width - 3, area.y + area.height - 3};
-    ASSERT_EQ(corner.x, kRight.x + kRight.width - 3) << "the client reaches the screen's bottom-right corner";
-    ASSERT_EQ(corner.y, kRight.height - 3);
+    const Point corner{std::min(area.x + area.width, kRight.x + kRight.width) - 2,
+                       std::min(area.y + area.height, kRight.height) - 2};
+    ASSERT_TRUE(corner.x >= area.x && corner.y >= area.y && corner.x >= kRight.x + kRight.width - 5 &&
+                corner.y >= kRight.height - 5)
+        << "the client covers the screen's bottom-right corner: " << area.width << "x" << area.height << " at "
+        << area.x << "," << area.y;
     EXPECT_TRUE(run_until([&] { return is_dark(whole_screen().at(corner.x, corner.y)); }, 10s, 100ms));
     client.clear();
     m_x->move_to(corner);
@@ -301,7 +310,12 @@ TEST_F(ToolsTest, DISABLED_CornersArePaintedOnEveryMonitorFollowTheSwitchAndTheM
     // And on again.
     ASSERT_TRUE(act(*settings, press_switch));
     EXPECT_TRUE(run_until([&] { return corner_windows().size() == 8; }, 20s, 50ms)) << corner_windows().size();
-    EXPECT_EQ(config_value("/tools/screenCorners"), (json{{"enabled", true}, {"radius", double(kRadius)}}));
+    EXPECT_TRUE(run_until(
+        [&] {
+            return config_value("/tools/screenCorners") == json{{"enabled", true}, {"radius", double(kRadius)}};
+        },
+        20s, 50ms))
+        << config_value("/tools/screenCorners");
 
     // A monitor unplugged: only the remaining one keeps its corners; plugged in again, both have them.
     ASSERT_TRUE(s_session->delete_monitor(kRight.name));

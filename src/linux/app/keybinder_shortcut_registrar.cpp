@@ -1,7 +1,12 @@
 #include "linux/app/keybinder_shortcut_registrar.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <keybinder.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <map>
 #include <sstream>
@@ -74,15 +79,19 @@ std::string linux_shortcut_name(const std::string& canonical) {
 
 KeybinderShortcutRegistrar::KeybinderShortcutRegistrar(std::function<void()> on_press)
     : m_on_press(std::move(on_press)) {
-    // Raw matching compares the key and the exact modifiers; the tool grammar has no shifted symbols that
-    // would need the keymap's translation.
-    keybinder_set_use_cooked_accelerators(FALSE);
     keybinder_init();
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+        return;
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    m_lock_modifiers = LockMask | XkbKeysymToModifiers(x, XK_Num_Lock) | XkbKeysymToModifiers(x, XK_Scroll_Lock);
+    gdk_window_add_filter(gdk_get_default_root_window(), &KeybinderShortcutRegistrar::on_root_event, this);
 }
 
 KeybinderShortcutRegistrar::~KeybinderShortcutRegistrar() {
-    for (const auto& accelerator : m_bound)
-        keybinder_unbind(accelerator.c_str(), &KeybinderShortcutRegistrar::on_key);
+    for (const auto& [accelerator, grab] : m_bound)
+        keybinder_unbind(accelerator.c_str(), &KeybinderShortcutRegistrar::on_bound_key);
+    gdk_window_remove_filter(gdk_get_default_root_window(), &KeybinderShortcutRegistrar::on_root_event, this);
 }
 
 Result<void> KeybinderShortcutRegistrar::register_shortcut(const std::string& canonical) {
@@ -101,9 +110,15 @@ Result<void> KeybinderShortcutRegistrar::register_shortcut(const std::string& ca
     if (m_bound.count(*accelerator))
         return {};
     // keybinder grabs the key on the root window; the X server refuses a grab another client holds.
-    if (!keybinder_bind(accelerator->c_str(), &KeybinderShortcutRegistrar::on_key, this))
+    if (!keybinder_bind(accelerator->c_str(), &KeybinderShortcutRegistrar::on_bound_key, this))
         return make_error("The shortcut " + name + " is already used by another application");
-    m_bound.insert(*accelerator);
+    // The grab as keybinder takes it: the key's first keycode, the virtual modifiers (Super) as real ones (Mod4).
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    gdk_keymap_map_virtual_modifiers(keymap, &modifiers);
+    Grab grab;
+    grab.keycode = XKeysymToKeycode(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), keyval);
+    grab.modifiers = unsigned(modifiers) & 0xff;
+    m_bound.emplace(*accelerator, grab);
     return {};
 }
 
@@ -111,14 +126,27 @@ Result<void> KeybinderShortcutRegistrar::unregister_shortcut(const std::string& 
     const auto accelerator = keybinder_accelerator(canonical);
     if (!accelerator || !m_bound.count(*accelerator))
         return {};
-    keybinder_unbind(accelerator->c_str(), &KeybinderShortcutRegistrar::on_key);
+    keybinder_unbind(accelerator->c_str(), &KeybinderShortcutRegistrar::on_bound_key);
     m_bound.erase(*accelerator);
     return {};
 }
 
-void KeybinderShortcutRegistrar::on_key(const char*, void* data) {
+// Every press is recognised by `on_root_event`, so that a shortcut fires once whether or not keybinder noticed it.
+void KeybinderShortcutRegistrar::on_bound_key(const char*, void*) {}
+
+GdkFilterReturn KeybinderShortcutRegistrar::on_root_event(GdkXEvent* xevent, GdkEvent*, gpointer data) {
     auto* self = static_cast<KeybinderShortcutRegistrar*>(data);
-    self->m_on_press();
+    const XEvent& event = *static_cast<XEvent*>(xevent);
+    if (event.type != KeyPress)
+        return GDK_FILTER_CONTINUE;
+    const unsigned modifiers = event.xkey.state & 0xff & ~self->m_lock_modifiers;
+    for (const auto& [accelerator, grab] : self->m_bound) {
+        if (grab.keycode == event.xkey.keycode && grab.modifiers == modifiers) {
+            self->m_on_press();
+            break;
+        }
+    }
+    return GDK_FILTER_CONTINUE;
 }
 
 }  // namespace vortixa::linux_app

@@ -3,9 +3,11 @@
 #include "common/result.h"
 #include "tool_shortcuts/shortcut_registrar.h"
 
+#include <gdk/gdk.h>
+
 #include <functional>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace vortixa::linux_app {
@@ -17,10 +19,12 @@ std::optional<std::string> keybinder_accelerator(const std::string& canonical);
 /// How the user reads a canonical shortcut on Linux: "Cmd+Option+K" is "Super+Alt+K".
 std::string linux_shortcut_name(const std::string& canonical);
 
-/// Global tool shortcuts over keybinder-3.0 (passive key grabs on the X root window). Main thread only: keybinder
-/// works through GDK. The command and setup paths that use it run there (`save_scratchpad_shortcut` is a "main"
+/// Global tool shortcuts over keybinder-3.0, which takes the passive key grabs on the X root window (with the
+/// Caps, Num and Scroll Lock variants) and tells whether the X server granted them. Main thread only: keybinder
+/// works through GDK; the command and setup paths that use it run there (`save_scratchpad_shortcut` is a "main"
 /// command). A shortcut that another client already grabbed is refused with a message naming it; keybinder then
-/// holds nothing for it. Matching is by key and exact modifiers, so Shift+letter shortcuts fire as recorded.
+/// holds nothing for it. The presses are recognised here, by key and exact modifiers (locks aside): keybinder
+/// 0.3 receives a grabbed Shift combination but never calls its handler for it.
 class KeybinderShortcutRegistrar final : public tool_shortcuts::ShortcutRegistrar {
 public:
     /// `on_press` runs on the main thread for every press of a registered shortcut, never for its release.
@@ -34,10 +38,18 @@ public:
     Result<void> unregister_shortcut(const std::string& canonical) override;
 
 private:
-    static void on_key(const char* keystring, void* data);
+    /// A grabbed key as the X server reports its presses.
+    struct Grab {
+        unsigned keycode = 0;
+        unsigned modifiers = 0;  ///< real X modifier bits
+    };
+
+    static void on_bound_key(const char* keystring, void* data);
+    static GdkFilterReturn on_root_event(GdkXEvent* xevent, GdkEvent* event, gpointer data);
 
     std::function<void()> m_on_press;
-    std::set<std::string> m_bound;  ///< accelerators bound through this registrar
+    std::map<std::string, Grab> m_bound;  ///< accelerator → its grab, for every shortcut bound through this registrar
+    unsigned m_lock_modifiers = 0;        ///< Caps, Num and Scroll Lock bits, which never change a shortcut
 };
 
 }  // namespace vortixa::linux_app

@@ -47,6 +47,8 @@ X11CornerWindows::X11CornerWindows(overlay::DisplayService& displays) : m_displa
 X11CornerWindows::~X11CornerWindows() {
     if (m_raise_source)
         g_source_remove(m_raise_source);
+    if (m_poll_source)
+        g_source_remove(m_poll_source);
     if (m_monitors_changed)
         g_signal_handler_disconnect(gdk_display_get_default_screen(gdk_display_get_default()), m_monitors_changed);
     GdkDisplay* display = gdk_x11_display();
@@ -64,6 +66,7 @@ Result<std::vector<screen_corners::DisplayFrame>> X11CornerWindows::read_display
     auto frames = m_displays.displays();
     if (!display || !frames || frames->empty())
         return make_error("No displays are available");
+    m_last_read = *frames;
     const double scale = gdk_scale(display);
     std::vector<screen_corners::DisplayFrame> list;
     for (const auto& frame : *frames)
@@ -159,6 +162,20 @@ void X11CornerWindows::watch_display_changes(std::function<void()> changed) {
                                                   self->m_changed();
                                           }),
                                           this);
+    m_poll_source = g_timeout_add_seconds(2, &X11CornerWindows::on_poll, this);
+}
+
+gboolean X11CornerWindows::on_poll(gpointer data) {
+    auto* self = static_cast<X11CornerWindows*>(data);
+    if (self->m_windows.empty() || !self->m_changed)
+        return G_SOURCE_CONTINUE;
+    auto frames = self->m_displays.displays();
+    if (frames && *frames != self->m_last_read) {
+        // Reported once: the rebuild reads the displays again, which makes them the new reference.
+        self->m_last_read = *frames;
+        self->m_changed();
+    }
+    return G_SOURCE_CONTINUE;
 }
 
 GdkFilterReturn X11CornerWindows::on_root_event(GdkXEvent* xevent, GdkEvent*, gpointer data) {

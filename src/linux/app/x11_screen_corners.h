@@ -29,12 +29,15 @@ public:
                                                                 double radius) override;
     void close_windows(const std::vector<screen_corners::CornerWindowId>& windows) override;
 
-    /// Calls `changed` on the main thread whenever the X server reports that screens or monitors changed
-    /// (RandR), and when GDK's monitor list changes.
+    /// Calls `changed` on the main thread whenever the X server reports that screens or outputs changed (RandR),
+    /// when GDK's monitor list changes, and when the display list differs from the one the corners were last
+    /// built for: the server announces no change of a monitor that a user split off with `xrandr --setmonitor`,
+    /// so while corners are shown the list is compared every 2 seconds (one short round trip).
     void watch_display_changes(std::function<void()> changed);
 
 private:
     static GdkFilterReturn on_root_event(GdkXEvent* xevent, GdkEvent* event, gpointer data);
+    static gboolean on_poll(gpointer data);
     void schedule_raise();
     void raise_all();
     bool is_ours(unsigned long window) const;
@@ -45,7 +48,9 @@ private:
     std::function<void()> m_changed;
     int m_randr_event_base = -1;
     guint m_raise_source = 0;
+    guint m_poll_source = 0;
     gulong m_monitors_changed = 0;
+    std::vector<overlay::OverlayRect> m_last_read;  ///< the display frames of the last `read_displays`
 };
 
 }  // namespace vortixa::linux_app
