@@ -63,9 +63,9 @@ describe('view selection', () => {
 });
 
 describe('localization', () => {
-  it('has the same 155 keys with non-empty texts in every language', () => {
+  it('has the same 173 keys with non-empty texts in every language', () => {
     const keys = Object.keys(en).sort();
-    expect(keys).toHaveLength(155);
+    expect(keys).toHaveLength(173);
     for (const [language, table] of Object.entries(TABLES)) {
       expect(Object.keys(table).sort(), language).toEqual(keys);
       for (const key of keys) expect(table[key as keyof typeof en].trim(), `${language}.${key}`).not.toBe('');
@@ -76,6 +76,12 @@ describe('localization', () => {
     for (const language of Object.keys(TABLES)) {
       expect(translate(language, 'duplicateGesture', { name: 'V' })).toContain('V');
       expect(translate(language, 'similarGesture', { name: 'V' })).not.toContain('{name}');
+      const closest = translate(language, 'testClosest', { name: 'V', sample: 2, percent: 61 });
+      for (const part of ['V', '2', '61']) expect(closest, language).toContain(part);
+      expect(translate(language, 'testRejected', { reason: 'R' }), language).toContain('R');
+      for (const key of ['sampleLabel', 'removeSample', 'drawSampleHintRight', 'testMatched'] as const) {
+        expect(translate(language, key, { sample: 3, percent: 90 }), `${language}.${key}`).not.toMatch(/[{}]/);
+      }
     }
   });
 
