@@ -104,6 +104,7 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
         return rejection(std::move(result), REASON_STROKE_TOO_SHORT);
 
     std::vector<ScoredBinding> candidates;
+    candidates.reserve(config.bindings.size());
     bool any_candidate = false;
     for (const auto& binding : config.bindings) {
         if (!binding.enabled || !binding.symbol_template)
@@ -112,6 +113,8 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
         ScoredBinding candidate{&binding, candidates.size(), {}, 0.0};
         // The extras a normalized configuration keeps (the first usable ones), whatever an unnormalized one holds.
         const auto samples = config::binding_samples(binding);
+        // A sample is large (its prepared form and bounds): never moved once placed.
+        candidate.samples.reserve(std::min(samples.size(), config::MAX_EXTRA_TEMPLATES + 1));
         std::size_t extras = 0;
         for (std::size_t i = 0; i < samples.size() && extras < config::MAX_EXTRA_TEMPLATES; ++i) {
             auto form = gesture::canonical_template_form(*samples[i]);

@@ -76,6 +76,12 @@ describe('localization', () => {
     for (const language of Object.keys(TABLES)) {
       expect(translate(language, 'duplicateGesture', { name: 'V' })).toContain('V');
       expect(translate(language, 'similarGesture', { name: 'V' })).not.toContain('{name}');
+      const closest = translate(language, 'testClosest', { name: 'V', sample: 2, percent: 61 });
+      for (const part of ['V', '2', '61']) expect(closest, language).toContain(part);
+      expect(translate(language, 'testRejected', { reason: 'R' }), language).toContain('R');
+      for (const key of ['sampleLabel', 'removeSample', 'drawSampleHintRight', 'testMatched'] as const) {
+        expect(translate(language, key, { sample: 3, percent: 90 }), `${language}.${key}`).not.toMatch(/[{}]/);
+      }
     }
   });
 

@@ -57,10 +57,16 @@ protected:
         return CliRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir / "out"), read(dir / "err")};
     }
 
-    fs::path write_config() {
+    /// With `caret_sample`, the "vee" binding also holds a caret (an upside-down V) as an extra sample.
+    fs::path write_config(bool caret_sample = false) {
         config::AppConfig config;
         config.bindings.push_back(
             testing::binding_for("vee", testing::polyline_stroke({{100, 100}, {160, 220}, {220, 100}})));
+        if (caret_sample) {
+            config.bindings.back().extra_templates.push_back(
+                *testing::binding_for("", testing::polyline_stroke({{100, 220}, {160, 100}, {220, 220}}))
+                     .symbol_template);
+        }
         config.bindings.push_back(testing::binding_for("swipe", testing::line_stroke({400, 300}, {100, 300})));
         const auto text = config::write_app_config_text(config);
         EXPECT_TRUE(text.has_value());
@@ -110,6 +116,16 @@ TEST_F(VortixaCli, RecognizeAnswersOneLinePerStrokeAndGoesOnAfterBadLines) {
     EXPECT_NE(lines[3].find(R"("error":)"), std::string::npos);
     EXPECT_NE(lines[3].find("points"), std::string::npos);  // the message names the missing key
     EXPECT_TRUE(nlohmann::json::parse(lines[4]).contains("error"));
+}
+
+TEST_F(VortixaCli, ReplayAgainstAConfigurationWithAnAddedSampleShowsTheStrokesItWins) {
+    const std::string caret = R"({"points":[{"x":0,"y":0},{"x":60,"y":-120},{"x":120,"y":0}]})";
+    const auto before = nlohmann::json::parse(run("recognize --config '" + write_config().string() + "'", caret).out);
+    EXPECT_EQ(before["matchedBindingId"], nullptr);
+    const auto after =
+        nlohmann::json::parse(run("recognize --config '" + write_config(true).string() + "'", caret).out);
+    EXPECT_EQ(after["matchedBindingId"], "vee");
+    EXPECT_EQ(after["matchedSampleIndex"], 1);
 }
 
 TEST_F(VortixaCli, RecognizeSucceedsWhenEveryLineIsAStroke) {
