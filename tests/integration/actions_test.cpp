@@ -296,6 +296,15 @@ TEST_F(LauncherTest, OpensPathsAndWebAddressesWithTheDefaultHandler) {
     EXPECT_TRUE(log_has(file.string())) << read_file(m_log);
     EXPECT_EQ(run_action("openPath", folder.string()), "ok");
     EXPECT_TRUE(log_has(folder.string())) << read_file(m_log);
+    // "~/" is the home folder of the environment, not a folder named "~" in the working directory.
+    EXPECT_EQ(run_action("openPath", "~/notes file.txt"), "ok");
+    EXPECT_TRUE(run_until(
+        [&] {
+            const auto lines = read_lines(m_log);
+            return std::count(lines.begin(), lines.end(), file.string()) == 2;
+        },
+        5s))
+        << read_file(m_log);
     // Validation tolerates white space around an address; the handler gets the address itself.
     EXPECT_EQ(run_action("openUrl", "  https://example.com/a?b=c#d \n"), "ok");
     EXPECT_TRUE(log_has("https://example.com/a?b=c#d")) << read_file(m_log);
