@@ -28,16 +28,47 @@ Error launch_failure(const std::vector<std::string>& command, std::string_view s
     return make_error(actions::launcher_failure_message(actions::render_command_line(command), status));
 }
 
-// A plain context: a GdkAppLaunchContext belongs to the main thread, and launched applications find the display
-// through the inherited environment anyway.
-GObjectPtr<GAppLaunchContext> new_launch_context() {
-    return GObjectPtr<GAppLaunchContext>::adopt(g_app_launch_context_new());
-}
+// Waits for one asynchronous GIO launch on a main context of this thread's own. The synchronous launch calls only
+// send the request to an application started over D-Bus (DBusActivatable) and report success even when no such
+// service exists or it fails to start; the asynchronous ones wait for its answer.
+//
+// The launches get no launch context: a GdkAppLaunchContext belongs to the main thread, launched applications find
+// the display through the inherited environment anyway, and GLib 2.74 fails an assertion when a D-Bus launch with
+// a plain context fails.
+class LaunchWait {
+public:
+    LaunchWait() : m_context(g_main_context_new()) { g_main_context_push_thread_default(m_context); }
+    ~LaunchWait() {
+        g_main_context_pop_thread_default(m_context);
+        g_main_context_unref(m_context);
+    }
+    LaunchWait(const LaunchWait&) = delete;
+    LaunchWait& operator=(const LaunchWait&) = delete;
+
+    GAsyncReadyCallback callback() const { return &LaunchWait::on_ready; }
+    gpointer data() { return this; }
+
+    /// Runs this context until the launch has answered; the result stays owned by this object.
+    GAsyncResult* result() {
+        while (!m_result)
+            g_main_context_iteration(m_context, TRUE);
+        return m_result.get();
+    }
+
+private:
+    static void on_ready(GObject*, GAsyncResult* result, gpointer self) {
+        static_cast<LaunchWait*>(self)->m_result.reset(G_ASYNC_RESULT(g_object_ref(result)));
+    }
+
+    GMainContext* m_context;
+    GObjectPtr<GAsyncResult> m_result;
+};
 
 Result<void> open_uri_with_default_handler(const std::string& uri, const std::string& shown_target) {
-    auto context = new_launch_context();
+    LaunchWait wait;
+    g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, wait.callback(), wait.data());
     GErrorSlot error;
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), context.get(), error.out()))
+    if (!g_app_info_launch_default_for_uri_finish(wait.result(), error.out()))
         return launch_failure({"gio", "open", shown_target}, error.take()->message);
     return {};
 }
@@ -66,9 +97,10 @@ Result<void> GioLauncher::launch_desktop_entry(const std::string& path) {
     if (!info)
         return launch_failure(command,
                               "not a launchable desktop entry (hidden, without Exec, or its program is missing)");
-    auto context = new_launch_context();
+    LaunchWait wait;
+    g_app_info_launch_uris_async(G_APP_INFO(info.get()), nullptr, nullptr, nullptr, wait.callback(), wait.data());
     GErrorSlot error;
-    if (!g_app_info_launch(G_APP_INFO(info.get()), nullptr, context.get(), error.out()))
+    if (!g_app_info_launch_uris_finish(G_APP_INFO(info.get()), wait.result(), error.out()))
         return launch_failure(command, error.take()->message);
     return {};
 }

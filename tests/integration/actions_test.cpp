@@ -341,6 +341,15 @@ TEST_F(LauncherTest, OpensPathsAndWebAddressesWithTheDefaultHandler) {
     EXPECT_TRUE(log_has(file.string())) << read_file(m_log);
     EXPECT_EQ(run_action("openPath", folder.string()), "ok");
     EXPECT_TRUE(log_has(folder.string())) << read_file(m_log);
+    // "~/" is the home folder of the environment, not a folder named "~" in the working directory.
+    EXPECT_EQ(run_action("openPath", "~/notes file.txt"), "ok");
+    EXPECT_TRUE(run_until(
+        [&] {
+            const auto lines = read_lines(m_log);
+            return std::count(lines.begin(), lines.end(), file.string()) == 2;
+        },
+        5s))
+        << read_file(m_log);
     // Validation tolerates white space around an address; the handler gets the address itself.
     EXPECT_EQ(run_action("openUrl", "  https://example.com/a?b=c#d \n"), "ok");
     EXPECT_TRUE(log_has("https://example.com/a?b=c#d")) << read_file(m_log);
@@ -358,6 +367,16 @@ TEST_F(LauncherTest, ReportsWhatCouldNotBeOpened) {
     write_file(binary, std::string("\x7f\x01\x02\x00\xff", 5));
     const fs::path broken_entry = m_home.home() / "apps" / "broken.desktop";
     write_file(broken_entry, "[Desktop Entry]\nType=Application\nName=Broken\n");
+    // An application started over D-Bus whose service does not exist: the launch request goes nowhere. It is the
+    // default handler of PNG pictures too.
+    const fs::path dbus_entry = m_home.data_home() / "applications" / "org.vortixa.Missing.desktop";
+    write_file(dbus_entry,
+               "[Desktop Entry]\nType=Application\nName=Missing\nExec=" + (m_home.home() / "handler.sh").string() +
+                   " %f\nDBusActivatable=true\nMimeType=image/png;\n");
+    write_file(m_home.config_home() / "mimeapps.list",
+               read_file(m_home.config_home() / "mimeapps.list") + "image/png=org.vortixa.Missing.desktop\n");
+    const fs::path picture = m_home.home() / "picture.png";
+    write_file(picture, "\x89PNG\r\n\x1a\n");
     struct Case {
         std::string type;
         std::string text;
@@ -371,6 +390,8 @@ TEST_F(LauncherTest, ReportsWhatCouldNotBeOpened) {
         {"openApplication", broken_entry.string(),
          "error Launcher gio launch " + broken_entry.string() + " failed with "},
         {"openApplication", "/usr/bin/true", "error Application path must end with .desktop"},
+        {"openApplication", dbus_entry.string(), "error Launcher gio launch " + dbus_entry.string() + " failed with "},
+        {"openPath", picture.string(), "error Launcher gio open " + picture.string() + " failed with "},
         // "http://" has no host: refused instead of handing the browser an empty address.
         {"openUrl", "http://",
          "error Launcher gio open http:// failed with an address that is not a valid http or https URL"},

@@ -9,6 +9,7 @@
 #include "harness/x_driver.h"
 #include "harness/x_session.h"
 
+#include "actions/action_json.h"
 #include "config/config_json.h"
 #include "config/default_presets.h"
 
@@ -370,6 +371,46 @@ TEST_F(GesturePipelineTest, NavigationAndFunctionKeysReachTheFocusedClient) {
         EXPECT_EQ(keys[0].typed, c.keysym);
         EXPECT_EQ(keys[0].state & (kControlMask | kShiftMask | kMod1Mask), c.modifiers) << m_client->describe();
     }
+}
+
+TEST_F(GesturePipelineTest, EveryFailedActionEndsOnAnErrorCardWithTheFailureText) {
+    struct Case {
+        config::Preset preset;
+        actions::Action action;
+        std::string subtitle_start;
+    };
+    const Case cases[] = {
+        {config::Preset::Back,
+         {actions::ActionType::OpenApplication, "/nonexistent/foo.desktop"},
+         "Launcher gio launch /nonexistent/foo.desktop failed with "},
+        {config::Preset::Forward,
+         {actions::ActionType::OpenPath, "/nonexistent/vortixa/file"},
+         "Launcher gio open /nonexistent/vortixa/file failed with "},
+        {config::Preset::VGesture,
+         {actions::ActionType::SendShortcut, "Ctrl+F13"},
+         "Unsupported macOS shortcut key: f13"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        m_config.bindings[i].action = cases[i].action;
+    start();
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.action.text);
+        const auto shown = [&] { return m_vortixa->events("gesture-hud").size(); };
+        const size_t before = shown();
+        m_x->draw(3, preset_stroke(c.preset));
+        // The success card of the recognition, then the failure card of the action, which replaces it.
+        ASSERT_TRUE(run_until([&] { return shown() >= before + 2; }, 5s))
+            << m_vortixa->standard_output() << m_vortixa->standard_error();
+        ASSERT_TRUE(run_until([&] { return m_vortixa->events("gesture-hud").back()["status"] == "error"; }, 2s));
+        const auto card = m_vortixa->events("gesture-hud").back();
+        EXPECT_EQ(card["title"], m_config.bindings[i].name);
+        EXPECT_TRUE(card["subtitle"].get<std::string>().starts_with(c.subtitle_start)) << card.dump();
+        EXPECT_EQ(card["action"]["type"], actions::to_json(c.action)["type"]) << card.dump();
+        EXPECT_EQ(shown(), before + 2) << "no card after the failure";
+    }
+    EXPECT_TRUE(keys_of(m_client->input_events()).empty()) << m_client->describe();
 }
 
 TEST_F(GesturePipelineTest, ThreeFailuresInARowShowTheHintOnceAndASuccessResetsIt) {
