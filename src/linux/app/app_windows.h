@@ -1,12 +1,16 @@
 #pragma once
 
 #include "config/app_config.h"
+#include "linux/app/gobject_ptr.h"
+#include "linux/app/painted_region.h"
 #include "linux/app/web_window.h"
 #include "overlay/overlay_services.h"
 #include "screen_drawing/drawing_toolbar.h"
 #include "shell/desktop_shell.h"
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -38,7 +42,9 @@ private:
     std::atomic<bool> m_visible_and_active{false};
 };
 
-/// The screen-drawing toolbar "screen-drawing-toolbar": created on first use, then shown and hidden.
+/// The screen-drawing toolbar "screen-drawing-toolbar": created on first use, then shown and hidden. Its page
+/// paints a card with rounded corners: with a compositing manager the corners are transparent, without one the
+/// window is shaped to the card.
 class ToolbarWindow final : public screen_drawing::DrawingToolbar {
 public:
     ToolbarWindow(WebViewHost& host, std::function<config::AppearancePreference()> appearance)
@@ -52,15 +58,32 @@ public:
     WebWindow* window() const { return m_window.get(); }
 
 private:
+    static void on_composited_changed(GdkScreen* screen, gpointer data);
+    void apply_shape();
+
     WebViewHost& m_host;
     std::function<config::AppearancePreference()> m_appearance;
     std::unique_ptr<WebWindow> m_window;
+    SignalConnection m_composited_changed;
 };
 
 /// The overlay "gesture-overlay": one transparent, click-through window above every other, created once.
+///
+/// The window stays mapped for the whole run; what is on screen is decided by its bounding shape, so that the
+/// page keeps running and has always painted its current state before anything of it shows:
+/// - hidden: the shape is empty. Hiding also starts a new surface serial and tells the page ("overlay-surface"
+///   {serial, composited}), which then clears everything it shows and acknowledges the clean frame once painted
+///   (command `overlay_painted`).
+/// - shown with a compositing manager: the whole window, once the page has acknowledged the current serial.
+/// - shown without one, where every transparent pixel would be black: only the shapes the page reports it paints
+///   opaquely (command `set_overlay_region`). Parts that go away leave the shape at once, before the page
+///   repaints; parts that arrive join it once the page has acknowledged their frame as painted.
+/// Compositing managers that start or stop while Vortixa runs are followed (the screen's _NET_WM_CM_S<n>
+/// selection, as GDK watches it). Main thread only.
 class OverlayWindowGtk final : public overlay::OverlayWindow {
 public:
-    OverlayWindowGtk(WebViewHost& host, const overlay::OverlayRect& frame, ToolbarWindow& toolbar);
+    OverlayWindowGtk(WebViewHost& host, shell::EventBus& events, const overlay::OverlayRect& frame,
+                     ToolbarWindow& toolbar);
 
     bool exists() const override { return true; }
     void place(const overlay::OverlayRect& frame) override;
@@ -68,9 +91,36 @@ public:
     void hide() override;
     WebWindow& window() { return m_window; }
 
+    /// What the page must know to paint for the window: the current serial and whether a compositing manager
+    /// blends the window (`{serial, composited}`).
+    shell::Json surface_state() const;
+    /// The page's shapes for frame `sequence` of `serial`, sent before that frame is painted. Stale serials and
+    /// reports while composited are ignored.
+    void set_painted_shapes(std::uint64_t serial, std::uint64_t sequence, const PaintedShapes& shapes);
+    /// The page has painted frame `sequence` of `serial` (0: nothing reported yet, only the clean frame).
+    void frame_painted(std::uint64_t serial, std::uint64_t sequence);
+
 private:
+    static void on_composited_changed(GdkScreen* screen, gpointer data);
+    void emit_surface_state();
+    void apply_shape();
+
     WebWindow m_window;
+    shell::EventBus& m_events;
     ToolbarWindow& m_toolbar;
+    SignalConnection m_composited_changed;
+    int m_width = 1;
+    int m_height = 1;
+    std::uint64_t m_serial = 1;
+    bool m_composited = false;
+    bool m_shown = false;
+    /// The page has painted the state of the current serial at least once.
+    bool m_clean = false;
+    /// Shaped mode: the latest reported shapes, the shapes of frames not yet known to be painted, and the region
+    /// on screen while shown.
+    CairoRegion m_latest = empty_region();
+    std::deque<std::pair<std::uint64_t, CairoRegion>> m_unpainted;
+    CairoRegion m_visible = empty_region();
 };
 
 /// The window operations the portable commands need, over the windows above.

@@ -123,6 +123,7 @@ private:
     std::unique_ptr<MainWindow> m_main_window;
     std::unique_ptr<ToolbarWindow> m_toolbar;
     std::unique_ptr<overlay::OverlayWindow> m_overlay_window;
+    OverlayWindowGtk* m_overlay_gtk = nullptr;  // m_overlay_window when the overlay could be created
     std::unique_ptr<overlay::OverlayController> m_overlay;
     std::shared_ptr<TrayHandle> m_tray = std::make_shared<TrayHandle>();
     std::shared_ptr<DesktopWindowsGtk> m_windows;
@@ -172,8 +173,9 @@ void Desktop::setup(GtkApplication* application) {
     // 7. The overlay window, on the primary display at first; its web view is created once, here.
     auto frame = overlay::initial_overlay_frame(m_displays);
     if (frame) {
-        auto window = std::make_unique<OverlayWindowGtk>(*m_host, *frame, *m_toolbar);
+        auto window = std::make_unique<OverlayWindowGtk>(*m_host, *m_events, *frame, *m_toolbar);
         m_windows->set_overlay(window.get());
+        m_overlay_gtk = window.get();
         m_overlay_window = std::move(window);
     } else {
         std::fprintf(stderr, "Vortixa could not create gesture overlay: %s\n", frame.error().message.c_str());
@@ -188,7 +190,7 @@ void Desktop::setup(GtkApplication* application) {
     shell::register_portable_commands(m_registry,
                                       shell::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows});
     auto autostart = AutostartEntry::for_current_user(VORTIXA_APP_ID);
-    register_desktop_commands(m_registry, *m_overlay, autostart);
+    register_desktop_commands(m_registry, *m_overlay, m_overlay_gtk, autostart);
     const auto action_services = linux_backend::make_action_services();
     actions::register_action_commands(m_registry, action_services);
     m_runner = std::make_unique<CommandRunner>(m_registry);

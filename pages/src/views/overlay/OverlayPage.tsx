@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { INITIAL_DRAWING, drawing_reducer, type DrawingState } from '../../lib/drawing-reducer';
 import { ParticleSystem } from '../../lib/particles';
 import { smooth_path } from '../../lib/smooth-path';
@@ -9,6 +9,18 @@ import { preferred_language } from '../../runtime/language';
 import type { GestureHudEvent, GestureProgressEvent, GesturePoint } from '../../runtime/types';
 import '../../styles/overlay.css';
 import { Hud } from './Hud';
+import {
+  DRAWING_SHAPE_WIDTH,
+  TRAIL_SHAPE_WIDTH,
+  UNKNOWN_SURFACE,
+  painted_card,
+  painted_stroke,
+  same_shapes,
+  surface_channel,
+  type PaintedShapes,
+  type SurfaceChannel,
+  type SurfaceState,
+} from './overlay-surface';
 
 const FADE_MS = 900;
 const CANCEL_PARTICLE_CLEAR_MS = 950;
@@ -65,6 +77,74 @@ function TrailLayer({ points, dissolving }: { points: GesturePoint[]; dissolving
   );
 }
 
+/// What the page paints opaquely in its current frame, for a window that shows nothing else: the trail while it
+/// is drawn (a dissolving trail has left the shape), the drawn strokes that have a path, and the card.
+function painted_shapes(
+  trail: GesturePoint[],
+  dissolving: boolean,
+  drawing: DrawingState,
+  card: Element | null,
+): PaintedShapes {
+  const shapes: PaintedShapes = { strokes: [], boxes: [] };
+  if (trail.length > 0 && !dissolving) shapes.strokes.push(painted_stroke(trail, TRAIL_SHAPE_WIDTH));
+  for (const stroke of drawing.strokes) {
+    if (stroke.length > 1) shapes.strokes.push(painted_stroke(stroke, DRAWING_SHAPE_WIDTH));
+  }
+  if (card) {
+    const radius = parseFloat(getComputedStyle(card).borderTopLeftRadius) || 0;
+    shapes.boxes.push(painted_card(card.getBoundingClientRect(), radius));
+  }
+  return shapes;
+}
+
+/// Tells the native side what each frame paints (shaped surfaces only) and, once a frame is on screen, that it
+/// was painted. One acknowledgement is pending at a time; it names the newest report sent before it was
+/// scheduled two animation frames earlier, so the frame that report describes has been painted when it goes out.
+class FrameReporter {
+  private serial = 0;
+  private sequence = 0;
+  private sent: PaintedShapes | null = null;
+  private acknowledged = '';
+  private waiting = false;
+
+  constructor(private readonly channel: SurfaceChannel) {}
+
+  /// Called after every render, before the browser paints it. `shapes` is null on a composited surface.
+  frame(surface: SurfaceState, shapes: (() => PaintedShapes) | null): void {
+    if (surface.serial !== this.serial) {
+      this.serial = surface.serial;
+      this.sent = null;
+    }
+    if (this.serial === 0) return;
+    if (shapes) {
+      const current = shapes();
+      if (!this.sent || !same_shapes(current, this.sent)) {
+        this.sequence += 1;
+        this.sent = current;
+        this.channel.report(this.serial, this.sequence, current);
+      }
+    } else {
+      this.sent = null;
+    }
+    this.schedule_acknowledgement();
+  }
+
+  private schedule_acknowledgement(): void {
+    const serial = this.serial;
+    const sequence = this.sequence;
+    if (this.waiting || `${serial}:${sequence}` === this.acknowledged) return;
+    this.waiting = true;
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        this.waiting = false;
+        this.acknowledged = `${serial}:${sequence}`;
+        this.channel.painted(serial, sequence);
+        this.schedule_acknowledgement();
+      }),
+    );
+  }
+}
+
 function DrawingLayer({ drawing }: { drawing: DrawingState }) {
   const all = drawing.strokes.flat();
   const box = gradient_box(all);
@@ -97,7 +177,15 @@ export function OverlayPage() {
   const [rendered_drawing, set_rendered_drawing] = useState<DrawingState>(INITIAL_DRAWING);
   const [dissolving, set_dissolving] = useState(false);
   const [hud, set_hud] = useState<GestureHudEvent | null>(null);
+  const [surface, set_surface] = useState<SurfaceState>(UNKNOWN_SURFACE);
+  // Bumped when the card or the window changes size without a render of this view, so the shapes are reported.
+  const [, set_layout_changes] = useState(0);
   const canvas_ref = useRef<HTMLCanvasElement>(null);
+  const page_ref = useRef<HTMLDivElement>(null);
+  const channel = useMemo(() => surface_channel(), []);
+  const reporter = useMemo(() => new FrameReporter(channel), [channel]);
+  const card_observer = useRef<{ observer: ResizeObserver; card: Element } | null>(null);
+  const shaped = !surface.composited;
 
   // Before the first paint, so the transparent window never shows the page background.
   useLayoutEffect(() => {
@@ -110,8 +198,23 @@ export function OverlayPage() {
     };
   }, []);
 
-  useEffect(() => {
+  // After every render and before the browser paints it: what goes away leaves the window's shape first.
+  useLayoutEffect(() => {
+    const card = page_ref.current?.querySelector('.hud-card') ?? null;
+    if (card_observer.current?.card !== card) {
+      card_observer.current?.observer.disconnect();
+      card_observer.current = null;
+      if (card && typeof ResizeObserver === 'function') {
+        const observer = new ResizeObserver(() => set_layout_changes((n) => n + 1));
+        observer.observe(card);
+        card_observer.current = { observer, card };
+      }
+    }
+    reporter.frame(surface, shaped ? () => painted_shapes(rendered_trail, dissolving, rendered_drawing, card) : null);
+  });
+  useEffect(() => () => card_observer.current?.observer.disconnect(), []);
 
+  useEffect(() => {
     const particles = new ParticleSystem(canvas_ref.current!);
     particles.resize();
     let trail: GesturePoint[] = [];
@@ -120,7 +223,10 @@ export function OverlayPage() {
     let frame: number | null = null;
     let fade_timer: ReturnType<typeof setTimeout> | null = null;
     let hud_timer: ReturnType<typeof setTimeout> | null = null;
+    let current_surface = UNKNOWN_SURFACE;
 
+    // Particles and fades need a compositing manager: on a shaped surface a stroke simply leaves the shape.
+    const sparkles = () => !prefers_reduced_motion() && current_surface.composited;
     const cancel_frame = () => {
       if (frame !== null) cancelAnimationFrame(frame);
       frame = null;
@@ -142,6 +248,26 @@ export function OverlayPage() {
     const reset_particles = () => {
       particles.resize();
       particles.clear();
+    };
+    /// The overlay was hidden: whatever shows next starts from an empty frame.
+    const clear_everything = () => {
+      cancel_frame();
+      cancel_timers();
+      trail = [];
+      drawing = INITIAL_DRAWING;
+      stroke_in_progress = false;
+      set_rendered_trail([]);
+      set_rendered_drawing(INITIAL_DRAWING);
+      set_dissolving(false);
+      set_hud(null);
+      particles.clear();
+    };
+    const adopt_surface = (state: SurfaceState) => {
+      // Serials only grow; an older answer that arrives late describes a surface that is gone.
+      if (state.serial < current_surface.serial) return;
+      if (state.serial !== current_surface.serial) clear_everything();
+      current_surface = state;
+      set_surface(state);
     };
 
     const on_progress = (payload: unknown) => {
@@ -170,7 +296,7 @@ export function OverlayPage() {
           set_rendered_trail([]);
           set_hud(null);
           set_dissolving(false);
-          if (!prefers_reduced_motion() && collected.length > 1) particles.dissolve(collected);
+          if (sparkles() && collected.length > 1) particles.dissolve(collected);
           else particles.clear();
           fade_timer = setTimeout(() => particles.clear(), FADE_MS);
           return;
@@ -197,7 +323,7 @@ export function OverlayPage() {
         set_dissolving(true);
         trail = trail.concat(points);
         set_rendered_trail(trail.slice());
-        if (phase === 'end' && trail.length > 1 && !prefers_reduced_motion()) particles.dissolve(trail);
+        if (phase === 'end' && trail.length > 1 && sparkles()) particles.dissolve(trail);
         else particles.clear();
         fade_timer = setTimeout(() => {
           set_rendered_trail([]);
@@ -222,28 +348,39 @@ export function OverlayPage() {
       }, HUD_MS);
     };
 
-    const on_resize = () => particles.resize();
+    const on_resize = () => {
+      particles.resize();
+      set_layout_changes((n) => n + 1);
+    };
     window.addEventListener('resize', on_resize);
     const native = client();
     const unlisten_progress = native.listen('gesture-progress', on_progress);
     const unlisten_hud = native.listen('gesture-hud', on_hud);
+    const unlisten_surface = channel.listen(adopt_surface);
+    let live = true;
+    channel
+      .state()
+      .then((state) => live && adopt_surface(state))
+      .catch(() => undefined);
 
     return () => {
+      live = false;
       unlisten_progress();
       unlisten_hud();
+      unlisten_surface();
       window.removeEventListener('resize', on_resize);
       cancel_frame();
       cancel_timers();
       particles.dispose();
     };
-  }, []);
+  }, [channel]);
 
   return (
-    <div class="overlay-page">
+    <div ref={page_ref} class={`overlay-page${shaped ? ' overlay-shaped' : ''}`}>
       <canvas ref={canvas_ref} class="overlay-layer particle-canvas" aria-hidden="true" data-testid="particles" />
       <DrawingLayer drawing={rendered_drawing} />
       <TrailLayer points={rendered_trail} dissolving={dissolving} />
-      {hud && <Hud hud={hud} language={language} animate={!prefers_reduced_motion()} />}
+      {hud && <Hud hud={hud} language={language} animate={!prefers_reduced_motion() && !shaped} />}
     </div>
   );
 }
