@@ -105,20 +105,31 @@ struct Box {
     }
 };
 
+struct Changes {
+    size_t count = 0;
+    Box bounds;  ///< of the changed pixels
+};
+
 /// The pixels of `shot` that differ from `before` farther than `reach` from every one of `points`, outside
 /// `except`.
-size_t changes_away_from(const Screenshot& shot, const Screenshot& before, const std::vector<Point>& points, int reach,
-                         const Box& except = {}) {
-    size_t count = 0;
+Changes changes_away_from(const Screenshot& shot, const Screenshot& before, const std::vector<Point>& points, int reach,
+                          const Box& except = {}) {
+    Changes changes;
+    changes.bounds = {shot.x + shot.width, shot.y + shot.height, shot.x - 1, shot.y - 1};
     for (int row = 0; row < shot.height; ++row)
         for (int column = 0; column < shot.width; ++column) {
             const int x = shot.x + column;
             const int y = shot.y + row;
             const size_t i = size_t(row * shot.width + column);
-            if (changed(shot.pixels[i], before.pixels[i]) && !except.contains(x, y) && !near_any(points, x, y, reach))
-                ++count;
+            if (changed(shot.pixels[i], before.pixels[i]) && !except.contains(x, y) && !near_any(points, x, y, reach)) {
+                ++changes.count;
+                changes.bounds.left = std::min(changes.bounds.left, x);
+                changes.bounds.right = std::max(changes.bounds.right, x);
+                changes.bounds.top = std::min(changes.bounds.top, y);
+                changes.bounds.bottom = std::max(changes.bounds.bottom, y);
+            }
         }
-    return count;
+    return changes;
 }
 
 /// The bounding box, in root coordinates, of the pixels of `shot` that satisfy `wanted`.
@@ -479,8 +490,9 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
     keep_screenshot(drawn, evidence_name("first-stroke"));
     EXPECT_LT(darkened_fraction(drawn, before), kMostDarkened);
     const Box toolbar_box{toolbar_x, toolbar_y, toolbar_x + kToolbarWidth - 1, toolbar_y + kToolbarHeight - 1};
-    EXPECT_LT(changes_away_from(drawn, before, first, 12, toolbar_box), 100u)
-        << "pixels changed away from the ink and the toolbar";
+    const auto stray = changes_away_from(drawn, before, first, 12, toolbar_box);
+    EXPECT_LT(stray.count, 100u) << "pixels changed away from the ink and the toolbar, within "
+                                 << stray.bounds.describe();
     const auto bar = m_x->capture(toolbar_x, toolbar_y, kToolbarWidth, kToolbarHeight);
     keep_screenshot(bar, evidence_name("toolbar"));
     for (const Point corner : {Point{toolbar_x, toolbar_y}, Point{toolbar_x + kToolbarWidth - 1, toolbar_y},
@@ -723,19 +735,21 @@ TEST_P(OverlayTest, EveryShowingStartsFromACleanFrame) {
             samples.push_back(std::move(sample));
 
         const std::vector<Point> allowed = item.show_trail ? rejected : std::vector<Point>{};
-        size_t worst = 0;
+        Changes worst;
         size_t worst_index = 0;
         for (size_t i = 0; i < samples.size(); ++i) {
-            const size_t stray = changes_away_from(samples[i].shot, clean, allowed, i < held ? 16 : 110);
-            if (stray > worst) {
+            const auto stray = changes_away_from(samples[i].shot, clean, allowed, i < held ? 16 : 110);
+            if (stray.count > worst.count) {
                 worst = stray;
                 worst_index = i;
             }
         }
-        keep_screenshot(samples[worst_index].shot,
-                        evidence_name(std::string(item.show_trail ? "trail" : "no-trail") + "-worst"));
-        EXPECT_LE(worst, 30u) << worst << " pixels changed away from the second stroke " << samples[worst_index].ms
-                              << " ms after its press";
+        const std::string evidence = item.show_trail ? "trail" : "no-trail";
+        keep_screenshot(clean, evidence_name(evidence + "-before"));
+        keep_screenshot(samples[worst_index].shot, evidence_name(evidence + "-worst"));
+        EXPECT_LE(worst.count, 30u) << worst.count << " pixels changed away from the second stroke, within "
+                                    << worst.bounds.describe() << ", " << samples[worst_index].ms
+                                    << " ms after its press";
         EXPECT_EQ(huds().size(), cards_before + 1) << "the second stroke is rejected without a card";
     }
 }

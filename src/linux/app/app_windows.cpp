@@ -165,10 +165,18 @@ void OverlayWindowGtk::hide() {
     m_unpainted.clear();
     m_visible = empty_region();
     apply_shape();
+    start_fresh_frame();
     emit_surface_state();
 }
 
-shell::Json OverlayWindowGtk::surface_state() const { return {{"serial", m_serial}, {"composited", m_composited}}; }
+void OverlayWindowGtk::start_fresh_frame() {
+    m_fresh_margin = 1 - m_fresh_margin;
+    gtk_widget_set_margin_bottom(GTK_WIDGET(m_window.view()), m_fresh_margin);
+}
+
+shell::Json OverlayWindowGtk::surface_state() const {
+    return {{"serial", m_serial}, {"composited", m_composited}, {"erases", false}};
+}
 
 void OverlayWindowGtk::set_painted_shapes(std::uint64_t serial, std::uint64_t sequence, const PaintedShapes& shapes) {
     if (serial != m_serial || m_composited)
@@ -183,15 +191,21 @@ void OverlayWindowGtk::set_painted_shapes(std::uint64_t serial, std::uint64_t se
         apply_shape();
 }
 
-void OverlayWindowGtk::frame_painted(std::uint64_t serial, std::uint64_t sequence) {
-    if (serial != m_serial)
+void OverlayWindowGtk::frame_painted(std::uint64_t serial, std::uint64_t sequence, int width, int height, bool erased) {
+    // A frame of another serial, or painted before the last fresh frame buffer, may still show what went away.
+    if (serial != m_serial || width != m_width || height != m_height - m_fresh_margin)
         return;
-    const bool was_clean = std::exchange(m_clean, true);
     if (m_composited) {
+        const bool was_clean = std::exchange(m_clean, true);
+        if (erased && m_shown) {
+            start_fresh_frame();
+            return;
+        }
         if (!was_clean && m_shown)
             apply_shape();
         return;
     }
+    m_clean = true;
     CairoRegion painted;
     while (!m_unpainted.empty() && m_unpainted.front().first <= sequence) {
         if (m_unpainted.front().first == sequence)

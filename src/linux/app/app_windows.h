@@ -71,13 +71,17 @@ private:
 ///
 /// The window stays mapped for the whole run; what is on screen is decided by its bounding shape, so that the
 /// page keeps running and has always painted its current state before anything of it shows:
-/// - hidden: the shape is empty. Hiding also starts a new surface serial and tells the page ("overlay-surface"
-///   {serial, composited}), which then clears everything it shows and acknowledges the clean frame once painted
-///   (command `overlay_painted`).
+/// - hidden: the shape is empty. Hiding also starts a new surface serial and tells the page ("overlay-surface"),
+///   which then clears everything it shows and acknowledges the clean frame once painted (`overlay_painted`).
 /// - shown with a compositing manager: the whole window, once the page has acknowledged the current serial.
 /// - shown without one, where every transparent pixel would be black: only the shapes the page reports it paints
-///   opaquely (command `set_overlay_region`). Parts that go away leave the shape at once, before the page
-///   repaints; parts that arrive join it once the page has acknowledged their frame as painted.
+///   opaquely (`set_overlay_region`). Parts that go away leave the shape at once, before the page repaints; parts
+///   that arrive join it once the page has acknowledged their frame as painted.
+/// WebKit's software rendering, which every page uses, lays each update of a transparent page over the frame
+/// before it, so a pixel the page makes transparent keeps what it showed. Only a new frame buffer, which WebKit
+/// makes when the view changes size, starts clear; the window makes one by changing the view's height by a pixel
+/// (a margin the window clears) whenever it hides and whenever the page says it took something off a composited
+/// window. The page is told (`erases` false) so that it does without fades and particles.
 /// Compositing managers that start or stop while Vortixa runs are followed (the screen's _NET_WM_CM_S<n>
 /// selection, as GDK watches it). Main thread only.
 class OverlayWindowGtk final : public overlay::OverlayWindow {
@@ -91,19 +95,21 @@ public:
     void hide() override;
     WebWindow& window() { return m_window; }
 
-    /// What the page must know to paint for the window: the current serial and whether a compositing manager
-    /// blends the window (`{serial, composited}`).
+    /// What the page must know to paint for the window: the current serial, whether a compositing manager blends
+    /// the window and whether a transparent pixel erases what was painted before (`{serial, composited, erases}`).
     shell::Json surface_state() const;
     /// The page's shapes for frame `sequence` of `serial`, sent before that frame is painted. Stale serials and
     /// reports while composited are ignored.
     void set_painted_shapes(std::uint64_t serial, std::uint64_t sequence, const PaintedShapes& shapes);
-    /// The page has painted frame `sequence` of `serial` (0: nothing reported yet, only the clean frame).
-    void frame_painted(std::uint64_t serial, std::uint64_t sequence);
+    /// The page has painted frame `sequence` of `serial` (0: nothing reported yet, only the clean frame) in a
+    /// viewport of `width` × `height`; `erased`: the frame took something off that was painted before.
+    void frame_painted(std::uint64_t serial, std::uint64_t sequence, int width, int height, bool erased);
 
 private:
     static void on_composited_changed(GdkScreen* screen, gpointer data);
     void emit_surface_state();
     void apply_shape();
+    void start_fresh_frame();
 
     WebWindow m_window;
     shell::EventBus& m_events;
@@ -114,8 +120,10 @@ private:
     std::uint64_t m_serial = 1;
     bool m_composited = false;
     bool m_shown = false;
-    /// The page has painted the state of the current serial at least once.
+    /// The page has painted the state of the current serial at least once, in a fresh frame buffer.
     bool m_clean = false;
+    /// The margin below the web view (0 or 1 pixel) that the last fresh frame set.
+    int m_fresh_margin = 0;
     /// Shaped mode: the latest reported shapes, the shapes of frames not yet known to be painted, and the region
     /// on screen while shown.
     CairoRegion m_latest = empty_region();

@@ -61,7 +61,7 @@ void register_desktop_commands(shell::CommandRegistry& registry, overlay::Overla
 
     registry.add("get_overlay_surface", ThreadClass::Main, [overlay_window]() -> Result<json::Json> {
         if (!overlay_window)
-            return json::Json{{"serial", 0}, {"composited", true}};
+            return json::Json{{"serial", 0}, {"composited", true}, {"erases", false}};
         return overlay_window->surface_state();
     });
     registry.add(
@@ -77,12 +77,16 @@ void register_desktop_commands(shell::CommandRegistry& registry, overlay::Overla
         shell::arg<std::vector<PaintedBox>>("boxes"));
     registry.add(
         "overlay_painted", ThreadClass::Main,
-        [overlay_window](double serial, double sequence) -> Result<json::Json> {
+        [overlay_window](double serial, double sequence, double width, double height,
+                         bool erased) -> Result<json::Json> {
             if (overlay_window)
-                overlay_window->frame_painted(frame_number(serial), frame_number(sequence));
+                overlay_window->frame_painted(frame_number(serial), frame_number(sequence),
+                                              static_cast<int>(frame_number(width)),
+                                              static_cast<int>(frame_number(height)), erased);
             return json::Json(nullptr);
         },
-        shell::arg<double>("serial"), shell::arg<double>("sequence"));
+        shell::arg<double>("serial"), shell::arg<double>("sequence"), shell::arg<double>("width"),
+        shell::arg<double>("height"), shell::arg<bool>("erased"));
 }
 
 }  // namespace vortixa::linux_app

@@ -16,9 +16,9 @@ namespace vortixa::linux_app {
 /// read; the autostart commands then answer that error.
 ///
 /// The overlay page's side of the overlay window (see OverlayWindowGtk): `get_overlay_surface` ({serial,
-/// composited}), `set_overlay_region` ("serial", "sequence", "strokes", "boxes") and `overlay_painted` ("serial",
-/// "sequence"). `overlay_window` is null when the overlay could not be created: the page is then told that it is
-/// composited and its reports are ignored.
+/// composited, erases}), `set_overlay_region` ("serial", "sequence", "strokes", "boxes") and `overlay_painted`
+/// ("serial", "sequence", "width", "height", "erased"). `overlay_window` is null when the overlay could not be created:
+/// the page is then told that it is composited and its reports are ignored.
 void register_desktop_commands(shell::CommandRegistry& registry, overlay::OverlayController& overlay,
                                OverlayWindowGtk* overlay_window, Result<AutostartEntry> autostart);
 

@@ -13,6 +13,17 @@ void make_click_through(GtkWidget* widget, gpointer) {
     cairo_region_destroy(empty);
 }
 
+// Whatever of the window the web view does not cover (see OverlayWindowGtk's fresh frames) is transparent: an
+// app-paintable window paints nothing of its own there.
+gboolean clear_before_drawing(GtkWidget*, cairo_t* cr, gpointer) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return FALSE;
+}
+
 }  // namespace
 
 WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec) : m_label(spec.label) {
@@ -39,6 +50,7 @@ WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec) : m_label(spe
         if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(m_window))))
             gtk_widget_set_visual(GTK_WIDGET(m_window), rgba);
         gtk_widget_set_app_paintable(GTK_WIDGET(m_window), TRUE);
+        g_signal_connect(m_window, "draw", G_CALLBACK(clear_before_drawing), nullptr);
     }
     if (spec.style == WindowStyle::Overlay)
         g_signal_connect(m_window, "realize", G_CALLBACK(make_click_through), nullptr);

@@ -106,16 +106,19 @@ class FrameReporter {
   private sent: PaintedShapes | null = null;
   private acknowledged = '';
   private waiting = false;
+  private erased = false;
 
   constructor(private readonly channel: SurfaceChannel) {}
 
-  /// Called after every render, before the browser paints it. `shapes` is null on a composited surface.
-  frame(surface: SurfaceState, shapes: (() => PaintedShapes) | null): void {
+  /// Called after every render, before the browser paints it. `shapes` is null on a composited surface;
+  /// `erased` says the render took off something painted before.
+  frame(surface: SurfaceState, shapes: (() => PaintedShapes) | null, erased: boolean): void {
     if (surface.serial !== this.serial) {
       this.serial = surface.serial;
       this.sent = null;
     }
     if (this.serial === 0) return;
+    this.erased ||= erased;
     if (shapes) {
       const current = shapes();
       if (!this.sent || !same_shapes(current, this.sent)) {
@@ -130,15 +133,17 @@ class FrameReporter {
   }
 
   private schedule_acknowledgement(): void {
-    const serial = this.serial;
-    const sequence = this.sequence;
-    if (this.waiting || `${serial}:${sequence}` === this.acknowledged) return;
+    const key = `${this.serial}:${this.sequence}:${window.innerWidth}x${window.innerHeight}`;
+    if (this.waiting || (key === this.acknowledged && !this.erased)) return;
+    const frame = { serial: this.serial, sequence: this.sequence, width: window.innerWidth, height: window.innerHeight };
+    const erased = this.erased;
+    this.erased = false;
     this.waiting = true;
     requestAnimationFrame(() =>
       requestAnimationFrame(() => {
         this.waiting = false;
-        this.acknowledged = `${serial}:${sequence}`;
-        this.channel.painted(serial, sequence);
+        this.acknowledged = key;
+        this.channel.painted({ ...frame, erased });
         this.schedule_acknowledgement();
       }),
     );
@@ -185,7 +190,11 @@ export function OverlayPage() {
   const channel = useMemo(() => surface_channel(), []);
   const reporter = useMemo(() => new FrameReporter(channel), [channel]);
   const card_observer = useRef<{ observer: ResizeObserver; card: Element } | null>(null);
+  // Set by the event handlers when they take off something shown; read by the next report.
+  const erased = useRef(false);
   const shaped = !surface.composited;
+  // Fades, particles and the card's entry need a window that blends and a renderer that erases.
+  const animated = surface.composited && surface.erases && !prefers_reduced_motion();
 
   // Before the first paint, so the transparent window never shows the page background.
   useLayoutEffect(() => {
@@ -210,7 +219,12 @@ export function OverlayPage() {
         card_observer.current = { observer, card };
       }
     }
-    reporter.frame(surface, shaped ? () => painted_shapes(rendered_trail, dissolving, rendered_drawing, card) : null);
+    reporter.frame(
+      surface,
+      shaped ? () => painted_shapes(rendered_trail, dissolving, rendered_drawing, card) : null,
+      erased.current,
+    );
+    erased.current = false;
   });
   useEffect(() => () => card_observer.current?.observer.disconnect(), []);
 
@@ -225,8 +239,19 @@ export function OverlayPage() {
     let hud_timer: ReturnType<typeof setTimeout> | null = null;
     let current_surface = UNKNOWN_SURFACE;
 
-    // Particles and fades need a compositing manager: on a shaped surface a stroke simply leaves the shape.
-    const sparkles = () => !prefers_reduced_motion() && current_surface.composited;
+    // Particles and fades need a compositing manager and a renderer that erases; elsewhere a finished stroke
+    // simply goes.
+    const sparkles = () => !prefers_reduced_motion() && current_surface.composited && current_surface.erases;
+    let shown = { trail: false, hud: false, drawing: false };
+    /// Everything shown that the next render takes off.
+    const erase = (what: Partial<typeof shown>) => {
+      if ((what.trail && shown.trail) || (what.hud && shown.hud) || (what.drawing && shown.drawing)) erased.current = true;
+      shown = {
+        trail: shown.trail && !what.trail,
+        hud: shown.hud && !what.hud,
+        drawing: shown.drawing && !what.drawing,
+      };
+    };
     const cancel_frame = () => {
       if (frame !== null) cancelAnimationFrame(frame);
       frame = null;
@@ -256,6 +281,7 @@ export function OverlayPage() {
       trail = [];
       drawing = INITIAL_DRAWING;
       stroke_in_progress = false;
+      erase({ trail: true, hud: true, drawing: true });
       set_rendered_trail([]);
       set_rendered_drawing(INITIAL_DRAWING);
       set_dissolving(false);
@@ -268,6 +294,15 @@ export function OverlayPage() {
       if (state.serial !== current_surface.serial) clear_everything();
       current_surface = state;
       set_surface(state);
+    };
+    const remove_hud = () => {
+      erase({ hud: true });
+      set_hud(null);
+    };
+    const remove_trail = () => {
+      erase({ trail: true });
+      set_rendered_trail([]);
+      set_dissolving(false);
     };
 
     const on_progress = (payload: unknown) => {
@@ -283,34 +318,37 @@ export function OverlayPage() {
         if (phase === 'draw-start') {
           cancel_frame();
           trail = [];
-          set_rendered_trail([]);
-          set_dissolving(false);
+          remove_trail();
           reset_particles();
         }
         if (phase === 'draw-exit') {
           cancel_frame();
           const collected = drawing.strokes.flat();
           drawing = INITIAL_DRAWING;
+          erase({ drawing: true });
           set_rendered_drawing(INITIAL_DRAWING);
           trail = [];
-          set_rendered_trail([]);
-          set_hud(null);
-          set_dissolving(false);
+          remove_trail();
+          remove_hud();
           if (sparkles() && collected.length > 1) particles.dissolve(collected);
           else particles.clear();
           fade_timer = setTimeout(() => particles.clear(), FADE_MS);
           return;
         }
+        if (phase === 'draw-clear') erase({ drawing: true });
         drawing = drawing_reducer(drawing, { phase, points });
+        if (drawing.strokes.length > 0) shown.drawing = true;
         schedule_render();
-        set_hud(null);
+        remove_hud();
         return;
       }
 
       if (phase === 'start') {
         cancel_frame();
         trail = points.slice();
-        set_hud(null);
+        remove_hud();
+        erase({ trail: true });
+        shown.trail = true;
         set_dissolving(false);
         reset_particles();
         set_rendered_trail(points.slice());
@@ -320,14 +358,19 @@ export function OverlayPage() {
         schedule_render();
       } else if (phase === 'end' || phase === 'cancel') {
         cancel_frame();
-        set_dissolving(true);
         trail = trail.concat(points);
+        if (!current_surface.erases) {
+          // Nothing can fade here: the trail goes with the stroke.
+          remove_trail();
+          particles.clear();
+          return;
+        }
+        set_dissolving(true);
         set_rendered_trail(trail.slice());
         if (phase === 'end' && trail.length > 1 && sparkles()) particles.dissolve(trail);
         else particles.clear();
         fade_timer = setTimeout(() => {
-          set_rendered_trail([]);
-          set_dissolving(false);
+          remove_trail();
           particles.clear();
         }, FADE_MS);
         if (phase === 'cancel') hud_timer = setTimeout(() => particles.clear(), CANCEL_PARTICLE_CLEAR_MS);
@@ -338,12 +381,13 @@ export function OverlayPage() {
       if (stroke_in_progress || !payload || typeof payload !== 'object') return;
       // The card takes over the fading trail: both go when the card's timer fires.
       cancel_timers();
+      erase({ hud: true });
+      shown.hud = true;
       set_hud(payload as GestureHudEvent);
       hud_timer = setTimeout(() => {
         hud_timer = null;
-        set_hud(null);
-        set_rendered_trail([]);
-        set_dissolving(false);
+        remove_hud();
+        remove_trail();
         particles.clear();
       }, HUD_MS);
     };
@@ -380,7 +424,7 @@ export function OverlayPage() {
       <canvas ref={canvas_ref} class="overlay-layer particle-canvas" aria-hidden="true" data-testid="particles" />
       <DrawingLayer drawing={rendered_drawing} />
       <TrailLayer points={rendered_trail} dissolving={dissolving} />
-      {hud && <Hud hud={hud} language={language} animate={!prefers_reduced_motion() && !shaped} />}
+      {hud && <Hud hud={hud} language={language} animate={animated} />}
     </div>
   );
 }

@@ -2,7 +2,9 @@
 // mapped and decides with its shape what shows. Without a compositing manager ("shaped"), transparent pixels
 // would show black, so the window shows only what the page reports it paints opaquely; the page paints opaquely
 // there and reports its shapes before each frame, then acknowledges the frame once painted. Every hide starts a
-// new serial: the page clears everything it shows and acknowledges the clean frame.
+// new serial: the page clears everything it shows and acknowledges the clean frame. Where the renderer does not
+// erase (a transparent pixel keeps what was painted there before), the page says when a frame took something
+// off, so the native side can start a fresh frame, and it does without fades and particles.
 import { native_bridge, type VortixaBridge } from '../../runtime/bridge';
 import { respace_points, thin_points } from '../../lib/smooth-path';
 import type { GesturePoint } from '../../runtime/types';
@@ -10,6 +12,8 @@ import type { GesturePoint } from '../../runtime/types';
 export interface SurfaceState {
   serial: number;
   composited: boolean;
+  /// Whether painting a pixel transparent erases what it showed.
+  erases: boolean;
 }
 
 /// A band around a polyline, fully opaque: points as x0, y0, x1, y1, ...
@@ -40,7 +44,7 @@ export const TRAIL_SHAPE_WIDTH = 6;
 export const DRAWING_SHAPE_WIDTH = 7;
 
 /// Until the native side answers, the page paints as if composited: nothing shows before it reports anyway.
-export const UNKNOWN_SURFACE: SurfaceState = { serial: 0, composited: true };
+export const UNKNOWN_SURFACE: SurfaceState = { serial: 0, composited: true, erases: true };
 
 const round = (value: number) => Math.round(value * 10) / 10;
 
@@ -84,14 +88,24 @@ export interface SurfaceChannel {
   state(): Promise<SurfaceState>;
   listen(handler: (state: SurfaceState) => void): () => void;
   report(serial: number, sequence: number, shapes: PaintedShapes): void;
-  painted(serial: number, sequence: number): void;
+  /// Frame `sequence` of `serial` is on screen, painted in a viewport of `width` × `height`; `erased` when it took
+  /// off something an earlier frame painted.
+  painted(frame: PaintedFrame): void;
+}
+
+export interface PaintedFrame {
+  serial: number;
+  sequence: number;
+  width: number;
+  height: number;
+  erased: boolean;
 }
 
 function as_state(value: unknown): SurfaceState | null {
   if (!value || typeof value !== 'object') return null;
-  const { serial, composited } = value as Partial<SurfaceState>;
+  const { serial, composited, erases } = value as Partial<SurfaceState>;
   if (typeof serial !== 'number' || typeof composited !== 'boolean') return null;
-  return { serial, composited };
+  return { serial, composited, erases: erases !== false };
 }
 
 export function surface_channel(bridge: VortixaBridge | null = native_bridge()): SurfaceChannel {
@@ -113,6 +127,6 @@ export function surface_channel(bridge: VortixaBridge | null = native_bridge()):
         if (state) handler(state);
       }),
     report: (serial, sequence, shapes) => send('set_overlay_region', { serial, sequence, ...shapes }),
-    painted: (serial, sequence) => send('overlay_painted', { serial, sequence }),
+    painted: (frame) => send('overlay_painted', { ...frame }),
   };
 }
