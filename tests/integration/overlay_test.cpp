@@ -312,9 +312,11 @@ protected:
         Screenshot shot;
     };
 
-    /// Captures `monitor` every few milliseconds until the overlay has shown nothing for 300 ms (at most 8 s).
+    /// Captures `monitor` every few milliseconds for at least `at_least` after `since` and until the overlay has
+    /// shown nothing for 300 ms (at most 8 s). Without a compositing manager the overlay shows nothing for a
+    /// moment between a stroke and its card, so the wait covers the card's time.
     std::vector<Sample> sample_until_hidden(const XSession::Monitor& monitor, const Screenshot& before,
-                                            Clock::time_point since) {
+                                            Clock::time_point since, std::chrono::milliseconds at_least = 2300ms) {
         std::vector<Sample> samples;
         std::optional<Clock::time_point> hidden;
         const auto deadline = Clock::now() + 8s;
@@ -328,7 +330,7 @@ protected:
                 hidden.reset();
             else if (!hidden)
                 hidden = Clock::now();
-            if (hidden && Clock::now() - *hidden > 300ms)
+            if (hidden && Clock::now() - *hidden > 300ms && Clock::now() - since > at_least)
                 break;
             pace(std::chrono::microseconds(15000));
         }
@@ -454,7 +456,10 @@ TEST_P(OverlayTest, GestureOnTheSecondMonitorShowsTheTrailAndThenTheCardThereUnt
     const auto inside = m_x->capture(card.left, card.top, card.width(), card.height());
     EXPECT_GT(std::count_if(inside.pixels.begin(), inside.pixels.end(), is_dark), 100) << "the card is not blank";
 
-    EXPECT_FALSE(run_until([&] { return !overlay().shows(); }, 1000ms))
+    // Counted from the card's event: finding the card above may take a while on a busy machine.
+    const auto until_card_time =
+        std::chrono::duration_cast<std::chrono::milliseconds>(card_emitted + 1500ms - Clock::now());
+    EXPECT_FALSE(run_until([&] { return !overlay().shows(); }, std::max(until_card_time, 0ms)))
         << "the card stays for its 1.8 s; hidden " << milliseconds_since(card_emitted) << " ms after it";
     ASSERT_TRUE(run_until([&] { return !overlay().shows(); }, 5s)) << describe(overlay());
     const long long shown_ms = milliseconds_since(card_emitted);
@@ -712,6 +717,8 @@ TEST_P(OverlayTest, EveryShowingStartsFromACleanFrame) {
         const size_t cards_before = huds().size();
         m_x->draw(3, recognized);
         ASSERT_TRUE(run_until([&] { return huds().size() == cards_before + 1; }, 10s)) << m_vortixa->standard_error();
+        // Shown with its card, then hidden 1.8 s later.
+        ASSERT_TRUE(run_until([&] { return overlay().shows(); }, 10s)) << describe(overlay());
         ASSERT_TRUE(run_until([&] { return !overlay().shows(); }, 10s)) << describe(overlay());
         const auto clean = capture(kRight);
 

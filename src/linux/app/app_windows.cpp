@@ -135,7 +135,7 @@ OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, shell::EventBus& events, c
     // Mapped once and for the whole run, shaped to nothing until something shows: the page runs and paints from
     // the start, so it is listening before the first progress event, and a window that is never unmapped never
     // shows a frame WebKit kept from before it was hidden.
-    apply_shape();
+    apply_visibility();
     gtk_widget_show(widget);
 }
 
@@ -153,7 +153,7 @@ void OverlayWindowGtk::show_front() {
     m_toolbar.raise();
     if (!m_shown) {
         m_shown = true;
-        apply_shape();
+        apply_visibility();
     }
 }
 
@@ -164,7 +164,7 @@ void OverlayWindowGtk::hide() {
     m_latest = empty_region();
     m_unpainted.clear();
     m_visible = empty_region();
-    apply_shape();
+    apply_visibility();
     start_fresh_frame();
     emit_surface_state();
 }
@@ -188,7 +188,7 @@ void OverlayWindowGtk::set_painted_shapes(std::uint64_t serial, std::uint64_t se
     // What the page no longer paints leaves the screen now, before the page's next frame uncovers it.
     m_visible = intersect_regions(m_visible.get(), m_latest.get());
     if (m_shown)
-        apply_shape();
+        apply_visibility();
 }
 
 void OverlayWindowGtk::frame_painted(std::uint64_t serial, std::uint64_t sequence, int width, int height, bool erased) {
@@ -202,7 +202,7 @@ void OverlayWindowGtk::frame_painted(std::uint64_t serial, std::uint64_t sequenc
             return;
         }
         if (!was_clean && m_shown)
-            apply_shape();
+            apply_visibility();
         return;
     }
     m_clean = true;
@@ -218,7 +218,7 @@ void OverlayWindowGtk::frame_painted(std::uint64_t serial, std::uint64_t sequenc
     const auto arriving = intersect_regions(painted.get(), m_latest.get());
     m_visible = unite_regions(m_visible.get(), arriving.get());
     if (m_shown)
-        apply_shape();
+        apply_visibility();
 }
 
 void OverlayWindowGtk::on_composited_changed(GdkScreen*, gpointer data) {
@@ -228,19 +228,30 @@ void OverlayWindowGtk::on_composited_changed(GdkScreen*, gpointer data) {
     self->m_latest = empty_region();
     self->m_unpainted.clear();
     self->m_visible = empty_region();
-    self->apply_shape();
+    self->apply_visibility();
+    // A compositing manager reads a window's shape when the window is mapped and may not follow later changes
+    // (xcompmgr does not): mapping the window again shows it the shape it has now.
+    GtkWidget* widget = GTK_WIDGET(self->m_window.window());
+    gtk_widget_hide(widget);
+    gtk_widget_show(widget);
+    if (self->m_shown)
+        raise_window(self->m_window.window());
     self->emit_surface_state();
 }
 
 void OverlayWindowGtk::emit_surface_state() { m_events.emit("overlay-surface", surface_state()); }
 
-void OverlayWindowGtk::apply_shape() {
+void OverlayWindowGtk::apply_visibility() {
     GtkWidget* widget = GTK_WIDGET(m_window.window());
-    if (m_shown && m_composited && m_clean) {
+    if (m_composited) {
+        // Compositing managers blend the whole window; hidden, it is fully transparent to them. The shape stays
+        // whole, so GTK keeps drawing every pixel of it and no old picture waits outside the shape.
         gtk_widget_shape_combine_region(widget, nullptr);
+        gtk_widget_set_opacity(widget, m_shown && m_clean ? 1.0 : 0.0);
         return;
     }
-    if (m_shown && !m_composited) {
+    gtk_widget_set_opacity(widget, 1.0);
+    if (m_shown) {
         gtk_widget_shape_combine_region(widget, m_visible.get());
         return;
     }

@@ -69,14 +69,15 @@ private:
 
 /// The overlay "gesture-overlay": one transparent, click-through window above every other, created once.
 ///
-/// The window stays mapped for the whole run; what is on screen is decided by its bounding shape, so that the
-/// page keeps running and has always painted its current state before anything of it shows:
-/// - hidden: the shape is empty. Hiding also starts a new surface serial and tells the page ("overlay-surface"),
-///   which then clears everything it shows and acknowledges the clean frame once painted (`overlay_painted`).
-/// - shown with a compositing manager: the whole window, once the page has acknowledged the current serial.
-/// - shown without one, where every transparent pixel would be black: only the shapes the page reports it paints
-///   opaquely (`set_overlay_region`). Parts that go away leave the shape at once, before the page repaints; parts
-///   that arrive join it once the page has acknowledged their frame as painted.
+/// The window stays mapped for the whole run, so that the page keeps running and has always painted its current
+/// state before anything of it shows. Hiding starts a new surface serial and tells the page ("overlay-surface"),
+/// which then clears everything it shows and acknowledges the clean frame once painted (`overlay_painted`).
+/// - With a compositing manager the window's opacity (_NET_WM_WINDOW_OPACITY) decides: 0 while hidden, 1 once
+///   shown and the page has acknowledged the current serial.
+/// - Without one, where every transparent pixel would be black, its bounding shape decides: empty while hidden;
+///   shown, only the shapes the page reports it paints opaquely (`set_overlay_region`). Parts that go away leave
+///   the shape at once, before the page repaints; parts that arrive join it once the page has acknowledged their
+///   frame as painted.
 /// WebKit's software rendering, which every page uses, lays each update of a transparent page over the frame
 /// before it, so a pixel the page makes transparent keeps what it showed. Only a new frame buffer, which WebKit
 /// makes when the view changes size, starts clear; the window makes one by changing the view's height by a pixel
@@ -108,7 +109,7 @@ public:
 private:
     static void on_composited_changed(GdkScreen* screen, gpointer data);
     void emit_surface_state();
-    void apply_shape();
+    void apply_visibility();
     void start_fresh_frame();
 
     WebWindow m_window;

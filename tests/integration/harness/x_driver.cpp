@@ -23,15 +23,16 @@ int record_error(Display*, XErrorEvent* event) {
     return 0;
 }
 
-unsigned long window_property(Display* display, Window window, const char* name) {
+unsigned long window_property(Display* display, Window window, const char* name, Atom type_wanted = XA_WINDOW,
+                              unsigned long absent = 0) {
     const Atom atom = XInternAtom(display, name, False);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    unsigned long value = 0;
-    if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+    unsigned long value = absent;
+    if (XGetWindowProperty(display, window, atom, 0, 1, False, type_wanted, &type, &format, &count, &after, &data) ==
             Success &&
         data && count == 1 && format == 32)
         value = *reinterpret_cast<unsigned long*>(data);
@@ -271,6 +272,7 @@ WindowState XConnection::window_state(unsigned long window) {
     state.height = attributes.height;
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &state.x, &state.y, &child);
+    state.opacity = window_property(display, window, "_NET_WM_WINDOW_OPACITY", XA_CARDINAL, state.opacity);
     Bool bounding_shaped = False;
     Bool clip_shaped = False;
     int ignored = 0;

@@ -38,10 +38,13 @@ struct WindowState {
     /// The window's bounding shape (X Shape extension) in window coordinates, when it has one; without one the
     /// whole window is its shape.
     std::optional<std::vector<Rect>> shape;
+    /// _NET_WM_WINDOW_OPACITY, which compositing managers apply (0 to 0xffffffff; absent means opaque).
+    unsigned long opacity = 0xffffffffUL;
 
     bool covers(int left, int top, int w, int h) const { return x == left && y == top && width == w && height == h; }
-    /// Mapped and not shaped to nothing: some of its pixels are on screen (unless other windows hide them).
-    bool shows() const { return mapped && (!shape || !shape->empty()); }
+    /// Mapped, not shaped to nothing and not fully transparent to a compositing manager: some of its pixels are on
+    /// screen (unless other windows hide them).
+    bool shows() const { return mapped && (!shape || !shape->empty()) && opacity != 0; }
     /// Pixels inside the shape (the whole window when unshaped).
     long long shape_area() const;
 };
