@@ -254,8 +254,10 @@ protected:
     /// counted in `m_huds_before`).
     void wait_until_overlay_page_draws() {
         const auto probe = line({200, 760}, 200, 0, 50);
+        size_t hides_before = 0;
         ASSERT_TRUE(run_until(
             [&] {
+                hides_before = hides();
                 m_x->press_and_move(3, probe);
                 // Overlay shown before and after the capture: the settings window below it has blue parts too.
                 const bool drawn = run_until(
@@ -271,8 +273,17 @@ protected:
             60s, 0ms))
             << "the overlay page never drew a trail\n"
             << m_vortixa->standard_error();
-        ASSERT_TRUE(run_until([&] { return !overlay().shows(); }, 10s)) << describe(overlay());
+        ASSERT_TRUE(hidden_since(hides_before)) << describe(overlay());
         m_huds_before = m_vortixa->events("gesture-hud").size();
+    }
+
+    /// How often the overlay was hidden so far: the native side tells the page of every hide ("overlay-surface").
+    size_t hides() const { return m_vortixa->events("overlay-surface").size(); }
+
+    /// Waits until the overlay has hidden since `hides_before` hides were counted. Checking the window alone is
+    /// not enough: without a compositing manager a shown overlay that paints nothing has an empty shape too.
+    bool hidden_since(size_t hides_before, std::chrono::milliseconds timeout = 10s) {
+        return run_until([&] { return hides() > hides_before && !overlay().shows(); }, timeout);
     }
 
     /// The settings page through the remote inspector (`start(true)`), once its bridge is up.
@@ -312,13 +323,13 @@ protected:
         Screenshot shot;
     };
 
-    /// Captures `monitor` every few milliseconds for at least `at_least` after `since` and until the overlay has
-    /// shown nothing for 300 ms (at most 8 s). Without a compositing manager the overlay shows nothing for a
-    /// moment between a stroke and its card, so the wait covers the card's time.
+    /// Captures `monitor` every few milliseconds until the overlay has hidden since `hides_before` hides were
+    /// counted and shown nothing for 300 ms (at most 8 s).
     std::vector<Sample> sample_until_hidden(const XSession::Monitor& monitor, const Screenshot& before,
-                                            Clock::time_point since, std::chrono::milliseconds at_least = 2300ms) {
+                                            Clock::time_point since, size_t hides_before) {
         std::vector<Sample> samples;
-        std::optional<Clock::time_point> hidden;
+        // When the overlay was last seen showing something (or not yet hidden).
+        auto last_shown = Clock::now();
         const auto deadline = Clock::now() + 8s;
         while (Clock::now() < deadline) {
             Sample sample;
@@ -326,11 +337,9 @@ protected:
             sample.ms = milliseconds_since(since);
             sample.darkened = darkened_fraction(sample.shot, before);
             samples.push_back(std::move(sample));
-            if (overlay().shows())
-                hidden.reset();
-            else if (!hidden)
-                hidden = Clock::now();
-            if (hidden && Clock::now() - *hidden > 300ms && Clock::now() - since > at_least)
+            if (overlay().shows() || hides() <= hides_before)
+                last_shown = Clock::now();
+            else if (Clock::now() - last_shown > 300ms)
                 break;
             pace(std::chrono::microseconds(15000));
         }
@@ -498,6 +507,13 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
     const auto stray = changes_away_from(drawn, before, first, 12, toolbar_box);
     EXPECT_LT(stray.count, 100u) << "pixels changed away from the ink and the toolbar, within "
                                  << stray.bounds.describe();
+    EXPECT_TRUE(run_until(
+        [&] {
+            const auto now = m_x->capture(toolbar_x, toolbar_y, kToolbarWidth, kToolbarHeight);
+            return changed(now.at(toolbar_x + kToolbarWidth / 2, toolbar_y + 3), m_desktop);
+        },
+        10s))
+        << "the toolbar shows";
     const auto bar = m_x->capture(toolbar_x, toolbar_y, kToolbarWidth, kToolbarHeight);
     keep_screenshot(bar, evidence_name("toolbar"));
     for (const Point corner : {Point{toolbar_x, toolbar_y}, Point{toolbar_x + kToolbarWidth - 1, toolbar_y},
@@ -506,7 +522,6 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
         EXPECT_FALSE(changed(bar.at(corner.x, corner.y), m_desktop))
             << "corner " << corner.x << "," << corner.y << ": " << std::hex << bar.at(corner.x, corner.y);
     }
-    EXPECT_TRUE(changed(bar.at(toolbar_x + kToolbarWidth / 2, toolbar_y + 3), m_desktop)) << "the toolbar shows";
 
     EXPECT_FALSE(run_until([&] { return !overlay().shows(); }, 1500ms)) << "the overlay stays between strokes";
     m_x->draw(3, second, {"Shift_L"});
@@ -539,6 +554,7 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
     // The toolbar's button; the page may still be loading on a busy machine, so the click is repeated until it
     // is answered.
     const Point button{toolbar_x + kToolbarWidth / 2, toolbar_y + kToolbarHeight / 2};
+    const size_t hides_before_exit = hides();
     ASSERT_TRUE(run_until(
         [&] {
             m_x->move_to(button);
@@ -551,11 +567,11 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
     ASSERT_TRUE(run_until([&] { return !m_x->window_state(toolbar).mapped; }, 5s)) << "the toolbar hides";
     const long long toolbar_ms = milliseconds_since(exited);
     if (GetParam() == Compositing::Xcompmgr)
-        EXPECT_TRUE(overlay().shows()) << "the strokes dissolve on the overlay before it hides";
+        EXPECT_TRUE(overlay().shows()) << "the overlay hides only some 950 ms after the mode ends";
     else
         EXPECT_TRUE(run_until([&] { return inked_points(capture(kRight), first) == 0; }, 2s))
             << "without a compositing manager the strokes leave at once, without particles";
-    ASSERT_TRUE(run_until([&] { return !overlay().shows(); }, 5s)) << describe(overlay());
+    ASSERT_TRUE(hidden_since(hides_before_exit, 5s)) << describe(overlay());
     const long long overlay_ms = milliseconds_since(exited);
     std::cout << "draw-exit to toolbar unmapped: " << toolbar_ms << " ms, to overlay unmapped: " << overlay_ms
               << " ms\n";
@@ -565,6 +581,7 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
     // The next drawing session on the other monitor: the overlay follows the stroke, the toolbar keeps its place.
     // A left click during the stroke ends the mode.
     const auto third = line({300, 450}, 300, 0, 75);
+    const size_t hides_before_third = hides();
     m_x->key_down("Shift_L");
     m_x->press_and_move(3, third);
     EXPECT_TRUE(run_until([&] { return covers(overlay(), kLeft); }, 10s)) << describe(overlay());
@@ -582,7 +599,7 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
         },
         10s));
     EXPECT_TRUE(run_until([&] { return !m_x->window_state(toolbar).mapped; }, 5s)) << "the toolbar hides";
-    EXPECT_TRUE(run_until([&] { return !overlay().shows(); }, 5s)) << describe(overlay());
+    EXPECT_TRUE(hidden_since(hides_before_third, 5s)) << describe(overlay());
     const auto all_phases = phases();
     EXPECT_EQ(std::count(all_phases.begin(), all_phases.end(), "draw-start"), 3);
     const auto events = m_client->input_events();
@@ -599,6 +616,7 @@ TEST_P(OverlayTest, MonitorRemovedWhileTheOverlayIsShownLeavesStrokesWorking) {
     ASSERT_TRUE(run_until([&] { return covers(overlay(), kRight); }, 10s)) << describe(overlay());
     ASSERT_TRUE(s_session->delete_monitor(kRight.name));
     m_right_removed = true;
+    size_t hides_before = hides();
     m_x->button_up(3);
     ASSERT_TRUE(run_until([&] { return runs(2) == 1; }, 10s)) << m_vortixa->standard_error();
     ASSERT_TRUE(run_until([&] { return huds().size() == 1; }, 10s));
@@ -611,9 +629,10 @@ TEST_P(OverlayTest, MonitorRemovedWhileTheOverlayIsShownLeavesStrokesWorking) {
     const Case cases[] = {{"on the remaining monitor", {300, 420}}, {"where the removed monitor was", {1700, 420}}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
-        ASSERT_TRUE(run_until([&] { return !overlay().shows(); }, 10s)) << describe(overlay());
+        ASSERT_TRUE(hidden_since(hides_before)) << describe(overlay());
         m_x->press_and_move(3, preset_stroke(config::Preset::VGesture, cases[i].origin));
         EXPECT_TRUE(run_until([&] { return placed_on(overlay(), kLeft); }, 10s)) << describe(overlay());
+        hides_before = hides();
         m_x->button_up(3);
         EXPECT_TRUE(run_until([&] { return covers(overlay(), kLeft); }, 10s)) << "the card shows there too\n"
                                                                               << describe(overlay());
@@ -658,9 +677,10 @@ TEST_P(OverlayTest, GesturesAndCardsNeverDarkenTheDesktop) {
         SCOPED_TRACE(item.name);
         ASSERT_TRUE(run_until([&] { return !overlay().shows(); }, 10s)) << describe(overlay());
         const size_t cards_before = huds().size();
+        const size_t hides_before = hides();
         ASSERT_NO_FATAL_FAILURE(item.show());
         const auto shown = Clock::now();
-        const auto samples = sample_until_hidden(kRight, before, shown);
+        const auto samples = sample_until_hidden(kRight, before, shown, hides_before);
         EXPECT_EQ(huds().size(), cards_before + 1);
 
         const auto& at_250 = sample_at(samples, 250);
@@ -715,11 +735,10 @@ TEST_P(OverlayTest, EveryShowingStartsFromACleanFrame) {
                 10s));
         }
         const size_t cards_before = huds().size();
+        const size_t hides_before_first = hides();
         m_x->draw(3, recognized);
         ASSERT_TRUE(run_until([&] { return huds().size() == cards_before + 1; }, 10s)) << m_vortixa->standard_error();
-        // Shown with its card, then hidden 1.8 s later.
-        ASSERT_TRUE(run_until([&] { return overlay().shows(); }, 10s)) << describe(overlay());
-        ASSERT_TRUE(run_until([&] { return !overlay().shows(); }, 10s)) << describe(overlay());
+        ASSERT_TRUE(hidden_since(hides_before_first)) << describe(overlay());
         const auto clean = capture(kRight);
 
         // While the second stroke is held only its trail may show (nothing at all with the trail off); after the
@@ -737,8 +756,9 @@ TEST_P(OverlayTest, EveryShowingStartsFromACleanFrame) {
         for (int i = 0; i < 4; ++i)
             samples.push_back({milliseconds_since(pressed), 0, capture(kRight)});
         const size_t held = samples.size();
+        const size_t hides_before_second = hides();
         m_x->button_up(3);
-        for (auto& sample : sample_until_hidden(kRight, clean, pressed))
+        for (auto& sample : sample_until_hidden(kRight, clean, pressed, hides_before_second))
             samples.push_back(std::move(sample));
 
         const std::vector<Point> allowed = item.show_trail ? rejected : std::vector<Point>{};
@@ -792,13 +812,14 @@ TEST_P(OverlayTest, CompositingManagerThatStartsOrStopsWhileRunningIsFollowed) {
         const auto held = capture(kRight);
         keep_screenshot(held, evidence_name(composited ? "composited" : "not-composited"));
         EXPECT_LT(darkened_fraction(held, before), kMostDarkened);
+        const size_t hides_before = hides();
         m_x->button_up(3);
-        EXPECT_TRUE(run_until([&] { return !overlay().shows(); }, 10s)) << describe(overlay());
+        EXPECT_TRUE(hidden_since(hides_before)) << describe(overlay());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(, OverlayTest, ::testing::Values(Compositing::None, Compositing::Xcompmgr),
-                         [](const ::testing::TestParamInfo<Compositing>& info) { return describe(info.param); });
+                         [](const ::testing::TestParamInfo<Compositing>& param) { return describe(param.param); });
 
 }  // namespace
 }  // namespace vortixa::integration

@@ -20,6 +20,13 @@ void raise_window(GtkWindow* window) {
         gdk_window_raise(native);
 }
 
+/// The window's _NET_WM_WINDOW_OPACITY. gtk_widget_set_opacity would instead paint a window with an alpha
+/// channel translucently, which leaves it on the compositing manager's list of things to blend.
+void set_window_opacity(GtkWidget* window, double opacity) {
+    if (GdkWindow* native = gtk_widget_get_window(window))
+        gdk_window_set_opacity(native, opacity);
+}
+
 bool is_composited(GtkWindow* window) { return gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(window))); }
 
 }  // namespace
@@ -247,10 +254,10 @@ void OverlayWindowGtk::apply_visibility() {
         // Compositing managers blend the whole window; hidden, it is fully transparent to them. The shape stays
         // whole, so GTK keeps drawing every pixel of it and no old picture waits outside the shape.
         gtk_widget_shape_combine_region(widget, nullptr);
-        gtk_widget_set_opacity(widget, m_shown && m_clean ? 1.0 : 0.0);
+        set_window_opacity(widget, m_shown && m_clean ? 1.0 : 0.0);
         return;
     }
-    gtk_widget_set_opacity(widget, 1.0);
+    set_window_opacity(widget, 1.0);
     if (m_shown) {
         gtk_widget_shape_combine_region(widget, m_visible.get());
         return;
