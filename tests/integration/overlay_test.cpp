@@ -709,9 +709,16 @@ TEST_P(OverlayTest, EveryShowingStartsFromACleanFrame) {
     start(true);
     // A recognized V far from the second stroke and from the card's place, then a stroke nothing recognizes.
     const auto recognized = preset_stroke(config::Preset::VGesture, {1350, 150});
-    std::vector<Point> rejected;
-    for (int i = 0; i < 40; ++i)
-        rejected.push_back({kRight.x + 220 + i * 8, 690 + ((i / 2) % 2) * 40});
+    // A zigzag of 8-pixel steps and 40-pixel climbs, sampled every 4 pixels or less as a mouse reports it.
+    std::vector<Point> rejected{{kRight.x + 220, 690}};
+    for (int i = 1; i < 40; ++i) {
+        const Point corner{kRight.x + 220 + i * 8, 690 + ((i / 2) % 2) * 40};
+        const Point last = rejected.back();
+        const int steps = std::max(std::abs(corner.x - last.x), std::abs(corner.y - last.y)) / 4;
+        for (int step = 1; step <= steps; ++step)
+            rejected.push_back(
+                {last.x + (corner.x - last.x) * step / steps, last.y + (corner.y - last.y) * step / steps});
+    }
 
     struct Case {
         const char* name;
