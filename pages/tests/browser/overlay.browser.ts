@@ -181,11 +181,12 @@ interface Region {
 
 describe('overlay page on a window without a compositing manager', () => {
   const regions = (stub: NativeStub) => stub.calls_of('set_overlay_region') as unknown as Region[];
-  const painted = (stub: NativeStub) => stub.calls_of('overlay_painted') as unknown as { serial: number; sequence: number }[];
+  const painted = (stub: NativeStub) =>
+    stub.calls_of('overlay_painted') as unknown as { serial: number; sequence: number; width: number; height: number; erased: boolean }[];
 
   it('paints opaquely, reports what each frame paints, and acknowledges the frame once painted', async () => {
     const stub = new NativeStub();
-    stub.surface = { serial: 7, composited: false };
+    stub.surface = { serial: 7, composited: false, erases: true };
     const { page, emit } = await open_overlay({}, stub);
     await run_until(async () => (await page.locator('.overlay-shaped').count()) === 1);
     const points = line(20);
@@ -231,6 +232,24 @@ describe('overlay page on a window without a compositing manager', () => {
     expect(card.animation).toBe('none');
   });
 
+  it('where painting transparent does not erase, lets a finished stroke go at once and says which frame took it off', async () => {
+    const stub = new NativeStub();
+    stub.surface = { serial: 4, composited: true, erases: false };
+    const { page, emit } = await open_overlay({}, stub);
+    await run_until(() => painted(stub).some((call) => call.serial === 4));
+    expect(painted(stub)[0]).toMatchObject({ width: 800, height: 500, erased: false });
+    await emit('gesture-progress', { phase: 'start', points: line(10) });
+    await run_until(async () => (await trail_path(page)) !== null);
+    const before = painted(stub).length;
+    await emit('gesture-progress', { phase: 'end', points: [] });
+    await run_until(async () => (await trail_path(page)) === null, { message: 'no fade: the trail goes with the stroke' });
+    await run_until(() => painted(stub).slice(before).some((call) => call.erased));
+    expect(await particles_drawn(page)).toBe(false);
+    await emit('gesture-hud', success_hud);
+    await run_until(async () => (await hud_text(page)) !== null);
+    expect(await page.getByTestId('hud').getAttribute('class')).not.toContain('hud-animated');
+  });
+
   it('starts from a clean frame whenever the native side hid the overlay, and says when it is painted', async () => {
     const stub = new NativeStub();
     const { page, emit } = await open_overlay({}, stub);
@@ -239,7 +258,7 @@ describe('overlay page on a window without a compositing manager', () => {
     await emit('gesture-progress', { phase: 'end', points: [] });
     await emit('gesture-hud', success_hud);
     await run_until(async () => (await hud_text(page)) !== null && (await particles_drawn(page)));
-    await emit('overlay-surface', { serial: 2, composited: true });
+    await emit('overlay-surface', { serial: 2, composited: true, erases: true });
     await run_until(async () => (await hud_text(page)) === null && (await trail_path(page)) === null && !(await particles_drawn(page)));
     await run_until(() => painted(stub).some((call) => call.serial === 2));
     // A composited window shows the whole page: nothing to report.

@@ -139,9 +139,9 @@ OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, shell::EventBus& events, c
     m_composited_changed = SignalConnection(gtk_widget_get_screen(widget), "composited-changed",
                                             G_CALLBACK(&OverlayWindowGtk::on_composited_changed), this);
     place(frame);
-    // Mapped once and for the whole run, shaped to nothing until something shows: the page runs and paints from
-    // the start, so it is listening before the first progress event, and a window that is never unmapped never
-    // shows a frame WebKit kept from before it was hidden.
+    // Mapped once and for the whole run, hidden (see apply_visibility) until something shows: the page runs and
+    // paints from the start, so it is listening before the first progress event, and a window that is never
+    // unmapped never shows a frame WebKit kept from before it was hidden.
     apply_visibility();
     gtk_widget_show(widget);
 }
@@ -236,8 +236,8 @@ void OverlayWindowGtk::on_composited_changed(GdkScreen*, gpointer data) {
     self->m_unpainted.clear();
     self->m_visible = empty_region();
     self->apply_visibility();
-    // A compositing manager reads a window's shape when the window is mapped and may not follow later changes
-    // (xcompmgr does not): mapping the window again shows it the shape it has now.
+    // A compositing manager that starts reads the shape the window has then, and may not follow later changes
+    // (xcompmgr does not): mapping the window again shows it the shape and opacity it has now.
     GtkWidget* widget = GTK_WIDGET(self->m_window.window());
     gtk_widget_hide(widget);
     gtk_widget_show(widget);

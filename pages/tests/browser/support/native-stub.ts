@@ -90,7 +90,7 @@ export class NativeStub {
   startup_warning: string | null = null;
   settings_requested = false;
   /// The overlay window's surface as the desktop application describes it to the overlay page.
-  surface = { serial: 1, composited: true };
+  surface = { serial: 1, composited: true, erases: true };
   private readonly overrides = new Map<string, Handler>();
 
   constructor(config_file: URL | string = FIXTURE_CONFIG) {
