@@ -42,6 +42,37 @@ private:
     T* m_object = nullptr;
 };
 
+/// One signal handler, disconnected when this object goes away. It holds a reference to the instance, so the
+/// instance outlives the connection. Empty (default-constructed) connections do nothing.
+class SignalConnection {
+public:
+    SignalConnection() = default;
+    SignalConnection(gpointer instance, const char* signal, GCallback callback, gpointer data)
+        : m_instance(GObjectPtr<GObject>::retain(G_OBJECT(instance))),
+          m_handler(g_signal_connect(instance, signal, callback, data)) {}
+    SignalConnection(SignalConnection&& other) noexcept
+        : m_instance(std::move(other.m_instance)), m_handler(std::exchange(other.m_handler, 0)) {}
+    SignalConnection& operator=(SignalConnection&& other) noexcept {
+        disconnect();
+        m_instance = std::move(other.m_instance);
+        m_handler = std::exchange(other.m_handler, 0);
+        return *this;
+    }
+    SignalConnection(const SignalConnection&) = delete;
+    SignalConnection& operator=(const SignalConnection&) = delete;
+    ~SignalConnection() { disconnect(); }
+
+private:
+    void disconnect() {
+        if (m_instance && m_handler != 0)
+            g_signal_handler_disconnect(m_instance.get(), m_handler);
+        m_handler = 0;
+    }
+
+    GObjectPtr<GObject> m_instance;
+    gulong m_handler = 0;
+};
+
 /// Frees a GLib string or buffer.
 struct GFreeDeleter {
     void operator()(void* memory) const { g_free(memory); }

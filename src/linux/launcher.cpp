@@ -57,7 +57,7 @@ public:
 
 private:
     static void on_ready(GObject*, GAsyncResult* result, gpointer self) {
-        static_cast<LaunchWait*>(self)->m_result.reset(G_ASYNC_RESULT(g_object_ref(result)));
+        static_cast<LaunchWait*>(self)->m_result = GObjectPtr<GAsyncResult>::retain(result);
     }
 
     GMainContext* m_context;

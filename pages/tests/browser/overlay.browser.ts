@@ -1,7 +1,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { NativeStub } from './support/native-stub';
 import { Harness, run_until, type OpenedPage } from './support/harness';
+import { NativeStub } from './support/native-stub';
 
 const harness = new Harness();
 beforeAll(() => harness.start());
@@ -10,7 +10,7 @@ afterAll(() => harness.stop());
 
 const line = (count: number, y = 200) => Array.from({ length: count }, (_, i) => ({ x: 100 + i * 12, y: y + (i % 3) }));
 
-async function open_overlay(options: Parameters<Harness['open']>[0] = {}, stub?: NativeStub): Promise<OpenedPage> {
+async function open_overlay(options: Parameters<Harness['open']>[0] = {}, stub = new NativeStub()): Promise<OpenedPage> {
   const opened = await harness.open({ window: 'gesture-overlay', viewport: { width: 800, height: 500 }, ...options }, stub);
   await run_until(() => opened.page.evaluate(() => document.documentElement.classList.contains('overlay-document')));
   return opened;
@@ -238,6 +238,100 @@ describe('overlay page', () => {
       expect(await painted_between(), `sample ${sample}`).toBe(false);
       await sleep(60);
     }
+  });
+});
+
+interface Region {
+  serial: number;
+  sequence: number;
+  strokes: { points: number[]; width: number }[];
+  boxes: { x: number; y: number; width: number; height: number; radius: number }[];
+}
+
+describe('overlay page on a window without a compositing manager', () => {
+  const regions = (stub: NativeStub) => stub.calls_of('set_overlay_region') as unknown as Region[];
+  const painted = (stub: NativeStub) =>
+    stub.calls_of('overlay_painted') as unknown as { serial: number; sequence: number; width: number; height: number; erased: boolean }[];
+
+  it('paints opaquely, reports what each frame paints, and acknowledges the frame once painted', async () => {
+    const stub = new NativeStub();
+    stub.surface = { serial: 7, composited: false, erases: true };
+    const { page, emit } = await open_overlay({}, stub);
+    await run_until(async () => (await page.locator('.overlay-shaped').count()) === 1);
+    const points = line(20);
+    await emit('gesture-progress', { phase: 'start', points: points.slice(0, 1) });
+    await emit('gesture-progress', { phase: 'update', points: points.slice(1) });
+    await run_until(() => {
+      const stroke = regions(stub).at(-1)?.strokes[0];
+      return stroke !== undefined && stroke.points.slice(-2).join() === '328,201';
+    });
+    const drawn = regions(stub).at(-1)!;
+    expect(drawn.serial).toBe(7);
+    expect(drawn.strokes).toHaveLength(1);
+    expect(drawn.strokes[0]!.points.slice(0, 2)).toEqual([100, 200]);
+    expect(drawn.strokes[0]!.width).toBeLessThan(9);
+    await run_until(() => painted(stub).some((call) => call.serial === 7 && call.sequence === drawn.sequence));
+    // Inside the reported band every pixel is opaque: the outer stroke loses its transparency.
+    expect(await page.evaluate(() => [...document.querySelectorAll('[data-testid="trail"] path')].map((path) => getComputedStyle(path).opacity))).toEqual(['1', '1', '1']);
+
+    // A finished stroke leaves the shape at once and sheds no particles.
+    await emit('gesture-progress', { phase: 'end', points: [] });
+    await run_until(() => regions(stub).at(-1)?.strokes.length === 0);
+    for (let i = 0; i < 5; i++) {
+      expect(await particles_drawn(page)).toBe(false);
+      await sleep(40);
+    }
+
+    await emit('gesture-hud', success_hud);
+    await run_until(() => regions(stub).at(-1)?.boxes.length === 1);
+    const card = await page.evaluate(() => {
+      const element = document.querySelector<HTMLElement>('[data-testid="hud"]')!;
+      const rect = element.getBoundingClientRect();
+      const style = getComputedStyle(element);
+      return { left: rect.left, top: rect.top, width: rect.width, height: rect.height, shadow: style.boxShadow, background: style.backgroundColor, animation: style.animationName };
+    });
+    const box = regions(stub).at(-1)!.boxes[0]!;
+    expect(box.x).toBeCloseTo(card.left + 1, 0);
+    expect(box.y).toBeCloseTo(card.top + 1, 0);
+    expect(box.width).toBeCloseTo(card.width - 2, 0);
+    expect(box.height).toBeCloseTo(card.height - 2, 0);
+    expect(box.radius).toBeCloseTo(Math.min(40, card.height / 2) - 1, 0);
+    expect(card.shadow).toBe('none');
+    expect(card.background).toMatch(/^rgb\(/);
+    expect(card.animation).toBe('none');
+  });
+
+  it('where painting transparent does not erase, lets a finished stroke go at once and says which frame took it off', async () => {
+    const stub = new NativeStub();
+    stub.surface = { serial: 4, composited: true, erases: false };
+    const { page, emit } = await open_overlay({}, stub);
+    await run_until(() => painted(stub).some((call) => call.serial === 4));
+    expect(painted(stub)[0]).toMatchObject({ width: 800, height: 500, erased: false });
+    await emit('gesture-progress', { phase: 'start', points: line(10) });
+    await run_until(async () => (await trail_path(page)) !== null);
+    const before = painted(stub).length;
+    await emit('gesture-progress', { phase: 'end', points: [] });
+    await run_until(async () => (await trail_path(page)) === null, { message: 'no fade: the trail goes with the stroke' });
+    await run_until(() => painted(stub).slice(before).some((call) => call.erased));
+    expect(await particles_drawn(page)).toBe(false);
+    await emit('gesture-hud', success_hud);
+    await run_until(async () => (await hud_text(page)) !== null);
+    expect(await page.getByTestId('hud').getAttribute('class')).not.toContain('hud-animated');
+  });
+
+  it('starts from a clean frame whenever the native side hid the overlay, and says when it is painted', async () => {
+    const stub = new NativeStub();
+    const { page, emit } = await open_overlay({}, stub);
+    await run_until(() => painted(stub).some((call) => call.serial === 1));
+    await emit('gesture-progress', { phase: 'start', points: line(10) });
+    await emit('gesture-progress', { phase: 'end', points: [] });
+    await emit('gesture-hud', success_hud);
+    await run_until(async () => (await hud_text(page)) !== null && (await particles_drawn(page)));
+    await emit('overlay-surface', { serial: 2, composited: true, erases: true });
+    await run_until(async () => (await hud_text(page)) === null && (await trail_path(page)) === null && !(await particles_drawn(page)));
+    await run_until(() => painted(stub).some((call) => call.serial === 2));
+    // A composited window shows the whole page: nothing to report.
+    expect(regions(stub)).toEqual([]);
   });
 });
 

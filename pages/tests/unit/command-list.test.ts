@@ -5,7 +5,7 @@ import COMMAND_LIST from '../../src/runtime/commands.json';
 import { create_native_client } from '../../src/runtime/client';
 import { NativeStub } from '../browser/support/native-stub';
 
-type Listed = { args: string[]; calledByPages?: boolean };
+type Listed = { args: string[]; calledByPages?: boolean; caller?: string };
 const LISTED = COMMAND_LIST.commands as Record<string, Listed>;
 
 describe('command list', () => {
@@ -25,7 +25,7 @@ describe('command list', () => {
     }
     const called = Object.fromEntries(
       Object.entries(LISTED)
-        .filter(([, command]) => command.calledByPages !== false)
+        .filter(([, command]) => command.calledByPages !== false && command.caller === undefined)
         .map(([name, command]) => [name, command.args]),
     );
     expect(sent).toEqual(called);

@@ -4,6 +4,7 @@ import { favicon_candidates } from '../../src/lib/favicon';
 import { spawn_particles, step_particle } from '../../src/lib/particles';
 import { confidence_label, hud_subtitle } from '../../src/views/overlay/hud-content';
 import { translator } from '../../src/i18n';
+import { TRAIL_SHAPE_WIDTH, painted_card, painted_stroke } from '../../src/views/overlay/overlay-surface';
 
 const p = (x: number, y: number) => ({ x, y });
 
@@ -81,5 +82,28 @@ describe('particles', () => {
     let frames = 0;
     while (step_particle(particle!) !== null) frames++;
     expect(frames).toBeLessThan(particle!.max_life);
+  });
+});
+
+describe('overlay surface shapes', () => {
+  it.each<[string, { x: number; y: number }[], number[]]>([
+    ['a single point stays a dot', [p(3, 4)], [3, 4]],
+    ['two points stay a line', [p(0, 0), p(10, 0)], [0, 0, 10, 0]],
+    ['jitter thinner than the smoothing collapses to its ends', [p(0, 0), p(1, 0.5), p(2, 0)], [0, 0, 2, 0]],
+    ['a long line is followed every 6 pixels, as the smooth path is', [p(0, 0), p(15, 0), p(30, 0)], [0, 0, 6, 0, 12, 0, 18, 0, 24, 0, 30, 0]],
+  ])('%s', (_name, points, expected) => {
+    const stroke = painted_stroke(points, TRAIL_SHAPE_WIDTH);
+    expect(stroke.width).toBe(TRAIL_SHAPE_WIDTH);
+    expect(stroke.points).toEqual(expected);
+  });
+
+  it('takes the card less its outermost pixel, with corners no rounder than the card can be', () => {
+    expect(painted_card({ left: 100.25, top: 50, width: 200, height: 52 }, 40)).toEqual({
+      x: 101.3,
+      y: 51,
+      width: 198,
+      height: 50,
+      radius: 25,
+    });
   });
 });

@@ -10,11 +10,24 @@ namespace {
 
 constexpr int kMainWidth = 920;
 constexpr int kMainHeight = 620;
+/// The corner radius of the toolbar page's card (its stylesheet's `.toolbar-page`).
+constexpr double kToolbarCornerRadius = 12;
+/// Frames the overlay page may report ahead of its paint acknowledgements; older ones are forgotten.
+constexpr size_t kMaxUnpaintedFrames = 16;
 
 void raise_window(GtkWindow* window) {
     if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window)))
         gdk_window_raise(native);
 }
+
+/// The window's _NET_WM_WINDOW_OPACITY. gtk_widget_set_opacity would instead paint a window with an alpha
+/// channel translucently, which leaves it on the compositing manager's list of things to blend.
+void set_window_opacity(GtkWidget* window, double opacity) {
+    if (GdkWindow* native = gtk_widget_get_window(window))
+        gdk_window_set_opacity(native, opacity);
+}
+
+bool is_composited(GtkWindow* window) { return gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(window))); }
 
 }  // namespace
 
@@ -77,6 +90,10 @@ Result<void> ToolbarWindow::show(const std::optional<overlay::OverlayRect>& disp
         gtk_window_move(m_window->window(), static_cast<int>(std::lround(origin.x)),
                         static_cast<int>(std::lround(origin.y)));
         apply_window_theme(m_window->window(), m_appearance());
+        m_composited_changed =
+            linux_backend::SignalConnection(gtk_widget_get_screen(GTK_WIDGET(m_window->window())), "composited-changed",
+                                            G_CALLBACK(&ToolbarWindow::on_composited_changed), this);
+        apply_shape();
     }
     gtk_widget_show(GTK_WIDGET(m_window->window()));
     raise_window(m_window->window());
@@ -93,40 +110,161 @@ void ToolbarWindow::raise() {
         raise_window(m_window->window());
 }
 
-OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, const overlay::OverlayRect& frame, ToolbarWindow& toolbar)
+void ToolbarWindow::on_composited_changed(GdkScreen*, gpointer data) {
+    static_cast<ToolbarWindow*>(data)->apply_shape();
+}
+
+void ToolbarWindow::apply_shape() {
+    GtkWidget* widget = GTK_WIDGET(m_window->window());
+    if (is_composited(m_window->window())) {
+        gtk_widget_shape_combine_region(widget, nullptr);
+        return;
+    }
+    // Without a compositing manager the transparent corners would show black (or, before the window had an
+    // alpha channel, white): the window takes the card's outline instead.
+    const auto card = rounded_rectangle_region(static_cast<int>(overlay::kToolbarWidth),
+                                               static_cast<int>(overlay::kToolbarHeight), kToolbarCornerRadius);
+    gtk_widget_shape_combine_region(widget, card.get());
+}
+
+OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const overlay::OverlayRect& frame,
+                                   ToolbarWindow& toolbar)
     : m_window(host,
                WebWindowSpec{"gesture-overlay", "Vortixa Gesture Overlay", "window.__VORTIXA_OVERLAY__ = true;",
                              WindowStyle::Overlay, static_cast<int>(frame.width), static_cast<int>(frame.height)}),
+      m_events(events),
       m_toolbar(toolbar) {
-    // The page's own stylesheet gives the document an opaque background until its overlay view clears it, and
-    // WebKit keeps the pixels of an opaque frame wherever later frames are transparent: one frame painted in
-    // between would leave the overlay an opaque sheet for the rest of the run. A user style sheet outranks the
-    // page's rules from the first frame on.
-    WebKitUserStyleSheet* transparent = webkit_user_style_sheet_new(
-        "html, body { background: transparent !important; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-    webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(m_window.view()), transparent);
-    webkit_user_style_sheet_unref(transparent);
+    GtkWidget* widget = GTK_WIDGET(m_window.window());
+    m_composited = is_composited(m_window.window());
+    m_composited_changed = linux_backend::SignalConnection(gtk_widget_get_screen(widget), "composited-changed",
+                                                           G_CALLBACK(&OverlayWindowGtk::on_composited_changed), this);
     place(frame);
-    // Realize now so that the first stroke only has to map the window, and the page is loaded and listening
-    // before any progress event arrives.
-    gtk_widget_realize(GTK_WIDGET(m_window.window()));
+    // Mapped once and for the whole run, hidden (see apply_visibility) until something shows: the page runs and
+    // paints from the start, so it is listening before the first progress event, and a window that is never
+    // unmapped never shows a frame WebKit kept from before it was hidden.
+    apply_visibility();
+    gtk_widget_show(widget);
 }
 
 void OverlayWindowGtk::place(const overlay::OverlayRect& frame) {
     GtkWindow* window = m_window.window();
+    m_width = std::max(1, static_cast<int>(std::lround(frame.width)));
+    m_height = std::max(1, static_cast<int>(std::lround(frame.height)));
     gtk_window_move(window, static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)));
-    gtk_window_resize(window, std::max(1, static_cast<int>(std::lround(frame.width))),
-                      std::max(1, static_cast<int>(std::lround(frame.height))));
+    gtk_window_resize(window, m_width, m_height);
 }
 
 void OverlayWindowGtk::show_front() {
     gtk_widget_show(GTK_WIDGET(m_window.window()));
     raise_window(m_window.window());
     m_toolbar.raise();
+    if (!m_shown) {
+        m_shown = true;
+        apply_visibility();
+    }
 }
 
-void OverlayWindowGtk::hide() { gtk_widget_hide(GTK_WIDGET(m_window.window())); }
+void OverlayWindowGtk::hide() {
+    m_shown = false;
+    ++m_serial;
+    m_clean = false;
+    m_latest = empty_region();
+    m_unpainted.clear();
+    m_visible = empty_region();
+    apply_visibility();
+    start_fresh_frame();
+    emit_surface_state();
+}
+
+void OverlayWindowGtk::start_fresh_frame() {
+    m_fresh_margin = 1 - m_fresh_margin;
+    gtk_widget_set_margin_bottom(GTK_WIDGET(m_window.view()), m_fresh_margin);
+}
+
+json::Json OverlayWindowGtk::surface_state() const {
+    return {{"serial", m_serial}, {"composited", m_composited}, {"erases", false}};
+}
+
+void OverlayWindowGtk::set_painted_shapes(std::uint64_t serial, std::uint64_t sequence, const PaintedShapes& shapes) {
+    if (serial != m_serial || m_composited)
+        return;
+    m_latest = rasterize(shapes, m_width, m_height);
+    m_unpainted.emplace_back(sequence, copy_region(m_latest.get()));
+    while (m_unpainted.size() > kMaxUnpaintedFrames)
+        m_unpainted.pop_front();
+    // What the page no longer paints leaves the screen now, before the page's next frame uncovers it.
+    m_visible = intersect_regions(m_visible.get(), m_latest.get());
+    if (m_shown)
+        apply_visibility();
+}
+
+void OverlayWindowGtk::frame_painted(std::uint64_t serial, std::uint64_t sequence, int width, int height, bool erased) {
+    // A frame of another serial, or painted before the last fresh frame buffer, may still show what went away.
+    if (serial != m_serial || width != m_width || height != m_height - m_fresh_margin)
+        return;
+    if (m_composited) {
+        const bool was_clean = std::exchange(m_clean, true);
+        if (erased && m_shown) {
+            start_fresh_frame();
+            return;
+        }
+        if (!was_clean && m_shown)
+            apply_visibility();
+        return;
+    }
+    m_clean = true;
+    CairoRegion painted;
+    while (!m_unpainted.empty() && m_unpainted.front().first <= sequence) {
+        if (m_unpainted.front().first == sequence)
+            painted = std::move(m_unpainted.front().second);
+        m_unpainted.pop_front();
+    }
+    if (!painted)
+        return;
+    // Only what later reports still include: a part painted in this frame may be gone again since.
+    const auto arriving = intersect_regions(painted.get(), m_latest.get());
+    m_visible = unite_regions(m_visible.get(), arriving.get());
+    if (m_shown)
+        apply_visibility();
+}
+
+void OverlayWindowGtk::on_composited_changed(GdkScreen*, gpointer data) {
+    auto* self = static_cast<OverlayWindowGtk*>(data);
+    self->m_composited = is_composited(self->m_window.window());
+    // The page paints differently for each way; until it reports again nothing of the shaped kind is known.
+    self->m_latest = empty_region();
+    self->m_unpainted.clear();
+    self->m_visible = empty_region();
+    self->apply_visibility();
+    // A compositing manager that starts reads the shape the window has then, and may not follow later changes
+    // (xcompmgr does not): mapping the window again shows it the shape and opacity it has now.
+    GtkWidget* widget = GTK_WIDGET(self->m_window.window());
+    gtk_widget_hide(widget);
+    gtk_widget_show(widget);
+    if (self->m_shown)
+        raise_window(self->m_window.window());
+    self->emit_surface_state();
+}
+
+void OverlayWindowGtk::emit_surface_state() { m_events.emit("overlay-surface", surface_state()); }
+
+void OverlayWindowGtk::apply_visibility() {
+    GtkWidget* widget = GTK_WIDGET(m_window.window());
+    if (m_composited) {
+        // Compositing managers blend the whole window; hidden, it is fully transparent to them. The shape stays
+        // whole, so GTK keeps drawing every pixel of it and no old picture waits outside the shape.
+        gtk_widget_shape_combine_region(widget, nullptr);
+        set_window_opacity(widget, m_shown && m_clean ? 1.0 : 0.0);
+        return;
+    }
+    set_window_opacity(widget, 1.0);
+    if (m_shown) {
+        gtk_widget_shape_combine_region(widget, m_visible.get());
+        return;
+    }
+    const auto nothing = empty_region();
+    gtk_widget_shape_combine_region(widget, nothing.get());
+}
 
 void DesktopWindowsGtk::apply_appearance(config::AppearancePreference appearance) {
     apply_window_theme(m_main.window(), appearance);

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "config/app_config.h"
+#include "linux/app/painted_region.h"
 #include "linux/app/web_window.h"
+#include "linux/gobject_ptr.h"
 #include "overlay/drawing_toolbar.h"
 #include "overlay/overlay_services.h"
 #include "scratchpad_window/scratchpad.h"
 #include "shell/desktop_windows.h"
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -39,7 +43,9 @@ private:
     std::atomic<bool> m_visible_and_active{false};
 };
 
-/// The screen-drawing toolbar "screen-drawing-toolbar": created on first use, then shown and hidden.
+/// The screen-drawing toolbar "screen-drawing-toolbar": created on first use, then shown and hidden. Its page
+/// paints a card with rounded corners: with a compositing manager the corners are transparent, without one the
+/// window is shaped to the card.
 class ToolbarWindow final : public overlay::DrawingToolbar {
 public:
     ToolbarWindow(WebViewHost& host, std::function<config::AppearancePreference()> appearance)
@@ -53,15 +59,36 @@ public:
     WebWindow* window() const { return m_window.get(); }
 
 private:
+    static void on_composited_changed(GdkScreen* screen, gpointer data);
+    void apply_shape();
+
     WebViewHost& m_host;
     std::function<config::AppearancePreference()> m_appearance;
     std::unique_ptr<WebWindow> m_window;
+    linux_backend::SignalConnection m_composited_changed;
 };
 
 /// The overlay "gesture-overlay": one transparent, click-through window above every other, created once.
+///
+/// The window stays mapped for the whole run, so that the page keeps running and has always painted its current
+/// state before anything of it shows. Hiding starts a new surface serial and tells the page ("overlay-surface"),
+/// which then clears everything it shows and acknowledges the clean frame once painted (`overlay_painted`).
+/// - With a compositing manager the window's opacity (_NET_WM_WINDOW_OPACITY) decides: 0 while hidden, 1 once
+///   shown and the page has acknowledged the current serial.
+/// - Without one, where every transparent pixel would be black, its bounding shape decides: empty while hidden;
+///   shown, only the shapes the page reports it paints opaquely (`set_overlay_region`). Parts that go away leave
+///   the shape at once, before the page repaints; parts that arrive join it once the page has acknowledged their
+///   frame as painted.
+/// WebKit's software rendering, which every page uses, lays each update of a transparent page over the frame
+/// before it, so a pixel the page makes transparent keeps what it showed. Only a new frame buffer, which WebKit
+/// makes when the view changes size, starts clear; the window makes one by changing the view's height by a pixel
+/// (a margin the window clears) whenever it hides and whenever the page says it took something off a composited
+/// window. The page is told (`erases` false) so that it does without fades and particles.
+/// Compositing managers that start or stop while Vortixa runs are followed (the screen's _NET_WM_CM_S<n>
+/// selection, as GDK watches it). Main thread only.
 class OverlayWindowGtk final : public overlay::OverlayWindow {
 public:
-    OverlayWindowGtk(WebViewHost& host, const overlay::OverlayRect& frame, ToolbarWindow& toolbar);
+    OverlayWindowGtk(WebViewHost& host, EventBus& events, const overlay::OverlayRect& frame, ToolbarWindow& toolbar);
 
     bool exists() const override { return true; }
     void place(const overlay::OverlayRect& frame) override;
@@ -69,9 +96,40 @@ public:
     void hide() override;
     WebWindow& window() { return m_window; }
 
+    /// What the page must know to paint for the window: the current serial, whether a compositing manager blends
+    /// the window and whether a transparent pixel erases what was painted before (`{serial, composited, erases}`).
+    json::Json surface_state() const;
+    /// The page's shapes for frame `sequence` of `serial`, sent before that frame is painted. Stale serials and
+    /// reports while composited are ignored.
+    void set_painted_shapes(std::uint64_t serial, std::uint64_t sequence, const PaintedShapes& shapes);
+    /// The page has painted frame `sequence` of `serial` (0: nothing reported yet, only the clean frame) in a
+    /// viewport of `width` × `height`; `erased`: the frame took something off that was painted before.
+    void frame_painted(std::uint64_t serial, std::uint64_t sequence, int width, int height, bool erased);
+
 private:
+    static void on_composited_changed(GdkScreen* screen, gpointer data);
+    void emit_surface_state();
+    void apply_visibility();
+    void start_fresh_frame();
+
     WebWindow m_window;
+    EventBus& m_events;
     ToolbarWindow& m_toolbar;
+    linux_backend::SignalConnection m_composited_changed;
+    int m_width = 1;
+    int m_height = 1;
+    std::uint64_t m_serial = 1;
+    bool m_composited = false;
+    bool m_shown = false;
+    /// The page has painted the state of the current serial at least once, in a fresh frame buffer.
+    bool m_clean = false;
+    /// The margin below the web view (0 or 1 pixel) that the last fresh frame set.
+    int m_fresh_margin = 0;
+    /// Shaped mode: the latest reported shapes, the shapes of frames not yet known to be painted, and the region
+    /// on screen while shown.
+    CairoRegion m_latest = empty_region();
+    std::deque<std::pair<std::uint64_t, CairoRegion>> m_unpainted;
+    CairoRegion m_visible = empty_region();
 };
 
 /// The window operations the portable commands need, over the windows above.

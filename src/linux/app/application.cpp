@@ -153,6 +153,7 @@ private:
     std::unique_ptr<MainWindow> m_main_window;
     std::unique_ptr<ToolbarWindow> m_toolbar;
     std::unique_ptr<overlay::OverlayWindow> m_overlay_window;
+    OverlayWindowGtk* m_overlay_gtk = nullptr;  // m_overlay_window when the overlay could be created
     std::unique_ptr<overlay::OverlayController> m_overlay;
     std::shared_ptr<TrayHandle> m_tray = std::make_shared<TrayHandle>();
     std::shared_ptr<DesktopWindowsGtk> m_windows;
@@ -213,8 +214,9 @@ void Desktop::setup(GtkApplication* application) {
     // 7. The overlay window, on the primary display at first; its web view is created once, here.
     auto frame = overlay::initial_overlay_frame(m_displays);
     if (frame) {
-        auto window = std::make_unique<OverlayWindowGtk>(*m_host, *frame, *m_toolbar);
+        auto window = std::make_unique<OverlayWindowGtk>(*m_host, *m_events, *frame, *m_toolbar);
         m_windows->set_overlay(window.get());
+        m_overlay_gtk = window.get();
         m_overlay_window = std::move(window);
     } else {
         std::fprintf(stderr, "Vortixa could not create gesture overlay: %s\n", frame.error().message.c_str());
@@ -244,7 +246,7 @@ void Desktop::setup(GtkApplication* application) {
     const auto action_services = linux_backend::make_action_services();
     register_page_commands(
         m_registry, PageCommandServices{commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows},
-                                        *m_overlay, autostart, action_services, catalog, m_pickers});
+                                        *m_overlay, m_overlay_gtk, autostart, action_services, catalog, m_pickers});
     m_runner = std::make_unique<PageCommandRunner>(m_registry);
 
     // 8. The appearance of every window.

@@ -1,11 +1,23 @@
 #include "linux/app/desktop_commands.h"
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace vortixa::linux_app {
 
+namespace {
+
+/// Serials and sequence numbers travel as JSON numbers; anything that is not a whole number names no frame.
+std::uint64_t frame_number(double value) {
+    return value >= 0 && value < 9.0e15 && value == std::floor(value) ? static_cast<std::uint64_t>(value) : 0;
+}
+
+}  // namespace
+
 void register_desktop_commands(commands::CommandRegistry& registry, overlay::OverlayController& overlay,
-                               Result<AutostartEntry> autostart) {
+                               OverlayWindowGtk* overlay_window, Result<AutostartEntry> autostart) {
     using commands::ThreadClass;
     auto entry = std::make_shared<Result<AutostartEntry>>(std::move(autostart));
 
@@ -46,6 +58,35 @@ void register_desktop_commands(commands::CommandRegistry& registry, overlay::Ove
         overlay.clear_screen_drawing();
         return json::Json(nullptr);
     });
+
+    registry.add("get_overlay_surface", ThreadClass::Main, [overlay_window]() -> Result<json::Json> {
+        if (!overlay_window)
+            return json::Json{{"serial", 0}, {"composited", true}, {"erases", false}};
+        return overlay_window->surface_state();
+    });
+    registry.add(
+        "set_overlay_region", ThreadClass::Main,
+        [overlay_window](double serial, double sequence, std::vector<PaintedStroke> strokes,
+                         std::vector<PaintedBox> boxes) -> Result<json::Json> {
+            if (overlay_window)
+                overlay_window->set_painted_shapes(frame_number(serial), frame_number(sequence),
+                                                   PaintedShapes{std::move(strokes), std::move(boxes)});
+            return json::Json(nullptr);
+        },
+        commands::arg<double>("serial"), commands::arg<double>("sequence"),
+        commands::arg<std::vector<PaintedStroke>>("strokes"), commands::arg<std::vector<PaintedBox>>("boxes"));
+    registry.add(
+        "overlay_painted", ThreadClass::Main,
+        [overlay_window](double serial, double sequence, double width, double height,
+                         bool erased) -> Result<json::Json> {
+            if (overlay_window)
+                overlay_window->frame_painted(frame_number(serial), frame_number(sequence),
+                                              static_cast<int>(frame_number(width)),
+                                              static_cast<int>(frame_number(height)), erased);
+            return json::Json(nullptr);
+        },
+        commands::arg<double>("serial"), commands::arg<double>("sequence"), commands::arg<double>("width"),
+        commands::arg<double>("height"), commands::arg<bool>("erased"));
 }
 
 }  // namespace vortixa::linux_app

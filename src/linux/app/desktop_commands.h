@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/command_registry.h"
+#include "linux/app/app_windows.h"
 #include "linux/app/autostart_entry.h"
 #include "overlay/overlay_controller.h"
 
@@ -13,7 +14,12 @@ namespace vortixa::linux_app {
 /// permission: always true), `request_accessibility` (nothing to open: null), `show_success_hud` ("title"),
 /// `stop_screen_drawing` and `clear_screen_drawing`. `autostart` is none when the executable path could not be
 /// read; the autostart commands then answer that error.
+///
+/// The overlay page's side of the overlay window (see OverlayWindowGtk): `get_overlay_surface` ({serial,
+/// composited, erases}), `set_overlay_region` ("serial", "sequence", "strokes", "boxes") and `overlay_painted`
+/// ("serial", "sequence", "width", "height", "erased"). `overlay_window` is null when the overlay could not be created:
+/// the page is then told that it is composited and its reports are ignored.
 void register_desktop_commands(commands::CommandRegistry& registry, overlay::OverlayController& overlay,
-                               Result<AutostartEntry> autostart);
+                               OverlayWindowGtk* overlay_window, Result<AutostartEntry> autostart);
 
 }  // namespace vortixa::linux_app

@@ -12,10 +12,13 @@
 
 namespace vortixa::linux_app {
 
+class OverlayWindowGtk;
+
 /// Everything the commands of the pages reach.
 struct PageCommandServices {
     commands::CommandServices shell;
     overlay::OverlayController& overlay;
+    OverlayWindowGtk* overlay_window;  // null when the overlay window could not be created
     Result<AutostartEntry> autostart;
     std::shared_ptr<const actions::ActionServices> actions;
     std::shared_ptr<platform::ApplicationCatalog> applications;

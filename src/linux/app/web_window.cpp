@@ -13,6 +13,17 @@ void make_click_through(GtkWidget* widget, gpointer) {
     cairo_region_destroy(empty);
 }
 
+// Whatever of the window the web view does not cover (see OverlayWindowGtk's fresh frames) is transparent: an
+// app-paintable window paints nothing of its own there.
+gboolean clear_before_drawing(GtkWidget*, cairo_t* cr, gpointer) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return FALSE;
+}
+
 }  // namespace
 
 WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec) : m_label(spec.label) {
@@ -33,14 +44,29 @@ WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec) : m_label(spe
         gtk_window_set_type_hint(m_window, spec.style == WindowStyle::Overlay ? GDK_WINDOW_TYPE_HINT_NOTIFICATION
                                                                               : GDK_WINDOW_TYPE_HINT_UTILITY);
     }
-    if (spec.style == WindowStyle::Overlay) {
+    if (popup) {
+        // Where no compositing manager blends it, an alpha channel shows as black: the owners of these windows
+        // shape them to what their pages paint opaquely in that case.
         if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(m_window))))
             gtk_widget_set_visual(GTK_WIDGET(m_window), rgba);
         gtk_widget_set_app_paintable(GTK_WIDGET(m_window), TRUE);
-        g_signal_connect(m_window, "realize", G_CALLBACK(make_click_through), nullptr);
+        g_signal_connect(m_window, "draw", G_CALLBACK(clear_before_drawing), nullptr);
     }
+    if (spec.style == WindowStyle::Overlay)
+        g_signal_connect(m_window, "realize", G_CALLBACK(make_click_through), nullptr);
 
-    m_view = host.create_view(spec.label, spec.init_script, spec.style == WindowStyle::Overlay, page_url("index.html"));
+    m_view = host.create_view(spec.label, spec.init_script, popup, page_url("index.html"));
+    if (popup) {
+        // The page's own stylesheet gives the document an opaque background until its view clears it, and
+        // WebKit keeps the pixels of an opaque frame wherever later frames are transparent: one frame painted in
+        // between would leave the window an opaque sheet for the rest of the run. A user style sheet outranks
+        // the page's rules from the first frame on.
+        WebKitUserStyleSheet* transparent = webkit_user_style_sheet_new(
+            "html, body { background: transparent !important; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+        webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(m_view), transparent);
+        webkit_user_style_sheet_unref(transparent);
+    }
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     gtk_widget_show(GTK_WIDGET(m_view));
 }

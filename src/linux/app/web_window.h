@@ -12,7 +12,7 @@ namespace vortixa::linux_app {
 enum class WindowStyle {
     Decorated,  ///< an ordinary top-level window managed by the window manager (settings, scratchpad)
     Overlay,    ///< override-redirect, RGBA, transparent, ignores all pointer input, never focused
-    Toolbar,    ///< override-redirect, takes clicks but never keyboard focus
+    Toolbar,    ///< override-redirect, RGBA, transparent, takes clicks but never keyboard focus
 };
 
 struct WebWindowSpec {

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 
 #include <stdexcept>
 
@@ -22,15 +23,16 @@ int record_error(Display*, XErrorEvent* event) {
     return 0;
 }
 
-unsigned long window_property(Display* display, Window window, const char* name) {
+unsigned long window_property(Display* display, Window window, const char* name, Atom type_wanted = XA_WINDOW,
+                              unsigned long absent = 0) {
     const Atom atom = XInternAtom(display, name, False);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    unsigned long value = 0;
-    if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+    unsigned long value = absent;
+    if (XGetWindowProperty(display, window, atom, 0, 1, False, type_wanted, &type, &format, &count, &after, &data) ==
             Success &&
         data && count == 1 && format == 32)
         value = *reinterpret_cast<unsigned long*>(data);
@@ -288,7 +290,37 @@ WindowState XConnection::window_state(unsigned long window) {
     state.height = attributes.height;
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &state.x, &state.y, &child);
+    state.opacity = window_property(display, window, "_NET_WM_WINDOW_OPACITY", XA_CARDINAL, state.opacity);
+    Bool bounding_shaped = False;
+    Bool clip_shaped = False;
+    int ignored = 0;
+    unsigned unsigned_ignored = 0;
+    if (XShapeQueryExtents(display, window, &bounding_shaped, &ignored, &ignored, &unsigned_ignored, &unsigned_ignored,
+                           &clip_shaped, &ignored, &ignored, &unsigned_ignored, &unsigned_ignored) &&
+        bounding_shaped) {
+        int count = 0;
+        int ordering = 0;
+        XRectangle* rectangles = XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering);
+        std::vector<Rect> shape;
+        for (int i = 0; i < count; ++i)
+            shape.push_back({rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height});
+        if (rectangles)
+            XFree(rectangles);
+        state.shape = std::move(shape);
+    }
+    XSync(display, False);
+    if (g_last_error != 0)
+        return WindowState{};
     return state;
+}
+
+long long WindowState::shape_area() const {
+    if (!shape)
+        return static_cast<long long>(width) * height;
+    long long area = 0;
+    for (const auto& rect : *shape)
+        area += static_cast<long long>(rect.width) * rect.height;
+    return area;
 }
 
 Screenshot XConnection::capture(int x, int y, int width, int height) {
@@ -307,5 +339,37 @@ Screenshot XConnection::capture(int x, int y, int width, int height) {
 }
 
 void XConnection::sync() { XSync(m_display.get(), False); }
+
+bool XConnection::compositor_running() {
+    Display* display = m_display.get();
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+    return XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != 0;
+}
+
+unsigned long XConnection::create_backdrop(unsigned colour) {
+    Display* display = m_display.get();
+    const int screen = DefaultScreen(display);
+    XColor exact{};
+    exact.red = static_cast<unsigned short>((colour >> 16 & 0xff) * 0x101);
+    exact.green = static_cast<unsigned short>((colour >> 8 & 0xff) * 0x101);
+    exact.blue = static_cast<unsigned short>((colour & 0xff) * 0x101);
+    XAllocColor(display, DefaultColormap(display, screen), &exact);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = exact.pixel;
+    const Window window =
+        XCreateWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(DisplayWidth(display, screen)),
+                      static_cast<unsigned>(DisplayHeight(display, screen)), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapWindow(display, window);
+    XLowerWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+void XConnection::destroy_window(unsigned long window) {
+    XDestroyWindow(m_display.get(), window);
+    XSync(m_display.get(), False);
+}
 
 }  // namespace vortixa::integration

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ struct Point {
     int y = 0;
 };
 
+/// A rectangle in pixels.
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 /// Where a window is and whether it shows, as the X server has it.
 struct WindowState {
     bool exists = false;
@@ -26,8 +35,18 @@ struct WindowState {
     int y = 0;
     int width = 0;
     int height = 0;
+    /// The window's bounding shape (X Shape extension) in window coordinates, when it has one; without one the
+    /// whole window is its shape.
+    std::optional<std::vector<Rect>> shape;
+    /// _NET_WM_WINDOW_OPACITY, which compositing managers apply (0 to 0xffffffff; absent means opaque).
+    unsigned long opacity = 0xffffffffUL;
 
     bool covers(int left, int top, int w, int h) const { return x == left && y == top && width == w && height == h; }
+    /// Mapped, not shaped to nothing and not fully transparent to a compositing manager: some of its pixels are on
+    /// screen (unless other windows hide them).
+    bool shows() const { return mapped && (!shape || !shape->empty()) && opacity != 0; }
+    /// Pixels inside the shape (the whole window when unshaped).
+    long long shape_area() const;
 };
 
 /// Pixels of a screen area as 0xRRGGBB values, read from the root window. Without a compositing manager a window
@@ -99,6 +118,14 @@ public:
 
     /// Waits until every request sent so far was processed by the server.
     void sync();
+
+    /// Whether a compositing manager owns the screen's _NET_WM_CM_S0 selection.
+    bool compositor_running();
+
+    /// A window of one colour (0xRRGGBB) over the whole screen, below every other window, standing in for the
+    /// desktop's wallpaper. It lives until `destroy_window` or the end of this connection.
+    unsigned long create_backdrop(unsigned colour);
+    void destroy_window(unsigned long window);
 
 private:
     struct DisplayCloser {

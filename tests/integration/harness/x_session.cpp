@@ -19,6 +19,7 @@ XSession::XSession(Options options) : m_options(options) {
 }
 
 XSession::~XSession() {
+    m_compositor.reset();
     m_window_manager.reset();
     m_server.reset();
 }
@@ -63,7 +64,30 @@ void XSession::start_window_manager() {
         throw std::runtime_error("openbox did not start: " + read_file(m_home.home() / "openbox.log"));
 }
 
+void XSession::start_compositor() {
+    if (m_compositor)
+        return;
+    ChildOptions options;
+    options.argv = {"xcompmgr"};
+    options.environment = environment();
+    options.stderr_path = m_home.home() / "xcompmgr.log";
+    m_compositor = std::make_unique<ChildProcess>(options);
+    XConnection connection(m_display);
+    if (!run_until([&] { return connection.compositor_running(); }, std::chrono::seconds(10)))
+        throw std::runtime_error("xcompmgr did not start: " + read_file(m_home.home() / "xcompmgr.log"));
+}
+
+void XSession::stop_compositor() {
+    if (!m_compositor)
+        return;
+    m_compositor.reset();
+    XConnection connection(m_display);
+    if (!run_until([&] { return !connection.compositor_running(); }, std::chrono::seconds(10)))
+        throw std::runtime_error("the compositing selection is still owned after xcompmgr ended");
+}
+
 void XSession::stop_server() {
+    m_compositor.reset();
     m_window_manager.reset();
     m_server.reset();
 }

@@ -50,6 +50,12 @@ public:
     /// Removes a monitor, as unplugging a display does; false when xrandr fails.
     bool delete_monitor(const std::string& name) const;
 
+    /// Starts the xcompmgr compositing manager and waits until it owns the screen's compositing selection, or
+    /// stops it and waits until the selection is free. Throws when that does not happen in time.
+    void start_compositor();
+    void stop_compositor();
+    bool compositor_started() const { return m_compositor != nullptr; }
+
     /// Stops the X server (and openbox); used to test a lost display. `restart` brings a server back on the same
     /// display number.
     void stop_server();
@@ -67,6 +73,7 @@ private:
     std::string m_display;
     std::unique_ptr<ChildProcess> m_server;
     std::unique_ptr<ChildProcess> m_window_manager;
+    std::unique_ptr<ChildProcess> m_compositor;
 };
 
 }  // namespace vortixa::integration

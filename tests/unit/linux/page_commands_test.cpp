@@ -39,7 +39,7 @@ protected:
     PageCommandsTest() {
         register_page_commands(
             registry, PageCommandServices{commands::CommandServices{state, events, main_thread, tray, windows}, overlay,
-                                          make_error("no autostart in this test"),
+                                          nullptr, make_error("no autostart in this test"),
                                           std::make_shared<const actions::ActionServices>(action_facilities.services()),
                                           std::make_shared<platform::ApplicationCatalog>(
                                               std::make_shared<testing::FakeDesktopEntries>()),

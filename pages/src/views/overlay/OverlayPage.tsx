@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { INITIAL_DRAWING, drawing_reducer, type DrawingState } from '../../lib/drawing-reducer';
 import { ParticleSystem } from '../../lib/particles';
 import { smooth_path } from '../../lib/smooth-path';
@@ -9,6 +9,18 @@ import { preferred_language } from '../../runtime/language';
 import type { GestureHudEvent, GestureProgressEvent, GesturePoint } from '../../runtime/types';
 import '../../styles/overlay.css';
 import { Hud } from './Hud';
+import {
+  DRAWING_SHAPE_WIDTH,
+  TRAIL_SHAPE_WIDTH,
+  UNKNOWN_SURFACE,
+  painted_card,
+  painted_stroke,
+  same_shapes,
+  surface_channel,
+  type PaintedShapes,
+  type SurfaceChannel,
+  type SurfaceState,
+} from './overlay-surface';
 
 const FADE_MS = 900;
 const CANCEL_PARTICLE_CLEAR_MS = 950;
@@ -65,6 +77,79 @@ function TrailLayer({ points, dissolving }: { points: GesturePoint[]; dissolving
   );
 }
 
+/// What the page paints opaquely in its current frame, for a window that shows nothing else: the trail while it
+/// is drawn (a dissolving trail has left the shape), the drawn strokes that have a path, and the card.
+function painted_shapes(
+  trail: GesturePoint[],
+  dissolving: boolean,
+  drawing: DrawingState,
+  card: Element | null,
+): PaintedShapes {
+  const shapes: PaintedShapes = { strokes: [], boxes: [] };
+  if (trail.length > 0 && !dissolving) shapes.strokes.push(painted_stroke(trail, TRAIL_SHAPE_WIDTH));
+  for (const stroke of drawing.strokes) {
+    if (stroke.length > 1) shapes.strokes.push(painted_stroke(stroke, DRAWING_SHAPE_WIDTH));
+  }
+  if (card) {
+    const radius = parseFloat(getComputedStyle(card).borderTopLeftRadius) || 0;
+    shapes.boxes.push(painted_card(card.getBoundingClientRect(), radius));
+  }
+  return shapes;
+}
+
+/// Tells the native side what each frame paints (shaped surfaces only) and, once a frame is on screen, that it
+/// was painted. One acknowledgement is pending at a time; it names the newest report sent before it was
+/// scheduled two animation frames earlier, so the frame that report describes has been painted when it goes out.
+class FrameReporter {
+  private serial = 0;
+  private sequence = 0;
+  private sent: PaintedShapes | null = null;
+  private acknowledged = '';
+  private waiting = false;
+  private erased = false;
+
+  constructor(private readonly channel: SurfaceChannel) {}
+
+  /// Called after every render, before the browser paints it. `shapes` is null on a composited surface;
+  /// `erased` says the render took off something painted before.
+  frame(surface: SurfaceState, shapes: (() => PaintedShapes) | null, erased: boolean): void {
+    if (surface.serial !== this.serial) {
+      this.serial = surface.serial;
+      this.sent = null;
+    }
+    if (this.serial === 0) return;
+    this.erased ||= erased;
+    if (shapes) {
+      const current = shapes();
+      if (!this.sent || !same_shapes(current, this.sent)) {
+        this.sequence += 1;
+        this.sent = current;
+        this.channel.report(this.serial, this.sequence, current);
+      }
+    } else {
+      this.sent = null;
+    }
+    this.schedule_acknowledgement();
+  }
+
+  private schedule_acknowledgement(): void {
+    const key = `${this.serial}:${this.sequence}:${window.innerWidth}x${window.innerHeight}`;
+    if (this.waiting || (key === this.acknowledged && !this.erased)) return;
+    const frame = { serial: this.serial, sequence: this.sequence, width: window.innerWidth, height: window.innerHeight };
+    const erased = this.erased;
+    this.erased = false;
+    this.waiting = true;
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        this.waiting = false;
+        this.acknowledged = key;
+        this.channel.painted({ ...frame, erased });
+        this.schedule_acknowledgement();
+      }),
+    );
+  }
+}
+
 function DrawingLayer({ drawing }: { drawing: DrawingState }) {
   const all = drawing.strokes.flat();
   const box = gradient_box(all);
@@ -97,7 +182,19 @@ export function OverlayPage() {
   const [rendered_drawing, set_rendered_drawing] = useState<DrawingState>(INITIAL_DRAWING);
   const [dissolving, set_dissolving] = useState(false);
   const [hud, set_hud] = useState<GestureHudEvent | null>(null);
+  const [surface, set_surface] = useState<SurfaceState>(UNKNOWN_SURFACE);
+  // Bumped when the card or the window changes size without a render of this view, so the shapes are reported.
+  const [, set_layout_changes] = useState(0);
   const canvas_ref = useRef<HTMLCanvasElement>(null);
+  const page_ref = useRef<HTMLDivElement>(null);
+  const channel = useMemo(() => surface_channel(), []);
+  const reporter = useMemo(() => new FrameReporter(channel), [channel]);
+  const card_observer = useRef<{ observer: ResizeObserver; card: Element } | null>(null);
+  // Set by the event handlers when they take off something shown; read by the next report.
+  const erased = useRef(false);
+  const shaped = !surface.composited;
+  // Fades, particles and the card's entry need a window that blends and a renderer that erases.
+  const animated = surface.composited && surface.erases && !prefers_reduced_motion();
 
   // Before the first paint, so the transparent window never shows the page background.
   useLayoutEffect(() => {
@@ -110,8 +207,28 @@ export function OverlayPage() {
     };
   }, []);
 
-  useEffect(() => {
+  // After every render and before the browser paints it: what goes away leaves the window's shape first.
+  useLayoutEffect(() => {
+    const card = page_ref.current?.querySelector('.hud-card') ?? null;
+    if (card_observer.current?.card !== card) {
+      card_observer.current?.observer.disconnect();
+      card_observer.current = null;
+      if (card && typeof ResizeObserver === 'function') {
+        const observer = new ResizeObserver(() => set_layout_changes((n) => n + 1));
+        observer.observe(card);
+        card_observer.current = { observer, card };
+      }
+    }
+    reporter.frame(
+      surface,
+      shaped ? () => painted_shapes(rendered_trail, dissolving, rendered_drawing, card) : null,
+      erased.current,
+    );
+    erased.current = false;
+  });
+  useEffect(() => () => card_observer.current?.observer.disconnect(), []);
 
+  useEffect(() => {
     const particles = new ParticleSystem(canvas_ref.current!);
     particles.resize();
     let trail: GesturePoint[] = [];
@@ -120,7 +237,21 @@ export function OverlayPage() {
     let frame: number | null = null;
     let fade_timer: ReturnType<typeof setTimeout> | null = null;
     let hud_timer: ReturnType<typeof setTimeout> | null = null;
+    let current_surface = UNKNOWN_SURFACE;
 
+    // Particles and fades need a compositing manager and a renderer that erases; elsewhere a finished stroke
+    // simply goes.
+    const sparkles = () => !prefers_reduced_motion() && current_surface.composited && current_surface.erases;
+    let shown = { trail: false, hud: false, drawing: false };
+    /// Everything shown that the next render takes off.
+    const erase = (what: Partial<typeof shown>) => {
+      if ((what.trail && shown.trail) || (what.hud && shown.hud) || (what.drawing && shown.drawing)) erased.current = true;
+      shown = {
+        trail: shown.trail && !what.trail,
+        hud: shown.hud && !what.hud,
+        drawing: shown.drawing && !what.drawing,
+      };
+    };
     const cancel_frame = () => {
       if (frame !== null) cancelAnimationFrame(frame);
       frame = null;
@@ -143,6 +274,36 @@ export function OverlayPage() {
       particles.resize();
       particles.clear();
     };
+    /// The overlay was hidden: whatever shows next starts from an empty frame.
+    const clear_everything = () => {
+      cancel_frame();
+      cancel_timers();
+      trail = [];
+      drawing = INITIAL_DRAWING;
+      stroke_in_progress = false;
+      erase({ trail: true, hud: true, drawing: true });
+      set_rendered_trail([]);
+      set_rendered_drawing(INITIAL_DRAWING);
+      set_dissolving(false);
+      set_hud(null);
+      particles.clear();
+    };
+    const adopt_surface = (state: SurfaceState) => {
+      // Serials only grow; an older answer that arrives late describes a surface that is gone.
+      if (state.serial < current_surface.serial) return;
+      if (state.serial !== current_surface.serial) clear_everything();
+      current_surface = state;
+      set_surface(state);
+    };
+    const remove_hud = () => {
+      erase({ hud: true });
+      set_hud(null);
+    };
+    const remove_trail = () => {
+      erase({ trail: true });
+      set_rendered_trail([]);
+      set_dissolving(false);
+    };
 
     const on_progress = (payload: unknown) => {
       const event = payload as GestureProgressEvent | null;
@@ -157,34 +318,37 @@ export function OverlayPage() {
         if (phase === 'draw-start') {
           cancel_frame();
           trail = [];
-          set_rendered_trail([]);
-          set_dissolving(false);
+          remove_trail();
           reset_particles();
         }
         if (phase === 'draw-exit') {
           cancel_frame();
           const strokes = drawing.strokes.filter((stroke) => stroke.length > 1);
           drawing = INITIAL_DRAWING;
+          erase({ drawing: true });
           set_rendered_drawing(INITIAL_DRAWING);
           trail = [];
-          set_rendered_trail([]);
-          set_hud(null);
-          set_dissolving(false);
-          if (!prefers_reduced_motion() && strokes.length > 0) particles.dissolve(strokes);
+          remove_trail();
+          remove_hud();
+          if (sparkles() && strokes.length > 0) particles.dissolve(strokes);
           else particles.clear();
           fade_timer = setTimeout(() => particles.clear(), FADE_MS);
           return;
         }
+        if (phase === 'draw-clear') erase({ drawing: true });
         drawing = drawing_reducer(drawing, { phase, points });
+        if (drawing.strokes.length > 0) shown.drawing = true;
         schedule_render();
-        set_hud(null);
+        remove_hud();
         return;
       }
 
       if (phase === 'start') {
         cancel_frame();
         trail = points.slice();
-        set_hud(null);
+        remove_hud();
+        erase({ trail: true });
+        shown.trail = true;
         set_dissolving(false);
         reset_particles();
         set_rendered_trail(points.slice());
@@ -194,14 +358,19 @@ export function OverlayPage() {
         schedule_render();
       } else if (phase === 'end' || phase === 'cancel') {
         cancel_frame();
-        set_dissolving(true);
         trail = trail.concat(points);
+        if (!current_surface.erases) {
+          // Nothing can fade here: the trail goes with the stroke.
+          remove_trail();
+          particles.clear();
+          return;
+        }
+        set_dissolving(true);
         set_rendered_trail(trail.slice());
-        if (phase === 'end' && trail.length > 1 && !prefers_reduced_motion()) particles.dissolve([trail]);
+        if (phase === 'end' && trail.length > 1 && sparkles()) particles.dissolve([trail]);
         else particles.clear();
         fade_timer = setTimeout(() => {
-          set_rendered_trail([]);
-          set_dissolving(false);
+          remove_trail();
           particles.clear();
         }, FADE_MS);
         if (phase === 'cancel') hud_timer = setTimeout(() => particles.clear(), CANCEL_PARTICLE_CLEAR_MS);
@@ -212,38 +381,50 @@ export function OverlayPage() {
       if (stroke_in_progress || !payload || typeof payload !== 'object') return;
       // The card takes over the fading trail: both go when the card's timer fires.
       cancel_timers();
+      erase({ hud: true });
+      shown.hud = true;
       set_hud(payload as GestureHudEvent);
       hud_timer = setTimeout(() => {
         hud_timer = null;
-        set_hud(null);
-        set_rendered_trail([]);
-        set_dissolving(false);
+        remove_hud();
+        remove_trail();
         particles.clear();
       }, HUD_MS);
     };
 
-    const on_resize = () => particles.resize();
+    const on_resize = () => {
+      particles.resize();
+      set_layout_changes((n) => n + 1);
+    };
     window.addEventListener('resize', on_resize);
     const native = client();
     const unlisten_progress = native.listen('gesture-progress', on_progress);
     const unlisten_hud = native.listen('gesture-hud', on_hud);
+    const unlisten_surface = channel.listen(adopt_surface);
+    let live = true;
+    channel
+      .state()
+      .then((state) => live && adopt_surface(state))
+      .catch(() => undefined);
 
     return () => {
+      live = false;
       unlisten_progress();
       unlisten_hud();
+      unlisten_surface();
       window.removeEventListener('resize', on_resize);
       cancel_frame();
       cancel_timers();
       particles.dispose();
     };
-  }, []);
+  }, [channel]);
 
   return (
-    <div class="overlay-page">
+    <div ref={page_ref} class={`overlay-page${shaped ? ' overlay-shaped' : ''}`}>
       <canvas ref={canvas_ref} class="overlay-layer particle-canvas" aria-hidden="true" data-testid="particles" />
       <DrawingLayer drawing={rendered_drawing} />
       <TrailLayer points={rendered_trail} dissolving={dissolving} />
-      {hud && <Hud hud={hud} language={language} animate={!prefers_reduced_motion()} />}
+      {hud && <Hud hud={hud} language={language} animate={animated} />}
     </div>
   );
 }

@@ -95,6 +95,8 @@ export class NativeStub {
   accessibility = true;
   startup_warning: string | null = null;
   settings_requested = false;
+  /// The overlay window's surface as the desktop application describes it to the overlay page.
+  surface = { serial: 1, composited: true, erases: true };
   private readonly overrides = new Map<string, Handler>();
 
   constructor(config_file: URL | string = FIXTURE_CONFIG) {
@@ -237,6 +239,9 @@ export class NativeStub {
     commit_scratchpad: () => null,
     clear_screen_drawing: () => null,
     stop_screen_drawing: () => null,
+    get_overlay_surface: () => this.surface,
+    set_overlay_region: () => null,
+    overlay_painted: () => null,
     is_autostart_enabled: () => this.autostart,
     set_autostart_enabled: (args) => {
       this.autostart = this.require<boolean>(args, 'enabled');
