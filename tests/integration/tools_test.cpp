@@ -257,10 +257,7 @@ protected:
 
 std::unique_ptr<XSession> ToolsTest::s_session;
 
-// FIXME: under the CI's openbox the raised client window lands one pixel short of the screen's corner, so the
-// click-through half of this test cannot aim at a painted corner pixel; off until it reads the corner from the
-// client's real frame.
-TEST_F(ToolsTest, DISABLED_CornersArePaintedOnEveryMonitorFollowTheSwitchAndTheMonitorsAndLetClicksThrough) {
+TEST_F(ToolsTest, CornersArePaintedOnEveryMonitorFollowTheSwitchAndTheMonitorsAndLetClicksThrough) {
     m_config.tools.screen_corners = {true, double(kRadius)};
     ASSERT_NO_FATAL_FAILURE(start());
 
@@ -336,9 +333,7 @@ TEST_F(ToolsTest, DISABLED_CornersArePaintedOnEveryMonitorFollowTheSwitchAndTheM
         << corner_windows().size() << " windows; " << corner_problems(whole_screen(), kRight, true);
 }
 
-// FIXME: on the merged program the scratchpad did not open from its shortcut within the wait in this session's
-// run; off until the cause (load or the merge) is found.
-TEST_F(ToolsTest, DISABLED_ShortcutOpensTheScratchpadAndEveryWayOfDismissingCopiesTheNote) {
+TEST_F(ToolsTest, ShortcutOpensTheScratchpadAndEveryWayOfDismissingCopiesTheNote) {
     m_config.tools.scratchpad.shortcut = "Cmd+Shift+K";  // Super+Shift+K
     ASSERT_NO_FATAL_FAILURE(start());
     const std::vector<std::string> shortcut = {"Super_L", "Shift_L", "k"};
