@@ -3,11 +3,17 @@
 namespace vortixa::platform {
 
 void FrontmostApplicationCache::store(std::optional<std::string> path) {
-    m_path.store(path ? std::make_shared<const std::string>(std::move(*path)) : nullptr);
+    auto text = path ? std::make_shared<const std::string>(std::move(*path)) : nullptr;
+    const std::lock_guard lock(m_mutex);
+    m_path.swap(text);
 }
 
 std::optional<std::string> FrontmostApplicationCache::load() const {
-    auto path = m_path.load();
+    std::shared_ptr<const std::string> path;
+    {
+        const std::lock_guard lock(m_mutex);
+        path = m_path;
+    }
     if (!path)
         return std::nullopt;
     return *path;
