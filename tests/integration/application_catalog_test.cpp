@@ -104,9 +104,11 @@ protected:
         write_file(user / "vortixa-notes.desktop", entry("Name=Notes\nIcon=vortixa-notes\n"));
         write_file(user / "vortixa-editor.desktop", entry("Name=My Editor\n"));
 
-        // GTK's own theme, which its widgets need to draw at all, stays reachable beside the fixture's hicolor.
+        // GTK's own theme, which its widgets need to draw at all, stays reachable beside the fixture's hicolor, and
+        // so does the MIME database: without it gdk-pixbuf cannot tell a PNG icon's format and GTK aborts.
         fs::create_directories(m_share.path() / "icons");
         fs::create_directory_symlink("/usr/share/icons/Adwaita", m_share.path() / "icons" / "Adwaita");
+        fs::create_directory_symlink("/usr/share/mime", m_share.path() / "mime");
         const fs::path theme = m_share.path() / "icons" / "hicolor";
         write_file(theme / "index.theme",
                    "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,48x48/places,scalable/apps\n\n"
@@ -193,7 +195,7 @@ protected:
         return run_until(
             [&] {
                 for (auto window : x.windows_named(title)) {
-                    if (x.window_state(window).mapped && x.input_focus() == window)
+                    if (x.window_state(window).mapped && x.focus_within(window))
                         return true;
                 }
                 return false;
@@ -210,10 +212,7 @@ protected:
 
 std::unique_ptr<XSession> ApplicationCatalogTest::s_session;
 
-// FIXME: under the CI's Xvfb session GTK aborts at start-up when XDG_DATA_DIRS holds only the fixture (its own
-// theme and settings schemas are missing); these tests stay off until the fixture keeps the system's data reachable
-// without listing the system's applications.
-TEST_F(ApplicationCatalogTest, DISABLED_ListsWhatTheDesktopShowsInTheSessionLanguage) {
+TEST_F(ApplicationCatalogTest, ListsWhatTheDesktopShowsInTheSessionLanguage) {
     ASSERT_NO_FATAL_FAILURE(start());
     const json expected = {
         {{"name", "My Editor"},
@@ -288,31 +287,38 @@ TEST_F(ApplicationCatalogTest, DISABLED_ListsWhatTheDesktopShowsInTheSessionLang
         << "the system's entry shows again once the user's is gone: " << list().dump();
 }
 
-TEST_F(ApplicationCatalogTest, DISABLED_TheHudShowsTheIconOfTheApplicationAGestureOpens) {
+TEST_F(ApplicationCatalogTest, TheHudShowsTheIconOfTheApplicationAGestureOpens) {
     auto config = config::default_app_config(config::AppLanguage::En);
     const auto v_gesture = static_cast<size_t>(config::Preset::VGesture);
     config.bindings[v_gesture].action = {actions::ActionType::OpenApplication,
                                          system_entry("vortixa-calculator.desktop")};
     ASSERT_NO_FATAL_FAILURE(start(config));
-    // The card's image is there only for the HUD's short life: the overlay page records it when it has loaded.
+    // The card's image is there only for the HUD's short life: the overlay page records it as it loads.
     ASSERT_TRUE(m_pages->act(kOverlay, R"JS(
         window.__hud_icons__ = [];
-        new MutationObserver(() => {
-          const image = document.querySelector('.hud-action-image');
-          if (image && image.complete && image.naturalWidth > 0 && image.style.display !== 'none')
+        document.addEventListener('load', (event) => {
+          const image = event.target;
+          if (image instanceof HTMLImageElement && image.classList.contains('hud-action-image'))
             window.__hud_icons__.push([image.src.slice(0, 22), image.naturalWidth, image.naturalHeight]);
-        }).observe(document.body, { subtree: true, childList: true, attributes: true });
+        }, true);
         return true;)JS"));
 
     XConnection x(s_session->display());
     TestClient client(*s_session);
-    ASSERT_TRUE(wait_until_listening(*m_vortixa, x, {150, 450})) << m_vortixa->standard_error();
+    ASSERT_TRUE(wait_until_listening(*m_vortixa, x, client.centre())) << m_vortixa->standard_error();
+    // The probe click is replayed to the client; a stroke pressed before that has settled is not a clean stroke.
+    ASSERT_TRUE(client.wait_for([](const auto& events) { return events.size() >= 2; }));
+    ASSERT_TRUE(client.wait_for_quiet());
     x.draw(3, preset_stroke(config::Preset::VGesture));
     EXPECT_TRUE(run_until([&] { return !m_pages->read(kOverlay, "window.__hud_icons__").empty(); }, 20s, 20ms))
         << m_vortixa->standard_error();
     EXPECT_EQ(m_pages->read(kOverlay, "window.__hud_icons__[0]"), json({"data:image/png;base64,", 96, 96}));
 }
 
+// FIXME: the dialog opens with the focus and answers the mouse, and a lone Escape closes it, but a path typed into
+// its location entry and confirmed with Return is neither chosen nor kept (the entry empties, the dialog stays), so
+// the later cases find the first dialog still open. Off until that key sequence is understood; choosing with the
+// mouse works.
 TEST_F(ApplicationCatalogTest, DISABLED_FilePickerAnswersWhatIsTypedIntoItsDialog) {
     const fs::path documents = m_home.home() / "documents";
     write_file(documents / "report.txt", "report\n");
@@ -351,7 +357,7 @@ TEST_F(ApplicationCatalogTest, DISABLED_FilePickerAnswersWhatIsTypedIntoItsDialo
     EXPECT_EQ(read("[...document.querySelectorAll('[role=\"alert\"]')].map((e) => e.textContent).join(' ')"), "");
 }
 
-TEST_F(ApplicationCatalogTest, DISABLED_AnApplicationExcludedInThePageIsSavedAndIgnoresGestures) {
+TEST_F(ApplicationCatalogTest, AnApplicationExcludedInThePageIsSavedAndIgnoresGestures) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(run_until([&] { return act("return press(by_text(document, 'button', 'Settings'));"); }, 60s, 100ms));
     ASSERT_TRUE(

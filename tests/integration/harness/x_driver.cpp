@@ -150,6 +150,26 @@ unsigned long XConnection::input_focus() {
     return focus;
 }
 
+bool XConnection::focus_within(unsigned long window) {
+    Window current = input_focus();
+    while (current != 0 && current != PointerRoot) {
+        if (current == window)
+            return true;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display.get(), current, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (current == root)
+            return false;
+        current = parent;
+    }
+    return false;
+}
+
 Point XConnection::pointer() {
     Display* display = m_display.get();
     Window root = 0;

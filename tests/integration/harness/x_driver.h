@@ -79,6 +79,9 @@ public:
     unsigned long active_window();
     /// The window that has the keyboard focus (XGetInputFocus).
     unsigned long input_focus();
+    /// Whether the keyboard focus is on `window` or one of its descendants (GTK gives a toplevel's focus to a
+    /// child input window).
+    bool focus_within(unsigned long window);
     Point pointer();
 
     void move_to(Point point);
