@@ -7,6 +7,7 @@
 #include "harness/child_process.h"
 #include "harness/environment.h"
 #include "harness/run_until.h"
+#include "harness/screenshot_file.h"
 #include "harness/strokes.h"
 #include "harness/test_client.h"
 #include "harness/vortixa_pages.h"
@@ -25,10 +26,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#ifndef VORTIXA_SCREENSHOT_DIR
-#error "VORTIXA_SCREENSHOT_DIR must name the folder for screenshots"
-#endif
 
 namespace vortixa::integration {
 namespace {
@@ -372,9 +369,8 @@ TEST_F(ApplicationCatalogTest, AnApplicationExcludedInThePageIsSavedAndIgnoresGe
                 ".filter((image) => image.complete && image.naturalWidth === 96).length === 2;");
         },
         30s, 100ms));
-    fs::create_directories(VORTIXA_SCREENSHOT_DIR);
     ChildOptions screenshot;
-    screenshot.argv = {"import", "-window", "root", std::string(VORTIXA_SCREENSHOT_DIR) + "/app-picker.png"};
+    screenshot.argv = {"import", "-window", "root", (screenshot_folder() / "app-picker.png").string()};
     screenshot.environment = s_session->environment();
     EXPECT_EQ(ChildProcess(screenshot).wait_for_exit(30s), std::optional<int>(0));
 

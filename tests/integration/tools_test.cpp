@@ -6,6 +6,7 @@
 #include "harness/environment.h"
 #include "harness/remote_page.h"
 #include "harness/run_until.h"
+#include "harness/screenshot_file.h"
 #include "harness/test_client.h"
 #include "harness/vortixa_process.h"
 #include "harness/x_driver.h"
@@ -192,11 +193,9 @@ protected:
 
     std::string clipboard() { return run_program(*s_session, m_scratch, {"xclip", "-o", "-selection", "clipboard"}); }
 
-    /// Saves the whole screen as a PNG under ./tool-screenshots and answers its path.
+    /// Saves the whole screen as a PNG in the screenshot folder (build/test-screenshots) and answers its path.
     fs::path save_screenshot(const std::string& name) {
-        const fs::path folder = fs::current_path() / "tool-screenshots";
-        fs::create_directories(folder);
-        const fs::path file = folder / name;
+        const fs::path file = screenshot_folder() / name;
         run_program(*s_session, m_scratch, {"import", "-window", "root", file.string()});
         std::cout << "screenshot: " << file.string() << std::endl;
         return file;

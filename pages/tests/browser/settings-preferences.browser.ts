@@ -80,6 +80,25 @@ describe('preferences', () => {
     expect(colours.card).toBe(background === 'rgb(15, 23, 42)' ? 'rgb(30, 41, 59)' : 'rgb(255, 255, 255)');
   });
 
+  it('builds a change made before the previous one was answered on that one, not on what the page showed', async () => {
+    const stub = new NativeStub();
+    // The native side has written the file but its answer has not yet reached the page.
+    stub.override('save_trigger', async (args) => {
+      await new Promise((resolve) => setTimeout(resolve, 400));
+      stub.config.trigger = { ...(args.trigger as typeof stub.config.trigger) };
+      return stub.config;
+    });
+    const { page } = await open_view('Settings', stub);
+    await page.getByLabel('Trigger: Mouse Button').selectOption('middle');
+    await page.getByLabel('Trigger: Modifier').selectOption('alt');
+    await run_until(() => stub.calls_of('save_trigger').length === 2, { timeout: 5000 });
+    expect(stub.calls_of('save_trigger')[1]).toMatchObject({ trigger: { mouseButton: 'middle', modifiers: ['alt'] } });
+    await run_until(() => stub.config.trigger.modifiers.length === 1);
+    expect(stub.config.trigger).toMatchObject({ mouseButton: 'middle', modifiers: ['alt'] });
+    await run_until(async () => (await page.getByLabel('Trigger: Mouse Button').inputValue()) === 'middle');
+    expect(await page.getByLabel('Trigger: Modifier').inputValue()).toBe('alt');
+  });
+
   it('shows "triggerConflict" translated and keeps the stored values', async () => {
     const stub = new NativeStub();
     stub.config.language = 'zh';

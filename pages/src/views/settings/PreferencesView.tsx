@@ -68,7 +68,8 @@ function TriggerRow({
   label: string;
   trigger: { mouseButton: string; modifiers: ModifierKey[] };
   disabled: boolean;
-  onSave: (change: { mouseButton: string; modifiers: ModifierKey[] }) => void;
+  /// Only the control that changed: the save builds on the newest stored trigger.
+  onSave: (change: { mouseButton: string } | { modifiers: ModifierKey[] }) => void;
 }) {
   const { t, platform } = use_settings();
   const options = modifier_options(platform, t('noModifier'));
@@ -90,7 +91,7 @@ function TriggerRow({
             aria-label={`${label}: ${t('modifier')}`}
             onChange={(event) => {
               const value = (event.currentTarget as HTMLSelectElement).value;
-              onSave({ mouseButton: trigger.mouseButton, modifiers: value === '' ? [] : [value as ModifierKey] });
+              onSave({ modifiers: value === '' ? [] : [value as ModifierKey] });
             }}
           >
             {options.map((option) => (
@@ -109,7 +110,7 @@ function TriggerRow({
             value={trigger.mouseButton === 'middle' ? 'middle' : 'right'}
             disabled={disabled}
             aria-label={`${label}: ${t('mouseButton')}`}
-            onChange={(event) => onSave({ mouseButton: (event.currentTarget as HTMLSelectElement).value, modifiers: trigger.modifiers })}
+            onChange={(event) => onSave({ mouseButton: (event.currentTarget as HTMLSelectElement).value })}
           >
             <option value="right">{t('rightMouseButton')}</option>
             <option value="middle">{t('middleMouseButton')}</option>
@@ -183,30 +184,32 @@ export function PreferencesView({
     report_error(text === 'triggerConflict' ? t('triggerConflict') : text);
   };
 
-  const save_trigger = async (change: Partial<TriggerConfig>) => {
-    if (!config) return;
-    try {
-      set_config(await native.saveTrigger({ ...config.trigger, ...change }));
-    } catch (error) {
-      report(error);
-    }
+  // Saves run one after another and build on the newest configuration, not on the one this render saw: a second
+  // change made before the first one's answer has re-rendered the page would otherwise send the first one's old
+  // value back.
+  const latest = useRef(config);
+  latest.current = config;
+  const saves = useRef<Promise<void>>(Promise.resolve());
+  const save_section = (save: (current: AppConfig) => Promise<AppConfig>) => {
+    saves.current = saves.current.then(async () => {
+      const current = latest.current;
+      if (!current) return;
+      try {
+        const saved = await save(current);
+        latest.current = saved;
+        set_config(saved);
+      } catch (error) {
+        report(error);
+      }
+    });
+    return saves.current;
   };
-  const save_drawing_trigger = async (trigger: ScreenDrawingConfig) => {
-    if (!config) return;
-    try {
-      set_config(await native.saveScreenDrawingTrigger(trigger));
-    } catch (error) {
-      report(error);
-    }
-  };
-  const save_exclusions = async (paths: string[]) => {
-    if (!config) return;
-    try {
-      set_config(await native.saveInputControl({ ...config.inputControl, excludedApplicationPaths: paths }));
-    } catch (error) {
-      report(error);
-    }
-  };
+  const save_trigger = (change: Partial<TriggerConfig>) =>
+    save_section((current) => native.saveTrigger({ ...current.trigger, ...change }));
+  const save_drawing_trigger = (change: Partial<ScreenDrawingConfig>) =>
+    save_section((current) => native.saveScreenDrawingTrigger({ ...current.tools.screenDrawing, ...change }));
+  const save_exclusions = (paths: string[]) =>
+    save_section((current) => native.saveInputControl({ ...current.inputControl, excludedApplicationPaths: paths }));
   const set_launch_at_login = async (enabled: boolean) => {
     set_autostart_updating(true);
     try {
