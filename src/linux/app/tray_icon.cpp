@@ -90,8 +90,7 @@ TrayIcon::TrayIcon(const std::filesystem::path& icon_folder, config::AppLanguage
     app_indicator_set_title(m_indicator.get(), "Vortixa");
     show_state(language, false);
 
-    m_menu = gtk_menu_new();
-    g_object_ref_sink(m_menu);
+    m_menu = OwnedWidget(gtk_menu_new());
     const auto items = shell::tray_menu_items(language, false);
     for (std::size_t index = 0; index < items.size(); ++index) {
         const std::string label(items[index].label);
@@ -99,11 +98,11 @@ TrayIcon::TrayIcon(const std::filesystem::path& icon_folder, config::AppLanguage
         g_object_set_data_full(G_OBJECT(item), "vortixa-item-id", g_strdup(std::string(items[index].id).c_str()),
                                g_free);
         g_signal_connect(item, "activate", G_CALLBACK(&TrayIcon::on_activate), this);
-        gtk_menu_shell_append(GTK_MENU_SHELL(m_menu), item);
+        gtk_menu_shell_append(GTK_MENU_SHELL(m_menu.get()), item);
         m_items[index] = item;
     }
-    gtk_widget_show_all(m_menu);
-    app_indicator_set_menu(m_indicator.get(), GTK_MENU(m_menu));
+    gtk_widget_show_all(m_menu.get());
+    app_indicator_set_menu(m_indicator.get(), GTK_MENU(m_menu.get()));
     app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
 }
 
@@ -113,8 +112,6 @@ TrayIcon::~TrayIcon() {
     if (m_indicator)
         app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_PASSIVE);
     m_indicator = {};
-    gtk_widget_destroy(m_menu);
-    g_object_unref(m_menu);
 }
 
 void TrayIcon::on_activate(GtkMenuItem* item, gpointer data) {

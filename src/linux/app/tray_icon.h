@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linux/app/owned_widget.h"
 #include "linux/gobject_ptr.h"
 #include "shell/tray_menu.h"
 
@@ -41,8 +42,8 @@ private:
 
     Handler m_on_item;
     linux_backend::GObjectPtr<AppIndicator> m_indicator;
-    GtkWidget* m_menu = nullptr;
-    std::array<GtkWidget*, 4> m_items{};
+    OwnedWidget m_menu;
+    std::array<GtkWidget*, 4> m_items{};  // held by the menu
 };
 
 }  // namespace vortixa::linux_app

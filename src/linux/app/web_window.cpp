@@ -28,32 +28,31 @@ gboolean clear_before_drawing(GtkWidget*, cairo_t* cr, gpointer) {
 
 WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec) : m_label(spec.label) {
     const bool popup = spec.style != WindowStyle::Decorated;
-    m_window = GTK_WINDOW(gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL));
-    // The window is ours for the whole run; the reference keeps it alive after GTK's own toplevel list lets go.
-    g_object_ref_sink(m_window);
-    gtk_window_set_title(m_window, spec.title.c_str());
+    m_window = OwnedWidget(gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL));
+    GtkWindow* window = this->window();
+    gtk_window_set_title(window, spec.title.c_str());
     if (spec.width > 0 && spec.height > 0)
-        gtk_window_set_default_size(m_window, spec.width, spec.height);
+        gtk_window_set_default_size(window, spec.width, spec.height);
 
     if (popup) {
-        gtk_window_set_accept_focus(m_window, FALSE);
-        gtk_window_set_focus_on_map(m_window, FALSE);
-        gtk_window_set_skip_taskbar_hint(m_window, TRUE);
-        gtk_window_set_skip_pager_hint(m_window, TRUE);
-        gtk_window_set_keep_above(m_window, TRUE);
-        gtk_window_set_type_hint(m_window, spec.style == WindowStyle::Overlay ? GDK_WINDOW_TYPE_HINT_NOTIFICATION
-                                                                              : GDK_WINDOW_TYPE_HINT_UTILITY);
+        gtk_window_set_accept_focus(window, FALSE);
+        gtk_window_set_focus_on_map(window, FALSE);
+        gtk_window_set_skip_taskbar_hint(window, TRUE);
+        gtk_window_set_skip_pager_hint(window, TRUE);
+        gtk_window_set_keep_above(window, TRUE);
+        gtk_window_set_type_hint(window, spec.style == WindowStyle::Overlay ? GDK_WINDOW_TYPE_HINT_NOTIFICATION
+                                                                            : GDK_WINDOW_TYPE_HINT_UTILITY);
     }
     if (popup) {
         // Where no compositing manager blends it, an alpha channel shows as black: the owners of these windows
         // shape them to what their pages paint opaquely in that case.
-        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(m_window))))
-            gtk_widget_set_visual(GTK_WIDGET(m_window), rgba);
-        gtk_widget_set_app_paintable(GTK_WIDGET(m_window), TRUE);
-        g_signal_connect(m_window, "draw", G_CALLBACK(clear_before_drawing), nullptr);
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(m_window.get())))
+            gtk_widget_set_visual(m_window.get(), rgba);
+        gtk_widget_set_app_paintable(m_window.get(), TRUE);
+        g_signal_connect(window, "draw", G_CALLBACK(clear_before_drawing), nullptr);
     }
     if (spec.style == WindowStyle::Overlay)
-        g_signal_connect(m_window, "realize", G_CALLBACK(make_click_through), nullptr);
+        g_signal_connect(window, "realize", G_CALLBACK(make_click_through), nullptr);
 
     m_view = host.create_view(spec.label, spec.init_script, popup, page_url("index.html"));
     if (popup) {
@@ -67,13 +66,8 @@ WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec) : m_label(spe
         webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(m_view), transparent);
         webkit_user_style_sheet_unref(transparent);
     }
-    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(m_view));
     gtk_widget_show(GTK_WIDGET(m_view));
-}
-
-WebWindow::~WebWindow() {
-    gtk_widget_destroy(GTK_WIDGET(m_window));
-    g_object_unref(m_window);
 }
 
 }  // namespace vortixa::linux_app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linux/app/owned_widget.h"
 #include "linux/app/web_view_host.h"
 
 #include <gtk/gtk.h>
@@ -29,19 +30,19 @@ struct WebWindowSpec {
 class WebWindow {
 public:
     WebWindow(WebViewHost& host, const WebWindowSpec& spec);
-    ~WebWindow();
     WebWindow(const WebWindow&) = delete;
     WebWindow& operator=(const WebWindow&) = delete;
 
     const std::string& label() const { return m_label; }
-    GtkWindow* window() const { return m_window; }
+    GtkWindow* window() const { return GTK_WINDOW(m_window.get()); }
     WebKitWebView* view() const { return m_view; }
-    bool is_visible() const { return gtk_widget_get_visible(GTK_WIDGET(m_window)); }
+    bool is_visible() const { return gtk_widget_get_visible(m_window.get()); }
 
 private:
     std::string m_label;
-    GtkWindow* m_window;
-    WebKitWebView* m_view;
+    // The window is ours for the whole run; the reference keeps it alive after GTK's own toplevel list lets go.
+    OwnedWidget m_window;
+    WebKitWebView* m_view;  // held by the window
 };
 
 }  // namespace vortixa::linux_app
