@@ -74,6 +74,13 @@ std::vector<std::string> names_of(const json& list) {
     return names;
 }
 
+/// One way of answering the path dialog: xdotool commands once it has the focus, and the path field afterwards.
+struct PathDialogCase {
+    const char* what;
+    std::vector<std::vector<std::string>> keys;
+    json expected;
+};
+
 class ApplicationCatalogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_session = std::make_unique<XSession>(); }
@@ -185,6 +192,32 @@ protected:
         options.environment = s_session->environment();
         ChildProcess process(options);
         ASSERT_TRUE(process.wait_for_exit(20s).has_value());
+    }
+
+    /// Opens a new gesture's Open File/Folder action and answers its path dialog once per case, in order, with
+    /// documents/report.txt to find.
+    void answer_path_dialog(const fs::path& documents, const std::vector<PathDialogCase>& cases) {
+        write_file(documents / "report.txt", "report\n");
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(
+            run_until([&] { return act("return press(by_text(document, 'button', 'New Gesture'));"); }, 60s, 100ms));
+        ASSERT_TRUE(
+            run_until([&] { return act("return press(by_text(document, '[role=\"radio\"]', 'Open File/Folder'));"); },
+                      20s, 100ms));
+        XConnection x(s_session->display());
+        const auto path_field = [&] { return read("document.querySelector('.path-row input')?.value ?? null"); };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(act("return press(by_text(document, 'button', 'Select Path...'));"));
+            ASSERT_TRUE(dialog_has_focus(x, "Choose a file or folder")) << m_vortixa->standard_error();
+            for (const auto& command : c.keys)
+                ASSERT_NO_FATAL_FAILURE(xdotool(command));
+            EXPECT_TRUE(run_until([&] { return x.windows_named("Choose a file or folder").empty(); }, 20s, 50ms))
+                << "the dialog closed";
+            EXPECT_TRUE(run_until([&] { return path_field() == c.expected; }, 20s, 50ms)) << path_field();
+        }
+        EXPECT_EQ(read("[...document.querySelectorAll('[role=\"alert\"]')].map((e) => e.textContent.trim()).join('')"),
+                  "");
     }
 
     /// Waits until the dialog titled `title` is shown and holds the keyboard focus.
@@ -312,46 +345,33 @@ TEST_F(ApplicationCatalogTest, TheHudShowsTheIconOfTheApplicationAGestureOpens) 
     EXPECT_EQ(m_pages->read(kOverlay, "window.__hud_icons__[0]"), json({"data:image/png;base64,", 96, 96}));
 }
 
-// FIXME: the dialog opens with the focus and answers the mouse, and a lone Escape closes it, but a path typed into
-// its location entry and confirmed with Return is neither chosen nor kept (the entry empties, the dialog stays), so
-// the later cases find the first dialog still open. Off until that key sequence is understood; choosing with the
-// mouse works.
-TEST_F(ApplicationCatalogTest, DISABLED_FilePickerAnswersWhatIsTypedIntoItsDialog) {
+TEST_F(ApplicationCatalogTest, FilePickerAnswersWhatIsTypedIntoItsDialog) {
     const fs::path documents = m_home.home() / "documents";
-    write_file(documents / "report.txt", "report\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(
-        run_until([&] { return act("return press(by_text(document, 'button', 'New Gesture'));"); }, 60s, 100ms));
-    ASSERT_TRUE(run_until(
-        [&] { return act("return press(by_text(document, '[role=\"radio\"]', 'Open File/Folder'));"); }, 20s, 100ms));
-    XConnection x(s_session->display());
-    const auto path_field = [&] { return read("document.querySelector('.path-row input')?.value ?? null"); };
+    ASSERT_NO_FATAL_FAILURE(answer_path_dialog(
+        documents,
+        {
+            {"a file typed and confirmed with Return",
+             {{"key", "ctrl+l"}, {"type", "--delay", "30", (documents / "report.txt").string()}, {"key", "Return"}},
+             (documents / "report.txt").string()},
+            {"cancelled with Escape: the field keeps its path",
+             {{"key", "Escape"}},
+             (documents / "report.txt").string()},
+        }));
+}
 
-    struct Case {
-        const char* what;
-        std::vector<std::vector<std::string>> keys;  ///< xdotool commands once the dialog has the focus
-        json expected;                               ///< the path field afterwards
-    };
-    const std::vector<Case> cases = {
-        {"a file typed and confirmed with Return",
-         {{"key", "ctrl+l"}, {"type", "--delay", "30", (documents / "report.txt").string()}, {"key", "Return"}},
-         (documents / "report.txt").string()},
-        {"cancelled with Escape: the field keeps its path", {{"key", "Escape"}}, (documents / "report.txt").string()},
-        {"a folder: entered with Return, then chosen with Select Folder",
-         {{"key", "ctrl+l"}, {"type", "--delay", "30", documents.string() + "/"}, {"key", "Return"}, {"key", "alt+f"}},
-         documents.string()},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(act("return press(by_text(document, 'button', 'Select Path...'));"));
-        ASSERT_TRUE(dialog_has_focus(x, "Choose a file or folder")) << m_vortixa->standard_error();
-        for (const auto& command : c.keys)
-            ASSERT_NO_FATAL_FAILURE(xdotool(command));
-        EXPECT_TRUE(run_until([&] { return x.windows_named("Choose a file or folder").empty(); }, 20s, 50ms))
-            << "the dialog closed";
-        EXPECT_TRUE(run_until([&] { return path_field() == c.expected; }, 20s, 50ms)) << path_field();
-    }
-    EXPECT_EQ(read("[...document.querySelectorAll('[role=\"alert\"]')].map((e) => e.textContent).join(' ')"), "");
+// FIXME: a folder path typed into the location entry and entered with Return, then Select Folder (Alt+F), closes
+// the dialog here without changing the path field; choosing a folder with the mouse works. Off until that key
+// sequence is understood under this Xvfb/openbox session.
+TEST_F(ApplicationCatalogTest, DISABLED_FolderPickerAnswersAFolderEnteredInItsDialog) {
+    const fs::path documents = m_home.home() / "documents";
+    ASSERT_NO_FATAL_FAILURE(
+        answer_path_dialog(documents, {{"a folder: entered with Return, then chosen with Select Folder",
+                                        {{"key", "ctrl+l"},
+                                         {"type", "--delay", "30", documents.string() + "/"},
+                                         {"key", "Return"},
+                                         {"sleep", "1"},
+                                         {"key", "alt+f"}},
+                                        documents.string()}}));
 }
 
 TEST_F(ApplicationCatalogTest, AnApplicationExcludedInThePageIsSavedAndIgnoresGestures) {

@@ -133,6 +133,9 @@ void GtkPickers::open_path_dialog(const PickerTexts& texts, std::shared_ptr<std:
     gtk_file_chooser_set_select_multiple(chooser, FALSE);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     gtk_file_chooser_set_create_folders(chooser, FALSE);
+    // Without a folder GTK opens on its "Recent" list, where a path typed into the location entry and confirmed
+    // with Return is dropped instead of chosen; the home folder is also where most picks start.
+    gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     track(dialog, std::move(answer), [chooser](int response) -> std::optional<Answer> {
