@@ -213,8 +213,9 @@ void Desktop::setup(GtkApplication* application) {
     if (frame)
         m_overlay->origin().set({frame->x, frame->y});
 
-    // The settings window, created hidden, its page loading from the start.
-    m_main_window = std::make_unique<MainWindow>(*m_host);
+    // The settings window, created hidden. A login launch may never show it: its page waits for the first reveal.
+    m_main_window =
+        std::make_unique<MainWindow>(*m_host, m_autostart_launch ? PageLoading::OnDemand : PageLoading::AtCreation);
     gtk_application_add_window(application, m_main_window->window());
     // Closing the settings window only hides it.
     g_signal_connect(m_main_window->window(), "delete-event",

@@ -2,6 +2,8 @@
 
 #include "linux/app/page_scheme.h"
 
+#include <utility>
+
 namespace vortixa::linux_app {
 namespace {
 
@@ -26,8 +28,12 @@ gboolean clear_before_drawing(GtkWidget*, cairo_t* cr, gpointer) {
 
 }  // namespace
 
-WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec) : m_label(spec.label) {
-    const bool popup = spec.style != WindowStyle::Decorated;
+WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec, PageLoading loading)
+    : m_host(host),
+      m_label(spec.label),
+      m_init_script(spec.init_script),
+      m_popup(spec.style != WindowStyle::Decorated) {
+    const bool popup = m_popup;
     m_window = GTK_WINDOW(gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL));
     // The window is ours for the whole run; the reference keeps it alive after GTK's own toplevel list lets go.
     g_object_ref_sink(m_window);
@@ -55,8 +61,15 @@ WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec) : m_label(spe
     if (spec.style == WindowStyle::Overlay)
         g_signal_connect(m_window, "realize", G_CALLBACK(make_click_through), nullptr);
 
-    m_view = host.create_view(spec.label, spec.init_script, popup, page_url("index.html"));
-    if (popup) {
+    if (loading == PageLoading::AtCreation)
+        load_page();
+}
+
+void WebWindow::load_page() {
+    if (m_view)
+        return;
+    m_view = m_host.create_view(m_label, m_init_script, m_popup, page_url("index.html"));
+    if (m_popup) {
         // The page's own stylesheet gives the document an opaque background until its view clears it, and
         // WebKit keeps the pixels of an opaque frame wherever later frames are transparent: one frame painted in
         // between would leave the window an opaque sheet for the rest of the run. A user style sheet outranks
@@ -69,6 +82,12 @@ WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec) : m_label(spe
     }
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     gtk_widget_show(GTK_WIDGET(m_view));
+}
+
+void WebWindow::release_page() {
+    if (!m_view)
+        return;
+    gtk_widget_destroy(GTK_WIDGET(std::exchange(m_view, nullptr)));
 }
 
 WebWindow::~WebWindow() {
