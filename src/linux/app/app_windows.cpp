@@ -1,6 +1,7 @@
 #include "linux/app/app_windows.h"
 
 #include <gdk/gdkx.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <optional>
@@ -152,6 +153,8 @@ void MainWindow::schedule_release() {
             if (!self->m_reveal_waiting && !gtk_widget_get_visible(GTK_WIDGET(self->m_window.window()))) {
                 self->m_page_loaded = false;
                 self->m_window.release_page();
+                // What the page's commands and events left in the heap goes back to the system too.
+                malloc_trim(0);
             }
             return G_SOURCE_REMOVE;
         },

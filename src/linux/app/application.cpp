@@ -36,6 +36,7 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 
 #include <csignal>
 #include <cstdio>
@@ -283,6 +284,10 @@ void Desktop::setup(GtkApplication* application) {
         });
     // 16. The configured corners, restored off the main thread: the service waits for the main thread's work.
     m_runner->run_in_background([state = m_state] { commands::restore_screen_corners(*state); });
+    // Start-up leaves freed memory in the heap (the configuration's text, the pages' first answers) that a
+    // program idling in the tray would keep for good.
+    constexpr unsigned kTrimAfterStartMs = 5000;
+    m_main_thread->post_after(kTrimAfterStartMs, [] { malloc_trim(0); });
 }
 
 void Desktop::start_pipeline() {
