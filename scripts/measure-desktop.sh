@@ -1,25 +1,35 @@
 #!/usr/bin/env bash
-# Measures the desktop application at idle: the time from exec until the tray menu is exported on the session bus
-# and until the pointer listener holds its grab, and the memory of every Vortixa process (the native process and
-# its WebKit processes) once it is idle. Runs a private Xvfb, openbox and session bus; needs a built build/.
-#   scripts/measure-desktop.sh [idle seconds, default 10]
+# Measures the desktop application, black-box: the time from exec until the pointer listener holds its grab and
+# until the tray menu is exported on the session bus; the memory of every Vortixa process (the native process and
+# its WebKit processes: PSS and its anonymous part) once idle after a login launch; then the settings window is
+# opened (a second launch), measured, closed (Alt+F4) and measured again after the close delay; last, the time
+# from a normal launch until the settings window is mapped. Each executable runs in its own Xvfb, openbox and
+# session bus with a fresh home, so two builds measured in one run see the same load.
+#   scripts/measure-desktop.sh [idle seconds, default 10] [after-close seconds, default 60] [executable ...]
+#   (default executable: build/src/vortixa)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-idle=${1:-10}
-exe=$PWD/build/src/vortixa
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+idle=10 after_close=60
+[[ ${1:-} =~ ^[0-9]+$ ]] && { idle=$1; shift; }
+[[ ${1:-} =~ ^[0-9]+$ ]] && { after_close=$1; shift; }
+executables=("$@")
+[[ ${#executables[@]} -gt 0 ]] || executables=("$PWD/build/src/vortixa")
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-export DISPLAY=$display HOME=$work XDG_CONFIG_HOME=$work/.config XDG_RUNTIME_DIR=$work/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-openbox --sm-disable >/dev/null 2>&1 &
-
-dbus-run-session -- bash -s "$exe" "$idle" "$work" <<'INNER'
-exe=$1 idle=$2
-cd "$3"
+measure() {
+  local exe=$1 work display
+  work=$(mktemp -d)
+  display=:$((90 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  local xvfb=$!
+  for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  DISPLAY=$display openbox --sm-disable >/dev/null 2>&1 &
+  local wm=$!
+  sleep 0.3
+  mkdir -p "$work/run" && chmod 700 "$work/run"
+  DISPLAY=$display HOME=$work XDG_CONFIG_HOME=$work/.config XDG_RUNTIME_DIR=$work/run \
+    dbus-run-session -- bash -s "$exe" "$idle" "$after_close" "$work" <<'INNER' 2>/dev/null || true
+exe=$1 idle=$2 after_close=$3
+cd "$4"
 now_ms() { date +%s%3N; }
 # Prints the time in milliseconds at which another client's grab of the right button first fails, which is when
 # the listener holds its own; one process polling every 5 ms, so the probe adds no start-up cost of its own.
@@ -46,6 +56,28 @@ while time.time() < deadline:
     time.sleep(0.005)
 PY
 }
+tray_exported() {
+  gdbus call --session --dest app.vortixa.Vortixa --object-path /org/ayatana/NotificationItem/main_tray/Menu \
+    --method com.canonical.dbusmenu.GetLayout 0 'int32 -1' '@as []' >/dev/null 2>&1
+}
+settings_window() { xdotool search --onlyvisible --name '^Vortixa$' 2>/dev/null | head -1; }
+descendants() { for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done; }
+memory() {
+  local label=$1 total=0 anon=0 native=0 web=0 network=0
+  for p in $pid $(descendants "$pid"); do
+    [[ -r /proc/$p/smaps_rollup ]] || continue
+    read -r pss pss_anon < <(awk '/^Pss:/ {p=$2} /^Pss_Anon:/ {a=$2} END {print p, a}' "/proc/$p/smaps_rollup")
+    case "$(tr '\0' ' ' < "/proc/$p/cmdline")" in
+      *WebKitWebProcess*) web=$((web + pss)) ;;
+      *WebKitNetworkProcess*) network=$((network + pss)) ;;
+      *) native=$((native + pss)) ;;
+    esac
+    total=$((total + pss)) anon=$((anon + pss_anon))
+  done
+  printf '%-34s pss %4d MiB (native %d, web %d, network %d), anonymous pss %d MiB\n' "$label:" \
+    $((total / 1024)) $((native / 1024)) $((web / 1024)) $((network / 1024)) $((anon / 1024))
+}
+
 watch_grab > grab-time &
 watcher=$!
 sleep 0.5  # the watcher is polling before vortixa starts
@@ -54,30 +86,49 @@ start=$(now_ms)
 pid=$!
 tray_ms=""
 for _ in $(seq 1500); do
-  if gdbus call --session --dest app.vortixa.Vortixa \
-      --object-path /org/ayatana/NotificationItem/main_tray/Menu \
-      --method com.canonical.dbusmenu.GetLayout 0 'int32 -1' '@as []' >/dev/null 2>&1; then
-    tray_ms=$(( $(now_ms) - start ))
-    break
-  fi
+  if tray_exported; then tray_ms=$(( $(now_ms) - start )); break; fi
   sleep 0.01
 done
 wait "$watcher" || true
 grab_ms=""
 [[ -s grab-time ]] && grab_ms=$(( $(cat grab-time) - start ))
-echo "exec to tray menu exported: ${tray_ms:-never} ms"
-echo "exec to listener grab:      ${grab_ms:-never} ms"
+echo "exec to listener grab:             ${grab_ms:-never} ms"
+echo "exec to tray menu exported:        ${tray_ms:-never} ms"
 sleep "$idle"
-descendants() { for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done; }
-pids="$pid $(descendants "$pid" | tr '\n' ' ')"
-total_rss=0 total_pss=0
-for p in $pids; do
-  [[ -r /proc/$p/smaps_rollup ]] || continue
-  rss=$(awk '/^Rss:/ {print $2}' "/proc/$p/smaps_rollup")
-  pss=$(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup")
-  printf '  %-8s rss %7d KiB  pss %7d KiB  %s\n' "$p" "$rss" "$pss" "$(tr '\0' ' ' < /proc/$p/cmdline | cut -c1-70)"
-  total_rss=$((total_rss + rss)) total_pss=$((total_pss + pss))
+memory "login launch, ${idle}s idle"
+
+"$exe" >/dev/null 2>&1  # a second launch reveals the settings window
+for _ in $(seq 500); do [[ -n $(settings_window) ]] && break; sleep 0.01; done
+sleep 5
+memory "settings window open 5s"
+window=$(settings_window)
+if [[ -n $window ]]; then
+  xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+  for _ in $(seq 300); do [[ -z $(settings_window) ]] && break; sleep 0.01; done
+fi
+[[ -z $(settings_window) ]] || echo "(the settings window did not close)"
+sleep "$after_close"
+memory "${after_close}s after it was closed"
+kill -INT "$pid"; wait "$pid" || true
+
+# A normal launch: exec until the settings window is mapped.
+start=$(now_ms)
+"$exe" >/dev/null 2>&1 &
+pid=$!
+shown_ms=""
+for _ in $(seq 1000); do
+  if [[ -n $(settings_window) ]]; then shown_ms=$(( $(now_ms) - start )); break; fi
+  sleep 0.01
 done
-echo "all processes after ${idle}s idle: rss $((total_rss / 1024)) MiB, pss $((total_pss / 1024)) MiB"
-kill -INT "$pid"; wait "$pid"
+echo "exec to settings window mapped:    ${shown_ms:-never} ms"
+kill -INT "$pid"; wait "$pid" || true
 INNER
+  kill "$wm" "$xvfb" 2>/dev/null || true
+  wait "$wm" "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+
+for exe in "${executables[@]}"; do
+  echo "== $exe (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+  measure "$(realpath "$exe")"
+done

@@ -121,6 +121,18 @@ public:
         return std::nullopt;
     }
 
+    // Any level, as XKeysymToKeycode searches, but in the mapping fetched for this shortcut: a kept connection's
+    // own copy of the mapping would miss later layout changes.
+    KeyCode code_of(KeySym keysym) const {
+        for (int level = 0; level < m_per_code; ++level) {
+            for (int code = m_min; code <= m_max; ++code) {
+                if (at(code, level) == keysym)
+                    return static_cast<KeyCode>(code);
+            }
+        }
+        return 0;
+    }
+
     std::optional<KeyCode> find_unused() const {
         for (int code = m_max; code >= m_min; --code) {
             bool unused = true;
@@ -182,7 +194,13 @@ std::vector<std::uint32_t> held_modifier_keys(Display* display, const KeyboardMa
 
 }  // namespace
 
+struct X11KeySender::Connection {
+    DisplayPtr display;
+};
+
 X11KeySender::X11KeySender(std::string display_name) : m_display_name(std::move(display_name)) {}
+
+X11KeySender::~X11KeySender() = default;
 
 Result<void> X11KeySender::send_shortcut(const actions::Shortcut& shortcut) {
     // Action threads send concurrently, each over its own connection, but the keyboard they type on is one: the
@@ -190,13 +208,19 @@ Result<void> X11KeySender::send_shortcut(const actions::Shortcut& shortcut) {
     // sends borrow the same spare key code or release and restore the user's held modifiers over each other.
     static std::mutex keyboard;
     std::lock_guard lock(keyboard);
-    DisplayPtr display(XOpenDisplay(m_display_name.empty() ? nullptr : m_display_name.c_str()));
-    if (!display)
-        return send_failure("no X display");
-    int event_base = 0, error_base = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display.get(), &event_base, &error_base, &major, &minor))
-        return send_failure("the X server has no XTest extension");
-    KeyboardMapping mapping(display.get());
+    // The connection is kept from one shortcut to the next: opening one took a connection set-up and its round
+    // trips before the first key event, on the path from the end of a stroke to its keystroke.
+    if (!m_connection) {
+        DisplayPtr opened(XOpenDisplay(m_display_name.empty() ? nullptr : m_display_name.c_str()));
+        if (!opened)
+            return send_failure("no X display");
+        int event_base = 0, error_base = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(opened.get(), &event_base, &error_base, &major, &minor))
+            return send_failure("the X server has no XTest extension");
+        m_connection = std::make_unique<Connection>(Connection{std::move(opened)});
+    }
+    Display* display = m_connection->display.get();
+    KeyboardMapping mapping(display);
     if (!mapping.valid())
         return send_failure("the keyboard mapping is unavailable");
 
@@ -207,7 +231,7 @@ Result<void> X11KeySender::send_shortcut(const actions::Shortcut& shortcut) {
         auto spare = mapping.find_unused();
         if (!spare)
             return send_failure("no free key code to type the key");
-        temporary.emplace(display.get(), *spare, mapping.per_code(), keysym);
+        temporary.emplace(display, *spare, mapping.per_code(), keysym);
         location = KeyboardMapping::Location{*spare, false};
     }
 
@@ -217,17 +241,22 @@ Result<void> X11KeySender::send_shortcut(const actions::Shortcut& shortcut) {
                               : modifier == actions::ModifierKey::Control ? XK_Control_L
                               : modifier == actions::ModifierKey::Alt     ? XK_Alt_L
                                                                           : XK_Shift_L;
-        KeyCode code = XKeysymToKeycode(display.get(), modifier_sym);
+        KeyCode code = mapping.code_of(modifier_sym);
         if (code == 0)
             return send_failure(std::string("the keyboard has no ") + XKeysymToString(modifier_sym) + " key");
         keys.modifiers.push_back(code);
     }
     keys.key = location->code;
-    keys.held_modifiers = held_modifier_keys(display.get(), mapping);
+    keys.held_modifiers = held_modifier_keys(display, mapping);
 
     for (const auto& transition : actions::keystroke_transitions(keys))
-        XTestFakeKeyEvent(display.get(), transition.code, transition.press ? True : False, CurrentTime);
-    XSync(display.get(), False);
+        XTestFakeKeyEvent(display, transition.code, transition.press ? True : False, CurrentTime);
+    XSync(display, False);
+    // Every client gets the keyboard's MappingNotify events, asked for or not; nothing reads them here.
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
     return {};
 }
 

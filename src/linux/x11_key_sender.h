@@ -2,12 +2,13 @@
 
 #include "actions/action_execution.h"
 
+#include <memory>
 #include <string>
 
 namespace vortixa::linux_backend {
 
-/// Types shortcuts into the focused window with XTest on a connection of its own, opened per shortcut so that
-/// concurrent actions never share one. Only the shortcut's modifiers reach the window: modifier keys the user
+/// Types shortcuts into the focused window with XTest on a connection of its own, opened with the first shortcut
+/// and kept; shortcuts take turns on it. Only the shortcut's modifiers reach the window: modifier keys the user
 /// still holds (the trigger's, say) are released around the keystroke and pressed again afterwards. A character on
 /// the shifted level of its key gets Shift; a character on no key is typed through a spare key code that is mapped
 /// for the keystroke and cleared again. Shortcuts sent at the same time from several threads are typed one after
@@ -16,12 +17,18 @@ class X11KeySender final : public actions::KeySender {
 public:
     /// `display_name` empty: the DISPLAY of the environment.
     explicit X11KeySender(std::string display_name = {});
+    ~X11KeySender() override;
+    X11KeySender(const X11KeySender&) = delete;
+    X11KeySender& operator=(const X11KeySender&) = delete;
 
     /// Fails with "Could not send shortcut: {reason}".
     Result<void> send_shortcut(const actions::Shortcut& shortcut) override;
 
 private:
+    struct Connection;
+
     std::string m_display_name;
+    std::unique_ptr<Connection> m_connection;  ///< guarded by the keyboard lock of send_shortcut
 };
 
 }  // namespace vortixa::linux_backend

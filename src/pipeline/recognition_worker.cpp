@@ -95,22 +95,27 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context) {
     const auto language =
         context.config.read_or(config::AppLanguage::En, [](const config::AppConfig& c) { return c.language; });
 
-    context.traces.record(item.points, result, std::chrono::steady_clock::now() - started);
+    const auto recognition_time = std::chrono::steady_clock::now() - started;
 
     if (result.matched) {
         const config::GestureBinding& binding = *result.matched;
         context.feedback.register_acceptance();
-        context.events.emit(GESTURE_CAPTURED_EVENT,
-                            capture_event_json(GestureCaptureEvent{binding.name, true, std::nullopt, result.score,
-                                                                   result.confidence, std::nullopt}));
+        // The card is queued first, so that an error card of the action always follows it; then the action
+        // starts, before the trace and the pages' event, which only the overlay and the disk wait for.
         context.display.show_card(
             overlay::GestureHudEvent{"success", binding.name, match_subtitle(result.confidence, language),
                                      binding.action, result.score, result.confidence},
             overlay::CardPlacement::WhereTheStrokeWas, is_current(item.token));
         context.actions.start(
             AcceptedGesture{binding.name, binding.action, result.score, result.confidence, item.token});
+        context.traces.record(item.points, result, recognition_time);
+        context.events.emit(GESTURE_CAPTURED_EVENT,
+                            capture_event_json(GestureCaptureEvent{binding.name, true, std::nullopt, result.score,
+                                                                   result.confidence, std::nullopt}));
         return;
     }
+
+    context.traces.record(item.points, result, recognition_time);
 
     const std::string reason = result.rejected_reason.value_or(REASON_NO_CANDIDATES);
     context.events.emit(

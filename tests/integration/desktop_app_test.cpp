@@ -2,8 +2,10 @@
 // indicator's com.canonical.dbusmenu interface with gdbus (as a panel would), the process's exit status.
 #include "harness/child_process.h"
 #include "harness/environment.h"
+#include "harness/remote_page.h"
 #include "harness/run_until.h"
 #include "harness/tray_menu.h"
+#include "harness/vortixa_pages.h"
 #include "harness/vortixa_process.h"
 #include "harness/x_driver.h"
 #include "harness/x_session.h"
@@ -170,6 +172,32 @@ TEST_F(DesktopAppTest, AutostartLaunchStaysInTheTray) {
 
     click_tray_item(*vortixa, "Open");
     EXPECT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 10s, 50ms));
+}
+
+TEST_F(DesktopAppTest, LoginLaunchLoadsTheSettingsPageWithTheWindowAndAgainAfterReleasingIt) {
+    const int port = free_local_port();
+    ASSERT_GT(port, 0);
+    VortixaProcess::Options options;
+    options.arguments = {"--autostart"};
+    options.environment.emplace_back("WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:" + std::to_string(port));
+    VortixaProcess vortixa(*s_session, m_home, options);
+    ASSERT_TRUE(wait_for_tray(vortixa)) << vortixa.standard_error();
+    const auto settings_page_loaded = [&] { return VortixaPages(port).connect({"main"}); };
+    ASSERT_TRUE(run_until([&] { return VortixaPages(port).connect({"gesture-overlay"}); }, 30s, 250ms));
+    EXPECT_FALSE(settings_page_loaded());
+
+    // Each time the window is opened, it shows with its page; once it has been hidden for a while, the page goes.
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        click_tray_item(vortixa, "Open");
+        ASSERT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 10s, 50ms));
+        EXPECT_TRUE(run_until(settings_page_loaded, 10s, 250ms));
+        const std::string window = visible_settings_windows().front();
+        run_command(x_command("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4"));
+        ASSERT_TRUE(run_until([&] { return visible_settings_windows().empty(); }, 10s, 50ms));
+        EXPECT_TRUE(run_until([&] { return !settings_page_loaded(); }, 60s, 1s));
+    }
+    EXPECT_TRUE(vortixa.running());
 }
 
 TEST_F(DesktopAppTest, TrayMenuPausesAndQuitsWithStatusZero) {

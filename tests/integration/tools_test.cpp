@@ -8,6 +8,7 @@
 #include "harness/run_until.h"
 #include "harness/screenshot_file.h"
 #include "harness/test_client.h"
+#include "harness/tray_menu.h"
 #include "harness/vortixa_process.h"
 #include "harness/x_driver.h"
 #include "harness/x_session.h"
@@ -105,7 +106,7 @@ protected:
     }
 
     /// Starts vortixa with the configuration and the remote inspector on a free port. It starts as at login, so
-    /// the settings window stays hidden (its page loads all the same) and never takes the focus from the scratchpad.
+    /// the settings window stays hidden, its page unloaded, and never takes the focus from the scratchpad.
     void start() {
         write_config(m_home, *config::write_app_config_text(m_config));
         m_port = free_local_port();
@@ -115,6 +116,18 @@ protected:
         options.environment.emplace_back("WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:" + std::to_string(m_port));
         m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
         ASSERT_TRUE(run_until([&] { return m_vortixa->pid() > 0; }, 10s));
+    }
+
+    /// Opens the settings window as a second launch does; a login launch loads its page only then.
+    void open_settings_window() {
+        ChildOptions second;
+        second.argv = {vortixa_executable().string()};
+        second.environment = s_session->environment();
+        for (auto& entry : m_home.environment())
+            second.environment.push_back(entry);
+        second.environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", session_bus_of(m_vortixa->pid()));
+        ChildProcess launch(second);
+        ASSERT_TRUE(launch.wait_for_exit(20s).has_value());
     }
 
     /// The page of the window `label`, once its bridge is up; null when it never comes.
@@ -294,6 +307,7 @@ TEST_F(ToolsTest, CornersArePaintedOnEveryMonitorFollowTheSwitchAndTheMonitorsAn
     })) << client.describe();
 
     // Switched off on the tools page: the windows go and the file says so.
+    ASSERT_NO_FATAL_FAILURE(open_settings_window());
     InspectorPage* settings = page("main");
     ASSERT_NE(settings, nullptr) << m_vortixa->standard_error();
     ASSERT_TRUE(run_until([&] { return act(*settings, "return press(by_text('button', 'Tools'));"); }, 60s, 100ms));
@@ -420,6 +434,7 @@ TEST_F(ToolsTest, AShortcutAnotherClientHoldsIsAClearErrorAndTheWorkingOneStays)
     // Configured but taken: start-up says so and goes on without it.
     m_config.tools.scratchpad.shortcut = "Ctrl+Option+M";
     ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(open_settings_window());
     InspectorPage* settings = page("main");
     ASSERT_NE(settings, nullptr) << m_vortixa->standard_error();
     EXPECT_NE(m_vortixa->standard_error().find("Vortixa could not register scratchpad shortcut: " + taken),

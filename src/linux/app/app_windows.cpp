@@ -1,9 +1,11 @@
 #include "linux/app/app_windows.h"
 
 #include <gdk/gdkx.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace vortixa::linux_app {
 namespace {
@@ -49,8 +51,9 @@ void apply_window_theme(GtkWindow* window, config::AppearancePreference appearan
     g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
-MainWindow::MainWindow(WebViewHost& host)
-    : m_window(host, WebWindowSpec{"main", "Vortixa", "", WindowStyle::Decorated, kMainWidth, kMainHeight}) {
+MainWindow::MainWindow(WebViewHost& host, PageLoading loading)
+    : m_window(host, WebWindowSpec{"main", "Vortixa", "", WindowStyle::Decorated, kMainWidth, kMainHeight},
+               PageLoading::OnDemand) {
     GdkGeometry hints{};
     hints.min_width = kMainWidth;
     hints.min_height = kMainHeight;
@@ -61,15 +64,74 @@ MainWindow::MainWindow(WebViewHost& host)
     g_signal_connect(m_window.window(), "notify::is-active",
                      G_CALLBACK(+[](GtkWidget* widget, GParamSpec*, gpointer data) { on_state_changed(widget, data); }),
                      this);
+    if (loading == PageLoading::AtCreation)
+        load_page();
+}
+
+MainWindow::~MainWindow() {
+    cancel_timers();
+    if (WebKitWebView* view = m_window.view())
+        g_signal_handlers_disconnect_by_data(view, this);
+    g_signal_handlers_disconnect_by_data(m_window.window(), this);
 }
 
 void MainWindow::on_state_changed(GtkWidget*, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
     GtkWindow* window = self->m_window.window();
-    self->m_visible_and_active = gtk_widget_get_mapped(GTK_WIDGET(window)) && gtk_window_is_active(window);
+    const bool mapped = gtk_widget_get_mapped(GTK_WIDGET(window));
+    self->m_visible_and_active = mapped && gtk_window_is_active(window);
+    if (mapped) {
+        if (self->m_release_timer)
+            g_source_remove(std::exchange(self->m_release_timer, 0));
+    } else if (!self->m_release_timer) {
+        self->schedule_release();
+    }
+}
+
+void MainWindow::load_page() {
+    if (m_window.view())
+        return;
+    m_page_loaded = false;
+    m_window.load_page();
+    g_signal_connect(m_window.view(), "load-changed", G_CALLBACK(&MainWindow::on_load_changed), this);
+}
+
+void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    if (event != WEBKIT_LOAD_FINISHED)
+        return;
+    self->m_page_loaded = true;
+    if (self->m_reveal_waiting)
+        self->present();
 }
 
 void MainWindow::reveal() {
+    const bool had_page = m_window.view() != nullptr;
+    load_page();
+    if (had_page || m_page_loaded) {
+        present();
+        return;
+    }
+    // A page that cannot load (its web process failed, say) must not keep the window from showing for ever.
+    constexpr guint kRevealLimitMs = 1500;
+    m_reveal_waiting = true;
+    if (!m_reveal_timer)
+        m_reveal_timer = g_timeout_add(
+            kRevealLimitMs,
+            +[](gpointer data) -> gboolean {
+                auto* self = static_cast<MainWindow*>(data);
+                self->m_reveal_timer = 0;
+                if (self->m_reveal_waiting)
+                    self->present();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+}
+
+void MainWindow::present() {
+    m_reveal_waiting = false;
+    if (m_reveal_timer)
+        g_source_remove(std::exchange(m_reveal_timer, 0));
     GtkWindow* window = m_window.window();
     gtk_window_deiconify(window);
     gtk_widget_show(GTK_WIDGET(window));
@@ -78,6 +140,31 @@ void MainWindow::reveal() {
     GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
     const guint32 timestamp = native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
     gtk_window_present_with_time(window, timestamp);
+}
+
+void MainWindow::schedule_release() {
+    // Long enough that closing and soon reopening the window finds the page as it was.
+    constexpr guint kReleaseAfterSeconds = 30;
+    m_release_timer = g_timeout_add_seconds(
+        kReleaseAfterSeconds,
+        +[](gpointer data) -> gboolean {
+            auto* self = static_cast<MainWindow*>(data);
+            self->m_release_timer = 0;
+            if (!self->m_reveal_waiting && !gtk_widget_get_visible(GTK_WIDGET(self->m_window.window()))) {
+                self->m_page_loaded = false;
+                self->m_window.release_page();
+                // What the page's commands and events left in the heap goes back to the system too.
+                malloc_trim(0);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void MainWindow::cancel_timers() {
+    for (guint* timer : {&m_reveal_timer, &m_release_timer})
+        if (*timer)
+            g_source_remove(std::exchange(*timer, 0));
 }
 
 Result<void> ToolbarWindow::show(const std::optional<overlay::OverlayRect>& display) {

@@ -22,11 +22,18 @@ namespace vortixa::linux_app {
 void apply_window_theme(GtkWindow* window, config::AppearancePreference appearance);
 
 /// The settings window "main": 920 × 620 and never smaller, created hidden; a close request only hides it.
+/// Its page is loaded at creation or with the first reveal (`loading`), and released once the window has stayed
+/// hidden for a while: everything the page shows comes from the configuration, so loading it again is cheap, and
+/// a hidden page would hold tens of megabytes for nothing. A reveal that has to load the page shows the window once
+/// the page has loaded, so it never shows blank.
 class MainWindow {
 public:
-    explicit MainWindow(WebViewHost& host);
+    MainWindow(WebViewHost& host, PageLoading loading);
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
 
-    /// Un-minimizes, shows and focuses the window.
+    /// Un-minimizes, shows and focuses the window (once its page has loaded, when it had none).
     void reveal();
     void hide() { gtk_widget_hide(GTK_WIDGET(m_window.window())); }
     bool is_visible() const { return m_window.is_visible(); }
@@ -38,9 +45,19 @@ public:
 
 private:
     static void on_state_changed(GtkWidget* widget, gpointer data);
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
+    void load_page();
+    void present();
+    void schedule_release();
+    void cancel_timers();
 
     WebWindow m_window;
     std::atomic<bool> m_visible_and_active{false};
+    bool m_page_loaded = false;
+    /// A reveal is waiting for the page to load (or for its time limit).
+    bool m_reveal_waiting = false;
+    guint m_reveal_timer = 0;
+    guint m_release_timer = 0;
 };
 
 /// The screen-drawing toolbar "screen-drawing-toolbar": created on first use, then shown and hidden. Its page

@@ -36,6 +36,7 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 
 #include <csignal>
 #include <cstdio>
@@ -137,6 +138,8 @@ public:
     }
 
 private:
+    /// 14. The pointer listener with its capture path, recognition worker and action threads.
+    void start_pipeline();
     void on_tray_item(std::string_view id);
     void open_scratchpad_from_shortcut();
 
@@ -160,6 +163,7 @@ private:
     std::shared_ptr<linux_backend::SyntheticClickLedger> m_click_ledger =
         std::make_shared<linux_backend::SyntheticClickLedger>();
     std::shared_ptr<linux_backend::X11ClickReplayer> m_click_replayer;
+    std::shared_ptr<const actions::ActionServices> m_action_services = linux_backend::make_action_services();
     std::unique_ptr<linux_backend::X11MouseListener> m_listener;
     std::unique_ptr<pipeline::GesturePipeline> m_pipeline;
     std::unique_ptr<CatalogWatch> m_catalog_watch;
@@ -176,7 +180,8 @@ void Desktop::setup(GtkApplication* application) {
     // desktop entry; from a build tree the theme has no such icon and the windows have none.
     gtk_window_set_default_icon_name(VORTIXA_APP_ID);
 
-    // The window table: the settings window, created hidden, its page loading from the start.
+    // The pointer listener comes first: from its grab on, strokes work, and it needs only the overlay, not the
+    // settings window, the tray or the shortcut grab, which follow it.
     m_host = std::make_unique<WebViewHost>(*m_main_thread,
                                            [this](CommandRequest request, std::function<void(CommandAnswer)> answer) {
                                                if (!m_runner) {
@@ -186,17 +191,7 @@ void Desktop::setup(GtkApplication* application) {
                                                m_runner->run(std::move(request), std::move(answer));
                                            });
     m_events = std::make_shared<WebViewEventBus>(*m_main_thread, *m_host, print_events_requested());
-    m_main_window = std::make_unique<MainWindow>(*m_host);
-    gtk_application_add_window(application, m_main_window->window());
-    // Closing the settings window only hides it.
-    g_signal_connect(m_main_window->window(), "delete-event",
-                     G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
-                         gtk_widget_hide(widget);
-                         return TRUE;
-                     }),
-                     nullptr);
     m_toolbar = std::make_unique<ToolbarWindow>(*m_host, [this] { return configured_appearance(*m_state); });
-    m_windows = std::make_shared<DesktopWindowsGtk>(*m_main_window, nullptr, *m_toolbar);
 
     // 1. An accessory application: nothing to do on X11, where a window without a taskbar entry is the norm for
     //    tray programs and the settings window keeps its own.
@@ -204,18 +199,10 @@ void Desktop::setup(GtkApplication* application) {
     linux_backend::init_frontmost_application_tracker();
     // 3. The settings window needs no workspace setting: a reveal brings it to the current workspace.
 
-    // 4-6. The tray menu and icon in the configured language.
-    const auto icon_folder = std::filesystem::path(g_get_user_runtime_dir()) / "vortixa";
-    if (auto written = write_tray_images(icon_folder); !written)
-        std::fprintf(stderr, "Vortixa could not write the tray images: %s\n", written.error().message.c_str());
-    m_tray->icon = std::make_unique<TrayIcon>(icon_folder, configured_language(*m_state),
-                                              [this](std::string_view id) { on_tray_item(id); });
-
     // 7. The overlay window, on the primary display at first; its web view is created once, here.
     auto frame = overlay::initial_overlay_frame(m_displays);
     if (frame) {
         auto window = std::make_unique<OverlayWindowGtk>(*m_host, *m_events, *frame, *m_toolbar);
-        m_windows->set_overlay(window.get());
         m_overlay_gtk = window.get();
         m_overlay_window = std::move(window);
     } else {
@@ -226,6 +213,27 @@ void Desktop::setup(GtkApplication* application) {
         *m_main_thread, m_delayed_jobs, *m_events, m_displays, *m_overlay_window, *m_toolbar});
     if (frame)
         m_overlay->origin().set({frame->x, frame->y});
+
+    // The settings window, created hidden. A login launch may never show it: its page waits for the first reveal.
+    m_main_window =
+        std::make_unique<MainWindow>(*m_host, m_autostart_launch ? PageLoading::OnDemand : PageLoading::AtCreation);
+    gtk_application_add_window(application, m_main_window->window());
+    // Closing the settings window only hides it.
+    g_signal_connect(m_main_window->window(), "delete-event",
+                     G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
+                         gtk_widget_hide(widget);
+                         return TRUE;
+                     }),
+                     nullptr);
+    m_windows = std::make_shared<DesktopWindowsGtk>(*m_main_window, m_overlay_gtk, *m_toolbar);
+    start_pipeline();
+
+    // 4-6. The tray menu and icon in the configured language.
+    const auto icon_folder = std::filesystem::path(g_get_user_runtime_dir()) / "vortixa";
+    if (auto written = write_tray_images(icon_folder); !written)
+        std::fprintf(stderr, "Vortixa could not write the tray images: %s\n", written.error().message.c_str());
+    m_tray->icon = std::make_unique<TrayIcon>(icon_folder, configured_language(*m_state),
+                                              [this](std::string_view id) { on_tray_item(id); });
 
     // The application catalogue, kept current from GIO's application monitor, and the picker dialogs.
     auto icons = std::make_shared<ThemeIconRenderer>(ThemeIconRenderer::current_theme_name());
@@ -243,10 +251,9 @@ void Desktop::setup(GtkApplication* application) {
                                                   [overlay = m_overlay.get()](std::string title) {
                                                       overlay->show_success_hud(std::move(title));
                                                   }});
-    const auto action_services = linux_backend::make_action_services();
     register_page_commands(
         m_registry, PageCommandServices{commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows},
-                                        *m_overlay, m_overlay_gtk, autostart, action_services, catalog, m_pickers});
+                                        *m_overlay, m_overlay_gtk, autostart, m_action_services, catalog, m_pickers});
     m_runner = std::make_unique<PageCommandRunner>(m_registry);
 
     // 8. The appearance of every window.
@@ -264,31 +271,6 @@ void Desktop::setup(GtkApplication* application) {
     if (!m_autostart_launch)
         m_state->window_reveal_requested = true;
 
-    // 14. The pointer listener with its capture path, recognition worker and action threads. It reads the
-    //     settings window's state through an atomic, so the capture path never waits for the main thread.
-    m_click_replayer = std::make_shared<linux_backend::X11ClickReplayer>(m_click_ledger, std::string());
-    m_listener = std::make_unique<linux_backend::X11MouseListener>(
-        [state = m_state] { return state->input_snapshot(); }, m_click_ledger, std::string());
-    try {
-        m_pipeline = std::make_unique<pipeline::GesturePipeline>(pipeline::GesturePipelineSetup{
-            m_state,
-            *m_events,
-            *m_overlay,
-            action_services,
-            *m_listener,
-            [replayer = m_click_replayer](const std::string& button, double x, double y) {
-                replayer->replay_mouse_click(button, x, y);
-            },
-            [window = m_main_window.get()](const std::optional<std::string>&, bool gesture_editing) {
-                return gesture_editing && window->is_visible_and_active();
-            },
-        });
-    } catch (const std::runtime_error& error) {
-        // Without the pipeline no gesture can work, but the settings stay usable: say why, where the user looks.
-        std::fprintf(stderr, "Vortixa: %s\n", error.what());
-        m_state->add_startup_warning(std::string("Gestures are unavailable: ") + error.what());
-    }
-
     // 15. The screen corners follow display changes, one rebuild per burst of changes once they have settled.
     m_corner_windows = std::make_shared<X11CornerWindows>(m_displays);
     if (auto corners = m_state->screen_corners.lock())
@@ -302,6 +284,37 @@ void Desktop::setup(GtkApplication* application) {
         });
     // 16. The configured corners, restored off the main thread: the service waits for the main thread's work.
     m_runner->run_in_background([state = m_state] { commands::restore_screen_corners(*state); });
+    // Start-up leaves freed memory in the heap (the configuration's text, the pages' first answers) that a
+    // program idling in the tray would keep for good.
+    constexpr unsigned kTrimAfterStartMs = 5000;
+    m_main_thread->post_after(kTrimAfterStartMs, [] { malloc_trim(0); });
+}
+
+void Desktop::start_pipeline() {
+    // 14. The pointer listener with its capture path, recognition worker and action threads. It reads the
+    //     settings window's state through an atomic, so the capture path never waits for the main thread.
+    m_click_replayer = std::make_shared<linux_backend::X11ClickReplayer>(m_click_ledger, std::string());
+    m_listener = std::make_unique<linux_backend::X11MouseListener>(
+        [state = m_state] { return state->input_snapshot(); }, m_click_ledger, std::string());
+    try {
+        m_pipeline = std::make_unique<pipeline::GesturePipeline>(pipeline::GesturePipelineSetup{
+            m_state,
+            *m_events,
+            *m_overlay,
+            m_action_services,
+            *m_listener,
+            [replayer = m_click_replayer](const std::string& button, double x, double y) {
+                replayer->replay_mouse_click(button, x, y);
+            },
+            [window = m_main_window.get()](const std::optional<std::string>&, bool gesture_editing) {
+                return gesture_editing && window->is_visible_and_active();
+            },
+        });
+    } catch (const std::runtime_error& error) {
+        // Without the pipeline no gesture can work, but the settings stay usable: say why, where the user looks.
+        std::fprintf(stderr, "Vortixa: %s\n", error.what());
+        m_state->add_startup_warning(std::string("Gestures are unavailable: ") + error.what());
+    }
 }
 
 void Desktop::open_scratchpad_from_shortcut() {

@@ -102,7 +102,7 @@ void open_in_default_handler(const char* uri) {
 struct WebViewHost::View {
     WebViewHost* host;
     std::string label;
-    WebKitWebView* web_view;  // weak: cleared when the view is finalized
+    WebKitWebView* web_view;  // weak: the entry goes when the view is finalized
     linux_backend::GObjectPtr<WebKitUserContentManager> manager;
 };
 
@@ -170,7 +170,13 @@ WebKitWebView* WebViewHost::create_view(const std::string& label, const std::str
     return web_view;
 }
 
-void WebViewHost::on_view_destroyed(gpointer data, GObject*) { static_cast<View*>(data)->web_view = nullptr; }
+void WebViewHost::on_view_destroyed(gpointer data, GObject*) {
+    // A released page's view goes for good (a window that loads its page again gets a new one): forget it.
+    auto* view = static_cast<View*>(data);
+    WebViewHost* host = view->host;
+    g_signal_handlers_disconnect_by_data(view->manager.get(), view);
+    std::erase_if(host->m_views, [view](const std::unique_ptr<View>& entry) { return entry.get() == view; });
+}
 
 gboolean WebViewHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                        gpointer) {

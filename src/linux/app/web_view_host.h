@@ -49,7 +49,8 @@ public:
 
     /// Creates a web view for the window `label`, with `init_script` run before the page's own scripts, loading
     /// `url` (normally page_url("index.html")). A transparent view paints nothing where the page paints nothing.
-    /// The returned widget is floating: packing it into a window hands it over.
+    /// The returned widget is floating: packing it into a window hands it over. Once the view is finalized it
+    /// receives no more events and its page's commands are no longer answered.
     WebKitWebView* create_view(const std::string& label, const std::string& init_script, bool transparent,
                                const std::string& url);
 

@@ -2,6 +2,8 @@
 
 #include "linux/app/page_scheme.h"
 
+#include <utility>
+
 namespace vortixa::linux_app {
 namespace {
 
@@ -26,8 +28,12 @@ gboolean clear_before_drawing(GtkWidget*, cairo_t* cr, gpointer) {
 
 }  // namespace
 
-WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec) : m_label(spec.label) {
-    const bool popup = spec.style != WindowStyle::Decorated;
+WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec, PageLoading loading)
+    : m_host(host),
+      m_label(spec.label),
+      m_init_script(spec.init_script),
+      m_popup(spec.style != WindowStyle::Decorated) {
+    const bool popup = m_popup;
     m_window = OwnedWidget(gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL));
     GtkWindow* window = this->window();
     gtk_window_set_title(window, spec.title.c_str());
@@ -54,8 +60,15 @@ WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec) : m_label(spe
     if (spec.style == WindowStyle::Overlay)
         g_signal_connect(window, "realize", G_CALLBACK(make_click_through), nullptr);
 
-    m_view = host.create_view(spec.label, spec.init_script, popup, page_url("index.html"));
-    if (popup) {
+    if (loading == PageLoading::AtCreation)
+        load_page();
+}
+
+void WebWindow::load_page() {
+    if (m_view)
+        return;
+    m_view = m_host.create_view(m_label, m_init_script, m_popup, page_url("index.html"));
+    if (m_popup) {
         // The page's own stylesheet gives the document an opaque background until its view clears it, and
         // WebKit keeps the pixels of an opaque frame wherever later frames are transparent: one frame painted in
         // between would leave the window an opaque sheet for the rest of the run. A user style sheet outranks
@@ -66,8 +79,14 @@ WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec) : m_label(spe
         webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(m_view), transparent);
         webkit_user_style_sheet_unref(transparent);
     }
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(m_view));
+    gtk_container_add(GTK_CONTAINER(m_window.get()), GTK_WIDGET(m_view));
     gtk_widget_show(GTK_WIDGET(m_view));
+}
+
+void WebWindow::release_page() {
+    if (!m_view)
+        return;
+    gtk_widget_destroy(GTK_WIDGET(std::exchange(m_view, nullptr)));
 }
 
 }  // namespace vortixa::linux_app

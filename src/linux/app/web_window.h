@@ -25,24 +25,40 @@ struct WebWindowSpec {
     int height = 0;
 };
 
+/// When a window's page is loaded.
+enum class PageLoading {
+    AtCreation,  ///< the web view is created and starts loading with the window
+    OnDemand,    ///< only `load_page` creates the web view
+};
+
 /// One window showing the page bundle in a web view of the shared context. Created hidden; main thread only.
-/// The window lives until this object is destroyed (windows are hidden, never destroyed, while the program runs).
+/// The window lives until this object is destroyed (windows are hidden, never destroyed, while the program runs);
+/// its web view may come later and go earlier (`load_page`, `release_page`).
 class WebWindow {
 public:
-    WebWindow(WebViewHost& host, const WebWindowSpec& spec);
+    WebWindow(WebViewHost& host, const WebWindowSpec& spec, PageLoading loading = PageLoading::AtCreation);
     WebWindow(const WebWindow&) = delete;
     WebWindow& operator=(const WebWindow&) = delete;
 
     const std::string& label() const { return m_label; }
     GtkWindow* window() const { return GTK_WINDOW(m_window.get()); }
+    /// The web view; null while the window has no page.
     WebKitWebView* view() const { return m_view; }
     bool is_visible() const { return gtk_widget_get_visible(m_window.get()); }
 
+    /// Creates the web view and starts loading the page, unless the window has one already.
+    void load_page();
+    /// Destroys the web view, and with it what its page holds in the web process; `load_page` starts afresh.
+    void release_page();
+
 private:
+    WebViewHost& m_host;
     std::string m_label;
+    std::string m_init_script;
+    bool m_popup;
     // The window is ours for the whole run; the reference keeps it alive after GTK's own toplevel list lets go.
     OwnedWidget m_window;
-    WebKitWebView* m_view;  // held by the window
+    WebKitWebView* m_view = nullptr;  // held by the window
 };
 
 }  // namespace vortixa::linux_app
