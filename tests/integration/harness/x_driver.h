@@ -80,6 +80,9 @@ public:
     /// The window that has the keyboard focus (XGetInputFocus).
     unsigned long input_focus();
     Point pointer();
+    /// The buttons, modifiers and keys the server holds down, as it reports them (XQueryPointer, XQueryKeymap),
+    /// comma-separated; empty when nothing is down. Mod2 is Num Lock on most layouts.
+    std::string logically_pressed();
 
     void move_to(Point point);
     /// X button numbers: 1 left, 2 middle, 3 right.
@@ -101,6 +104,12 @@ public:
     /// right button would. False when the server refuses it.
     bool grab_button(int button);
     void ungrab_button(int button);
+
+    /// Takes an active grab of the pointer (or the keyboard) on the root window, as an open popup menu (or a
+    /// screen locker) does. False when the server refuses it (another client holds an active grab).
+    bool grab_pointer();
+    bool grab_keyboard();
+    void ungrab_pointer_and_keyboard();
 
     /// Takes a passive grab of the key `keysym` with exactly `modifiers` ("ctrl", "alt", "shift", "super") on the
     /// root window, as a program that owns a global shortcut does. False when the server refuses it.
