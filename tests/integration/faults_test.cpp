@@ -107,10 +107,13 @@ protected:
         m_client->clear();
         m_x->move_to(m_client->centre());
         constexpr size_t kClicks = 5;
-        for (size_t i = 0; i < kClicks; ++i)
+        for (size_t i = 1; i <= kClicks; ++i) {
             m_x->click(3);
-        EXPECT_TRUE(m_client->wait_for([&](const auto& events) { return events.size() >= 2 * kClicks; }, 10s))
-            << m_client->describe();
+            EXPECT_TRUE(m_client->wait_for([&](const auto& events) { return events.size() >= 2 * i; }, 10s))
+                << "click " << i << "\n"
+                << m_client->describe() << "debug.log:\n"
+                << read_file(m_home.vortixa_dir() / "debug.log");
+        }
         EXPECT_TRUE(m_client->wait_for_quiet());
         EXPECT_EQ(m_client->input_events().size(), 2 * kClicks) << m_client->describe();
         EXPECT_EQ(m_x->logically_pressed(), "");
