@@ -279,6 +279,20 @@ void XConnection::ungrab_button(int button) {
     XSync(display, False);
 }
 
+void XConnection::rewrite_keyboard_mapping() {
+    Display* display = m_display.get();
+    int min_code = 0;
+    int max_code = 0;
+    XDisplayKeycodes(display, &min_code, &max_code);
+    int per_code = 0;
+    KeySym* keysyms = XGetKeyboardMapping(display, static_cast<KeyCode>(max_code), 1, &per_code);
+    if (keysyms) {
+        XChangeKeyboardMapping(display, max_code, per_code, keysyms, 1);
+        XFree(keysyms);
+    }
+    XSync(display, False);
+}
+
 bool XConnection::grab_pointer() {
     Display* display = m_display.get();
     const int status = XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask | ButtonReleaseMask,

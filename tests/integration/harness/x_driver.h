@@ -105,6 +105,10 @@ public:
     bool grab_button(int button);
     void ungrab_button(int button);
 
+    /// Writes the keyboard mapping of the highest key code back unchanged: every client gets a MappingNotify, as
+    /// when a keyboard is plugged in or a layout switched.
+    void rewrite_keyboard_mapping();
+
     /// Takes an active grab of the pointer (or the keyboard) on the root window, as an open popup menu (or a
     /// screen locker) does. False when the server refuses it (another client holds an active grab).
     bool grab_pointer();
