@@ -243,6 +243,10 @@ public:
         release_escape();
         m_granted.clear();
         m_layout = read_keyboard_layout(m_connection);
+        // A stroke in progress keeps its Escape, on the key's code in the new mapping: without it, Escape during
+        // the rest of the stroke would not cancel it.
+        if (m_held_button != 0)
+            grab_escape();
         return grab(snapshot);
     }
 

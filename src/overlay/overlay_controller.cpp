@@ -1,5 +1,6 @@
 #include "overlay/overlay_controller.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -8,6 +9,18 @@ namespace {
 
 bool is_stroke_start(const std::string& phase) { return phase == "start" || phase == "draw-start"; }
 bool is_stroke_finish(const std::string& phase) { return phase == "end" || phase == "cancel" || phase == "draw-exit"; }
+bool is_gesture_phase(const std::string& phase) {
+    return phase == "start" || phase == "update" || phase == "end" || phase == "cancel";
+}
+/// Whether a trail update `phase` may join the waiting record of phase `earlier`: the start or an update of the same
+/// stroke.
+bool joins_stroke(const std::string& phase, const std::string& earlier) {
+    if (phase == "update")
+        return earlier == "start" || earlier == "update";
+    if (phase == "draw-update")
+        return earlier == "draw-start" || earlier == "draw-update";
+    return false;
+}
 
 }  // namespace
 
@@ -112,9 +125,40 @@ void OverlayController::show_hud(GestureHudEvent event, CaptureIsCurrent is_curr
 
 void OverlayController::show_progress(std::string phase, std::vector<gesture::GesturePoint> points,
                                       bool include_points) {
-    m_services.main_thread.post([this, phase = std::move(phase), points = std::move(points), include_points] {
-        handle_progress(phase, points, include_points);
-    });
+    {
+        std::lock_guard lock(m_progress_mutex);
+        auto& waiting = m_waiting_progress;
+        const bool drain_posted = !waiting.empty();
+        if (drain_posted && joins_stroke(phase, waiting.back().phase) &&
+            waiting.back().include_points == include_points) {
+            auto& joined = waiting.back().points;
+            joined.insert(joined.end(), points.begin(), points.end());
+            return;
+        }
+        if (phase == "start") {
+            // Strokes that began and ended while the main thread was busy would only flash: the new one replaces
+            // them. Records before the first waiting start finish a stroke already shown and stay.
+            const auto first_start = std::find_if(waiting.begin(), waiting.end(),
+                                                  [](const ProgressRecord& record) { return record.phase == "start"; });
+            waiting.erase(std::remove_if(first_start, waiting.end(),
+                                         [](const ProgressRecord& record) { return is_gesture_phase(record.phase); }),
+                          waiting.end());
+        }
+        waiting.push_back({std::move(phase), std::move(points), include_points});
+        if (drain_posted)
+            return;
+    }
+    m_services.main_thread.post([this] { handle_waiting_progress(); });
+}
+
+void OverlayController::handle_waiting_progress() {
+    std::vector<ProgressRecord> records;
+    {
+        std::lock_guard lock(m_progress_mutex);
+        records.swap(m_waiting_progress);
+    }
+    for (const auto& record : records)
+        handle_progress(record.phase, record.points, record.include_points);
 }
 
 void OverlayController::show_card(GestureHudEvent card, CardPlacement placement, CaptureIsCurrent is_current) {

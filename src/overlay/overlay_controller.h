@@ -67,7 +67,10 @@ public:
     void handle_progress(const std::string& phase, const std::vector<gesture::GesturePoint>& points,
                          bool include_points);
 
-    /// Queues `handle_progress` for the main thread. Any thread.
+    /// Queues `handle_progress` for the main thread. Any thread. While the main thread has not yet taken the
+    /// records queued before (it is busy), a trail update joins the start or update waiting before it and a new
+    /// stroke drops the finished strokes still waiting, so that a busy main thread never makes the capture path's
+    /// records pile up.
     void show_progress(std::string phase, std::vector<gesture::GesturePoint> points, bool include_points) override;
 
     /// `show_hud_in_place` or `show_hud_for_capture`, as `placement` says. Any thread.
@@ -105,10 +108,19 @@ private:
     void show_front();
     void emit_progress(const std::string& phase, const std::vector<gesture::GesturePoint>& points);
     void show_hud(GestureHudEvent event, CaptureIsCurrent is_current, bool move_to_pointer);
+    void handle_waiting_progress();
+
+    struct ProgressRecord {
+        std::string phase;
+        std::vector<gesture::GesturePoint> points;
+        bool include_points = true;
+    };
 
     Services m_services;
     OverlayLifecycle m_lifecycle;
     OverlayOrigin m_origin;
+    std::mutex m_progress_mutex;
+    std::vector<ProgressRecord> m_waiting_progress;  // under m_progress_mutex; a drain job is posted while non-empty
 };
 
 }  // namespace vortixa::overlay

@@ -228,6 +228,17 @@ TEST_F(GesturePipelineTest, EscapeOrLeftClickDuringAStrokeCancelsIt) {
     m_x->button_up(3);
     ASSERT_TRUE(run_until([&] { return debug_count("capture phase: cancel") == 2; }, 5s));
 
+    // The keyboard mapping changes during the stroke (a keyboard plugged in, a layout switched): the listener
+    // renews its grabs, and Escape still cancels. Nothing shows when the listener has handled the change, so the
+    // test leaves it a moment.
+    m_x->press_and_move(3, half);
+    m_x->rewrite_keyboard_mapping();
+    pace(std::chrono::milliseconds(300));
+    m_x->tap_key("Escape");
+    m_x->button_up(3);
+    ASSERT_TRUE(run_until([&] { return debug_count("capture phase: cancel") == 3; }, 5s))
+        << read_file(m_home.vortixa_dir() / "debug.log");
+
     // A complete stroke afterwards still works, so the cancelled ones left the capture idle.
     m_x->draw(3, stroke);
     ASSERT_TRUE(run_until([&] { return marker_lines(2).size() == 1; }, 5s));

@@ -248,31 +248,23 @@ protected:
         wait_until_overlay_page_draws();
     }
 
-    /// The overlay's page loads in the background after start-up and misses the progress events sent before it
-    /// listens. Holds strokes on the left monitor, each cancelled with Escape, until one shows its trail; then
-    /// waits until the overlay has hidden again. A probe stroke may still end as a swipe gesture (its card is
-    /// counted in `m_huds_before`).
+    /// The overlay's page loads in the background after start-up; the progress events sent before it listens wait
+    /// for it. So one stroke on the left monitor, held from the moment the listener answers, shows its whole trail
+    /// once the page has loaded; Escape then cancels it, and the overlay hides again. The probe stroke may still
+    /// end as a swipe gesture (its card is counted in `m_huds_before`).
     void wait_until_overlay_page_draws() {
         const auto probe = line({200, 760}, 200, 0, 50);
-        size_t hides_before = 0;
-        ASSERT_TRUE(run_until(
+        const size_t hides_before = hides();
+        m_x->press_and_move(3, probe);
+        // Overlay shown before and after the capture: the settings window below it has blue parts too.
+        const bool drawn = run_until(
             [&] {
-                hides_before = hides();
-                m_x->press_and_move(3, probe);
-                // Overlay shown before and after the capture: the settings window below it has blue parts too.
-                const bool drawn = run_until(
-                    [&] {
-                        return covers(overlay(), kLeft) && inked_points(capture(kLeft), probe) > 0 &&
-                               covers(overlay(), kLeft);
-                    },
-                    2s, 50ms);
-                m_x->tap_key("Escape");
-                m_x->button_up(3);
-                return drawn;
+                return covers(overlay(), kLeft) && inked_points(capture(kLeft), probe) > 0 && covers(overlay(), kLeft);
             },
-            60s, 0ms))
-            << "the overlay page never drew a trail\n"
-            << m_vortixa->standard_error();
+            60s, 50ms);
+        m_x->tap_key("Escape");
+        m_x->button_up(3);
+        ASSERT_TRUE(drawn) << "the stroke held since start-up never showed its trail\n" << m_vortixa->standard_error();
         ASSERT_TRUE(hidden_since(hides_before)) << describe(overlay());
         m_huds_before = m_vortixa->events("gesture-hud").size();
     }

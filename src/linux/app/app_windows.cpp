@@ -290,12 +290,13 @@ void OverlayWindowGtk::frame_painted(std::uint64_t serial, std::uint64_t sequenc
     if (serial != m_serial || width != m_width || height != m_height - m_fresh_margin)
         return;
     if (m_composited) {
-        const bool was_clean = std::exchange(m_clean, true);
         if (erased && m_shown) {
+            // The frame may still show what it took off: a fresh frame buffer comes, and a surface not yet shown
+            // waits for that buffer's first frame.
             start_fresh_frame();
             return;
         }
-        if (!was_clean && m_shown)
+        if (!std::exchange(m_clean, true) && m_shown)
             apply_visibility();
         return;
     }

@@ -25,6 +25,7 @@
 #include "linux/gobject_ptr.h"
 #include "linux/x11_click_replayer.h"
 #include "linux/x11_listener.h"
+#include "linux/x11_lost_display.h"
 #include "linux/x11_synthetic_clicks.h"
 #include "overlay/overlay_controller.h"
 #include "pipeline/gesture_pipeline.h"
@@ -368,6 +369,7 @@ int run(int argc, char** argv) {
                      display && *display ? display : "(DISPLAY is not set)");
         return 1;
     }
+    linux_backend::quit_when_the_display_is_lost();
 
     // Single instance: a second launch hands an activation to the first one and ends here, before it could load
     // (and rewrite) the configuration the first instance owns.

@@ -1,6 +1,7 @@
 #include "linux/app/web_view_host.h"
 
 #include "commands/page_call.h"
+#include "commands/page_event_queue.h"
 #include "linux/app/page_scheme.h"
 
 #include <cstdio>
@@ -10,6 +11,7 @@ namespace vortixa::linux_app {
 namespace {
 
 constexpr const char* kMessageHandler = "vortixa";
+constexpr const char* kListenHandler = "vortixaListen";
 
 // Defines the page side of the bridge. The native side fills in the window label. Every answer comes back as a
 // JSON text {ok, value} or {ok: false, error}, so the page sees exactly the command's value or its error text.
@@ -33,10 +35,15 @@ constexpr const char* kBridgeScript = R"JS((() => {
       },
       (error) => { throw String(error && error.message ? error.message : error); });
   };
+  const listening = window.webkit.messageHandlers.vortixaListen;
   const listen = (event, handler) => {
     const name = String(event);
     let handlers = listeners.get(name);
-    if (!handlers) listeners.set(name, (handlers = new Set()));
+    if (!handlers) {
+      listeners.set(name, (handlers = new Set()));
+      // Events of this name waited on the native side until the page could take them.
+      listening.postMessage(name);
+    }
     const entry = (payload) => handler(payload);
     handlers.add(entry);
     return () => { handlers.delete(entry); };
@@ -104,6 +111,16 @@ struct WebViewHost::View {
     std::string label;
     WebKitWebView* web_view;  // weak: the entry goes when the view is finalized
     linux_backend::GObjectPtr<WebKitUserContentManager> manager;
+    commands::PageEventQueue events;
+    /// Counts the page's loads, so that the answer to a batch sent to an earlier page is not taken for this one's.
+    std::uint64_t page_load = 0;
+};
+
+/// What the answer of an event batch needs to find its view: the host may be gone by then.
+struct WebViewHost::Delivery {
+    std::shared_ptr<bool> alive;
+    View* view;
+    std::uint64_t page_load;
 };
 
 WebViewHost::WebViewHost(MainThread& main_thread, CommandSink sink)
@@ -138,6 +155,9 @@ WebKitWebView* WebViewHost::create_view(const std::string& label, const std::str
                      G_CALLBACK(&WebViewHost::on_script_message), view.get());
     webkit_user_content_manager_register_script_message_handler_with_reply(view->manager.get(), kMessageHandler,
                                                                            nullptr);
+    g_signal_connect(view->manager.get(), "script-message-received::vortixaListen",
+                     G_CALLBACK(&WebViewHost::on_listen_message), view.get());
+    webkit_user_content_manager_register_script_message_handler(view->manager.get(), kListenHandler);
 
     // Every view after the first is related to it, so all the pages share one web process: they are one small
     // application of one origin, and each extra web process would cost well over a hundred megabytes. Related
@@ -162,6 +182,9 @@ WebKitWebView* WebViewHost::create_view(const std::string& label, const std::str
         webkit_web_view_set_background_color(web_view, &clear);
     }
     g_signal_connect(web_view, "decide-policy", G_CALLBACK(&WebViewHost::on_decide_policy), view.get());
+    g_signal_connect(web_view, "load-changed", G_CALLBACK(&WebViewHost::on_load_changed), view.get());
+    g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(&WebViewHost::on_web_process_terminated),
+                     view.get());
     g_object_weak_ref(G_OBJECT(web_view), &WebViewHost::on_view_destroyed, view.get());
     view->web_view = web_view;
     m_views.push_back(std::move(view));
@@ -241,13 +264,67 @@ void WebViewHost::handle_message(View& view, JSCValue* value, WebKitScriptMessag
 }
 
 void WebViewHost::emit(const std::string& event, const json::Json& payload) {
-    const std::string script = "window.__VORTIXA_IPC_EMIT__ && window.__VORTIXA_IPC_EMIT__(" +
-                               dump_json(json::Json(event)) + ", " + dump_json(payload) + ");";
     for (const auto& view : m_views) {
-        if (view->web_view)
-            webkit_web_view_evaluate_javascript(view->web_view, script.c_str(), static_cast<gssize>(script.size()),
-                                                nullptr, nullptr, nullptr, nullptr, nullptr);
+        if (!view->web_view)
+            continue;
+        view->events.push({event, payload});
+        send_waiting(*view);
     }
+}
+
+void WebViewHost::send_waiting(View& view) {
+    if (!view.web_view)
+        return;
+    const auto batch = view.events.take_batch();
+    if (batch.empty())
+        return;
+    std::string script = "if (window.__VORTIXA_IPC_EMIT__) {";
+    for (const auto& event : batch)
+        script +=
+            "window.__VORTIXA_IPC_EMIT__(" + dump_json(json::Json(event.name)) + ", " + dump_json(event.payload) + ");";
+    script += "}";
+    // The answer says the page has run the batch; until then the next events wait and coalesce in the queue
+    // instead of piling up in WebKit's channel to a busy or stopped web process.
+    webkit_web_view_evaluate_javascript(view.web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, &WebViewHost::on_batch_run,
+                                        new Delivery{m_alive, &view, view.page_load});
+}
+
+void WebViewHost::on_batch_run(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+    GError* raw_error = nullptr;
+    auto value = linux_backend::GObjectPtr<JSCValue>::adopt(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &raw_error));
+    std::unique_ptr<GError, linux_backend::GErrorDeleter> error(raw_error);
+    if (!*delivery->alive || delivery->view->page_load != delivery->page_load)
+        return;
+    delivery->view->events.delivered();
+    delivery->view->host->send_waiting(*delivery->view);
+}
+
+void WebViewHost::restart_events(View& view) {
+    ++view.page_load;
+    view.events.restart();
+}
+
+void WebViewHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_STARTED)
+        restart_events(*static_cast<View*>(data));
+}
+
+void WebViewHost::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    restart_events(*static_cast<View*>(data));
+}
+
+void WebViewHost::on_listen_message(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer data) {
+    auto& view = *static_cast<View*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(message);
+    const char* page = view.web_view ? webkit_web_view_get_uri(view.web_view) : nullptr;
+    if (!is_application_page(page) || !jsc_value_is_string(value))
+        return;
+    std::unique_ptr<char, linux_backend::GFreeDeleter> name(jsc_value_to_string(value));
+    view.events.listening(name.get());
+    view.host->send_waiting(view);
 }
 
 void WebViewEventBus::emit(const std::string& event, const json::Json& payload) {

@@ -37,9 +37,11 @@ using CommandSink = std::function<void(CommandRequest request, std::function<voi
 /// The bridge: a user script injected at document start into pages of the application's scheme defines
 /// `window.__VORTIXA_IPC__` (invoke, listen, label). `invoke` posts {command, args} to the script-message
 /// handler "vortixa" and awaits its reply; the reply is a JSON envelope {ok, value | error}. Messages from a page
-/// that is not of the application's scheme are refused. Events are delivered with
-/// webkit_web_view_evaluate_javascript. A web view never navigates away from the application's origin and opens
-/// no windows; a link to an http(s) or mailto address opens with the default handler instead.
+/// that is not of the application's scheme are refused. A page's first `listen` of an event name tells the host
+/// (handler "vortixaListen") that the page takes events of that name; until then they wait for it. Events are
+/// delivered with webkit_web_view_evaluate_javascript, one batch per page at a time (commands::PageEventQueue). A web
+/// view never navigates away from the application's origin and opens no windows; a link to an http(s) or mailto address
+/// opens with the default handler instead.
 class WebViewHost {
 public:
     WebViewHost(MainThread& main_thread, CommandSink sink);
@@ -54,7 +56,8 @@ public:
     WebKitWebView* create_view(const std::string& label, const std::string& init_script, bool transparent,
                                const std::string& url);
 
-    /// Delivers `event` with `payload` to the pages of every web view; failures are ignored.
+    /// Delivers `event` with `payload` to the pages of every web view once they listen to it, coalescing while a
+    /// page is busy; failures are ignored.
     void emit(const std::string& event, const json::Json& payload);
 
     WebKitWebContext* context() const { return m_context.get(); }
@@ -69,6 +72,14 @@ private:
     static gboolean on_decide_policy(WebKitWebView* web_view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer data);
     static void on_view_destroyed(gpointer data, GObject* where_the_object_was);
+    struct Delivery;
+    static void on_listen_message(WebKitUserContentManager* manager, WebKitJavascriptResult* message, gpointer data);
+    static void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data);
+    static void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason,
+                                          gpointer data);
+    static void on_batch_run(GObject* source, GAsyncResult* result, gpointer data);
+    static void restart_events(View& view);
+    void send_waiting(View& view);
     void handle_message(View& view, JSCValue* value, WebKitScriptMessageReply* reply);
 
     MainThread& m_main_thread;

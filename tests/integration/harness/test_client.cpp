@@ -61,6 +61,7 @@ void TestClient::read_loop() {
         }
         std::istringstream in(*line);
         ClientEvent event;
+        event.received = std::chrono::steady_clock::now();
         in >> event.kind;
         if (event.kind == "press" || event.kind == "release")
             in >> event.button >> event.x >> event.y >> event.state;

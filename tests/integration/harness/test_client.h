@@ -23,6 +23,8 @@ struct ClientEvent {
     std::string keysym;  // key and keyup: the key's unshifted keysym ("slash")
     std::string typed;   // key and keyup: the keysym with Shift applied ("question")
     unsigned state = 0;  // X modifier and button state at the event
+    /// When the reader thread read the event (for latency measurements).
+    std::chrono::steady_clock::time_point received;
 
     std::string describe() const;
 };

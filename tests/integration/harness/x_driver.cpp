@@ -2,6 +2,7 @@
 
 #include "harness/run_until.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -183,6 +184,36 @@ Point XConnection::pointer() {
     return {root_x, root_y};
 }
 
+std::string XConnection::logically_pressed() {
+    Display* display = m_display.get();
+    Window root = 0;
+    Window child = 0;
+    int root_x = 0;
+    int root_y = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y, &mask);
+    std::string pressed;
+    const std::pair<unsigned, const char*> buttons[] = {
+        {Button1Mask, "button 1"}, {Button2Mask, "button 2"}, {Button3Mask, "button 3"}, {Button4Mask, "button 4"},
+        {Button5Mask, "button 5"}, {ShiftMask, "Shift"},      {LockMask, "Lock"},        {ControlMask, "Control"},
+        {Mod1Mask, "Mod1"},        {Mod2Mask, "Mod2"},        {Mod3Mask, "Mod3"},        {Mod4Mask, "Mod4"},
+        {Mod5Mask, "Mod5"}};
+    for (const auto& [bit, name] : buttons)
+        if (mask & bit)
+            pressed += std::string(pressed.empty() ? "" : ", ") + name;
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    for (int code = 0; code < 256; ++code)
+        if (keys[code / 8] & (1 << (code % 8))) {
+            const KeySym keysym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0);
+            const char* name = keysym ? XKeysymToString(keysym) : nullptr;
+            pressed += std::string(pressed.empty() ? "" : ", ") + "key " + (name ? name : std::to_string(code));
+        }
+    return pressed;
+}
+
 void XConnection::move_to(Point point) {
     XTestFakeMotionEvent(m_display.get(), -1, point.x, point.y, CurrentTime);
     XFlush(m_display.get());
@@ -265,6 +296,43 @@ bool XConnection::grab_button(int button) {
 void XConnection::ungrab_button(int button) {
     Display* display = m_display.get();
     XUngrabButton(display, static_cast<unsigned>(button), AnyModifier, DefaultRootWindow(display));
+    XSync(display, False);
+}
+
+void XConnection::rewrite_keyboard_mapping() {
+    Display* display = m_display.get();
+    int min_code = 0;
+    int max_code = 0;
+    XDisplayKeycodes(display, &min_code, &max_code);
+    int per_code = 0;
+    KeySym* keysyms = XGetKeyboardMapping(display, static_cast<KeyCode>(max_code), 1, &per_code);
+    if (keysyms) {
+        XChangeKeyboardMapping(display, max_code, per_code, keysyms, 1);
+        XFree(keysyms);
+    }
+    XSync(display, False);
+}
+
+bool XConnection::grab_pointer() {
+    Display* display = m_display.get();
+    const int status = XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask | ButtonReleaseMask,
+                                    GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    XSync(display, False);
+    return status == GrabSuccess;
+}
+
+bool XConnection::grab_keyboard() {
+    Display* display = m_display.get();
+    const int status =
+        XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XSync(display, False);
+    return status == GrabSuccess;
+}
+
+void XConnection::ungrab_pointer_and_keyboard() {
+    Display* display = m_display.get();
+    XUngrabPointer(display, CurrentTime);
+    XUngrabKeyboard(display, CurrentTime);
     XSync(display, False);
 }
 

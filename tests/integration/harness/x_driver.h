@@ -83,6 +83,9 @@ public:
     /// child input window).
     bool focus_within(unsigned long window);
     Point pointer();
+    /// The buttons, modifiers and keys the server holds down, as it reports them (XQueryPointer, XQueryKeymap),
+    /// comma-separated; empty when nothing is down. Mod2 is Num Lock on most layouts.
+    std::string logically_pressed();
 
     void move_to(Point point);
     /// X button numbers: 1 left, 2 middle, 3 right.
@@ -104,6 +107,16 @@ public:
     /// right button would. False when the server refuses it.
     bool grab_button(int button);
     void ungrab_button(int button);
+
+    /// Writes the keyboard mapping of the highest key code back unchanged: every client gets a MappingNotify, as
+    /// when a keyboard is plugged in or a layout switched.
+    void rewrite_keyboard_mapping();
+
+    /// Takes an active grab of the pointer (or the keyboard) on the root window, as an open popup menu (or a
+    /// screen locker) does. False when the server refuses it (another client holds an active grab).
+    bool grab_pointer();
+    bool grab_keyboard();
+    void ungrab_pointer_and_keyboard();
 
     /// Takes a passive grab of the key `keysym` with exactly `modifiers` ("ctrl", "alt", "shift", "super") on the
     /// root window, as a program that owns a global shortcut does. False when the server refuses it.

@@ -238,5 +238,53 @@ TEST(ToolbarOrigin, CentresNearTheBottomOfTheDisplay) {
     EXPECT_EQ(overlay::toolbar_origin(std::nullopt), (gesture::GesturePoint{932, 1002}));
 }
 
+TEST_F(OverlayControllerTest, ABusyMainThreadGetsOneJobAndTheProgressCoalesced) {
+    controller.show_progress("start", Points{{10, 10}}, true);
+    for (int i = 1; i <= 1000; ++i)
+        controller.show_progress("update", Points{{10.0 + i, 10}}, true);
+    EXPECT_EQ(main_thread.pending(), 1u);
+    main_thread.run_all();
+    ASSERT_EQ(count("gesture-progress"), 1u) << "the updates joined the start";
+    EXPECT_EQ(last_event("gesture-progress")["phase"], "start");
+    EXPECT_EQ(last_event("gesture-progress")["points"].size(), 1001u);
+
+    // The main thread stalls again mid-stroke: the end of the shown stroke stays, finished strokes after it that
+    // never showed give way to the newest, whose updates join it.
+    events.events.clear();
+    controller.show_progress("update", Points{{5, 5}}, true);
+    controller.show_progress("end", {}, true);
+    for (int stroke = 0; stroke < 50; ++stroke) {
+        controller.show_progress("start", Points{{20, 20}}, true);
+        controller.show_progress("update", Points{{21, 20}}, true);
+        controller.show_progress(stroke % 2 ? "end" : "cancel", {}, true);
+    }
+    controller.show_progress("start", Points{{30, 30}}, true);
+    controller.show_progress("update", Points{{31, 30}}, true);
+    EXPECT_EQ(main_thread.pending(), 1u);
+    main_thread.run_all();
+    std::vector<std::string> phases;
+    for (const auto& [name, payload] : events.events)
+        if (name == "gesture-progress")
+            phases.push_back(payload["phase"].get<std::string>() + " " + std::to_string(payload["points"].size()));
+    EXPECT_EQ(phases, (std::vector<std::string>{"update 1", "end 0", "start 2"}));
+    EXPECT_TRUE(controller.lifecycle().stroke_active);
+    EXPECT_TRUE(window.visible);
+
+    // Drawn strokes all stay, each whole.
+    events.events.clear();
+    for (int stroke = 0; stroke < 3; ++stroke) {
+        controller.show_progress("draw-start", Points{{1, 1}}, true);
+        controller.show_progress("draw-update", Points{{2, 2}}, true);
+        controller.show_progress("draw-update", Points{{3, 3}}, true);
+        controller.show_progress("draw-end", Points{{4, 4}}, true);
+    }
+    main_thread.run_all();
+    phases.clear();
+    for (const auto& [name, payload] : events.events)
+        phases.push_back(payload["phase"].get<std::string>() + " " + std::to_string(payload["points"].size()));
+    EXPECT_EQ(phases, (std::vector<std::string>{"draw-start 3", "draw-end 1", "draw-start 3", "draw-end 1",
+                                                "draw-start 3", "draw-end 1"}));
+}
+
 }  // namespace
 }  // namespace vortixa::overlay

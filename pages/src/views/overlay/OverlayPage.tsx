@@ -291,7 +291,9 @@ export function OverlayPage() {
     const adopt_surface = (state: SurfaceState) => {
       // Serials only grow; an older answer that arrives late describes a surface that is gone.
       if (state.serial < current_surface.serial) return;
-      if (state.serial !== current_surface.serial) clear_everything();
+      // A new serial means the window hid. The first state the page learns is no hide: what it was told while it
+      // loaded (a stroke held since start-up) stays.
+      if (current_surface.serial !== UNKNOWN_SURFACE.serial && state.serial !== current_surface.serial) clear_everything();
       current_surface = state;
       set_surface(state);
     };

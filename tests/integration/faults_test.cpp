@@ -1,0 +1,216 @@
+// Faults around the real program: its pages' web process stopped, other clients holding active grabs, the X
+// server gone, each also in the middle of a stroke. After each, the server must hold no button or key down and
+// gestures and plain clicks must work again (or, without a server, the program must end with a clear message).
+#include "harness/child_process.h"
+#include "harness/environment.h"
+#include "harness/run_until.h"
+#include "harness/strokes.h"
+#include "harness/test_client.h"
+#include "harness/vortixa_process.h"
+#include "harness/x_driver.h"
+#include "harness/x_session.h"
+
+#include "config/config_json.h"
+#include "config/default_presets.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace vortixa::integration {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+/// The WebKit web processes below `parent`, at any depth (WebKit may start them through a sandbox helper).
+std::vector<pid_t> web_processes_below(pid_t parent) {
+    std::vector<pid_t> found;
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    for (pid_t child = 0; children >> child;) {
+        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.find("WebKitWebProces") == 0)
+            found.push_back(child);
+        for (pid_t below : web_processes_below(child))
+            found.push_back(below);
+    }
+    return found;
+}
+
+/// Stops processes with SIGSTOP for its lifetime.
+class StoppedProcesses {
+public:
+    explicit StoppedProcesses(std::vector<pid_t> pids) : m_pids(std::move(pids)) {
+        for (pid_t pid : m_pids)
+            ::kill(pid, SIGSTOP);
+    }
+    ~StoppedProcesses() {
+        for (pid_t pid : m_pids)
+            ::kill(pid, SIGCONT);
+    }
+    StoppedProcesses(const StoppedProcesses&) = delete;
+    StoppedProcesses& operator=(const StoppedProcesses&) = delete;
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
+class FaultsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_session = std::make_unique<XSession>(); }
+    static void TearDownTestSuite() { s_session.reset(); }
+
+    void SetUp() override {
+        m_config = config::default_app_config(config::AppLanguage::En);
+        for (size_t i = 0; i < m_config.bindings.size(); ++i)
+            m_config.bindings[i].action = {actions::ActionType::RunShellCommand, marker_command(marker(i))};
+    }
+
+    void TearDown() override {
+        if (m_vortixa && m_vortixa->running())
+            expect_clean_stop(*m_vortixa);
+        m_vortixa.reset();
+        m_client.reset();
+        m_x.reset();
+    }
+
+    fs::path marker(size_t binding) const { return m_home.home() / ("marker-" + std::to_string(binding)); }
+    size_t runs() const { return read_lines(marker(kVBinding)).size(); }
+
+    /// Starts vortixa (tray only) and the test client; waits until trigger presses are answered.
+    void start() {
+        write_config(m_home, *config::write_app_config_text(m_config));
+        m_vortixa =
+            std::make_unique<VortixaProcess>(*s_session, m_home, VortixaProcess::Options{{"--autostart"}, {}, {}});
+        m_client = std::make_unique<TestClient>(*s_session);
+        m_x = std::make_unique<XConnection>(s_session->display());
+        ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, m_client->centre())) << m_vortixa->standard_error();
+        ASSERT_TRUE(m_client->wait_for_quiet());
+        m_client->clear();
+    }
+
+    /// A V drawn over the client runs its action once more; plain right clicks reach the client whole; the server
+    /// holds nothing down afterwards.
+    void expect_gestures_and_clicks_work(const std::string& when) {
+        SCOPED_TRACE(when);
+        const size_t before = runs();
+        m_x->draw(3, preset_stroke(config::Preset::VGesture, {m_client->centre().x - 60, m_client->centre().y - 60}));
+        EXPECT_TRUE(run_until([&] { return runs() == before + 1; }, 10s)) << "the gesture's action ran\n"
+                                                                          << m_vortixa->standard_error();
+        m_client->clear();
+        m_x->move_to(m_client->centre());
+        constexpr size_t kClicks = 5;
+        for (size_t i = 1; i <= kClicks; ++i) {
+            m_x->click(3);
+            EXPECT_TRUE(m_client->wait_for([&](const auto& events) { return events.size() >= 2 * i; }, 10s))
+                << "click " << i << "\n"
+                << m_client->describe() << "debug.log:\n"
+                << read_file(m_home.vortixa_dir() / "debug.log");
+        }
+        EXPECT_TRUE(m_client->wait_for_quiet());
+        EXPECT_EQ(m_client->input_events().size(), 2 * kClicks) << m_client->describe();
+        EXPECT_EQ(m_x->logically_pressed(), "");
+    }
+
+    static constexpr size_t kVBinding = 2;
+    static std::unique_ptr<XSession> s_session;
+    TempHome m_home;
+    config::AppConfig m_config;
+    std::unique_ptr<TestClient> m_client;
+    std::unique_ptr<VortixaProcess> m_vortixa;
+    std::unique_ptr<XConnection> m_x;
+};
+
+std::unique_ptr<XSession> FaultsTest::s_session;
+
+TEST_F(FaultsTest, StoppedPagesHoldUpNeitherClicksNorGesturesNorTheirActions) {
+    start();
+    ASSERT_TRUE(run_until([&] { return !web_processes_below(m_vortixa->pid()).empty(); }, 20s));
+    {
+        StoppedProcesses stopped(web_processes_below(m_vortixa->pid()));
+        // A storm of strokes first: their trail and card events have nowhere to go.
+        const size_t before = runs();
+        constexpr size_t kStrokes = 30;
+        for (size_t i = 0; i < kStrokes; ++i)
+            m_x->draw(3, preset_stroke(config::Preset::VGesture, {200, 150}));
+        EXPECT_TRUE(run_until([&] { return runs() == before + kStrokes; }, 20s)) << runs() - before << " ran";
+        expect_gestures_and_clicks_work("while the pages are stopped");
+        EXPECT_TRUE(m_vortixa->running());
+    }
+    expect_gestures_and_clicks_work("after the pages resumed");
+}
+
+TEST_F(FaultsTest, GrabsOfOtherClientsLeaveNothingPressedAndGesturesWorkAfterThem) {
+    struct Case {
+        const char* name;
+        bool mid_stroke;  ///< the grab comes while a stroke is held
+        std::function<bool(XConnection&)> grab;
+        bool granted;  ///< whether the server gives the other client its grab
+    };
+    const Case cases[] = {
+        {"a popup menu grabs the pointer", false, [](XConnection& other) { return other.grab_pointer(); }, true},
+        {"a popup menu opens during a stroke", true, [](XConnection& other) { return other.grab_pointer(); }, false},
+        {"a screen locker grabs the keyboard during a stroke", true,
+         [](XConnection& other) { return other.grab_keyboard(); }, true},
+        {"a screen locker grabs pointer and keyboard", false,
+         [](XConnection& other) { return other.grab_keyboard() && other.grab_pointer(); }, true},
+    };
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XConnection other(s_session->display());
+        const size_t before = runs();
+        const auto stroke = preset_stroke(config::Preset::VGesture, {200, 150});
+        if (c.mid_stroke)
+            m_x->press_and_move(3, std::vector<Point>(stroke.begin(), stroke.begin() + long(stroke.size() / 2)));
+        EXPECT_EQ(c.grab(other), c.granted);
+        if (c.mid_stroke) {
+            m_x->tap_key("Escape");  // goes to the locker when it holds the keyboard
+            m_x->press_and_move(3, std::vector<Point>(stroke.begin() + long(stroke.size() / 2), stroke.end()));
+            m_x->button_up(3);
+        } else {
+            // Right clicks and strokes go to the grabbing client meanwhile.
+            m_x->move_to(m_client->centre());
+            m_x->click(3);
+            m_x->draw(3, stroke);
+        }
+        m_x->sync();
+        other.ungrab_pointer_and_keyboard();
+        EXPECT_TRUE(m_client->wait_for_quiet());
+        EXPECT_EQ(m_x->logically_pressed(), "");
+        if (!c.mid_stroke) {
+            EXPECT_EQ(runs(), before) << "nothing reached vortixa while the other client held the pointer";
+        }
+        m_client->clear();
+        expect_gestures_and_clicks_work(std::string("after ") + c.name);
+    }
+}
+
+TEST_F(FaultsTest, LostConnectionToTheDisplayEndsTheProgramWithAClearMessage) {
+    for (const bool mid_stroke : {false, true}) {
+        SCOPED_TRACE(mid_stroke ? "during a stroke" : "while idle");
+        start();
+        if (mid_stroke)
+            m_x->press_and_move(3, line({200, 300}, 200, 0, 20));
+        m_x.reset();
+        m_client.reset();
+        s_session->stop_server();
+        const auto status = m_vortixa->stop(0, 15s);  // signal 0: only wait for the end
+        s_session->restart_server();
+        ASSERT_TRUE(status.has_value()) << "still running without its display\n" << m_vortixa->standard_error();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << describe_status(*status);
+        EXPECT_NE(m_vortixa->standard_error().find("Vortixa lost its connection to the X display"), std::string::npos)
+            << m_vortixa->standard_error();
+        m_vortixa.reset();
+    }
+}
+
+}  // namespace
+}  // namespace vortixa::integration
