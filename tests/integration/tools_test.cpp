@@ -120,6 +120,10 @@ protected:
 
     /// Opens the settings window as a second launch does; a login launch loads its page only then.
     void open_settings_window() {
+        // A second launch only reaches the first once that one owns its bus name, which it does before it makes
+        // its windows: until then the second would start as a program of its own.
+        ASSERT_TRUE(run_until([&] { return !inspectable_pages(m_port).empty(); }, 60s, 100ms))
+            << m_vortixa->standard_error();
         ChildOptions second;
         second.argv = {vortixa_executable().string()};
         second.environment = s_session->environment();
