@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs the integration tests. A test that fails is run once more on its own, and the run fails only when it fails
+# again: these tests drive a real X server, window manager and web processes on a shared machine, where a rare
+# timing fault outside the program can fail one case. Every test that needed the second run is listed at the end,
+# so that a test that is flaky stays visible.
+set -uo pipefail
+binary=$1
+shift
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$binary" --gtest_output="json:$work/first.json" "$@" </dev/null
+status=$?
+[[ $status -eq 0 ]] && exit 0
+# A run that ended without its report (a crash of the test program itself) is not retried.
+[[ -s $work/first.json ]] || exit "$status"
+
+failed=$(python3 - "$work/first.json" <<'PY'
+import json, sys
+report = json.load(open(sys.argv[1]))
+names = [f"{suite['name']}.{test['name']}" for suite in report.get("testsuites", [])
+         for test in suite.get("testsuite", []) if test.get("failures")]
+print(":".join(names))
+PY
+)
+[[ -n $failed ]] || exit "$status"
+
+printf '\n==> running the failed integration tests once more: %s\n\n' "${failed//:/ }"
+if "$binary" --gtest_filter="$failed" "$@" </dev/null; then
+  printf '\n==> FLAKY (failed once, passed when run again): %s\n' "${failed//:/ }"
+  exit 0
+fi
+exit 1
