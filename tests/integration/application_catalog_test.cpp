@@ -208,7 +208,8 @@ protected:
         const auto path_field = [&] { return read("document.querySelector('.path-row input')?.value ?? null"); };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
-            ASSERT_TRUE(act("return press(by_text(document, 'button', 'Select Path...'));"));
+            ASSERT_TRUE(run_until([&] { return act("return press(by_text(document, 'button', 'Select Path...'));"); },
+                                  20s, 100ms));
             ASSERT_TRUE(dialog_has_focus(x, "Choose a file or folder")) << m_vortixa->standard_error();
             for (const auto& command : c.keys)
                 ASSERT_NO_FATAL_FAILURE(xdotool(command));
@@ -359,15 +360,16 @@ TEST_F(ApplicationCatalogTest, FilePickerAnswersWhatIsTypedIntoItsDialog) {
         }));
 }
 
-// FIXME: a folder path typed into the location entry and entered with Return, then Select Folder (Alt+F), closes
-// the dialog here without changing the path field; choosing a folder with the mouse works. Off until that key
-// sequence is understood under this Xvfb/openbox session.
-TEST_F(ApplicationCatalogTest, DISABLED_FolderPickerAnswersAFolderEnteredInItsDialog) {
+// GTK completes a typed folder path with the folder's only file, selected, and Return would choose that file: the
+// completion is deleted first, as a person who wants the folder does.
+TEST_F(ApplicationCatalogTest, FolderPickerAnswersAFolderEnteredInItsDialog) {
     const fs::path documents = m_home.home() / "documents";
     ASSERT_NO_FATAL_FAILURE(
         answer_path_dialog(documents, {{"a folder: entered with Return, then chosen with Select Folder",
                                         {{"key", "ctrl+l"},
                                          {"type", "--delay", "30", documents.string() + "/"},
+                                         {"sleep", "1"},
+                                         {"key", "Delete"},
                                          {"key", "Return"},
                                          {"sleep", "1"},
                                          {"key", "alt+f"}},
