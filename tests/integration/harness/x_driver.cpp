@@ -171,8 +171,15 @@ bool XConnection::focus_within(unsigned long window) {
     return false;
 }
 
-Point XConnection::pointer() {
-    Display* display = m_display.get();
+namespace {
+
+/// The pointer's root position and the server's button and modifier mask.
+struct PointerQuery {
+    Point at;
+    unsigned int mask = 0;
+};
+
+PointerQuery query_pointer(Display* display) {
     Window root = 0;
     Window child = 0;
     int root_x = 0;
@@ -181,19 +188,16 @@ Point XConnection::pointer() {
     int y = 0;
     unsigned int mask = 0;
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y, &mask);
-    return {root_x, root_y};
+    return {{root_x, root_y}, mask};
 }
+
+}  // namespace
+
+Point XConnection::pointer() { return query_pointer(m_display.get()).at; }
 
 std::string XConnection::logically_pressed() {
     Display* display = m_display.get();
-    Window root = 0;
-    Window child = 0;
-    int root_x = 0;
-    int root_y = 0;
-    int x = 0;
-    int y = 0;
-    unsigned int mask = 0;
-    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y, &mask);
+    const unsigned int mask = query_pointer(display).mask;
     std::string pressed;
     const std::pair<unsigned, const char*> buttons[] = {
         {Button1Mask, "button 1"}, {Button2Mask, "button 2"}, {Button3Mask, "button 3"}, {Button4Mask, "button 4"},
