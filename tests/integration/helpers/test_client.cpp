@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <csignal>
 #include <cstdio>
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     Display* dpy = display.get();
+    // Xlib fetches the keyboard description at its first key lookup and only then asks to be told of mapping
+    // changes: a spare key code mapped by a shortcut sender in between would stay unknown to this client.
+    XKeysymToKeycode(dpy, XK_space);
     const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x, y, width, height, 0, BlackPixel(dpy, 0),
                                               WhitePixel(dpy, 0));
     XSelectInput(
