@@ -226,6 +226,8 @@ TEST_F(ActionsTest, ShortcutsSentAtTheSameTimeArriveWhole) {
         {"ctrl+\xC3\xBC", {"udiaeresis", kControlMask}},
     };
     ASSERT_FALSE(keyboard_maps(*s_session, "udiaeresis"));
+    // One sender for all threads, as the program's action services hold one.
+    linux_backend::X11KeySender sender(s_session->display());
     constexpr int kRounds = 3;
     std::mutex failures_mutex;
     std::vector<std::string> failures;
@@ -234,7 +236,8 @@ TEST_F(ActionsTest, ShortcutsSentAtTheSameTimeArriveWhole) {
         for (const auto& c : concurrent) {
             senders.emplace_back([&] {
                 for (int round = 0; round < kRounds; ++round) {
-                    if (auto sent = send_shortcut(*s_session, c.text); !sent) {
+                    auto sent = sender.send_shortcut(*actions::parse_shortcut(c.text));
+                    if (!sent) {
                         std::lock_guard lock(failures_mutex);
                         failures.push_back(c.text + ": " + sent.error().message);
                     }

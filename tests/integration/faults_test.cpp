@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace vortixa::integration {
 namespace {
@@ -190,6 +191,31 @@ TEST_F(FaultsTest, GrabsOfOtherClientsLeaveNothingPressedAndGesturesWorkAfterThe
         }
         m_client->clear();
         expect_gestures_and_clicks_work(std::string("after ") + c.name);
+    }
+}
+
+// Plugging in or unplugging a display while a stroke is drawn loses neither the stroke nor the button.
+TEST_F(FaultsTest, MonitorsAddedOrRemovedDuringAStrokeLoseNothing) {
+    start();
+    const XSession::Monitor plugged{"VortixaPlugged", 640, 0, 640, 800};
+    for (const bool adding : {true, false}) {
+        SCOPED_TRACE(adding ? "a monitor is added during the stroke" : "a monitor is removed during the stroke");
+        const size_t before = runs();
+        const auto stroke = preset_stroke(config::Preset::VGesture, {200, 150});
+        const auto middle = stroke.begin() + long(stroke.size() / 2);
+        m_x->press_and_move(3, std::vector<Point>(stroke.begin(), middle));
+        ASSERT_TRUE(adding ? s_session->set_monitor(plugged) : s_session->delete_monitor(plugged.name));
+        for (auto point = middle; point != stroke.end(); ++point) {
+            std::this_thread::sleep_for(2ms);
+            m_x->move_to(*point);
+        }
+        m_x->sync();
+        m_x->button_up(3);
+        EXPECT_TRUE(run_until([&] { return runs() == before + 1; }, 10s)) << "the stroke's action ran\n"
+                                                                          << m_vortixa->standard_error();
+        EXPECT_EQ(m_x->logically_pressed(), "");
+        expect_gestures_and_clicks_work(adding ? "after a monitor was added" : "after a monitor was removed");
+        EXPECT_TRUE(m_vortixa->running());
     }
 }
 

@@ -359,6 +359,37 @@ TEST_F(GesturePipelineTest, SendShortcutReachesTheFocusedClientWithOnlyItsOwnMod
     }
 }
 
+// Strokes drawn back to back: their shortcuts are typed from action threads while the main thread draws trails and
+// cards and, for the character no key carries, follows the keyboard mapping changes the typing makes. Every
+// shortcut arrives whole, and nothing stays pressed.
+TEST_F(GesturePipelineTest, ShortcutsOfStrokesInQuickSuccessionArriveWholeWhileTheOverlayDraws) {
+    m_config.bindings[2].action = {actions::ActionType::SendShortcut, "Ctrl+T"};
+    m_config.bindings[1].action = {actions::ActionType::SendShortcut, "ctrl+\xC3\xA9"};
+    start();
+    constexpr size_t kRounds = 8;
+    for (size_t i = 0; i < kRounds; ++i) {
+        m_x->draw(3, preset_stroke(config::Preset::VGesture));
+        m_x->draw(3, preset_stroke(config::Preset::Forward));
+    }
+    ASSERT_TRUE(run_until([&] { return keys_of(m_client->input_events()).size() >= 2 * kRounds; }, 30s))
+        << m_client->describe() << m_vortixa->standard_error();
+    ASSERT_TRUE(m_client->wait_for_quiet());
+    const auto keys = keys_of(m_client->input_events());
+    EXPECT_EQ(keys.size(), 2 * kRounds) << m_client->describe();
+    for (const char* keysym : {"t", "eacute"}) {
+        EXPECT_EQ(std::count_if(keys.begin(), keys.end(),
+                                [&](const ClientEvent& key) {
+                                    return key.typed == keysym &&
+                                           (key.state & (kControlMask | kShiftMask | kMod1Mask)) == kControlMask;
+                                }),
+                  long(kRounds))
+            << keysym << "\n"
+            << m_client->describe();
+    }
+    EXPECT_EQ(m_x->logically_pressed(), "");
+    EXPECT_TRUE(m_vortixa->running());
+}
+
 TEST_F(GesturePipelineTest, NavigationAndFunctionKeysReachTheFocusedClient) {
     m_config.bindings[1].action = {actions::ActionType::SendShortcut, "Ctrl+PageDown"};
     m_config.bindings[2].action = {actions::ActionType::SendShortcut, "F5"};
