@@ -250,11 +250,11 @@ protected:
 
     /// The overlay's page loads in the background after start-up; the progress events sent before it listens wait
     /// for it. So one stroke on the left monitor, held from the moment the listener answers, shows its whole trail
-    /// once the page has loaded; Escape then cancels it, and the overlay hides again. The probe stroke may still
-    /// end as a swipe gesture (its card is counted in `m_huds_before`).
+    /// once the page has loaded; Escape then cancels it, and the overlay hides again.
     void wait_until_overlay_page_draws() {
         const auto probe = line({200, 760}, 200, 0, 50);
         const size_t hides_before = hides();
+        const size_t cancels_before = cancels();
         m_x->press_and_move(3, probe);
         // Overlay shown before and after the capture: the settings window below it has blue parts too.
         const bool drawn = run_until(
@@ -265,8 +265,18 @@ protected:
         m_x->tap_key("Escape");
         m_x->button_up(3);
         ASSERT_TRUE(drawn) << "the stroke held since start-up never showed its trail\n" << m_vortixa->standard_error();
+        ASSERT_TRUE(run_until([&] { return cancels() > cancels_before; }, 5s))
+            << "Escape cancels the held stroke\n"
+            << read_file(m_home.vortixa_dir() / "debug.log");
         ASSERT_TRUE(hidden_since(hides_before)) << describe(overlay());
         m_huds_before = m_vortixa->events("gesture-hud").size();
+    }
+
+    size_t cancels() const {
+        size_t count = 0;
+        for (const auto& event : m_vortixa->events("gesture-progress"))
+            count += event["phase"] == "cancel";
+        return count;
     }
 
     /// How often the overlay was hidden so far: the native side tells the page of every hide ("overlay-surface").

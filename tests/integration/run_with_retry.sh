@@ -26,7 +26,8 @@ PY
 [[ -n $failed ]] || exit "$status"
 
 printf '\n==> running the failed integration tests once more: %s\n\n' "${failed//:/ }"
-if "$binary" --gtest_filter="$failed" "$@" </dev/null; then
+# The failed tests' filter comes last, so that it replaces a filter among the arguments.
+if "$binary" "$@" --gtest_filter="$failed" </dev/null; then
   printf '\n==> FLAKY (failed once, passed when run again): %s\n' "${failed//:/ }"
   exit 0
 fi
