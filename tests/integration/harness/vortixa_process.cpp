@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#ifndef VORTIXA_STATUS_NOTIFIER_WATCHER
+#error "VORTIXA_STATUS_NOTIFIER_WATCHER must name the status-notifier watcher program"
+#endif
 #ifndef VORTIXA_EXECUTABLE
 #error "VORTIXA_EXECUTABLE must name the vortixa program"
 #endif
@@ -22,7 +26,19 @@ VortixaProcess::VortixaProcess(const XSession& session, const TempHome& home, Op
     : m_home(home), m_log_dir(home.home() / "vortixa-run") {
     std::filesystem::create_directories(m_log_dir);
     ChildOptions child;
-    child.argv = {"dbus-run-session", "--", vortixa_executable().string()};
+    child.argv = {"dbus-run-session", "--"};
+    // With VORTIXA_TEST_TRAY_HOST set, a status-notifier watcher owns its name on the bus before the program starts,
+    // as a panel does on most desktops, so the tray icon registers with it instead of falling back to a status icon.
+    // The sanitizer runs need it: the indicator library's fallback reads one element past the end of GTK's icon
+    // search-path array, which AddressSanitizer's allocator can turn into a crash inside that library.
+    if (const char* host = std::getenv("VORTIXA_TEST_TRAY_HOST"); host && *host) {
+        const auto ready = m_log_dir / "tray-host-ready";
+        child.argv.insert(
+            child.argv.end(),
+            {"sh", "-c", "\"$0\" > \"$1\" & while [ ! -s \"$1\" ]; do sleep 0.02; done; shift; exec \"$@\"",
+             VORTIXA_STATUS_NOTIFIER_WATCHER, ready.string()});
+    }
+    child.argv.push_back(vortixa_executable().string());
     for (auto& argument : options.arguments)
         child.argv.push_back(argument);
     child.environment = session.environment();
