@@ -312,6 +312,31 @@ describe('the last unrecognized gesture', () => {
     expect(await card(page, 'V Gesture').locator('.badge.samples').count()).toBe(0);
   });
 
+  it('reaches an unsaved draft of that gesture too, so saving the draft keeps the added sample', async () => {
+    const stub = new NativeStub();
+    stub.failed_stroke = failed_stroke();
+    const { page } = await open_settings(stub);
+    await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
+    await page.getByLabel('Edit gesture name').click();
+    await page.getByLabel('Edit gesture name').fill('V renamed');
+    await page.getByRole('button', { name: 'Back' }).click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Save as Draft' }).click();
+
+    await run_until(() => notice(page).isVisible());
+    await notice(page).getByRole('button', { name: 'Add as sample' }).click();
+    await run_until(async () => (await toast_text(page)) === 'Sample added');
+    expect(stored_vee(stub).name).toBe('V Gesture (New Tab)');  // the draft's rename is still unsaved
+
+    await card(page, 'V Gesture').getByRole('button', { name: 'Resume' }).click();
+    await run_until(() => page.getByText('Unsaved changes').isVisible());
+    expect(await page.getByTestId('sample').count()).toBe(2);
+    await page.getByRole('button', { name: 'Save' }).click();
+    await run_until(() => stub.calls_of('save_gesture').length === 1);
+    const saved = stub.calls_of('save_gesture')[0]!.binding as GestureBinding;
+    expect(saved.name).toBe('V renamed');
+    expect(saved.extraTemplates?.map((sample) => sample.rawPoints)).toEqual([rounded_vee]);
+  });
+
   it('arrives with "gesture-captured" while the list is open, reports a full gesture, and can be dismissed', async () => {
     const stub = new NativeStub();
     const { page, emit } = await open_settings(stub);
