@@ -11,6 +11,10 @@
 
 namespace vortixa::commands {
 
+/// The error `add_failed_stroke_as_sample` answers when no rejected stroke is remembered (already added, dismissed,
+/// or a gesture was recognized since); the page translates it.
+inline constexpr char kNoFailedStrokeCode[] = "no-failed-stroke";
+
 /// What the portable command bodies reach beyond their arguments. Every member is required.
 struct CommandServices {
     std::shared_ptr<shell::AppState> state;
@@ -24,7 +28,10 @@ struct CommandServices {
 /// `take_settings_request`, `take_window_reveal_request`, `set_gesture_editing`, `build_symbol_template`,
 /// `test_gesture` (the verdict on a stroke were the given binding saved), the
 /// configuration commands (`save_trigger`, `save_input_control`, `save_screen_drawing_trigger`,
-/// `check_gesture_conflict`, `save_gesture`, `toggle_gesture`, `delete_gesture`, `reset_default_bindings`),
+/// `check_gesture_conflict`, `save_gesture`, `toggle_gesture`, `delete_gesture`, `reset_default_bindings`), the
+/// offer of the last rejected stroke as a sample (`get_last_failed_stroke`: null or {"bindingId", "bindingName",
+/// "confidence", "template"}; `add_failed_stroke_as_sample` with the binding's "id": {"config", "binding",
+/// "sampleIndex"}; `dismiss_failed_stroke`),
 /// `save_language`, `save_appearance` and `save_scratchpad_shortcut`.
 void register_all_commands(CommandRegistry& registry, const CommandServices& services);
 

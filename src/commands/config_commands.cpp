@@ -3,6 +3,7 @@
 #include "actions/action_validation.h"
 #include "config/binding_editing.h"
 #include "config/config_json.h"
+#include "recognition/failed_stroke.h"
 #include "recognition/gesture_conflict_check.h"
 
 namespace vortixa::commands {
@@ -101,6 +102,55 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
             }));
         },
         arg<std::string>("id"));
+
+    registry.add("get_last_failed_stroke", ThreadClass::Async, [state]() -> Result<json::Json> {
+        auto offer = state->last_failed_stroke.current();
+        if (!offer)
+            return json::Json(nullptr);
+        // Told with the gesture's name as it is now; a gesture deleted since has nothing left to offer.
+        std::optional<std::string> name;
+        {
+            auto locked = VORTIXA_TRY(state->config.lock());
+            for (const auto& binding : locked->bindings) {
+                if (binding.id == offer->binding_id) {
+                    name = binding.name;
+                    break;
+                }
+            }
+        }
+        if (!name) {
+            state->last_failed_stroke.clear_if(offer->serial);
+            return json::Json(nullptr);
+        }
+        offer->binding_name = std::move(*name);
+        return recognition::failed_stroke_json(offer);
+    });
+
+    registry.add(
+        "add_failed_stroke_as_sample", ThreadClass::Async,
+        [state](const std::string& id) -> Result<json::Json> {
+            const auto offer = state->last_failed_stroke.current();
+            if (!offer)
+                return make_error(std::string(kNoFailedStrokeCode));
+            config::AddedSample added;
+            auto saved = state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
+                added = VORTIXA_TRY(config::add_binding_sample(config, id, offer->stroke));
+                return ConfigChange::Changed;
+            });
+            if (!saved)
+                return saved.error();
+            // Added once: a stroke remembered meanwhile is a new offer.
+            state->last_failed_stroke.clear_if(offer->serial);
+            json::Json answer = config::to_json(config::SaveGestureResult{std::move(*saved), std::move(added.binding)});
+            answer["sampleIndex"] = added.sample_index;
+            return answer;
+        },
+        arg<std::string>("id"));
+
+    registry.add("dismiss_failed_stroke", ThreadClass::Main, [state]() -> Result<json::Json> {
+        state->last_failed_stroke.clear();
+        return json::Json(nullptr);
+    });
 
     registry.add("reset_default_bindings", ThreadClass::Async, [state]() -> Result<json::Json> {
         return config_answer(state->change_config([](config::AppConfig& config) -> Result<ConfigChange> {

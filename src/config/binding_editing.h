@@ -17,6 +17,8 @@ namespace vortixa::config {
 /// Error codes the page translates.
 inline constexpr std::string_view kGestureConflictDuplicateCode = "gesture-conflict-duplicate";
 inline constexpr std::string_view kTriggerConflictCode = "triggerConflict";
+inline constexpr std::string_view kGestureNotFoundCode = "gesture-not-found";
+inline constexpr std::string_view kGestureSamplesFullCode = "gesture-samples-full";
 
 /// Similarities at or above these make a recorded gesture a duplicate of, or similar to, another binding's.
 inline constexpr double kDuplicateSimilarity = 0.96;
@@ -66,6 +68,20 @@ std::variant<GestureBinding, GestureConflict> try_upsert_binding(AppConfig& conf
 
 /// `try_upsert_binding` with a duplicate answered as the error `kGestureConflictDuplicateCode`.
 Result<GestureBinding> upsert_binding_unless_duplicate(AppConfig& config, GestureBinding binding);
+
+/// A sample added to a stored binding: the binding as stored and the new sample's index among its samples (0 the
+/// template, k the k-th extra template).
+struct AddedSample {
+    GestureBinding binding;
+    std::size_t sample_index = 0;
+};
+
+/// Adds `sample` (a template that normalizes, as `gesture::build_symbol_template` makes them) as the last sample of the
+/// first binding with exactly this id, stored as `upsert_binding_unless_duplicate` stores an edited binding; a binding
+/// without a template takes it as its template. Refused, changing nothing, with `kGestureNotFoundCode` when no binding
+/// has the id, `kGestureSamplesFullCode` when it already has the template and MAX_EXTRA_TEMPLATES extras, and
+/// `kGestureConflictDuplicateCode` when the sample duplicates another binding's.
+Result<AddedSample> add_binding_sample(AppConfig& config, std::string_view id, gesture::SymbolTemplate sample);
 
 /// Switches the first binding with exactly this id on or off. False, and no change, when there is none.
 bool set_binding_enabled(AppConfig& config, std::string_view id, bool enabled);

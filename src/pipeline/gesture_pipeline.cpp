@@ -38,7 +38,7 @@ GesturePipeline::GesturePipeline(GesturePipelineSetup setup)
     try {
         m_worker = start_recognition_worker(
             m_strokes, RecognitionWorkerContext{setup.state->config, setup.events, setup.display, m_actions, *m_traces,
-                                                m_feedback});
+                                                m_feedback, setup.state->last_failed_stroke});
     } catch (const std::system_error&) {
         throw std::runtime_error("could not start gesture recognition worker");
     }

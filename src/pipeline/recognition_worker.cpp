@@ -82,11 +82,13 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context) {
 
     SymbolMatchResult result;
     std::vector<std::string> competing;
+    std::optional<recognition::FailedStroke> offer;
     auto snapshot = context.config.read_or(std::optional<config::AppConfig>{},
                                            [](const config::AppConfig& c) { return std::optional(c); });
     if (snapshot) {
         result = recognize_binding(*snapshot, item.points);
         competing = competing_names(result, *snapshot);
+        offer = recognition::failed_stroke_offer(result, *snapshot, item.points);
     } else {
         result.rejected_reason = kPoisonedLockMessage;
         result.match_threshold = DEFAULT_MATCH_THRESHOLD;
@@ -100,6 +102,7 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context) {
     if (result.matched) {
         const config::GestureBinding& binding = *result.matched;
         context.feedback.register_acceptance();
+        context.failed_strokes.clear();
         // The card is queued first, so that an error card of the action always follows it; then the action
         // starts, before the trace and the pages' event, which only the overlay and the disk wait for.
         context.display.show_card(
@@ -116,6 +119,9 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context) {
     }
 
     context.traces.record(item.points, result, recognition_time);
+    // Remembered before the event, so that a page asking on "gesture-captured" finds it.
+    if (offer)
+        context.failed_strokes.remember(std::move(*offer));
 
     const std::string reason = result.rejected_reason.value_or(REASON_NO_CANDIDATES);
     context.events.emit(

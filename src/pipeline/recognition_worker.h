@@ -9,6 +9,7 @@
 #include "gesture_diagnostics/recognition_trace.h"
 #include "input/capture_token.h"
 #include "overlay/result_display.h"
+#include "recognition/failed_stroke.h"
 #include "recognition/failure_feedback.h"
 #include "recognition/recognizer.h"
 
@@ -55,6 +56,7 @@ struct RecognitionWorkerContext {
     ActionStarter& actions;
     gesture_diagnostics::TraceSink& traces;
     recognition::FailureFeedback& feedback;
+    recognition::LastFailedStroke& failed_strokes;  ///< the settings page's offer to add a rejected stroke as a sample
 };
 
 inline constexpr char GESTURE_CAPTURED_EVENT[] = "gesture-captured";
@@ -70,7 +72,8 @@ std::string match_subtitle(double confidence, config::AppLanguage language);
 
 /// Recognizes one stroke and delivers every outcome: the trace, "gesture-captured", the success card and the
 /// action, or on rejection the failure count and a card: for an ambiguous stroke the two gestures that competed,
-/// otherwise the hint when it is due.
+/// otherwise the hint when it is due. An accepted stroke clears the remembered failed stroke; a rejection that
+/// offers its stroke (`recognition::failed_stroke_offer`) replaces it before "gesture-captured" tells the pages.
 void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context);
 
 /// Processes strokes in arrival order until the queue is closed and drained.

@@ -4,6 +4,7 @@
 #include "common/result.h"
 #include "config/app_config.h"
 #include "input/input_snapshot.h"
+#include "recognition/failed_stroke.h"
 #include "screen_corners/screen_corners_service.h"
 #include "tool_shortcuts/shortcut_registry.h"
 
@@ -51,6 +52,9 @@ public:
     Guarded<std::optional<tool_shortcuts::ShortcutRegistry>> tool_shortcuts;
     /// The screen-corner windows; empty until setup has created the service.
     Guarded<std::optional<screen_corners::ScreenCornersService>> screen_corners;
+    /// The last rejected stroke the settings page may add as a sample of the gesture it came closest to:
+    /// remembered and cleared by the recognition worker, used or dismissed by the page's commands.
+    recognition::LastFailedStroke last_failed_stroke;
 
     /// The one way to change the configuration: takes the lock, runs `change` (which checks, changes and
     /// normalizes where its command requires; an error from it is answered and must leave the configuration as

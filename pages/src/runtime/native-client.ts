@@ -2,11 +2,13 @@
 // client and the preview client both implement it.
 import type {
   Action,
+  AddedSampleResult,
   ActionCommandResult,
   AppConfig,
   AppearancePreference,
   AppLanguage,
   GestureBinding,
+  FailedStroke,
   GestureConflict,
   GesturePoint,
   GestureTestResult,
@@ -37,6 +39,12 @@ export interface NativeClient {
   toggleGesture(id: string, enabled: boolean): Promise<AppConfig>;
   deleteGesture(id: string): Promise<AppConfig>;
   resetDefaultBindings(): Promise<AppConfig>;
+  /// The last rejected stroke that came close to a gesture, or null.
+  getLastFailedStroke(): Promise<FailedStroke | null>;
+  /// Adds the last rejected stroke as a sample of the gesture `id` and saves; errors "no-failed-stroke",
+  /// "gesture-not-found", "gesture-samples-full", "gesture-conflict-duplicate" or a storage message.
+  addFailedStrokeAsSample(id: string): Promise<AddedSampleResult>;
+  dismissFailedStroke(): Promise<void>;
   buildSymbolTemplate(points: GesturePoint[]): Promise<SymbolTemplate | null>;
   /// Recognizes a stroke against the configuration as it would be with `binding` saved; changes nothing.
   testGesture(binding: GestureBinding, points: GesturePoint[]): Promise<GestureTestResult>;

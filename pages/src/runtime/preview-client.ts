@@ -70,6 +70,12 @@ export function create_preview_client(storage: Storage): NativeClient {
       }),
     deleteGesture: async (id) => update((c) => void (c.bindings = c.bindings.filter((b) => b.id !== id))),
     resetDefaultBindings: async () => update((c) => void (c.bindings = preview_bindings())),
+    // The preview recognizes no strokes drawn on the desktop, so it never has one to offer.
+    getLastFailedStroke: async () => null,
+    addFailedStrokeAsSample: async () => {
+      throw 'no-failed-stroke';
+    },
+    dismissFailedStroke: done,
     buildSymbolTemplate: async (points) => (points.length >= 2 ? { rawPoints: points, normalizedPoints: [] } : null),
     testGesture: async (binding, points) => estimate_test(read(), binding, points),
     executeAction: async (action) => {

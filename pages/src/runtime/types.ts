@@ -110,6 +110,21 @@ export interface SaveGestureResult {
   binding: GestureBinding;
 }
 
+/// The last rejected stroke, offered as another sample of the gesture it came closest to.
+export interface FailedStroke {
+  bindingId: string;
+  bindingName: string;
+  confidence: number;
+  /// The stroke as a recorded sample is stored.
+  template: SymbolTemplate;
+}
+
+/// The answer of adding the failed stroke: the configuration, the binding as stored, and the new sample's index
+/// among its samples (0 the template, k the k-th extra template).
+export interface AddedSampleResult extends SaveGestureResult {
+  sampleIndex: number;
+}
+
 export interface ActionCommandResult {
   ok: boolean;
   message: string;

@@ -32,9 +32,20 @@ describe.skipIf(!enabled)('screenshots', () => {
 
   it.each(cases)('settings views %s %s', { timeout: 120000 }, async (language, appearance) => {
     const name = (view: string) => `${OUT}${view}-${language}-${appearance}.png`;
-    const { page } = await harness.open({}, stub_for(language, appearance));
+    const stub = stub_for(language, appearance);
+    const { page, emit } = await harness.open({}, stub);
     await run_until(() => page.locator('.binding-card').first().isVisible(), { timeout: 15000 });
     await page.screenshot({ path: name('overview') });
+
+    const vee = stub.config.bindings[2]!;
+    const rounded = Array.from({ length: 24 }, (_, i) => ({ x: 100 * Math.cos(Math.PI * (1 - i / 23)), y: 140 * Math.sin(Math.PI * (i / 23)) }));
+    stub.failed_stroke = { bindingId: vee.id, bindingName: vee.name, confidence: 0.68, template: { rawPoints: rounded, normalizedPoints: [] } };
+    await emit('gesture-captured', { matchedBinding: null, ok: false, message: null, score: 0.32, confidence: 0.68, rejectedReason: 'low-confidence' });
+    await run_until(() => page.getByTestId('failed-stroke-notice').isVisible());
+    await page.screenshot({ path: name('overview-failed-stroke') });
+    await page.getByTestId('failed-stroke-notice').locator('.button.primary').click();
+    await run_until(() => page.locator('[data-testid="toast"] .button.primary').isVisible());
+    await page.screenshot({ path: name('overview-sample-added') });
 
     await page.locator('.binding-card').nth(2).getByRole('button').first().click();
     await run_until(() => page.locator('.workbench').isVisible());

@@ -268,6 +268,107 @@ describe('samples and the test pad', () => {
   });
 });
 
+describe('the last unrecognized gesture', () => {
+  const VEE_ID = 'c56a4180-65aa-42ec-a945-5fd21dec0538';
+  // A wide, rounded V as the recognition worker would remember it after rejecting it.
+  const rounded_vee = Array.from({ length: 24 }, (_, i) => {
+    const angle = Math.PI * (i / 23);
+    return { x: 400 - 120 * Math.cos(angle), y: 300 + 160 * Math.sin(angle) };
+  });
+  const failed_stroke = () => ({
+    bindingId: VEE_ID,
+    bindingName: 'V Gesture (New Tab)',
+    confidence: 0.68,
+    template: { rawPoints: rounded_vee, normalizedPoints: [] },
+  });
+  const notice = (page: Page) => page.getByTestId('failed-stroke-notice');
+  const stored_vee = (stub: NativeStub) => stub.config.bindings.find((b) => b.id === VEE_ID)!;
+
+  it('is offered in the gesture list, added as a sample with one key press, and Undo takes exactly it back', async () => {
+    const stub = new NativeStub();
+    stub.failed_stroke = failed_stroke();
+    const { page } = await open_settings(stub);
+    await run_until(() => notice(page).isVisible());
+    expect(await notice(page).locator('.failed-stroke-text').textContent()).toBe(
+      'Your last gesture was not recognized; it came closest to “V Gesture (New Tab)”.',
+    );
+
+    await notice(page).getByRole('button', { name: 'Add as sample' }).focus();
+    await page.keyboard.press('Enter');
+    await run_until(async () => (await toast_text(page)) === 'Sample added');
+    expect(stub.calls_of('add_failed_stroke_as_sample')).toEqual([{ id: VEE_ID }]);
+    expect(await notice(page).count()).toBe(0);
+    expect(stored_vee(stub).extraTemplates?.[0]?.rawPoints).toEqual(rounded_vee);
+    await run_until(async () => (await card(page, 'V Gesture').locator('.badge.samples').textContent()) === '2 samples');
+
+    // The Undo button took the focus from the button that went away.
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Undo');
+    await page.keyboard.press('Enter');
+    await run_until(async () => (await toast_text(page)) === 'Sample removed again');
+    const undone = stub.calls_of('save_gesture').at(-1)!.binding as GestureBinding;
+    expect(undone.id).toBe(VEE_ID);
+    expect(undone.extraTemplates ?? []).toEqual([]);
+    expect(stored_vee(stub).extraTemplates ?? []).toEqual([]);
+    expect(await card(page, 'V Gesture').locator('.badge.samples').count()).toBe(0);
+  });
+
+  it('reaches an unsaved draft of that gesture too, so saving the draft keeps the added sample', async () => {
+    const stub = new NativeStub();
+    stub.failed_stroke = failed_stroke();
+    const { page } = await open_settings(stub);
+    await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
+    await page.getByLabel('Edit gesture name').click();
+    await page.getByLabel('Edit gesture name').fill('V renamed');
+    await page.getByRole('button', { name: 'Back' }).click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Save as Draft' }).click();
+
+    await run_until(() => notice(page).isVisible());
+    await notice(page).getByRole('button', { name: 'Add as sample' }).click();
+    await run_until(async () => (await toast_text(page)) === 'Sample added');
+    expect(stored_vee(stub).name).toBe('V Gesture (New Tab)');  // the draft's rename is still unsaved
+
+    await card(page, 'V Gesture').getByRole('button', { name: 'Resume' }).click();
+    await run_until(() => page.getByText('Unsaved changes').isVisible());
+    expect(await page.getByTestId('sample').count()).toBe(2);
+    await page.getByRole('button', { name: 'Save' }).click();
+    await run_until(() => stub.calls_of('save_gesture').length === 1);
+    const saved = stub.calls_of('save_gesture')[0]!.binding as GestureBinding;
+    expect(saved.name).toBe('V renamed');
+    expect(saved.extraTemplates?.map((sample) => sample.rawPoints)).toEqual([rounded_vee]);
+  });
+
+  it('arrives with "gesture-captured" while the list is open, reports a full gesture, and can be dismissed', async () => {
+    const stub = new NativeStub();
+    const { page, emit } = await open_settings(stub);
+    expect(await notice(page).count()).toBe(0);
+
+    stub.failed_stroke = failed_stroke();
+    const vee = stored_vee(stub);
+    vee.extraTemplates = Array.from({ length: 4 }, () => vee.template!);
+    await emit('gesture-captured', { matchedBinding: null, ok: false, message: 'Gesture not recognized: low-confidence', score: 0.32, confidence: 0.68, rejectedReason: 'low-confidence' });
+    await run_until(() => notice(page).isVisible());
+
+    await notice(page).getByRole('button', { name: 'Add as sample' }).click();
+    await run_until(async () => (await toast_text(page)) === 'A gesture holds up to 5 samples.');
+    expect(stored_vee(stub).extraTemplates).toHaveLength(4);
+    await run_until(() => notice(page).isVisible());  // still offered: a sample can be removed first
+
+    await notice(page).getByRole('button', { name: 'Dismiss' }).focus();
+    await page.keyboard.press('Enter');
+    await run_until(async () => (await notice(page).count()) === 0);
+    expect(stub.calls_of('dismiss_failed_stroke')).toHaveLength(1);
+    expect(stub.failed_stroke).toBeNull();
+
+    // An accepted gesture leaves nothing to offer.
+    stub.failed_stroke = failed_stroke();
+    await emit('gesture-captured', { matchedBinding: null, ok: false, message: null, score: 0.3, confidence: 0.7, rejectedReason: 'low-confidence' });
+    await run_until(() => notice(page).isVisible());
+    stub.failed_stroke = null;
+    await emit('gesture-captured', { matchedBinding: 'V Gesture (New Tab)', ok: true, message: null, score: 0.1, confidence: 0.9, rejectedReason: null });
+    await run_until(async () => (await notice(page).count()) === 0);
+  });
+});
+
 describe('saving', () => {
   async function record_url_gesture(page: Page, url: string) {
     await open_new_gesture(page);

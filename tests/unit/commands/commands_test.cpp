@@ -2,6 +2,8 @@
 
 #include "commands/scratchpad_shortcut.h"
 #include "config/config_json.h"
+#include "recognition/failed_stroke.h"
+#include "recognition/recognizer.h"
 #include "support/fake_config_saver.h"
 #include "support/fake_desktop.h"
 #include "support/fake_shortcut_registrar.h"
@@ -146,10 +148,13 @@ std::vector<Refusal> refusals() {
 
 TEST_F(PortableCommandsTest, RegistersEveryPortableCommandOnItsThread) {
     const std::pair<const char*, ThreadClass> expected[] = {
+        {"add_failed_stroke_as_sample", ThreadClass::Async},
         {"build_symbol_template", ThreadClass::Main},
         {"check_gesture_conflict", ThreadClass::Main},
         {"delete_gesture", ThreadClass::Async},
+        {"dismiss_failed_stroke", ThreadClass::Main},
         {"get_config", ThreadClass::Main},
+        {"get_last_failed_stroke", ThreadClass::Async},
         {"reset_default_bindings", ThreadClass::Async},
         {"save_appearance", ThreadClass::Async},
         {"save_gesture", ThreadClass::Async},
@@ -287,6 +292,88 @@ TEST_F(PortableCommandsTest, CheckGestureConflictWarnsOfAGestureTheStrokeWouldRe
     EXPECT_EQ(conflict["bindingId"], preset_vee.id);
     EXPECT_EQ(conflict["bindingName"], preset_vee.name);
     EXPECT_LT(conflict["confidence"].get<double>(), 0.88);
+}
+
+Json points_json(const testing::Stroke& stroke) {
+    Json points = Json::array();
+    for (const auto& point : stroke)
+        points.push_back(Json{{"x", point.x}, {"y", point.y}});
+    return points;
+}
+
+TEST_F(PortableCommandsTest, FailedStrokeBecomesASampleOfItsClosestGestureOnce) {
+    const testing::Stroke vee = testing::polyline_stroke({{100, 100}, {160, 220}, {220, 100}});
+    const Json vee_symbol = answer("build_symbol_template", {{"points", points_json(vee)}});
+    ASSERT_TRUE(call("save_gesture", {{"binding", binding_json("vee", "Vee", vee_symbol)}}));
+    Json full =
+        binding_json("full", "Down", answer("build_symbol_template", {{"points", stroke_points(0, 0, 0, 300)}}));
+    full["extraTemplates"] = Json::array();
+    for (int i = 1; i <= 4; ++i)
+        full["extraTemplates"].push_back(
+            answer("build_symbol_template", {{"points", stroke_points(0, 0, 10.0 * i, 300)}}));
+    ASSERT_TRUE(call("save_gesture", {{"binding", full}}));
+
+    // Nothing was rejected yet.
+    EXPECT_EQ(answer("get_last_failed_stroke"), nullptr);
+    EXPECT_EQ(error("add_failed_stroke_as_sample", {{"id", "vee"}}), "no-failed-stroke");
+
+    // A wide, rounded V the recognizer rejects, closest to "Vee", as the recognition worker remembers it.
+    const testing::Stroke drawn = testing::arc_stroke({160, 100}, 80, 130, 180, 360);
+    const auto rejected = recognition::recognize_binding(current(), drawn);
+    ASSERT_EQ(rejected.rejected_reason, recognition::REASON_LOW_CONFIDENCE);
+    state->last_failed_stroke.remember(*recognition::failed_stroke_offer(rejected, current(), drawn));
+
+    Json renamed = binding_json("vee", "Vee renamed", vee_symbol);
+    ASSERT_TRUE(call("save_gesture", {{"binding", renamed}}));
+    const Json offered = answer("get_last_failed_stroke");
+    EXPECT_EQ(offered["bindingId"], "vee");
+    EXPECT_EQ(offered["bindingName"], "Vee renamed");  // named as the gesture is called now
+    EXPECT_EQ(offered["confidence"], rejected.confidence);
+    EXPECT_EQ(offered["template"]["rawPoints"], points_json(drawn));
+
+    // Refusals change nothing and keep the offer.
+    const AppConfig before = current();
+    const size_t saves = store.save_count();
+    EXPECT_EQ(error("add_failed_stroke_as_sample", {{"id", "missing"}}), "gesture-not-found");
+    EXPECT_EQ(error("add_failed_stroke_as_sample", {{"id", "full"}}), "gesture-samples-full");
+    EXPECT_EQ(error("add_failed_stroke_as_sample", Json::object()),
+              "command add_failed_stroke_as_sample missing required key id");
+    EXPECT_EQ(current(), before);
+    EXPECT_EQ(store.save_count(), saves);
+    EXPECT_EQ(answer("get_last_failed_stroke"), offered);
+
+    const Json added = answer("add_failed_stroke_as_sample", {{"id", "vee"}});
+    EXPECT_EQ(added["sampleIndex"], 1);
+    EXPECT_EQ(added["binding"]["extraTemplates"], Json::array({offered["template"]}));
+    EXPECT_EQ(added["config"], config::to_json(current()));
+    EXPECT_EQ(store.save_count(), saves + 1);
+    EXPECT_EQ(answer("get_last_failed_stroke"), nullptr);
+    EXPECT_EQ(error("add_failed_stroke_as_sample", {{"id", "vee"}}), "no-failed-stroke");
+
+    // The saved configuration now recognizes the stroke as "Vee", by the new sample.
+    const auto recognized = recognition::recognize_binding(store.saved().back(), drawn);
+    ASSERT_TRUE(recognized.matched.has_value());
+    EXPECT_EQ(recognized.matched->id, "vee");
+    EXPECT_EQ(recognized.top_candidates.at(0).sample_index, 1u);
+}
+
+TEST_F(PortableCommandsTest, FailedStrokeOfADeletedOrDismissedOfferIsGone) {
+    const testing::Stroke vee = testing::polyline_stroke({{100, 100}, {160, 220}, {220, 100}});
+    const Json vee_symbol = answer("build_symbol_template", {{"points", points_json(vee)}});
+    ASSERT_TRUE(call("save_gesture", {{"binding", binding_json("vee", "Vee", vee_symbol)}}));
+    const testing::Stroke drawn = testing::arc_stroke({160, 100}, 80, 130, 180, 360);
+    const auto offer =
+        recognition::failed_stroke_offer(recognition::recognize_binding(current(), drawn), current(), drawn);
+    ASSERT_TRUE(offer.has_value());
+
+    state->last_failed_stroke.remember(*offer);
+    EXPECT_EQ(answer("dismiss_failed_stroke"), nullptr);
+    EXPECT_EQ(answer("get_last_failed_stroke"), nullptr);
+
+    state->last_failed_stroke.remember(*offer);
+    ASSERT_TRUE(call("delete_gesture", {{"id", "vee"}}));
+    EXPECT_EQ(answer("get_last_failed_stroke"), nullptr);
+    EXPECT_EQ(state->last_failed_stroke.current(), std::nullopt);
 }
 
 TEST_F(PortableCommandsTest, TriggerChangesReachTheListenerSnapshotNormalized) {

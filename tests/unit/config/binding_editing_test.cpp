@@ -183,6 +183,55 @@ TEST(BindingEditing, DuplicateGesturesAreRefusedWithoutChange) {
     EXPECT_FALSE(config.bindings[2].enabled);
 }
 
+TEST(BindingEditing, AddedSamplesCountAsStoredAndTheFifthIsTheLast) {
+    const auto sample = *gesture::build_symbol_template(circle_stroke());
+    const gesture::SymbolTemplate unusable{{{1, 1}}, {}};  // normalization drops it
+    const auto vertical = [](double lean) {
+        return *gesture::build_symbol_template({{0, 0}, {lean / 2, 150}, {lean, 300}});
+    };
+    struct Case {
+        const char* what;
+        std::vector<gesture::SymbolTemplate> extras;
+        bool has_template;
+        std::optional<std::size_t> index;  // none: refused as full
+    };
+    const Case cases[] = {
+        {"first extra", {}, true, 1},
+        {"fifth sample", {vertical(10), vertical(20), vertical(30)}, true, 4},
+        {"already five", {vertical(10), vertical(20), vertical(30), vertical(40)}, true, std::nullopt},
+        {"an unusable extra takes no place", {vertical(10), unusable, vertical(20), vertical(30)}, true, 4},
+        {"no template yet", {}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppConfig config;
+        auto binding = binding_with_stroke("down", "Down", {{0, 0}, {0, 150}, {0, 300}});
+        if (!c.has_template)
+            binding.symbol_template.reset();
+        binding.extra_templates = c.extras;
+        config.bindings.push_back(binding);
+        const AppConfig before = config;
+
+        auto added = add_binding_sample(config, "down", sample);
+        if (!c.index) {
+            ASSERT_FALSE(added);
+            EXPECT_EQ(added.error().message, kGestureSamplesFullCode);
+            EXPECT_EQ(config, before);
+            continue;
+        }
+        ASSERT_TRUE(added) << added.error().message;
+        EXPECT_EQ(added->sample_index, *c.index);
+        EXPECT_EQ(*binding_samples(added->binding).at(*c.index), sample);
+        EXPECT_EQ(config.bindings.at(0), added->binding);
+    }
+
+    AppConfig config;
+    config.bindings.push_back(binding_with_stroke("down", "Down", {{0, 0}, {0, 150}, {0, 300}}));
+    auto missing = add_binding_sample(config, "gone", sample);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, kGestureNotFoundCode);
+}
+
 TEST(BindingEditing, TogglesAndDeletesByExactId) {
     AppConfig config = default_app_config(AppLanguage::En);
     const std::string id = config.bindings[1].id;

@@ -1,6 +1,7 @@
 #include "pipeline/recognition_worker.h"
 
 #include "config/default_presets.h"
+#include "gesture/stroke_normalization.h"
 #include "support/fake_result_display.h"
 #include "support/stroke_generators.h"
 
@@ -66,7 +67,8 @@ protected:
     RecordingActions actions;
     RecordingTraces traces;
     FailureFeedback feedback;
-    RecognitionWorkerContext context{state, events, display, actions, traces, feedback};
+    recognition::LastFailedStroke failed_strokes;
+    RecognitionWorkerContext context{state, events, display, actions, traces, feedback, failed_strokes};
     std::shared_ptr<input::CaptureCounter> counter = std::make_shared<input::CaptureCounter>(7);
 };
 
@@ -126,6 +128,44 @@ TEST_F(RecognitionWorkerTest, RejectionAnnouncesTheReasonAndTheThirdInARowShowsT
     EXPECT_EQ(display.cards("info").size(), 2u);
 }
 
+TEST_F(RecognitionWorkerTest, RemembersTheLastOfferedRejectionUntilAGestureIsAccepted) {
+    // What a page asking on "gesture-captured" would find.
+    std::vector<std::optional<recognition::FailedStroke>> seen_at_event;
+    struct Events : EventBus {
+        recognition::LastFailedStroke& remembered;
+        std::vector<std::optional<recognition::FailedStroke>>& seen;
+        Events(recognition::LastFailedStroke& r, std::vector<std::optional<recognition::FailedStroke>>& s)
+            : remembered(r), seen(s) {}
+        void emit(const std::string&, const Json&) override { seen.push_back(remembered.current()); }
+    } watching{failed_strokes, seen_at_event};
+    RecognitionWorkerContext watched{state, watching, display, actions, traces, feedback, failed_strokes};
+    auto run = [&](const testing::Stroke& points) { process_stroke(StrokeItem{points, token()}, watched); };
+
+    run(kCircle);
+    ASSERT_EQ(traces.recorded.back().second.rejected_reason, "low-confidence");
+    const auto first = failed_strokes.current();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->binding_id, "vee-id");
+    EXPECT_EQ(first->binding_name, "New Tab");
+    EXPECT_EQ(first->confidence, traces.recorded.back().second.top_candidates.at(0).confidence);
+    EXPECT_EQ(first->stroke.raw_points, kCircle);
+    EXPECT_EQ(first->stroke.normalized_points.size(), gesture::RESAMPLE_COUNT);
+    EXPECT_EQ(seen_at_event.back(), first);
+
+    // A stroke with nothing to offer leaves the last offer as it was; the next offer replaces it.
+    run({{1, 1}});
+    EXPECT_EQ(failed_strokes.current(), first);
+    const testing::Stroke wide_circle = testing::arc_stroke({300, 300}, 160, 80, 0, 350);
+    run(wide_circle);
+    ASSERT_TRUE(failed_strokes.current().has_value());
+    EXPECT_EQ(failed_strokes.current()->stroke.raw_points, wide_circle);
+    EXPECT_NE(failed_strokes.current()->serial, first->serial);
+
+    run(kVee);
+    EXPECT_EQ(failed_strokes.current(), std::nullopt);
+    EXPECT_EQ(seen_at_event.back(), std::nullopt);
+}
+
 // The preset V beside a sharp V recorded by the user: a V drawn between them cannot be told apart.
 config::AppConfig two_vees_config() {
     auto config = config::default_app_config(config::AppLanguage::En);
@@ -168,6 +208,12 @@ TEST_F(AmbiguousStrokeTest, NamesTheTwoGesturesThatCompetedInTheEventAndOnACard)
     EXPECT_FALSE(events.emitted.back().second.contains("competingBindings"));
 }
 
+TEST_F(AmbiguousStrokeTest, OffersNoStrokeThatTwoGesturesCompetedFor) {
+    process(drawn_vee);
+    ASSERT_EQ(traces.recorded.at(0).second.rejected_reason, "ambiguous-candidates");
+    EXPECT_EQ(failed_strokes.current(), std::nullopt);
+}
+
 TEST_F(RecognitionWorkerTest, DamagedConfigurationLockRejectsWithoutMatching) {
     try {
         auto lock = state.lock();
@@ -208,12 +254,13 @@ TEST(RecognitionWorkerThread, ProcessesQueuedStrokesInOrderAndExitsWhenClosed) {
     RecordingActions actions;
     RecordingTraces traces;
     FailureFeedback feedback;
+    recognition::LastFailedStroke failed_strokes;
     auto queue = std::make_shared<StrokeQueue>();
     auto counter = std::make_shared<input::CaptureCounter>(0);
     for (std::uint64_t i = 0; i < 5; ++i) {
         ASSERT_TRUE(queue->push(StrokeItem{i % 2 == 0 ? kVee : kCircle, input::CaptureToken{counter, i}}));
     }
-    auto worker = start_recognition_worker(queue, {state, events, display, actions, traces, feedback});
+    auto worker = start_recognition_worker(queue, {state, events, display, actions, traces, feedback, failed_strokes});
     queue->close();  // the queued strokes are still processed
     worker.join();
 

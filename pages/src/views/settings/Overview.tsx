@@ -2,7 +2,7 @@ import { useState } from 'preact/hooks';
 import { search_placeholder } from '../../i18n';
 import { action_summary, filter_bindings, type ListFilter } from '../../lib/binding-list';
 import { sample_count } from '../../lib/samples';
-import type { GestureBinding } from '../../runtime/types';
+import type { FailedStroke, GestureBinding } from '../../runtime/types';
 import { Icon } from '../../ui/Icon';
 import { Switch } from '../../ui/Switch';
 import { BindingIcon } from './BindingIcon';
@@ -31,6 +31,24 @@ export function Header({ version }: { version: string }) {
   );
 }
 
+/// The last gesture that was not recognized, offered as another sample of the gesture it came closest to.
+function FailedStrokeNotice({ stroke, onAdd, onDismiss }: { stroke: FailedStroke; onAdd: () => void; onDismiss: () => void }) {
+  const { t } = use_settings();
+  return (
+    <section class="failed-stroke-notice" aria-label={t('addAsSample')} data-testid="failed-stroke-notice">
+      <GestureThumbnail points={stroke.template.rawPoints} color={null} />
+      <p class="failed-stroke-text">{t('failedStrokeNotice', { name: stroke.bindingName })}</p>
+      <button type="button" class="button small primary" onClick={onAdd}>
+        <Icon name="add-line" />
+        {t('addAsSample')}
+      </button>
+      <button type="button" class="icon-button small" aria-label={t('dismissNotice')} title={t('dismissNotice')} onClick={onDismiss}>
+        <Icon name="close-line" />
+      </button>
+    </section>
+  );
+}
+
 export function Overview({
   version,
   draft,
@@ -46,6 +64,9 @@ export function Overview({
   onDiscard,
   onDelete,
   onToggle,
+  failedStroke,
+  onAddFailedStroke,
+  onDismissFailedStroke,
 }: {
   version: string;
   draft: GestureBinding;
@@ -61,6 +82,9 @@ export function Overview({
   onDiscard: () => void;
   onDelete: (id: string) => void;
   onToggle: (id: string, enabled: boolean) => void;
+  failedStroke: FailedStroke | null;
+  onAddFailedStroke: () => void;
+  onDismissFailedStroke: () => void;
 }) {
   const { t, language, config } = use_settings();
   const bindings = config?.bindings ?? [];
@@ -124,6 +148,10 @@ export function Overview({
           ))}
         </div>
       </div>
+
+      {failedStroke && (
+        <FailedStrokeNotice stroke={failedStroke} onAdd={onAddFailedStroke} onDismiss={onDismissFailedStroke} />
+      )}
 
       <ul class="binding-list" aria-label={t('gestures')}>
         {new_draft_row && (

@@ -1,11 +1,12 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { open_application_name, translator } from '../../i18n';
+import { open_application_name, translator, type MessageKey } from '../../i18n';
 import { application_file_name, normalize_action, validate_action, validate_draft } from '../../lib/draft-validation';
 import { error_text } from '../../runtime/bridge';
 import { client } from '../../runtime/client';
 import { preferred_language } from '../../runtime/language';
 import { current_platform } from '../../runtime/platform';
-import type { AppConfig, GestureBinding, GesturePoint } from '../../runtime/types';
+import { remove_sample, sample_slots, set_sample } from '../../lib/samples';
+import type { AppConfig, FailedStroke, GestureBinding, GesturePoint, SymbolTemplate } from '../../runtime/types';
 import '../../styles/settings.css';
 import { Dialog } from '../../ui/Dialog';
 import { use_accessibility } from './accessibility';
@@ -22,6 +23,13 @@ import { Workbench } from './Workbench';
 
 export type View = 'overview' | 'workbench' | 'tools' | 'preferences';
 
+/// The native side's refusals of adding the last failed stroke, as the page words them.
+const FAILED_STROKE_ERRORS: Record<string, MessageKey> = {
+  'no-failed-stroke': 'failedStrokeGone',
+  'gesture-not-found': 'gestureGone',
+  'gesture-samples-full': 'samplesFull',
+};
+
 export function SettingsPage() {
   const native = client();
   const platform = current_platform();
@@ -32,6 +40,7 @@ export function SettingsPage() {
   const [version, set_version] = useState('');
   const [autostart, set_autostart] = useState(false);
   const [back_prompt, set_back_prompt] = useState(false);
+  const [failed_stroke, set_failed_stroke] = useState<FailedStroke | null>(null);
   // Async handlers read the latest values through this ref instead of stale closures.
   const latest = useRef({ config, language, view });
   latest.current = { config, language, view };
@@ -249,6 +258,64 @@ export function SettingsPage() {
     }
   };
 
+  // ---- the last gesture that was not recognized ----------------------------------------------------------------
+  const refresh_failed_stroke = () => {
+    native
+      .getLastFailedStroke()
+      .then(set_failed_stroke)
+      .catch(() => set_failed_stroke(null));
+  };
+
+  const same_sample = (a: SymbolTemplate | null | undefined, b: SymbolTemplate) => !!a && JSON.stringify(a) === JSON.stringify(b);
+
+  /// Takes back exactly the sample that was added, through the same save as any edit, if it is still there.
+  const undo_added_sample = async (id: string, index: number, added: SymbolTemplate) => {
+    clear_toast();
+    const stored = latest.current.config?.bindings.find((b) => b.id === id);
+    if (!stored || !same_sample(sample_slots(stored)[index], added)) {
+      show_toast(t('sampleUndoGone'), 'error', 7000);
+      return;
+    }
+    try {
+      const result = await native.saveGesture(remove_sample(stored, index));
+      set_config(result.config);
+      drafts.adopt_stored_samples(result.binding, (d) => {
+        const at = sample_slots(d).findIndex((sample) => same_sample(sample, added));
+        return at >= 0 ? remove_sample(d, at) : d;
+      });
+      show_toast(t('sampleAddUndone'), 'info', 2200);
+    } catch (error) {
+      report_error(error);
+    }
+  };
+
+  const add_failed_stroke = async () => {
+    const offer = failed_stroke;
+    if (!offer) return;
+    try {
+      const result = await native.addFailedStrokeAsSample(offer.bindingId);
+      set_config(result.config);
+      set_failed_stroke(null);
+      const added = sample_slots(result.binding)[result.sampleIndex] ?? offer.template;
+      drafts.adopt_stored_samples(result.binding, (d) => set_sample(d, sample_slots(d).length, added));
+      show_toast(t('sampleAdded'), 'success', 8000, {
+        label: t('undo'),
+        focus: true,
+        run: () => void undo_added_sample(result.binding.id, result.sampleIndex, added),
+      });
+    } catch (error) {
+      const key = typeof error === 'string' ? FAILED_STROKE_ERRORS[error] : undefined;
+      if (key) show_toast(t(key), 'error', 7000);
+      else report_error(error === 'gesture-conflict-duplicate' ? t('duplicateGesture', { name: offer.bindingName }) : error);
+      refresh_failed_stroke();
+    }
+  };
+
+  const dismiss_failed_stroke = () => {
+    set_failed_stroke(null);
+    native.dismissFailedStroke().catch((error) => report_error(error));
+  };
+
   // ---- recording ------------------------------------------------------------------------------------------
   const stroke_finished = async (points: GesturePoint[]) => {
     const slot = drafts.pad_slot();
@@ -318,6 +385,8 @@ export function SettingsPage() {
       native.listen('gesture-captured', (payload) => {
         const name = (payload as { matchedBinding?: unknown } | null)?.matchedBinding;
         if (typeof name === 'string' && name !== '') show_toast(name, 'info', 3000);
+        // A rejection may have left a stroke to offer; an accepted gesture took the last one away.
+        refresh_failed_stroke();
       }),
       native.listen('open-settings', () => {
         native
@@ -337,6 +406,7 @@ export function SettingsPage() {
 
   useEffect(() => {
     native.setGestureEditing(view === 'workbench').catch(() => undefined);
+    if (view === 'overview') refresh_failed_stroke();
   }, [view]);
 
   useEffect(() => {
@@ -392,6 +462,9 @@ export function SettingsPage() {
             onDiscard={discard_draft}
             onDelete={(id) => void delete_binding(id)}
             onToggle={(id, enabled) => void toggle_binding(id, enabled)}
+            failedStroke={failed_stroke}
+            onAddFailedStroke={() => void add_failed_stroke()}
+            onDismissFailedStroke={dismiss_failed_stroke}
           />
         )}
         {view === 'workbench' && (

@@ -1,11 +1,13 @@
-import { useRef, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { Icon, type IconName } from '../../ui/Icon';
 import type { ToastTone } from './context';
 
 export interface ToastState {
   message: string;
   tone: ToastTone;
-  action?: { label: string; run: () => void } | undefined;
+  /// A button beside the message; `focus` gives it the keyboard focus when the toast appears, for a toast that
+  /// answers a button which has just gone away.
+  action?: { label: string; run: () => void; focus?: boolean } | undefined;
 }
 
 /// The one toast of the settings window: a new message replaces the shown one; a duration of 0 keeps it until
@@ -38,12 +40,16 @@ const ICONS: Record<ToastTone, IconName> = {
 };
 
 export function Toast({ toast, onClose, closeLabel }: { toast: ToastState; onClose: () => void; closeLabel: string }) {
+  const action_button = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    if (toast.action?.focus) action_button.current?.focus();
+  }, [toast]);
   return (
     <div class={`toast toast-${toast.tone}`} role={toast.tone === 'error' ? 'alert' : 'status'} data-testid="toast">
       <Icon name={ICONS[toast.tone]} class="toast-icon" />
       <span class="toast-message">{toast.message}</span>
       {toast.action && (
-        <button type="button" class="button small primary" onClick={toast.action.run}>
+        <button type="button" class="button small primary" ref={action_button} onClick={toast.action.run}>
           {toast.action.label}
         </button>
       )}

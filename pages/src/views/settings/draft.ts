@@ -68,6 +68,19 @@ export function use_draft(initial_name: () => string) {
       set_draft((d) => ({ ...d, enabled }));
       set_snapshot((s) => JSON.stringify({ ...(JSON.parse(s) as GestureBinding), enabled }));
     },
+    /// The stored binding's samples were changed from the gesture list (a sample added, or taken back): a clean
+    /// draft of it becomes the stored binding; a dirty one gets the same change through `change` and stays unsaved.
+    adopt_stored_samples: (stored: GestureBinding, change: (draft: GestureBinding) => GestureBinding) => {
+      const { draft: d, snapshot: s } = latest.current;
+      if (d.id === '' || d.id !== stored.id) return;
+      if (JSON.stringify(d) === s) {
+        set_draft(stored);
+        set_pad(pad_for(stored, 0));
+      } else {
+        set_draft(change(d));
+      }
+      set_snapshot(JSON.stringify(stored));
+    },
     /// Redrawing the template takes it away until the new stroke is in; another sample is replaced only then.
     stroke_started: () => {
       const { pad: current, draft: d } = latest.current;

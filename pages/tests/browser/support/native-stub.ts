@@ -10,6 +10,7 @@ import { path_length } from '../../../src/runtime/stroke-geometry';
 import type {
   Action,
   AppConfig,
+  FailedStroke,
   GestureBinding,
   GesturePoint,
   InstalledApplication,
@@ -95,6 +96,9 @@ export class NativeStub {
   accessibility = true;
   startup_warning: string | null = null;
   settings_requested = false;
+  /// The rejected stroke the desktop application remembers, as its recognition worker would after a stroke came
+  /// close to a gesture without being recognized.
+  failed_stroke: FailedStroke | null = null;
   /// The overlay window's surface as the desktop application describes it to the overlay page.
   surface = { serial: 1, composited: true, erases: true };
   private readonly overrides = new Map<string, Handler>();
@@ -215,6 +219,42 @@ export class NativeStub {
       const fixture = new NativeStub().config.bindings.slice(0, 3);
       this.config.bindings = fixture.map((binding) => ({ ...binding, id: crypto.randomUUID() }));
       return this.config;
+    },
+    get_last_failed_stroke: () => {
+      const stroke = this.failed_stroke;
+      const binding = stroke && this.config.bindings.find((b) => b.id === stroke.bindingId);
+      if (!stroke || !binding) {
+        this.failed_stroke = null;
+        return null;
+      }
+      return { ...stroke, bindingName: binding.name };
+    },
+    add_failed_stroke_as_sample: (args) => {
+      const id = this.require<string>(args, 'id');
+      const stroke = this.failed_stroke;
+      if (!stroke) throw new CommandError('no-failed-stroke');
+      const index = this.config.bindings.findIndex((b) => b.id === id);
+      if (index < 0) throw new CommandError('gesture-not-found');
+      const binding = copy(this.config.bindings[index]!);
+      let sample_index = 0;
+      if (!binding.template) {
+        binding.template = copy(stroke.template);
+      } else {
+        const extras = binding.extraTemplates ?? [];
+        if (extras.length >= 4) throw new CommandError('gesture-samples-full');
+        binding.extraTemplates = [...extras, copy(stroke.template)];
+        sample_index = binding.extraTemplates.length;
+      }
+      if (estimate_conflict(binding, this.config.bindings).level === 'duplicate') {
+        throw new CommandError('gesture-conflict-duplicate');
+      }
+      this.config.bindings[index] = binding;
+      this.failed_stroke = null;
+      return { config: this.config, binding, sampleIndex: sample_index };
+    },
+    dismiss_failed_stroke: () => {
+      this.failed_stroke = null;
+      return null;
     },
     build_symbol_template: (args) => {
       const points = this.require<GesturePoint[]>(args, 'points');

@@ -1,0 +1,59 @@
+#include "recognition/failed_stroke.h"
+
+#include "config/symbol_template_json.h"
+#include "gesture/stroke_normalization.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vortixa::recognition {
+
+std::optional<FailedStroke> failed_stroke_offer(const SymbolMatchResult& result, const config::AppConfig& config,
+                                                const std::vector<gesture::GesturePoint>& points) {
+    if (result.matched || result.rejected_reason != REASON_LOW_CONFIDENCE || result.top_candidates.empty())
+        return std::nullopt;
+    const CandidateScore& closest = result.top_candidates.front();
+    auto binding = std::find_if(config.bindings.begin(), config.bindings.end(),
+                                [&](const config::GestureBinding& b) { return b.id == closest.binding_id; });
+    if (binding == config.bindings.end())
+        return std::nullopt;
+    auto stroke = gesture::build_symbol_template(points);
+    if (!stroke)
+        return std::nullopt;
+    return FailedStroke{std::move(*stroke), binding->id, binding->name, closest.confidence, 0};
+}
+
+void LastFailedStroke::remember(FailedStroke stroke) {
+    std::lock_guard lock(m_mutex);
+    stroke.serial = m_next_serial++;
+    m_stroke = std::move(stroke);
+}
+
+void LastFailedStroke::clear() {
+    std::lock_guard lock(m_mutex);
+    m_stroke.reset();
+}
+
+void LastFailedStroke::clear_if(std::uint64_t serial) {
+    std::lock_guard lock(m_mutex);
+    if (m_stroke && m_stroke->serial == serial)
+        m_stroke.reset();
+}
+
+std::optional<FailedStroke> LastFailedStroke::current() const {
+    std::lock_guard lock(m_mutex);
+    return m_stroke;
+}
+
+json::Json failed_stroke_json(const std::optional<FailedStroke>& stroke) {
+    if (!stroke)
+        return json::Json(nullptr);
+    json::Json object = json::Json::object();
+    object["bindingId"] = stroke->binding_id;
+    object["bindingName"] = stroke->binding_name;
+    object["confidence"] = stroke->confidence;
+    object["template"] = config::to_json(stroke->stroke);
+    return object;
+}
+
+}  // namespace vortixa::recognition
