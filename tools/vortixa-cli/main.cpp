@@ -77,6 +77,7 @@ int recognize(const std::string& config_path) {
         std::cerr << loaded.error().message << "\n";
         return EXIT_USAGE_OR_CONFIG;
     }
+    const recognition::BindingMatcher matcher(*loaded);
     int status = 0;
     for (std::string line; std::getline(std::cin, line);) {
         if (is_blank(line))
@@ -87,8 +88,7 @@ int recognize(const std::string& config_path) {
             status = EXIT_BAD_LINE;
             continue;
         }
-        std::cout << dump(recognition::match_result_json(recognition::recognize_binding(*loaded, *stroke)))
-                  << std::endl;
+        std::cout << dump(recognition::match_result_json(matcher.recognize(*stroke))) << std::endl;
     }
     return status;
 }
