@@ -31,9 +31,11 @@ grep -E '^CMAKE_BUILD_TYPE|^CMAKE_CXX_FLAGS_(RELWITHDEBINFO|RELEASE):' "$build/C
 fixture=$(mktemp -d)
 trap 'rm -rf "$fixture"' EXIT
 "$build/bench/vortixa_recognition_fixture" "$fixture"
+# Copies, so that a rebuild during the measurement changes nothing.
+cp "$build/tools/vortixa-cli" "$build/bench/vortixa_reference_recognize" "$fixture/"
 
-python3 - "$fixture" "$runs" "$baseline_runs" "$build/tools/vortixa-cli" "$build/bench/vortixa_reference_recognize" \
-  "${also[@]}" <<'PY'
+python3 - "$fixture" "$runs" "$baseline_runs" "$fixture/vortixa-cli" "$fixture/vortixa_reference_recognize" \
+  ${also[@]+"${also[@]}"} <<'PY'
 import json, math, os, statistics, subprocess, sys, tempfile, time
 
 fixture, runs, baseline_runs, cli, baseline = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5]
