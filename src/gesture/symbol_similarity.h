@@ -38,11 +38,22 @@ struct PreparedStroke {
     std::array<Rotation, ROTATION_COUNT> rotations;
 };
 
+/// For each point of the rotated stroke, the bounding box of the template values (positions or directions) that the
+/// banded warping may pair it with.
+struct BandEnvelope {
+    std::array<double, CANONICAL_POINTS> low_x;
+    std::array<double, CANONICAL_POINTS> high_x;
+    std::array<double, CANONICAL_POINTS> low_y;
+    std::array<double, CANONICAL_POINTS> high_y;
+};
+
 /// Everything the similarity needs of the second (fixed) stroke.
 struct PreparedTemplate {
     bool valid = false;  ///< false unless the stroke held exactly 64 points
     std::array<GesturePoint, CANONICAL_POINTS> points;
     std::array<GesturePoint, CANONICAL_POINTS> directions;
+    BandEnvelope position_envelope;
+    BandEnvelope direction_envelope;
     double straightness = 0.0;
     double aspect = 0.0;
     double start_angle = 0.0;
@@ -68,6 +79,13 @@ struct SimilarityBounds {
     double max_upper = 0.0;  ///< no rotation can score above this
     std::array<RotationBound, ROTATION_COUNT> rotations;
 };
+
+/// A lower bound of the cost the banded warping of `rotation` against `b` adds in each row (each point of the
+/// rotation), from the template's envelope alone: every warping path takes at least one cell of every row, and no
+/// cell of row i costs less than the bound of row i. `suffix[i]` is the bound's sum over rows i ... 63, slightly
+/// lowered so that it stays below the warping's own rounded sums; suffix[64] is 0.
+void envelope_bound(const PreparedStroke::Rotation& rotation, const PreparedTemplate& b,
+                    std::array<double, CANONICAL_POINTS + 1>& suffix);
 
 void prepare_stroke(const std::vector<GesturePoint>& a, PreparedStroke& out);
 PreparedTemplate prepare_template(const std::vector<GesturePoint>& b);

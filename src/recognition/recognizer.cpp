@@ -137,6 +137,11 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
 BindingMatcher::BindingMatcher(const config::AppConfig& config, Preparation preparation) : m_config(&config) {
     auto prepared = std::make_unique<Prepared>();
     prepared->preparation = preparation;
+    // A prepared sample is large: placed once, never moved by the vector growing.
+    std::size_t most_samples = 0;
+    for (const auto& binding : config.bindings)
+        most_samples += std::min(config::binding_samples(binding).size(), config::MAX_EXTRA_TEMPLATES + 1);
+    prepared->samples.reserve(most_samples);
     for (const auto& binding : config.bindings) {
         if (!binding.enabled || !binding.symbol_template)
             continue;
