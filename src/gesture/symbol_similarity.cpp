@@ -168,8 +168,6 @@ PreparedTemplate prepare_template(const std::vector<GesturePoint>& b) {
         return out;
     std::copy(b.begin(), b.end(), out.points.begin());
     fill_directions(out.points, out.directions);
-    fill_envelope(out.points, out.position_envelope);
-    fill_envelope(out.directions, out.direction_envelope);
     out.straightness = straightness(b);
     out.aspect = aspect_ratio(out.points);
     out.start_angle = start_angle(out.points);
@@ -218,8 +216,7 @@ double bounded_similarity(const PreparedStroke& a, const PreparedTemplate& b, co
     if (!(pair.max_upper > best))
         return std::clamp(best, 0.0, 1.0);
 
-    if (!b.turns)
-        b.turns = coarse_turns(b.points);
+    complete_template(b);
     const double turning = band_factor(std::abs(a.turns - *b.turns), 0.25, 0.65);
     const double straight = pair.straight;
     std::array<RotationBound, ROTATION_COUNT> bounds;
@@ -297,6 +294,18 @@ double bounded_similarity(const PreparedStroke& a, const PreparedTemplate& b, co
             best = score;
     }
     return std::clamp(best, 0.0, 1.0);
+}
+
+void complete_template(const PreparedTemplate& b) {
+    if (!b.valid)
+        return;
+    if (!b.turns)
+        b.turns = coarse_turns(b.points);
+    if (!b.has_envelopes) {
+        fill_envelope(b.points, b.position_envelope);
+        fill_envelope(b.directions, b.direction_envelope);
+        b.has_envelopes = true;
+    }
 }
 
 void envelope_bound(const PreparedStroke::Rotation& rotation, const PreparedTemplate& b,

@@ -52,15 +52,20 @@ struct PreparedTemplate {
     bool valid = false;  ///< false unless the stroke held exactly 64 points
     std::array<GesturePoint, CANONICAL_POINTS> points;
     std::array<GesturePoint, CANONICAL_POINTS> directions;
-    BandEnvelope position_envelope;
-    BandEnvelope direction_envelope;
     double straightness = 0.0;
     double aspect = 0.0;
     double start_angle = 0.0;
-    /// The total turning, computed on first use: most templates are ruled out by cheaper bounds before it is
-    /// needed. The cache makes a PreparedTemplate unsafe to share between threads.
+    /// The total turning and the band envelopes, computed on first use (complete_template): most templates are
+    /// ruled out by cheaper bounds before they are needed. The cache makes a PreparedTemplate unsafe to share
+    /// between threads until complete_template has run.
     mutable std::optional<double> turns;
+    mutable bool has_envelopes = false;
+    mutable BandEnvelope position_envelope;
+    mutable BandEnvelope direction_envelope;
 };
+
+/// Computes what `bounded_similarity` fills in on first use, so that the template is never written afterwards.
+void complete_template(const PreparedTemplate& b);
 
 /// The factors of one rotation that do not need the warping, and their product with the warping similarity
 /// and the turning factor taken as 1: an upper bound of the rotation's score.

@@ -65,8 +65,8 @@ void insert_ranked(std::vector<Ranked>& top, Ranked entry) {
 
 PreparedTemplate prepared_template(const std::vector<GesturePoint>& canonical, Preparation preparation) {
     PreparedTemplate prepared = prepare_template(canonical);
-    if (prepared.valid && preparation == Preparation::Upfront)
-        prepared.turns = gesture::coarse_turns(prepared.points);
+    if (preparation == Preparation::Upfront)
+        gesture::complete_template(prepared);
     return prepared;
 }
 

@@ -117,6 +117,7 @@ TEST(SymbolSimilarity, EnvelopeBoundNeverExceedsTheWarpingDistance) {
         SCOPED_TRACE(c.name);
         prepare_stroke(c.a, *stroke);
         const auto prepared = prepare_template(c.b);
+        complete_template(prepared);
         for (const auto& rotation : stroke->rotations) {
             std::array<double, CANONICAL_POINTS + 1> suffix;
             envelope_bound(rotation, prepared, suffix);
