@@ -132,12 +132,26 @@ void BM_100Bindings3Samples_Reference(benchmark::State& s) {
     run<reference::recognize_binding>(s, hundred_with_samples(), Check::None);
 }
 
+/// The templates prepared once, as `vortixa-cli recognize` does for a file of strokes.
+void BM_100Bindings3Samples_PreparedOnce(benchmark::State& state) {
+    const auto& config = hundred_with_samples();
+    const auto strokes = realistic_strokes(config.bindings);
+    const recognition::BindingMatcher matcher(config);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(matcher.recognize(strokes[next]));
+        next = (next + 1) % strokes.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_Presets_Production)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Presets_Reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_100Bindings_Production)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_100Bindings_Reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_100Bindings3Samples_Production)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_100Bindings3Samples_Reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_100Bindings3Samples_PreparedOnce)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "common/json_reading.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace vortixa::json {
@@ -15,8 +16,9 @@ std::string in_quotes(std::string_view text) {
 }
 
 // Builds the document while parsing so that repeated keys, which a plain parse silently collapses, can be reported.
-// Objects keep their keys in insertion order; uniqueness is checked with a hash set per open object, so a huge
-// object costs linear time.
+// Objects keep their keys in insertion order. A container's members are gathered in its frame and the container is
+// built once, when it closes: growing the document's own object storage in place would copy every member, with
+// its whole subtree, each time the storage grew (its keys are const, so they are copied rather than moved).
 class StrictDocumentBuilder {
 public:
     using number_integer_t = Json::number_integer_t;
@@ -25,22 +27,22 @@ public:
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    bool null() { return add(Json(nullptr)) != nullptr; }
-    bool boolean(bool value) { return add(Json(value)) != nullptr; }
-    bool number_integer(number_integer_t value) { return add(Json(value)) != nullptr; }
-    bool number_unsigned(number_unsigned_t value) { return add(Json(value)) != nullptr; }
-    bool number_float(number_float_t value, const string_t&) { return add(Json(value)) != nullptr; }
-    bool string(string_t& value) { return add(Json(std::move(value))) != nullptr; }
-    bool binary(binary_t& value) { return add(Json(std::move(value))) != nullptr; }
+    bool null() { return add(Json(nullptr)); }
+    bool boolean(bool value) { return add(Json(value)); }
+    bool number_integer(number_integer_t value) { return add(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) { return add(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) { return add(Json(value)); }
+    bool string(string_t& value) { return add(Json(std::move(value))); }
+    bool binary(binary_t& value) { return add(Json(std::move(value))); }
 
-    bool start_object(std::size_t) { return open(Json::object()); }
-    bool start_array(std::size_t) { return open(Json::array()); }
+    bool start_object(std::size_t) { return open(false); }
+    bool start_array(std::size_t) { return open(true); }
     bool end_object() { return close(); }
     bool end_array() { return close(); }
 
     bool key(string_t& key) {
         Frame& frame = m_frames.back();
-        if (!frame.keys.insert(key).second)
+        if (frame.has_key(key))
             return fail("duplicate key " + in_quotes(child_path(frame_path(m_frames.size()), key)));
         frame.pending_key = std::move(key);
         return true;
@@ -66,11 +68,28 @@ public:
     }
 
 private:
+    // Objects up to this many keys look for a repeated key by scanning their keys; larger ones keep a hash set,
+    // so that a huge object costs linear time.
+    static constexpr std::size_t kScannedKeys = 16;
+
     struct Frame {
-        Json* container;
-        std::unordered_set<std::string> keys;
+        bool is_array = false;
+        std::vector<Json> items;                            // of a list
+        std::vector<std::pair<std::string, Json>> members;  // of an object, in order
+        std::unordered_set<std::string> keys;               // of an object beyond kScannedKeys keys
         std::string pending_key;
-        std::size_t next_index = 0;
+
+        bool has_key(const std::string& key) {
+            if (members.size() < kScannedKeys) {
+                return std::any_of(members.begin(), members.end(),
+                                   [&](const auto& member) { return member.first == key; });
+            }
+            if (keys.empty()) {
+                for (const auto& member : members)
+                    keys.insert(member.first);
+            }
+            return !keys.insert(key).second;
+        }
     };
 
     bool fail(std::string message) {
@@ -85,8 +104,8 @@ private:
         std::string path;
         for (std::size_t i = 0; i + 1 < count; ++i) {
             const Frame& parent = m_frames[i];
-            if (parent.container->is_array())
-                path = element_path(path, parent.next_index - 1);
+            if (parent.is_array)
+                path = element_path(path, parent.items.size());
             else
                 path = child_path(path, parent.pending_key);
         }
@@ -98,36 +117,40 @@ private:
             return {};
         const Frame& top = m_frames.back();
         std::string parent = frame_path(m_frames.size());
-        return top.container->is_array() ? element_path(parent, top.next_index) : child_path(parent, top.pending_key);
+        return top.is_array ? element_path(parent, top.items.size()) : child_path(parent, top.pending_key);
     }
 
-    Json* add(Json value) {
+    bool add(Json value) {
         if (m_frames.empty()) {
             m_root = std::move(value);
-            return &m_root;
+            return true;
         }
         Frame& top = m_frames.back();
-        if (top.container->is_array()) {
-            auto& array = top.container->get_ref<Json::array_t&>();
-            array.push_back(std::move(value));
-            ++top.next_index;
-            return &array.back();
-        }
-        // The key is known to be new, so append directly instead of the map's linear search for an existing key.
-        auto& object = top.container->get_ref<Json::object_t&>();
-        object.Container::emplace_back(top.pending_key, std::move(value));
-        return &object.back().second;
+        if (top.is_array)
+            top.items.push_back(std::move(value));
+        else
+            top.members.emplace_back(std::move(top.pending_key), std::move(value));
+        return true;
     }
 
-    bool open(Json container) {
-        Json* added = add(std::move(container));
-        m_frames.push_back(Frame{added, {}, {}, 0});
+    bool open(bool is_array) {
+        m_frames.emplace_back();
+        m_frames.back().is_array = is_array;
         return true;
     }
 
     bool close() {
+        Frame frame = std::move(m_frames.back());
         m_frames.pop_back();
-        return true;
+        if (frame.is_array)
+            return add(Json(std::move(frame.items)));
+        Json object = Json::object();
+        auto& members = object.get_ref<Json::object_t&>();
+        members.reserve(frame.members.size());
+        // The keys are known to be distinct, so append directly instead of the map's linear search for each.
+        for (auto& [key, value] : frame.members)
+            members.Container::emplace_back(std::move(key), std::move(value));
+        return add(std::move(object));
     }
 
     Json m_root;

@@ -98,6 +98,29 @@ double endpoint_factor(const Points& a, const Points& b) {
     return band_factor(e, 20.0, 55.0);
 }
 
+/// The rows of the template a point of the rotated stroke may be paired with: [first, last], 0-based.
+constexpr int band_first(int row) { return std::max(0, row - DTW_BAND); }
+constexpr int band_last(int row) { return std::min(N - 1, row + DTW_BAND); }
+
+void fill_envelope(const Points& values, BandEnvelope& out) {
+    for (int i = 0; i < N; ++i) {
+        const auto row = static_cast<std::size_t>(i);
+        out.low_x[row] = out.high_x[row] = values[static_cast<std::size_t>(band_first(i))].x;
+        out.low_y[row] = out.high_y[row] = values[static_cast<std::size_t>(band_first(i))].y;
+        for (int j = band_first(i) + 1; j <= band_last(i); ++j) {
+            const GesturePoint& v = values[static_cast<std::size_t>(j)];
+            out.low_x[row] = std::min(out.low_x[row], v.x);
+            out.high_x[row] = std::max(out.high_x[row], v.x);
+            out.low_y[row] = std::min(out.low_y[row], v.y);
+            out.high_y[row] = std::max(out.high_y[row], v.y);
+        }
+    }
+}
+
+// The bound sums its rows in another order than the warping does; this much below the exact sum it stays below the
+// warping's rounded sums too (64 rounded additions err by far less).
+constexpr double ENVELOPE_SLACK = 1.0 - 1e-12;
+
 /// R(k) with the warping similarity D; with D = 1 it is the upper bound of the rotation, and floating-point
 /// rounding is monotone, so the bound also holds for the computed values.
 double rotation_score(double e, double f, double shape, double d, double t, double g) {
@@ -193,8 +216,7 @@ double bounded_similarity(const PreparedStroke& a, const PreparedTemplate& b, co
     if (!(pair.max_upper > best))
         return std::clamp(best, 0.0, 1.0);
 
-    if (!b.turns)
-        b.turns = coarse_turns(b.points);
+    complete_template(b);
     const double turning = band_factor(std::abs(a.turns - *b.turns), 0.25, 0.65);
     const double straight = pair.straight;
     std::array<RotationBound, ROTATION_COUNT> bounds;
@@ -213,11 +235,20 @@ double bounded_similarity(const PreparedStroke& a, const PreparedTemplate& b, co
 
     std::array<double, CANONICAL_POINTS + 1> row_a;
     std::array<double, CANONICAL_POINTS + 1> row_b;
+    std::array<double, CANONICAL_POINTS + 1> rest;
     for (std::size_t c = 0; c < bound_count; ++c) {
         const RotationBound& bound = bounds[c];
         if (!(bound.upper > best))
             break;
         const auto& rotation = a.rotations[static_cast<std::size_t>(bound.index)];
+        // The warping similarity is at most 1 - (a lower bound of the warping distance) / N.
+        const auto can_beat_best = [&](double lowest_distance) {
+            const double d_upper = std::clamp(1.0 - lowest_distance / static_cast<double>(N), 0.0, 1.0);
+            return rotation_score(bound.endpoint, bound.start, bound.shape, d_upper, turning, straight) > best;
+        };
+        envelope_bound(rotation, b, rest);
+        if (!can_beat_best(rest[0]))
+            continue;
         double* prev = row_a.data();
         double* cur = row_b.data();
         std::fill(row_a.begin(), row_a.end(), INF);
@@ -248,10 +279,9 @@ double bounded_similarity(const PreparedStroke& a, const PreparedTemplate& b, co
                     row_min = cur[j];
             }
             std::swap(prev, cur);
-            // Costs are never negative, so no later row, and not the final cell, can fall below this row's
-            // minimum: it bounds the warping similarity from above.
-            const double d_upper = std::clamp(1.0 - row_min / static_cast<double>(N), 0.0, 1.0);
-            if (!(rotation_score(bound.endpoint, bound.start, bound.shape, d_upper, turning, straight) > best)) {
+            // Costs are never negative and every path crosses each later row, so the final cell is at least this
+            // row's minimum plus the envelope bound of the rows still to come.
+            if (!can_beat_best((row_min + rest[static_cast<std::size_t>(i)]) * ENVELOPE_SLACK)) {
                 abandoned = true;
                 break;
             }
@@ -264,6 +294,44 @@ double bounded_similarity(const PreparedStroke& a, const PreparedTemplate& b, co
             best = score;
     }
     return std::clamp(best, 0.0, 1.0);
+}
+
+void complete_template(const PreparedTemplate& b) {
+    if (!b.valid)
+        return;
+    if (!b.turns)
+        b.turns = coarse_turns(b.points);
+    if (!b.has_envelopes) {
+        fill_envelope(b.points, b.position_envelope);
+        fill_envelope(b.directions, b.direction_envelope);
+        b.has_envelopes = true;
+    }
+}
+
+void envelope_bound(const PreparedStroke::Rotation& rotation, const PreparedTemplate& b,
+                    std::array<double, CANONICAL_POINTS + 1>& suffix) {
+    std::array<double, CANONICAL_POINTS> row_bound;
+    const BandEnvelope& position = b.position_envelope;
+    const BandEnvelope& direction = b.direction_envelope;
+    for (std::size_t i = 0; i < CANONICAL_POINTS; ++i) {
+        const GesturePoint& pa = rotation.points[i];
+        const GesturePoint& da = rotation.directions[i];
+        // The distance to the box is at most the distance to any point in it.
+        const double dx = std::max({position.low_x[i] - pa.x, pa.x - position.high_x[i], 0.0});
+        const double dy = std::max({position.low_y[i] - pa.y, pa.y - position.high_y[i], 0.0});
+        // The largest dot product with any direction in the box.
+        const double dot = da.x * (da.x >= 0.0 ? direction.high_x[i] : direction.low_x[i]) +
+                           da.y * (da.y >= 0.0 ? direction.high_y[i] : direction.low_y[i]);
+        const double bound = DIRECTION_WEIGHT * (1.0 - std::min(dot, 1.0)) * 0.5 +
+                             POSITION_WEIGHT * std::min(std::sqrt(dx * dx + dy * dy) / POSITION_SCALE, 1.0);
+        // Not a number only for coordinates out of any stroke's range; 0 then claims nothing.
+        row_bound[i] = bound >= 0.0 ? bound : 0.0;
+    }
+    suffix[CANONICAL_POINTS] = 0.0;
+    for (std::size_t i = CANONICAL_POINTS; i > 0; --i)
+        suffix[i - 1] = suffix[i] + row_bound[i - 1];
+    for (double& value : suffix)
+        value *= ENVELOPE_SLACK;
 }
 
 double symbol_similarity_from_normalized(const std::vector<GesturePoint>& a, const std::vector<GesturePoint>& b) {

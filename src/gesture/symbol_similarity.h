@@ -38,6 +38,15 @@ struct PreparedStroke {
     std::array<Rotation, ROTATION_COUNT> rotations;
 };
 
+/// For each point of the rotated stroke, the bounding box of the template values (positions or directions) that the
+/// banded warping may pair it with.
+struct BandEnvelope {
+    std::array<double, CANONICAL_POINTS> low_x;
+    std::array<double, CANONICAL_POINTS> high_x;
+    std::array<double, CANONICAL_POINTS> low_y;
+    std::array<double, CANONICAL_POINTS> high_y;
+};
+
 /// Everything the similarity needs of the second (fixed) stroke.
 struct PreparedTemplate {
     bool valid = false;  ///< false unless the stroke held exactly 64 points
@@ -46,10 +55,17 @@ struct PreparedTemplate {
     double straightness = 0.0;
     double aspect = 0.0;
     double start_angle = 0.0;
-    /// The total turning, computed on first use: most templates are ruled out by cheaper bounds before it is
-    /// needed. The cache makes a PreparedTemplate unsafe to share between threads.
+    /// The total turning and the band envelopes, computed on first use (complete_template): most templates are
+    /// ruled out by cheaper bounds before they are needed. The cache makes a PreparedTemplate unsafe to share
+    /// between threads until complete_template has run.
     mutable std::optional<double> turns;
+    mutable bool has_envelopes = false;
+    mutable BandEnvelope position_envelope;
+    mutable BandEnvelope direction_envelope;
 };
+
+/// Computes what `bounded_similarity` fills in on first use, so that the template is never written afterwards.
+void complete_template(const PreparedTemplate& b);
 
 /// The factors of one rotation that do not need the warping, and their product with the warping similarity
 /// and the turning factor taken as 1: an upper bound of the rotation's score.
@@ -68,6 +84,13 @@ struct SimilarityBounds {
     double max_upper = 0.0;  ///< no rotation can score above this
     std::array<RotationBound, ROTATION_COUNT> rotations;
 };
+
+/// A lower bound of the cost the banded warping of `rotation` against `b` adds in each row (each point of the
+/// rotation), from the template's envelope alone: every warping path takes at least one cell of every row, and no
+/// cell of row i costs less than the bound of row i. `suffix[i]` is the bound's sum over rows i ... 63, slightly
+/// lowered so that it stays below the warping's own rounded sums; suffix[64] is 0.
+void envelope_bound(const PreparedStroke::Rotation& rotation, const PreparedTemplate& b,
+                    std::array<double, CANONICAL_POINTS + 1>& suffix);
 
 void prepare_stroke(const std::vector<GesturePoint>& a, PreparedStroke& out);
 PreparedTemplate prepare_template(const std::vector<GesturePoint>& b);

@@ -23,22 +23,30 @@ using gesture::SimilarityBounds;
 
 namespace {
 
-struct ScoredSample {
+/// One usable sample of a binding, in both directions: forwards for scoring, backwards for the reversed-stroke
+/// guard.
+struct PreparedSample {
     std::size_t index = 0;  // position among the binding's samples: 0 the template, k the k-th extra
-    std::vector<GesturePoint> canonical;
-    PreparedTemplate prepared;
-    SimilarityBounds bounds;
+    PreparedTemplate forward;
+    // Filled on construction or by the first stroke that reaches the reversed-stroke guard (Preparation).
+    mutable std::optional<PreparedTemplate> reversed;
 };
 
-struct ScoredBinding {
+struct PreparedBinding {
     const config::GestureBinding* binding = nullptr;
-    std::size_t order = 0;              // position among the scored bindings, the tie-breaker of equal confidences
-    std::vector<ScoredSample> samples;  // the usable ones, in stored order
-    double max_upper = 0.0;             // no sample can score above this
+    std::size_t order = 0;  // position among the scored bindings, the tie-breaker of equal confidences
+    std::size_t first_sample = 0;
+    std::size_t sample_count = 0;  // the usable ones, in stored order
+};
+
+/// A binding's bounds against one stroke.
+struct Candidate {
+    const PreparedBinding* binding = nullptr;
+    double max_upper = 0.0;  // no sample can score above this
 };
 
 struct Ranked {
-    const ScoredBinding* candidate = nullptr;
+    const PreparedBinding* candidate = nullptr;
     double confidence = 0.0;
     std::size_t sample_index = 0;
 };
@@ -55,36 +63,63 @@ void insert_ranked(std::vector<Ranked>& top, Ranked entry) {
         top.pop_back();
 }
 
-/// The binding's best sample when its confidence is above `floor`; otherwise a confidence equal to `floor` (the
-/// caller then drops it, or, with a floor of 0, every sample scored 0 and the first usable one stands).
-/// Samples are tried most promising first, each needing to beat the best so far, so a binding with several
-/// samples costs little more than its best one. Of equal scores the lower sample index wins.
-Ranked score_binding(const PreparedStroke& stroke, const ScoredBinding& candidate, double floor) {
-    // At most the template and MAX_EXTRA_TEMPLATES extras: recognize_binding keeps no more.
-    std::array<const ScoredSample*, config::MAX_EXTRA_TEMPLATES + 1> by_promise{};
-    std::size_t count = 0;
-    for (const auto& sample : candidate.samples)
-        by_promise[count++] = &sample;
-    std::stable_sort(
-        by_promise.begin(), by_promise.begin() + static_cast<std::ptrdiff_t>(count),
-        [](const ScoredSample* x, const ScoredSample* y) { return x->bounds.max_upper > y->bounds.max_upper; });
-    double best = floor;
-    std::optional<std::size_t> winner;
-    for (std::size_t i = 0; i < count; ++i) {
-        const ScoredSample& sample = *by_promise[i];
-        const double needed = winner && sample.index < *winner ? std::nextafter(best, 0.0) : best;
-        const double confidence = bounded_similarity(stroke, sample.prepared, sample.bounds, needed);
-        if (confidence > needed) {
-            best = confidence;
-            winner = sample.index;
-        }
+PreparedTemplate prepared_template(const std::vector<GesturePoint>& canonical, Preparation preparation) {
+    PreparedTemplate prepared = prepare_template(canonical);
+    if (preparation == Preparation::Upfront)
+        gesture::complete_template(prepared);
+    return prepared;
+}
+
+const PreparedTemplate& reversed_template(const PreparedSample& sample, Preparation preparation) {
+    if (!sample.reversed) {
+        const std::vector<GesturePoint> backwards(sample.forward.points.rbegin(), sample.forward.points.rend());
+        sample.reversed = prepared_template(backwards, preparation);
     }
-    return Ranked{&candidate, best, winner.value_or(candidate.samples.front().index)};
+    return *sample.reversed;
 }
 
 SymbolMatchResult rejection(SymbolMatchResult result, const char* reason) {
     result.rejected_reason = reason;
     return result;
+}
+
+}  // namespace
+
+struct BindingMatcher::Prepared {
+    Preparation preparation = Preparation::Upfront;
+    bool any_candidate = false;  // some binding is enabled and has a template
+    std::vector<PreparedBinding> bindings;
+    std::vector<PreparedSample> samples;
+};
+
+namespace {
+
+/// The binding's best sample when its confidence is above `floor`; otherwise a confidence equal to `floor` (the
+/// caller then drops it, or, with a floor of 0, every sample scored 0 and the first usable one stands).
+/// Samples are tried most promising first, each needing to beat the best so far, so a binding with several
+/// samples costs little more than its best one. Of equal scores the lower sample index wins.
+Ranked score_binding(const PreparedStroke& stroke, const PreparedBinding& candidate,
+                     const std::vector<PreparedSample>& samples, const std::vector<SimilarityBounds>& bounds,
+                     double floor) {
+    // At most the template and MAX_EXTRA_TEMPLATES extras: preparation keeps no more.
+    std::array<std::size_t, config::MAX_EXTRA_TEMPLATES + 1> by_promise{};
+    const std::size_t count = candidate.sample_count;
+    for (std::size_t i = 0; i < count; ++i)
+        by_promise[i] = candidate.first_sample + i;
+    std::stable_sort(by_promise.begin(), by_promise.begin() + static_cast<std::ptrdiff_t>(count),
+                     [&](std::size_t x, std::size_t y) { return bounds[x].max_upper > bounds[y].max_upper; });
+    double best = floor;
+    std::optional<std::size_t> winner;
+    for (std::size_t i = 0; i < count; ++i) {
+        const PreparedSample& sample = samples[by_promise[i]];
+        const double needed = winner && sample.index < *winner ? std::nextafter(best, 0.0) : best;
+        const double confidence = bounded_similarity(stroke, sample.forward, bounds[by_promise[i]], needed);
+        if (confidence > needed) {
+            best = confidence;
+            winner = sample.index;
+        }
+    }
+    return Ranked{&candidate, best, winner.value_or(samples[candidate.first_sample].index)};
 }
 
 }  // namespace
@@ -96,40 +131,58 @@ double effective_match_threshold(double configured) {
 }
 
 SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::vector<GesturePoint>& points) {
+    return BindingMatcher(config, Preparation::OnDemand).recognize(points);
+}
+
+BindingMatcher::BindingMatcher(const config::AppConfig& config, Preparation preparation) : m_config(&config) {
+    auto prepared = std::make_unique<Prepared>();
+    prepared->preparation = preparation;
+    // A prepared sample is large: placed once, never moved by the vector growing.
+    std::size_t most_samples = 0;
+    for (const auto& binding : config.bindings)
+        most_samples += std::min(config::binding_samples(binding).size(), config::MAX_EXTRA_TEMPLATES + 1);
+    prepared->samples.reserve(most_samples);
+    for (const auto& binding : config.bindings) {
+        if (!binding.enabled || !binding.symbol_template)
+            continue;
+        prepared->any_candidate = true;
+        PreparedBinding candidate{&binding, prepared->bindings.size(), prepared->samples.size(), 0};
+        // The extras a normalized configuration keeps (the first usable ones), whatever an unnormalized one holds.
+        const auto samples = config::binding_samples(binding);
+        std::size_t extras = 0;
+        for (std::size_t i = 0; i < samples.size() && extras < config::MAX_EXTRA_TEMPLATES; ++i) {
+            auto form = gesture::canonical_template_form(*samples[i]);
+            if (!form)
+                continue;
+            prepared->samples.push_back(PreparedSample{i, prepared_template(*form, preparation), {}});
+            if (preparation == Preparation::Upfront)
+                reversed_template(prepared->samples.back(), preparation);
+            ++candidate.sample_count;
+            if (i > 0)
+                ++extras;
+        }
+        if (candidate.sample_count > 0)
+            prepared->bindings.push_back(candidate);
+    }
+    m_prepared = std::move(prepared);
+}
+
+BindingMatcher::~BindingMatcher() = default;
+BindingMatcher::BindingMatcher(BindingMatcher&&) noexcept = default;
+BindingMatcher& BindingMatcher::operator=(BindingMatcher&&) noexcept = default;
+
+SymbolMatchResult BindingMatcher::recognize(const std::vector<GesturePoint>& points) const {
+    const config::AppConfig& config = *m_config;
+    const Prepared& prepared = *m_prepared;
     SymbolMatchResult result;
     result.match_threshold = config.trigger.match_threshold;
 
     const auto canonical = normalize_unistroke(points);
     if (!canonical)
         return rejection(std::move(result), REASON_STROKE_TOO_SHORT);
-
-    std::vector<ScoredBinding> candidates;
-    candidates.reserve(config.bindings.size());
-    bool any_candidate = false;
-    for (const auto& binding : config.bindings) {
-        if (!binding.enabled || !binding.symbol_template)
-            continue;
-        any_candidate = true;
-        ScoredBinding candidate{&binding, candidates.size(), {}, 0.0};
-        // The extras a normalized configuration keeps (the first usable ones), whatever an unnormalized one holds.
-        const auto samples = config::binding_samples(binding);
-        // A sample is large (its prepared form and bounds): never moved once placed.
-        candidate.samples.reserve(std::min(samples.size(), config::MAX_EXTRA_TEMPLATES + 1));
-        std::size_t extras = 0;
-        for (std::size_t i = 0; i < samples.size() && extras < config::MAX_EXTRA_TEMPLATES; ++i) {
-            auto form = gesture::canonical_template_form(*samples[i]);
-            if (!form)
-                continue;
-            candidate.samples.push_back(ScoredSample{i, std::move(*form), {}, {}});
-            if (i > 0)
-                ++extras;
-        }
-        if (!candidate.samples.empty())
-            candidates.push_back(std::move(candidate));
-    }
-    if (!any_candidate)
+    if (!prepared.any_candidate)
         return rejection(std::move(result), REASON_NO_CANDIDATES);
-    if (candidates.empty())
+    if (prepared.bindings.empty())
         return rejection(std::move(result), REASON_NO_VALID_TEMPLATES);
 
     const double threshold = effective_match_threshold(config.trigger.match_threshold);
@@ -139,27 +192,29 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
     // Only the three best confidences are ever reported or decided on. Scoring the most promising bindings
     // first raises the third-best score early, and a binding then needs an exact score only when it could
     // displace the third.
-    std::vector<const ScoredBinding*> by_promise;
-    for (auto& candidate : candidates) {
-        for (auto& sample : candidate.samples) {
-            sample.prepared = prepare_template(sample.canonical);
-            bound_similarity(*stroke, sample.prepared, sample.bounds);
-            candidate.max_upper = std::max(candidate.max_upper, sample.bounds.max_upper);
+    std::vector<SimilarityBounds> bounds(prepared.samples.size());
+    std::vector<Candidate> by_promise;
+    by_promise.reserve(prepared.bindings.size());
+    for (const auto& binding : prepared.bindings) {
+        Candidate candidate{&binding, 0.0};
+        for (std::size_t s = binding.first_sample; s < binding.first_sample + binding.sample_count; ++s) {
+            bound_similarity(*stroke, prepared.samples[s].forward, bounds[s]);
+            candidate.max_upper = std::max(candidate.max_upper, bounds[s].max_upper);
         }
-        by_promise.push_back(&candidate);
+        by_promise.push_back(candidate);
     }
     std::stable_sort(by_promise.begin(), by_promise.end(),
-                     [](const ScoredBinding* x, const ScoredBinding* y) { return x->max_upper > y->max_upper; });
+                     [](const Candidate& x, const Candidate& y) { return x.max_upper > y.max_upper; });
     std::vector<Ranked> top;
-    for (const ScoredBinding* candidate : by_promise) {
+    for (const Candidate& candidate : by_promise) {
         double floor = 0.0;
         if (top.size() == TOP_CANDIDATE_COUNT) {
             const Ranked& third = top.back();
             // An earlier binding displaces the third on an equal score, a later one only on a higher score.
-            floor =
-                candidate->order < third.candidate->order ? std::nextafter(third.confidence, 0.0) : third.confidence;
+            floor = candidate.binding->order < third.candidate->order ? std::nextafter(third.confidence, 0.0)
+                                                                      : third.confidence;
         }
-        const Ranked scored = score_binding(*stroke, *candidate, floor);
+        const Ranked scored = score_binding(*stroke, *candidate.binding, prepared.samples, bounds, floor);
         if (top.size() < TOP_CANDIDATE_COUNT || scored.confidence > floor)
             insert_ranked(top, scored);
     }
@@ -181,14 +236,10 @@ SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::
         // A reversed score matters only when it is at least REVERSAL_FLOOR and above best + REVERSAL_MARGIN;
         // anything not above this floor fails one of the two.
         const double floor = std::max(std::nextafter(REVERSAL_FLOOR, 0.0), best + REVERSAL_MARGIN);
-        std::vector<GesturePoint> reversed;
-        for (const auto& candidate : candidates) {
-            for (const auto& sample : candidate.samples) {
-                reversed.assign(sample.canonical.rbegin(), sample.canonical.rend());
-                const double r = prepared_similarity(*stroke, prepare_template(reversed), floor);
-                if (r >= REVERSAL_FLOOR && r > best + REVERSAL_MARGIN)
-                    return rejection(std::move(result), REASON_REVERSED);
-            }
+        for (const auto& sample : prepared.samples) {
+            const double r = prepared_similarity(*stroke, reversed_template(sample, prepared.preparation), floor);
+            if (r >= REVERSAL_FLOOR && r > best + REVERSAL_MARGIN)
+                return rejection(std::move(result), REASON_REVERSED);
         }
     }
 

@@ -4,6 +4,7 @@
 #include "gesture/gesture_point.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,5 +59,30 @@ double effective_match_threshold(double configured);
 /// binding, and the reversed-stroke guard looks at every sample. Reads only the bindings and the match threshold
 /// of `config`. Pure; any thread.
 SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::vector<gesture::GesturePoint>& points);
+
+/// When a matcher prepares what only some strokes need: each template's total turning and its reversed form.
+enum class Preparation {
+    Upfront,   ///< on construction: `recognize` never writes, so several threads may share the matcher
+    OnDemand,  ///< when a stroke first needs it: cheapest for a single stroke; one thread only
+};
+
+/// `recognize_binding` for many strokes against one configuration: the templates are brought to their canonical
+/// and prepared forms once, on construction, instead of once per stroke. `config` must outlive the matcher and
+/// stay unchanged while it is used.
+class BindingMatcher {
+public:
+    explicit BindingMatcher(const config::AppConfig& config, Preparation preparation = Preparation::Upfront);
+    ~BindingMatcher();
+    BindingMatcher(BindingMatcher&&) noexcept;
+    BindingMatcher& operator=(BindingMatcher&&) noexcept;
+
+    /// Exactly `recognize_binding(config, points)`.
+    SymbolMatchResult recognize(const std::vector<gesture::GesturePoint>& points) const;
+
+private:
+    struct Prepared;
+    const config::AppConfig* m_config;
+    std::unique_ptr<const Prepared> m_prepared;
+};
 
 }  // namespace vortixa::recognition

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -46,11 +45,25 @@ Result<std::string> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return make_error("could not read " + path + ": " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
+    // One read into a string of the file's size: copying it through a string stream, or growing the string as it
+    // fills, costs more than parsing it. A pipe has no size and is read to its end as it comes.
+    std::string text;
+    if (in.seekg(0, std::ios::end)) {
+        const std::streamoff size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        if (size > 0) {
+            text.resize(static_cast<std::size_t>(size));
+            in.read(text.data(), size);
+            text.resize(static_cast<std::size_t>(in.gcount()));
+        }
+    }
+    in.clear(in.rdstate() & std::ios::badbit);
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad())
         return make_error("could not read " + path + ": " + std::strerror(errno));
-    return text.str();
+    return text;
 }
 
 /// The configuration as the application would use it after loading: read, then repaired.
@@ -77,6 +90,7 @@ int recognize(const std::string& config_path) {
         std::cerr << loaded.error().message << "\n";
         return EXIT_USAGE_OR_CONFIG;
     }
+    const recognition::BindingMatcher matcher(*loaded);
     int status = 0;
     for (std::string line; std::getline(std::cin, line);) {
         if (is_blank(line))
@@ -87,8 +101,7 @@ int recognize(const std::string& config_path) {
             status = EXIT_BAD_LINE;
             continue;
         }
-        std::cout << dump(recognition::match_result_json(recognition::recognize_binding(*loaded, *stroke)))
-                  << std::endl;
+        std::cout << dump(recognition::match_result_json(matcher.recognize(*stroke))) << std::endl;
     }
     return status;
 }
