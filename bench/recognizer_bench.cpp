@@ -2,6 +2,7 @@
 // and with three), the production recognizer beside the direct transcription of the matching definition, in the
 // same run. 100 bindings of three samples should cost at most three times 100 of one.
 #include "config/default_presets.h"
+#include "recognition/matcher_cache.h"
 #include "recognition/recognizer.h"
 #include "support/reference_recognizer.h"
 #include "support/stroke_generators.h"
@@ -145,6 +146,21 @@ void BM_100Bindings3Samples_PreparedOnce(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+/// What the recognition worker does per stroke: copy the configuration out of its lock, find the kept matcher
+/// still current, match.
+void BM_100Bindings3Samples_WorkerWithKeptMatcher(benchmark::State& state) {
+    const auto& config = hundred_with_samples();
+    const auto strokes = realistic_strokes(config.bindings);
+    recognition::MatcherCache matchers;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        config::AppConfig copy = config;
+        benchmark::DoNotOptimize(matchers.matcher_for(std::move(copy)).recognize(strokes[next]));
+        next = (next + 1) % strokes.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_Presets_Production)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Presets_Reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_100Bindings_Production)->Unit(benchmark::kMicrosecond);
@@ -152,6 +168,7 @@ BENCHMARK(BM_100Bindings_Reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_100Bindings3Samples_Production)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_100Bindings3Samples_Reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_100Bindings3Samples_PreparedOnce)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_100Bindings3Samples_WorkerWithKeptMatcher)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

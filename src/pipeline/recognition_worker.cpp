@@ -12,7 +12,6 @@ using recognition::capture_event_json;
 using recognition::DEFAULT_MATCH_THRESHOLD;
 using recognition::GestureCaptureEvent;
 using recognition::REASON_NO_CANDIDATES;
-using recognition::recognize_binding;
 using recognition::SymbolMatchResult;
 
 namespace {
@@ -78,6 +77,11 @@ std::string match_subtitle(double confidence, config::AppLanguage language) {
 }
 
 void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context) {
+    recognition::MatcherCache matchers;
+    process_stroke(item, context, matchers);
+}
+
+void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context, recognition::MatcherCache& matchers) {
     const auto started = std::chrono::steady_clock::now();
 
     SymbolMatchResult result;
@@ -86,9 +90,11 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context) {
     auto snapshot = context.config.read_or(std::optional<config::AppConfig>{},
                                            [](const config::AppConfig& c) { return std::optional(c); });
     if (snapshot) {
-        result = recognize_binding(*snapshot, item.points);
-        competing = competing_names(result, *snapshot);
-        offer = recognition::failed_stroke_offer(result, *snapshot, item.points);
+        const auto& matcher = matchers.matcher_for(std::move(*snapshot));
+        const config::AppConfig& config = matchers.config();
+        result = matcher.recognize(item.points);
+        competing = competing_names(result, config);
+        offer = recognition::failed_stroke_offer(result, config, item.points);
     } else {
         result.rejected_reason = kPoisonedLockMessage;
         result.match_threshold = DEFAULT_MATCH_THRESHOLD;
@@ -142,8 +148,9 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context) {
 }
 
 void run_recognition_worker(StrokeQueue& queue, RecognitionWorkerContext& context) {
+    recognition::MatcherCache matchers;
     while (auto item = queue.pop())
-        process_stroke(*item, context);
+        process_stroke(*item, context, matchers);
 }
 
 std::thread start_recognition_worker(std::shared_ptr<StrokeQueue> queue, RecognitionWorkerContext context) {

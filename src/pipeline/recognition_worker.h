@@ -11,6 +11,7 @@
 #include "overlay/result_display.h"
 #include "recognition/failed_stroke.h"
 #include "recognition/failure_feedback.h"
+#include "recognition/matcher_cache.h"
 #include "recognition/recognizer.h"
 
 #include <memory>
@@ -75,6 +76,8 @@ std::string match_subtitle(double confidence, config::AppLanguage language);
 /// otherwise the hint when it is due. An accepted stroke clears the remembered failed stroke; a rejection that
 /// offers its stroke (`recognition::failed_stroke_offer`) replaces it before "gesture-captured" tells the pages.
 void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context);
+/// The same with templates prepared in `matchers`, kept from stroke to stroke while the configuration is unchanged.
+void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context, recognition::MatcherCache& matchers);
 
 /// Processes strokes in arrival order until the queue is closed and drained.
 void run_recognition_worker(StrokeQueue& queue, RecognitionWorkerContext& context);

@@ -57,7 +57,8 @@ class RecognitionWorkerTest : public ::testing::Test {
 protected:
     explicit RecognitionWorkerTest(config::AppConfig config = vee_config()) : state(std::move(config)) {}
 
-    void process(const testing::Stroke& points) { process_stroke(StrokeItem{points, token()}, context); }
+    /// As the worker thread does: one matcher cache for every stroke.
+    void process(const testing::Stroke& points) { process_stroke(StrokeItem{points, token()}, context, matchers); }
 
     input::CaptureToken token() { return input::CaptureToken{counter, counter->load()}; }
 
@@ -69,6 +70,7 @@ protected:
     FailureFeedback feedback;
     recognition::LastFailedStroke failed_strokes;
     RecognitionWorkerContext context{state, events, display, actions, traces, feedback, failed_strokes};
+    recognition::MatcherCache matchers;
     std::shared_ptr<input::CaptureCounter> counter = std::make_shared<input::CaptureCounter>(7);
 };
 
@@ -101,6 +103,26 @@ TEST_F(RecognitionWorkerTest, AcceptedGestureAnnouncesShowsAndStartsTheAction) {
     EXPECT_EQ(actions.started[0].action, *card.action);
     EXPECT_EQ(actions.started[0].token.counter, counter);
     EXPECT_TRUE(display.cards("info").empty());
+}
+
+// The worker keeps its prepared templates between strokes: an edit made between two strokes must still count.
+TEST_F(RecognitionWorkerTest, EditsBetweenStrokesTakeEffectAtTheNextStroke) {
+    process(kVee);
+    {
+        auto config = state.lock();
+        ASSERT_TRUE(config.has_value());
+        auto& binding = (**config).bindings[0];
+        binding.name = "Circle";
+        binding.symbol_template = testing::binding_for("circle-id", kCircle).symbol_template;
+    }
+    process(kVee);
+    process(kCircle);
+    const auto successes = display.cards("success");
+    ASSERT_EQ(successes.size(), 2u);
+    EXPECT_EQ(successes[0].card.title, "New Tab");
+    EXPECT_EQ(successes[1].card.title, "Circle");
+    ASSERT_EQ(traces.recorded.size(), 3u);
+    EXPECT_TRUE(traces.recorded[1].second.rejected_reason.has_value()) << "the V was re-recorded as a circle";
 }
 
 TEST_F(RecognitionWorkerTest, RejectionAnnouncesTheReasonAndTheThirdInARowShowsTheHintOnce) {
