@@ -258,8 +258,10 @@ double bounded_similarity(const PreparedStroke& a, const PreparedTemplate& b, co
             std::fill(cur, cur + N + 1, INF);
             const GesturePoint& pa = rotation.points[static_cast<std::size_t>(i - 1)];
             const GesturePoint& da = rotation.directions[static_cast<std::size_t>(i - 1)];
-            const int first = std::max(1, i - DTW_BAND);
-            const int last = std::min(N, i + DTW_BAND);
+            // Row i pairs stroke point i - 1 with template points band_first(i - 1) ... band_last(i - 1), the
+            // same band the envelope bound looks at.
+            const int first = band_first(i - 1) + 1;
+            const int last = band_last(i - 1) + 1;
             double row_min = INF;
             for (int j = first; j <= last; ++j) {
                 const GesturePoint& pb = b.points[static_cast<std::size_t>(j - 1)];
