@@ -31,8 +31,11 @@ measure() {
 exe=$1 idle=$2 after_close=$3
 cd "$4"
 now_ms() { date +%s%3N; }
-# Prints the time in milliseconds at which another client's grab of the right button first fails, which is when
-# the listener holds its own; one process polling every 5 ms, so the probe adds no start-up cost of its own.
+# Prints the time in milliseconds at which another client's grab of the middle button with Shift+Control
+# first fails, which is when the listener holds its grabs; one process polling every 5 ms, so the probe adds no
+# start-up cost of its own. The listener takes that combination with all the others but does not need it: probing
+# the trigger itself would, now and then, hold it at the moment the listener asks for it, and the listener would
+# then wait for its next attempt.
 watch_grab() {
   python3 - <<'PY' 2>/dev/null
 import ctypes, time
@@ -46,12 +49,12 @@ handler = HANDLER(lambda display, event: failed.append(1) or 0)
 x.XSetErrorHandler(handler)
 deadline = time.time() + 30
 while time.time() < deadline:
-    x.XGrabButton(d, 3, 1 << 15, root, 0, 4, 1, 1, 0, 0)
+    x.XGrabButton(d, 2, 1 | 4, root, 0, 4, 1, 1, 0, 0)
     x.XSync(d, 0)
     if failed:
         print(int(time.time() * 1000))
         break
-    x.XUngrabButton(d, 3, 1 << 15, root)
+    x.XUngrabButton(d, 2, 1 | 4, root)
     x.XSync(d, 0)
     time.sleep(0.005)
 PY

@@ -48,7 +48,12 @@ void apply_window_theme(GtkWindow* window, config::AppearancePreference appearan
         dark = TRUE;
     else if (appearance == config::AppearancePreference::Light)
         dark = FALSE;
-    g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
+    // Setting the property, even to the value it has, makes GTK load its theme again: a few hundred milliseconds
+    // of start-up and of every appearance change, for each window.
+    gboolean current = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &current, nullptr);
+    if (current != dark)
+        g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
 MainWindow::MainWindow(WebViewHost& host, PageLoading loading)

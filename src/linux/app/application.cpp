@@ -39,6 +39,7 @@
 #include <gtk/gtk.h>
 #include <malloc.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vortixa::linux_app {
 namespace {
@@ -75,13 +77,27 @@ public:
     std::unique_ptr<TrayIcon> icon;
 };
 
-/// Stands in for an overlay window that could not be created: every operation does nothing.
-class MissingOverlayWindow final : public overlay::OverlayWindow {
+/// The overlay window as the controller sees it. The controller starts before the window is made, and the window
+/// may fail to be made: until one is set, every operation does nothing.
+class OverlayWindowSlot final : public overlay::OverlayWindow {
 public:
-    bool exists() const override { return false; }
-    void place(const overlay::OverlayRect&) override {}
-    void show_front() override {}
-    void hide() override {}
+    void set(std::unique_ptr<overlay::OverlayWindow> window) { m_window = std::move(window); }
+    bool exists() const override { return m_window && m_window->exists(); }
+    void place(const overlay::OverlayRect& frame) override {
+        if (m_window)
+            m_window->place(frame);
+    }
+    void show_front() override {
+        if (m_window)
+            m_window->show_front();
+    }
+    void hide() override {
+        if (m_window)
+            m_window->hide();
+    }
+
+private:
+    std::unique_ptr<overlay::OverlayWindow> m_window;
 };
 
 constexpr std::string_view kWaylandSessionNote =
@@ -123,7 +139,10 @@ public:
     }
     /// Stops what runs on other threads before the main loop's objects go away.
     void shut_down() {
+        m_stopping = true;
         m_main_thread->close();
+        for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
+            answer(CommandAnswer{false, nullptr, "Vortixa is shutting down"});
         if (m_pickers)
             m_pickers->close();  // answers the commands still waiting for a dialog
         m_display_monitor.reset();
@@ -141,6 +160,19 @@ public:
 private:
     /// 14. The pointer listener with its capture path, recognition worker and action threads.
     void start_pipeline();
+    /// 7 and the settings window: the web views, after the grab and the tray.
+    void create_windows();
+    /// 8-16: the commands, the appearance, the login entry, the shortcut and the screen corners.
+    void start_services();
+    /// Runs a page's command; one sent before the commands are registered waits for them.
+    void run_command(CommandRequest request, std::function<void(CommandAnswer)> answer) {
+        if (m_runner)
+            m_runner->run(std::move(request), std::move(answer));
+        else if (!m_stopping)
+            m_commands_before_start.emplace_back(std::move(request), std::move(answer));
+        else
+            answer(CommandAnswer{false, nullptr, "Vortixa is shutting down"});
+    }
     void on_tray_item(std::string_view id);
     void open_scratchpad_from_shortcut();
 
@@ -155,9 +187,10 @@ private:
     std::unique_ptr<WebViewHost> m_host;
     std::shared_ptr<WebViewEventBus> m_events;
     std::unique_ptr<MainWindow> m_main_window;
+    std::atomic<const MainWindow*> m_settings_window{nullptr};  // m_main_window, for the capture path's threads
     std::unique_ptr<ToolbarWindow> m_toolbar;
-    std::unique_ptr<overlay::OverlayWindow> m_overlay_window;
-    OverlayWindowGtk* m_overlay_gtk = nullptr;  // m_overlay_window when the overlay could be created
+    OverlayWindowSlot m_overlay_window;
+    OverlayWindowGtk* m_overlay_gtk = nullptr;  // the window in m_overlay_window when the overlay could be created
     std::unique_ptr<overlay::OverlayController> m_overlay;
     std::shared_ptr<TrayHandle> m_tray = std::make_shared<TrayHandle>();
     std::shared_ptr<DesktopWindowsGtk> m_windows;
@@ -173,6 +206,8 @@ private:
     std::shared_ptr<X11CornerWindows> m_corner_windows;
     std::shared_ptr<screen_corners::DisplayChangeMonitor> m_display_monitor;
     std::unique_ptr<PageCommandRunner> m_runner;
+    std::vector<std::pair<CommandRequest, std::function<void(CommandAnswer)>>> m_commands_before_start;
+    bool m_stopping = false;
 };
 
 void Desktop::setup(GtkApplication* application) {
@@ -181,15 +216,10 @@ void Desktop::setup(GtkApplication* application) {
     // desktop entry; from a build tree the theme has no such icon and the windows have none.
     gtk_window_set_default_icon_name(VORTIXA_APP_ID);
 
-    // The pointer listener comes first: from its grab on, strokes work, and it needs only the overlay, not the
-    // settings window, the tray or the shortcut grab, which follow it.
+    // The web host makes no web context until its first view, so what the pipeline needs here is cheap.
     m_host = std::make_unique<WebViewHost>(*m_main_thread,
                                            [this](CommandRequest request, std::function<void(CommandAnswer)> answer) {
-                                               if (!m_runner) {
-                                                   answer(CommandAnswer{false, nullptr, "Vortixa is shutting down"});
-                                                   return;
-                                               }
-                                               m_runner->run(std::move(request), std::move(answer));
+                                               run_command(std::move(request), std::move(answer));
                                            });
     m_events = std::make_shared<WebViewEventBus>(*m_main_thread, *m_host, print_events_requested());
     m_toolbar = std::make_unique<ToolbarWindow>(*m_host, [this] { return configured_appearance(*m_state); });
@@ -200,33 +230,14 @@ void Desktop::setup(GtkApplication* application) {
     linux_backend::init_frontmost_application_tracker();
     // 3. The settings window needs no workspace setting: a reveal brings it to the current workspace.
 
-    // 7. The overlay window, on the primary display at first; its web view is created once, here.
+    // The pointer listener comes first: from its grab on, strokes work, and the grab need not wait for the web
+    // context and the pages, which take most of start-up. Until the overlay window is made, a step later, the
+    // controller's window slot ignores what it is asked to show.
     auto frame = overlay::initial_overlay_frame(m_displays);
-    if (frame) {
-        auto window = std::make_unique<OverlayWindowGtk>(*m_host, *m_events, *frame, *m_toolbar);
-        m_overlay_gtk = window.get();
-        m_overlay_window = std::move(window);
-    } else {
-        std::fprintf(stderr, "Vortixa could not create gesture overlay: %s\n", frame.error().message.c_str());
-        m_overlay_window = std::make_unique<MissingOverlayWindow>();
-    }
     m_overlay = std::make_unique<overlay::OverlayController>(overlay::OverlayController::Services{
-        *m_main_thread, m_delayed_jobs, *m_events, m_displays, *m_overlay_window, *m_toolbar});
+        *m_main_thread, m_delayed_jobs, *m_events, m_displays, m_overlay_window, *m_toolbar});
     if (frame)
         m_overlay->origin().set({frame->x, frame->y});
-
-    // The settings window, created hidden. A login launch may never show it: its page waits for the first reveal.
-    m_main_window =
-        std::make_unique<MainWindow>(*m_host, m_autostart_launch ? PageLoading::OnDemand : PageLoading::AtCreation);
-    gtk_application_add_window(application, m_main_window->window());
-    // Closing the settings window only hides it.
-    g_signal_connect(m_main_window->window(), "delete-event",
-                     G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
-                         gtk_widget_hide(widget);
-                         return TRUE;
-                     }),
-                     nullptr);
-    m_windows = std::make_shared<DesktopWindowsGtk>(*m_main_window, m_overlay_gtk, *m_toolbar);
     start_pipeline();
 
     // 4-6. The tray menu and icon in the configured language.
@@ -236,6 +247,39 @@ void Desktop::setup(GtkApplication* application) {
     m_tray->icon = std::make_unique<TrayIcon>(icon_folder, configured_language(*m_state),
                                               [this](std::string_view id) { on_tray_item(id); });
 
+    // The rest runs in steps, each its own main-loop job, so that the tray answers the panel between them rather
+    // than after all of start-up.
+    m_main_thread->post([this] { create_windows(); });
+}
+
+void Desktop::create_windows() {
+    // 7. The overlay window, on the primary display at first; its web view is created once, here.
+    auto frame = overlay::initial_overlay_frame(m_displays);
+    if (frame) {
+        auto window = std::make_unique<OverlayWindowGtk>(*m_host, *m_events, *frame, *m_toolbar);
+        m_overlay_gtk = window.get();
+        m_overlay_window.set(std::move(window));
+    } else {
+        std::fprintf(stderr, "Vortixa could not create gesture overlay: %s\n", frame.error().message.c_str());
+    }
+
+    // The settings window, created hidden. A login launch may never show it: its page waits for the first reveal.
+    m_main_window =
+        std::make_unique<MainWindow>(*m_host, m_autostart_launch ? PageLoading::OnDemand : PageLoading::AtCreation);
+    m_settings_window.store(m_main_window.get());
+    gtk_application_add_window(m_application, m_main_window->window());
+    // Closing the settings window only hides it.
+    g_signal_connect(m_main_window->window(), "delete-event",
+                     G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
+                         gtk_widget_hide(widget);
+                         return TRUE;
+                     }),
+                     nullptr);
+    m_windows = std::make_shared<DesktopWindowsGtk>(*m_main_window, m_overlay_gtk, *m_toolbar);
+    m_main_thread->post([this] { start_services(); });
+}
+
+void Desktop::start_services() {
     // The application catalogue, kept current from GIO's application monitor, and the picker dialogs.
     auto icons = std::make_shared<ThemeIconRenderer>(ThemeIconRenderer::current_theme_name());
     auto catalog = std::make_shared<platform::ApplicationCatalog>(std::make_shared<GioDesktopEntries>(icons));
@@ -256,6 +300,8 @@ void Desktop::setup(GtkApplication* application) {
         m_registry, PageCommandServices{commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows},
                                         *m_overlay, m_overlay_gtk, autostart, m_action_services, catalog, m_pickers});
     m_runner = std::make_unique<PageCommandRunner>(m_registry);
+    for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
+        m_runner->run(std::move(request), std::move(answer));
 
     // 8. The appearance of every window.
     m_windows->apply_appearance(configured_appearance(*m_state));
@@ -307,8 +353,9 @@ void Desktop::start_pipeline() {
             [replayer = m_click_replayer](const std::string& button, double x, double y) {
                 replayer->replay_mouse_click(button, x, y);
             },
-            [window = m_main_window.get()](const std::optional<std::string>&, bool gesture_editing) {
-                return gesture_editing && window->is_visible_and_active();
+            [this](const std::optional<std::string>&, bool gesture_editing) {
+                const MainWindow* window = m_settings_window.load();
+                return gesture_editing && window && window->is_visible_and_active();
             },
         });
     } catch (const std::runtime_error& error) {
@@ -324,6 +371,11 @@ void Desktop::open_scratchpad_from_shortcut() {
 }
 
 void Desktop::on_tray_item(std::string_view id) {
+    if (!m_windows) {
+        // A choice made while start-up is still making the windows: the step that makes them is queued ahead.
+        m_main_thread->post([this, item = std::string(id)] { on_tray_item(item); });
+        return;
+    }
     if (id == "open") {
         m_main_window->reveal();
     } else if (id == "toggle_pause") {

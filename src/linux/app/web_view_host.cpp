@@ -124,11 +124,18 @@ struct WebViewHost::Delivery {
 };
 
 WebViewHost::WebViewHost(MainThread& main_thread, CommandSink sink)
-    : m_main_thread(main_thread), m_sink(std::move(sink)), m_alive(std::make_shared<bool>(true)) {
-    m_context = linux_backend::GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
-    // The pages are a small local application: keep caches at their smallest.
-    webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    register_page_scheme(m_context.get());
+    : m_main_thread(main_thread), m_sink(std::move(sink)), m_alive(std::make_shared<bool>(true)) {}
+
+WebKitWebContext* WebViewHost::context() {
+    // Made at the first view rather than with the host: creating it takes a large share of start-up, and the
+    // pointer grab, which needs no page, does not wait for it.
+    if (!m_context) {
+        m_context = linux_backend::GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+        // The pages are a small local application: keep caches at their smallest.
+        webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        register_page_scheme(m_context.get());
+    }
+    return m_context.get();
 }
 
 WebViewHost::~WebViewHost() {
@@ -170,7 +177,7 @@ WebKitWebView* WebViewHost::create_view(const std::string& label, const std::str
     auto* web_view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
                                                             webkit_web_view_get_settings(related),
                                                             "user-content-manager", view->manager.get(), nullptr)
-                                             : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
+                                             : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(),
                                                             "user-content-manager", view->manager.get(), nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(web_view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

@@ -60,7 +60,7 @@ public:
     /// page is busy; failures are ignored.
     void emit(const std::string& event, const json::Json& payload);
 
-    WebKitWebContext* context() const { return m_context.get(); }
+    WebKitWebContext* context();
 
     /// Number of commands refused because their page was not of the application's scheme.
     std::uint64_t refused_count() const { return m_refused; }
