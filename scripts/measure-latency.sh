@@ -6,6 +6,8 @@
 # for each executable in turn, each with a fresh home (the default configuration and its built-in V), so figures of
 # two builds come from one run under the same load.
 #   scripts/measure-latency.sh [-n rounds, default 40] [executable ...]   (default: build/src/vortixa)
+# The executable "none" runs no Vortixa and times only the click: what the X server and the probe take on their own,
+# the floor under any figure through the grab.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=40
@@ -28,6 +30,7 @@ measure() {
   mkdir -p "$work/run" && chmod 700 "$work/run"
   DISPLAY=$display HOME=$work XDG_CONFIG_HOME=$work/.config XDG_RUNTIME_DIR=$work/run \
     dbus-run-session -- bash -c '
+      if [[ $1 == none ]]; then exec "$2" "$3" clicks; fi
       "$1" --autostart >/dev/null 2>&1 &
       pid=$!
       for _ in $(seq 1500); do
@@ -46,5 +49,5 @@ measure() {
 
 for exe in "${executables[@]}"; do
   echo "== $exe ($rounds rounds, load: $(cut -d' ' -f1-3 /proc/loadavg))"
-  measure "$(realpath "$exe")"
+  if [[ $exe == none ]]; then measure none; else measure "$(realpath "$exe")"; fi
 done

@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -191,20 +192,27 @@ void report(const char* what, std::vector<double> samples, int rounds) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
+    // "clicks": only the click, for a server where nothing holds the grab: the floor any listener adds to.
+    const bool clicks_only = argc > 2 && std::string_view(argv[2]) == "clicks";
     Probe probe;
     const auto points = v_stroke();
     // One unmeasured round of each warms up the pages and the caches, as a user's first gesture would.
     (void)probe.click();
-    (void)probe.stroke(points);
+    if (!clicks_only)
+        (void)probe.stroke(points);
     std::vector<double> clicks;
     std::vector<double> strokes;
     for (int round = 0; round < rounds; ++round) {
         if (auto ms = probe.click())
             clicks.push_back(*ms);
+        if (clicks_only)
+            continue;
         if (auto ms = probe.stroke(points))
             strokes.push_back(*ms);
     }
     report("click release -> click arrives:", clicks, rounds);
-    report("V stroke release -> Ctrl+T arrives:", strokes, rounds);
-    return clicks.size() == static_cast<size_t>(rounds) && strokes.size() == static_cast<size_t>(rounds) ? 0 : 1;
+    if (!clicks_only)
+        report("V stroke release -> Ctrl+T arrives:", strokes, rounds);
+    const auto all = static_cast<size_t>(rounds);
+    return clicks.size() == all && (clicks_only || strokes.size() == all) ? 0 : 1;
 }
