@@ -11,6 +11,11 @@ if(VORTIXA_SANITIZE)
   target_compile_options(vortixa_sanitizers INTERFACE -fsanitize=${VORTIXA_SANITIZE} -fno-omit-frame-pointer
     -fno-sanitize-recover=all)
   target_link_options(vortixa_sanitizers INTERFACE -fsanitize=${VORTIXA_SANITIZE})
+  # GCC's maybe-uninitialized analysis misreads ThreadSanitizer's instrumented code at -O2 (for example the
+  # destructor of an empty std::optional<std::string>); the other builds keep the warning.
+  if(VORTIXA_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(vortixa_sanitizers INTERFACE -Wno-maybe-uninitialized)
+  endif()
 endif()
 if(VORTIXA_FUZZ)
   # Instrument the library code for coverage; the fuzz targets add the libFuzzer main themselves.

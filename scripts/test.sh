@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the native unit and integration tests and the install check (an install into a temporary
 # prefix, validated and started), the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# desktop program under both for a smoke subset of the integration tests, the unit tests under ThreadSanitizer,
-# the fuzz targets for a bounded time, and the page tests.
+# desktop program under both for a smoke subset of the integration tests, the unit tests and the desktop program
+# (the same smoke subset) under ThreadSanitizer, the fuzz targets for a bounded time, and the page tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -40,6 +40,27 @@ step "unit tests with ThreadSanitizer"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan
 ctest --preset tsan -j "$jobs"
+
+step "the desktop program with ThreadSanitizer: integration smoke tests"
+# The same smoke subset as under AddressSanitizer, now for races between our threads: the pipeline's, the page
+# command pools' and the main loop's. GLib, GTK and WebKitGTK's UI process are not instrumented (the web processes
+# are separate programs); tests/tsan.supp names what of theirs is left out and why. Every instrumented process of
+# the run (the program, its probes, the test binary) writes its reports into one folder, and any report fails the
+# step, even from a test that passed when run again.
+tsan_reports=$(mktemp -d)
+tsan_status=0
+VORTIXA_TEST_TRAY_HOST=1 \
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp:log_path=$tsan_reports/report" \
+  tests/integration/run_with_retry.sh build-tsan/tests/integration/vortixa_integration_tests \
+  --gtest_filter='DesktopAppTest.NormalLaunch*:DesktopAppTest.TrayMenu*:DesktopAppTest.Interrupt*:GesturePipelineTest.SendShortcut*:GesturePipelineTest.ShortcutsOfStrokes*:ApplicationCatalogTest.TheHud*:FaultsTest.Stopped*:OverlayTest.*Xcompmgr*' \
+  || tsan_status=$?
+if compgen -G "$tsan_reports/report*" >/dev/null; then
+  cat "$tsan_reports"/report*
+  echo "ThreadSanitizer reported the problems above" >&2
+  tsan_status=1
+fi
+rm -rf "$tsan_reports"
+[[ $tsan_status -eq 0 ]] || exit "$tsan_status"
 
 step "fuzz targets (${fuzz_seconds}s each)"
 cmake --preset fuzz >/dev/null

@@ -14,9 +14,15 @@ InputSnapshotPublisher::InputSnapshotPublisher(const config::AppConfig& initial)
     : m_current(std::make_shared<const InputSnapshot>(InputSnapshot::from_config(initial))) {}
 
 void InputSnapshotPublisher::publish(const config::AppConfig& config) {
-    m_current.store(std::make_shared<const InputSnapshot>(InputSnapshot::from_config(config)));
+    auto next = std::make_shared<const InputSnapshot>(InputSnapshot::from_config(config));
+    std::lock_guard lock(m_mutex);
+    // The old snapshot is released after the lock, by `next`, so a reader never waits for its destruction.
+    m_current.swap(next);
 }
 
-std::shared_ptr<const InputSnapshot> InputSnapshotPublisher::current() const { return m_current.load(); }
+std::shared_ptr<const InputSnapshot> InputSnapshotPublisher::current() const {
+    std::lock_guard lock(m_mutex);
+    return m_current;
+}
 
 }  // namespace vortixa::input

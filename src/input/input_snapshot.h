@@ -2,8 +2,8 @@
 
 #include "config/app_config.h"
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,8 +24,9 @@ struct InputSnapshot {
 
 /// Holds the latest `InputSnapshot`. `publish` is called with the configuration lock held after every change
 /// (and once at start-up), so snapshots are published in the order of the changes. `current` never waits for the
-/// configuration lock: it copies one shared pointer (the standard library guards that copy with a short internal
-/// spin, never a blocking mutex).
+/// configuration lock: it copies one shared pointer under a lock of its own that is held for nothing else. (A plain
+/// mutex rather than std::atomic<std::shared_ptr>, whose load in this standard library releases its internal lock
+/// without ordering the copy before the next store: a race the thread sanitizer reports.)
 class InputSnapshotPublisher {
 public:
     explicit InputSnapshotPublisher(const config::AppConfig& initial);
@@ -36,7 +37,8 @@ public:
     std::shared_ptr<const InputSnapshot> current() const;
 
 private:
-    std::atomic<std::shared_ptr<const InputSnapshot>> m_current;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<const InputSnapshot> m_current;
 };
 
 }  // namespace vortixa::input

@@ -4,17 +4,14 @@
 
 #include <glib.h>
 
-#include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
 
 namespace vortixa::linux_app {
 
 /// The main-thread job queue over the default GLib main context. Jobs run strictly in the order they were posted,
 /// from any thread; a post made on the main thread is queued as well, never run at once, so a job and the events
 /// it emits keep their order relative to jobs posted before it. Jobs still queued when the object is destroyed
-/// (the main loop has ended) are dropped without running.
+/// (the main loop has ended) are dropped without running. Construct it on the main thread.
 class GlibMainThread final : public MainThread {
 public:
     GlibMainThread();
@@ -32,10 +29,13 @@ public:
 
 private:
     struct Queue;
-    static void enqueue(const std::shared_ptr<Queue>& queue, std::function<void()> job);
+    struct SourceUnref {
+        void operator()(GSource* source) const { g_source_unref(source); }
+    };
     static gboolean drain(gpointer data);
 
     std::shared_ptr<Queue> m_queue;
+    std::unique_ptr<GSource, SourceUnref> m_wake_source;
 };
 
 }  // namespace vortixa::linux_app

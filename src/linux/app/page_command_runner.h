@@ -1,9 +1,8 @@
 #pragma once
 
 #include "commands/command_registry.h"
+#include "common/worker_pool.h"
 #include "linux/app/web_view_host.h"
-
-#include <glib.h>
 
 #include <functional>
 #include <memory>
@@ -16,12 +15,6 @@ namespace vortixa::linux_app {
 /// back to the main thread.
 class PageCommandRunner {
 public:
-    struct ThreadPoolFree {
-        void operator()(GThreadPool* pool) const;
-    };
-    /// A GLib thread pool; freeing it waits for the commands already handed to it.
-    using ThreadPool = std::unique_ptr<GThreadPool, ThreadPoolFree>;
-
     explicit PageCommandRunner(const commands::CommandRegistry& registry);
     PageCommandRunner(const PageCommandRunner&) = delete;
     PageCommandRunner& operator=(const PageCommandRunner&) = delete;
@@ -34,9 +27,11 @@ public:
 
 private:
     const commands::CommandRegistry& m_registry;
-    // Destroyed in reverse order: the async pool drains first, as its jobs may still hand work to the blocking one.
-    ThreadPool m_blocking_pool;
-    ThreadPool m_async_pool;
+    // Our own pools rather than GLib's: a command handed over through GLib's locks, which ThreadSanitizer cannot
+    // see, would show up as a race. Destroyed in reverse order: the async pool drains first, as its jobs may still
+    // hand work to the blocking one; destroying a pool waits for the commands already handed to it.
+    std::unique_ptr<WorkerPool> m_blocking_pool;
+    std::unique_ptr<WorkerPool> m_async_pool;
 };
 
 }  // namespace vortixa::linux_app

@@ -105,19 +105,15 @@ ChildProcess::~ChildProcess() {
             ::close(fd);
 }
 
-bool ChildProcess::reap(int options) {
-    if (m_status)
-        return true;
+std::optional<int> ChildProcess::reap(int options) {
+    std::lock_guard lock(m_mutex);
     int status = 0;
-    const pid_t result = ::waitpid(m_pid, &status, options);
-    if (result == m_pid) {
+    if (!m_status && ::waitpid(m_pid, &status, options) == m_pid)
         m_status = status;
-        return true;
-    }
-    return false;
+    return m_status;
 }
 
-bool ChildProcess::running() { return !reap(WNOHANG); }
+bool ChildProcess::running() { return !reap(WNOHANG).has_value(); }
 
 void ChildProcess::signal(int number) {
     if (running())
@@ -126,7 +122,7 @@ void ChildProcess::signal(int number) {
 
 std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout) {
     run_until([this] { return !running(); }, timeout);
-    return m_status;
+    return reap(WNOHANG);
 }
 
 int ChildProcess::stop() {
@@ -139,7 +135,7 @@ int ChildProcess::stop() {
             reap(0);
         }
     }
-    return *m_status;
+    return *reap(WNOHANG);
 }
 
 std::optional<std::string> read_line(int fd, std::chrono::milliseconds timeout) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ struct ChildOptions {
 };
 
 /// A child process owned by the test: stopped (SIGTERM, then SIGKILL after two seconds) and reaped on
-/// destruction unless it already ended.
+/// destruction unless it already ended. Any thread may ask whether it runs or stop it; it is reaped exactly once.
 class ChildProcess {
 public:
     explicit ChildProcess(const ChildOptions& options);
@@ -46,9 +47,11 @@ public:
     int stop();
 
 private:
-    bool reap(int options);
+    /// The wait status once the child was reaped (waiting for it with waitpid's `options` if not yet).
+    std::optional<int> reap(int options);
 
     pid_t m_pid = -1;
+    std::mutex m_mutex;  // guards m_status and the waitpid that sets it
     std::optional<int> m_status;
     int m_stdout_pipe = -1;
     int m_extra_pipe = -1;

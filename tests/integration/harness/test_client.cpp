@@ -39,7 +39,8 @@ TestClient::TestClient(const XSession& session, Options options) : m_options(std
         if (line->rfind("ready ", 0) == 0)
             m_window = std::stoul(line->substr(6));
     }
-    m_reader = std::jthread([this] { read_loop(); });
+    // The reader takes its stop token as an argument: m_reader itself is still being assigned when it starts.
+    m_reader = std::jthread([this](std::stop_token stop) { read_loop(stop); });
     // Keys of shortcut actions go to the focused window: wait until the window manager has focused the client.
     XConnection connection(session.display());
     if (!run_until([&] { return connection.active_window() == m_window; }, std::chrono::seconds(5)))
@@ -51,11 +52,11 @@ TestClient::~TestClient() {
     m_reader.request_stop();
 }
 
-void TestClient::read_loop() {
+void TestClient::read_loop(const std::stop_token& stop) {
     while (true) {
         const auto line = read_line(m_process->stdout_pipe(), std::chrono::milliseconds(200));
         if (!line) {
-            if (!m_process->running() || m_reader.get_stop_token().stop_requested())
+            if (!m_process->running() || stop.stop_requested())
                 return;
             continue;
         }

@@ -65,7 +65,7 @@ public:
     std::string describe() const;
 
 private:
-    void read_loop();
+    void read_loop(const std::stop_token& stop);
 
     Options m_options;
     std::unique_ptr<ChildProcess> m_process;
