@@ -42,12 +42,14 @@ cmake --build --preset tsan
 ctest --preset tsan -j "$jobs"
 
 step "the desktop program with ThreadSanitizer: integration smoke tests"
-# The smoke subset of the AddressSanitizer step less the application icons and the quick shortcut strokes (FIXME:
-# their Xlib lock-order report is not yet explained), now for races between our threads: the pipeline's, the page
-# command pools' and the main loop's. GLib, GTK and WebKitGTK's UI process are not instrumented (the web processes
-# are separate programs); tests/tsan.supp names what of theirs is left out and why. Every instrumented process of
-# the run (the program, its probes, the test binary) writes its reports into one folder, and any report fails the
-# step, even from a test that passed when run again.
+# The smoke subset of the AddressSanitizer step, now for races between our threads: the pipeline's, the page
+# command pools' and the main loop's. Two of its tests are left out until what they show is mended: the
+# application icons (glibc's loader frees a thread's dynamic TLS without an order the sanitizer can see) and the
+# quick shortcut strokes (an action thread that outlives the main loop closes its X connection after Xlib's exit
+# handling). GLib, GTK and WebKitGTK's UI process are not instrumented (the web processes are separate programs);
+# tests/tsan.supp names what of theirs is left out and why. Every instrumented process of the run (the program, its
+# probes, the test binary) writes its reports into one folder, and any report fails the step, even from a test
+# that passed when run again.
 tsan_reports=$(mktemp -d)
 tsan_status=0
 VORTIXA_TEST_TRAY_HOST=1 \
