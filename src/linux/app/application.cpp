@@ -161,7 +161,7 @@ private:
     /// 14. The pointer listener with its capture path, recognition worker and action threads.
     void start_pipeline();
     /// 7 and the settings window: the web views, after the grab and the tray.
-    void create_windows();
+    void create_windows(const Result<overlay::OverlayRect>& frame);
     /// 8-16: the commands, the appearance, the login entry, the shortcut and the screen corners.
     void start_services();
     /// Runs a page's command; one sent before the commands are registered waits for them.
@@ -249,12 +249,12 @@ void Desktop::setup(GtkApplication* application) {
 
     // The rest runs in steps, each its own main-loop job, so that the tray answers the panel between them rather
     // than after all of start-up.
-    m_main_thread->post([this] { create_windows(); });
+    m_main_thread->post([this, frame] { create_windows(frame); });
 }
 
-void Desktop::create_windows() {
-    // 7. The overlay window, on the primary display at first; its web view is created once, here.
-    auto frame = overlay::initial_overlay_frame(m_displays);
+void Desktop::create_windows(const Result<overlay::OverlayRect>& frame) {
+    // 7. The overlay window, on the primary display at first (the frame the controller's origin was set from); its
+    //    web view is created once, here.
     if (frame) {
         auto window = std::make_unique<OverlayWindowGtk>(*m_host, *m_events, *frame, *m_toolbar);
         m_overlay_gtk = window.get();
