@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <grp.h>
 #include <signal.h>
@@ -525,12 +527,17 @@ TEST(ConfigStorageKill, KillingASavingProcessNeverLeavesADamagedFile) {
                      kCalibrationSaves;
 
     std::mt19937 random(20261215);
-    // Up to three save times: a freshly forked child saves slower than the calibration did (copy-on-write faults).
-    std::uniform_int_distribution<long> delay_us(0, std::max<long>(1, 3 * save_time.count()));
+    // Kill within up to three save times. A forked child saves slower than the calibration did (copy-on-write
+    // faults), and slower still on a loaded machine or under a sanitizer, so the bound follows the median save time
+    // the children have shown.
+    std::vector<std::chrono::microseconds> child_saves;
+    auto typical_save = save_time;
     long last_seen = kCalibrationSaves;
     int kills_during_write = 0;
+    // Rounds go on past the planned number, within a cap, until some kill has hit the window being checked.
     constexpr int kRounds = 250;
-    for (int round = 1; round <= kRounds; ++round) {
+    constexpr int kMaxRounds = 1000;
+    for (int round = 1; round <= kRounds || (kills_during_write == 0 && round <= kMaxRounds); ++round) {
         const long first_generation = round * 1000000L;
         int progress[2];
         ASSERT_EQ(pipe(progress), 0);
@@ -547,8 +554,20 @@ TEST(ConfigStorageKill, KillingASavingProcessNeverLeavesADamagedFile) {
         // Let the child finish 0, 1 or 2 saves, then kill it somewhere inside the next one, whatever the load.
         const int finished_saves = round % 3;
         char byte;
-        for (int i = 0; i < finished_saves; ++i)
+        auto previous_save_end = std::chrono::steady_clock::now();
+        for (int i = 0; i < finished_saves; ++i) {
             ASSERT_EQ(read(progress[0], &byte, 1), 1);
+            const auto save_end = std::chrono::steady_clock::now();
+            if (i > 0) {
+                child_saves.push_back(
+                    std::chrono::duration_cast<std::chrono::microseconds>(save_end - previous_save_end));
+                auto median = child_saves.begin() + static_cast<std::ptrdiff_t>(child_saves.size() / 2);
+                std::nth_element(child_saves.begin(), median, child_saves.end());
+                typical_save = std::max(save_time, *median);
+            }
+            previous_save_end = save_end;
+        }
+        std::uniform_int_distribution<long> delay_us(0, std::max<long>(1, 3 * typical_save.count()));
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
