@@ -43,19 +43,16 @@ ctest --preset tsan -j "$jobs"
 
 step "the desktop program with ThreadSanitizer: integration smoke tests"
 # The smoke subset of the AddressSanitizer step, now for races between our threads: the pipeline's, the page
-# command pools' and the main loop's. Two of its tests are left out until what they show is mended: the
-# application icons (glibc's loader frees a thread's dynamic TLS without an order the sanitizer can see) and the
-# quick shortcut strokes (an action thread that outlives the main loop closes its X connection after Xlib's exit
-# handling). GLib, GTK and WebKitGTK's UI process are not instrumented (the web processes are separate programs);
-# tests/tsan.supp names what of theirs is left out and why. Every instrumented process of the run (the program, its
-# probes, the test binary) writes its reports into one folder, and any report fails the step, even from a test
-# that passed when run again.
+# command pools', the action threads' and the main loop's. GLib, GTK and WebKitGTK's UI process are not
+# instrumented (the web processes are separate programs); tests/tsan.supp names what of theirs is left out and
+# why. Every instrumented process of the run (the program, its probes, the test binary) writes its reports into
+# one folder, and any report fails the step, even from a test that passed when run again.
 tsan_reports=$(mktemp -d)
 tsan_status=0
 VORTIXA_TEST_TRAY_HOST=1 \
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp:log_path=$tsan_reports/report" \
   tests/integration/run_with_retry.sh build-tsan/tests/integration/vortixa_integration_tests \
-  --gtest_filter='DesktopAppTest.NormalLaunch*:DesktopAppTest.TrayMenu*:DesktopAppTest.Interrupt*:GesturePipelineTest.SendShortcut*:FaultsTest.Stopped*:OverlayTest.*Xcompmgr*' \
+  --gtest_filter='DesktopAppTest.NormalLaunch*:DesktopAppTest.TrayMenu*:DesktopAppTest.Interrupt*:GesturePipelineTest.SendShortcut*:GesturePipelineTest.ShortcutsOfStrokes*:ApplicationCatalogTest.TheHud*:FaultsTest.Stopped*:OverlayTest.*Xcompmgr*' \
   || tsan_status=$?
 if compgen -G "$tsan_reports/report*" >/dev/null; then
   cat "$tsan_reports"/report*

@@ -7,21 +7,19 @@
 #include <glib.h>
 
 namespace vortixa::linux_backend {
-namespace {
 
-struct LinuxActionFacilities {
+struct LinuxActionServices::Facilities {
     GioLauncher launcher;
     PosixShellRunner shell;
     X11KeySender keys;
     actions::ActionServices services{launcher, shell, keys, g_get_home_dir()};
 };
 
-}  // namespace
+LinuxActionServices::LinuxActionServices()
+    : m_facilities(std::make_shared<Facilities>()),
+      // The services refer into the facilities; the pointer keeps them alive.
+      m_services(m_facilities, &m_facilities->services) {}
 
-std::shared_ptr<const actions::ActionServices> make_action_services() {
-    auto facilities = std::make_shared<LinuxActionFacilities>();
-    // The services refer into the facilities; the returned pointer keeps them alive.
-    return std::shared_ptr<const actions::ActionServices>(facilities, &facilities->services);
-}
+void LinuxActionServices::stop_shortcuts() { m_facilities->keys.close(); }
 
 }  // namespace vortixa::linux_backend

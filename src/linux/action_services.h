@@ -6,8 +6,24 @@
 
 namespace vortixa::linux_backend {
 
-/// The real action facilities: GIO launching, "sh" "-lc", XTest shortcuts on the environment's DISPLAY. Shared
-/// by the gesture path and `execute_action_command`; safe to use from several threads at once.
-std::shared_ptr<const actions::ActionServices> make_action_services();
+/// The real action facilities: GIO launching, "sh" "-lc", XTest shortcuts on the environment's DISPLAY. The
+/// services are shared by the gesture path and `execute_action_command` and are safe to use from several threads
+/// at once; action threads keep them alive for as long as they run.
+class LinuxActionServices {
+public:
+    LinuxActionServices();
+
+    const std::shared_ptr<const actions::ActionServices>& services() const { return m_services; }
+
+    /// Before the main loop's end is left behind: closes the X connection shortcuts are typed on, which an action
+    /// thread still running could otherwise close after Xlib's exit-time clean-up. Shortcuts sent later fail.
+    void stop_shortcuts();
+
+private:
+    struct Facilities;
+
+    std::shared_ptr<Facilities> m_facilities;
+    std::shared_ptr<const actions::ActionServices> m_services;
+};
 
 }  // namespace vortixa::linux_backend

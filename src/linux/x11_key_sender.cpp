@@ -30,6 +30,14 @@ struct XFreeDeleter {
 
 Error send_failure(std::string_view reason) { return make_error("Could not send shortcut: " + std::string(reason)); }
 
+// Action threads send concurrently, but the keyboard they type on is one: the key
+// events of two shortcuts must not interleave (Ctrl+T and Alt+Left would become Ctrl+Alt+...), nor may two sends
+// borrow the same spare key code or release and restore the user's held modifiers over each other.
+std::mutex& keyboard_lock() {
+    static std::mutex keyboard;
+    return keyboard;
+}
+
 KeySym keysym_for(const actions::ShortcutKey& key) {
     if (const auto* named = std::get_if<actions::NamedKey>(&key)) {
         switch (*named) {
@@ -202,12 +210,16 @@ X11KeySender::X11KeySender(std::string display_name) : m_display_name(std::move(
 
 X11KeySender::~X11KeySender() = default;
 
+void X11KeySender::close() {
+    std::lock_guard lock(keyboard_lock());
+    m_closed = true;
+    m_connection.reset();
+}
+
 Result<void> X11KeySender::send_shortcut(const actions::Shortcut& shortcut) {
-    // Action threads send concurrently, each over its own connection, but the keyboard they type on is one: the
-    // key events of two shortcuts must not interleave (Ctrl+T and Alt+Left would become Ctrl+Alt+...), nor may two
-    // sends borrow the same spare key code or release and restore the user's held modifiers over each other.
-    static std::mutex keyboard;
-    std::lock_guard lock(keyboard);
+    std::lock_guard lock(keyboard_lock());
+    if (m_closed)
+        return send_failure("Vortixa is shutting down");
     // The connection is kept from one shortcut to the next: opening one took a connection set-up and its round
     // trips before the first key event, on the path from the end of a stroke to its keystroke.
     if (!m_connection) {

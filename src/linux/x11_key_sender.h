@@ -24,11 +24,18 @@ public:
     /// Fails with "Could not send shortcut: {reason}".
     Result<void> send_shortcut(const actions::Shortcut& shortcut) override;
 
+    /// Closes the kept connection, after any shortcut being typed, and refuses later ones with "Could not send
+    /// shortcut: Vortixa is shutting down". An action thread can outlive the main loop; closing the connection
+    /// from its end, after the process's exit has begun tearing Xlib down, crashed inside Xlib.
+    void close();
+
 private:
     struct Connection;
 
     std::string m_display_name;
-    std::unique_ptr<Connection> m_connection;  ///< guarded by the keyboard lock of send_shortcut
+    // Guarded by the keyboard lock that shortcuts take turns on.
+    std::unique_ptr<Connection> m_connection;
+    bool m_closed = false;
 };
 
 }  // namespace vortixa::linux_backend

@@ -148,6 +148,7 @@ public:
         m_display_monitor.reset();
         m_pipeline.reset();
         m_runner.reset();
+        m_actions.stop_shortcuts();
         // The commands hold the scratchpad window, which must go before the web context; the shortcut grabs and
         // the corner windows are released while GDK is still up.
         m_registry = commands::CommandRegistry();
@@ -197,7 +198,7 @@ private:
     std::shared_ptr<linux_backend::SyntheticClickLedger> m_click_ledger =
         std::make_shared<linux_backend::SyntheticClickLedger>();
     std::shared_ptr<linux_backend::X11ClickReplayer> m_click_replayer;
-    std::shared_ptr<const actions::ActionServices> m_action_services = linux_backend::make_action_services();
+    linux_backend::LinuxActionServices m_actions;
     std::unique_ptr<linux_backend::X11MouseListener> m_listener;
     std::unique_ptr<pipeline::GesturePipeline> m_pipeline;
     std::unique_ptr<CatalogWatch> m_catalog_watch;
@@ -297,8 +298,9 @@ void Desktop::start_services() {
                                                       overlay->show_success_hud(std::move(title));
                                                   }});
     register_page_commands(
-        m_registry, PageCommandServices{commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows},
-                                        *m_overlay, m_overlay_gtk, autostart, m_action_services, catalog, m_pickers});
+        m_registry,
+        PageCommandServices{commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows}, *m_overlay,
+                            m_overlay_gtk, autostart, m_actions.services(), catalog, m_pickers});
     m_runner = std::make_unique<PageCommandRunner>(m_registry);
     for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
         m_runner->run(std::move(request), std::move(answer));
@@ -348,7 +350,7 @@ void Desktop::start_pipeline() {
             m_state,
             *m_events,
             *m_overlay,
-            m_action_services,
+            m_actions.services(),
             *m_listener,
             [replayer = m_click_replayer](const std::string& button, double x, double y) {
                 replayer->replay_mouse_click(button, x, y);

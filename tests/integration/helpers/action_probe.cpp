@@ -36,8 +36,8 @@ int run(const std::string& type, const std::string& text) {
         std::fprintf(stderr, "unknown action type %s\n", type.c_str());
         return 2;
     }
-    auto services = vortixa::linux_backend::make_action_services();
-    auto outcome = vortixa::actions::execute_action({found->second, text}, *services);
+    vortixa::linux_backend::LinuxActionServices actions;
+    auto outcome = vortixa::actions::execute_action({found->second, text}, *actions.services());
     if (outcome)
         std::printf("ok\n");
     else
