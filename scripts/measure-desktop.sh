@@ -5,18 +5,22 @@
 # opened (a second launch), measured, closed (Alt+F4) and measured again after the close delay; last, the time
 # from a normal launch until the settings window is mapped. Each executable runs in its own Xvfb, openbox and
 # session bus with a fresh home, so two builds measured in one run see the same load.
-#   scripts/measure-desktop.sh [idle seconds, default 10] [after-close seconds, default 60] [executable ...]
+#   scripts/measure-desktop.sh [idle seconds, default 10] [after-close seconds, default 60] [--floor] [executable ...]
 #   (default executable: build/src/vortixa)
+# --floor first measures the floor under those figures the same way (build/bench/vortixa_webview_floor): a bare GTK
+# window, and a GTK window with one web view set up as Vortixa's: exec until the window is mapped (with its page
+# loaded), and the memory once idle.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-idle=10 after_close=60
+idle=10 after_close=60 floor=no
 [[ ${1:-} =~ ^[0-9]+$ ]] && { idle=$1; shift; }
 [[ ${1:-} =~ ^[0-9]+$ ]] && { after_close=$1; shift; }
+[[ ${1:-} == --floor ]] && { floor=yes; shift; }
 executables=("$@")
 [[ ${#executables[@]} -gt 0 ]] || executables=("$PWD/build/src/vortixa")
 
 measure() {
-  local exe=$1 work display
+  local exe=$1 mode=${2:-vortixa} work display
   work=$(mktemp -d)
   display=:$((90 + RANDOM % 100))
   Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
@@ -27,8 +31,8 @@ measure() {
   sleep 0.3
   mkdir -p "$work/run" && chmod 700 "$work/run"
   DISPLAY=$display HOME=$work XDG_CONFIG_HOME=$work/.config XDG_RUNTIME_DIR=$work/run \
-    dbus-run-session -- bash -s "$exe" "$idle" "$after_close" "$work" <<'INNER' 2>/dev/null || true
-exe=$1 idle=$2 after_close=$3
+    dbus-run-session -- bash -s "$exe" "$idle" "$after_close" "$work" "$mode" <<'INNER' 2>/dev/null || true
+exe=$1 idle=$2 after_close=$3 mode=$5
 cd "$4"
 now_ms() { date +%s%3N; }
 # Prints the time in milliseconds at which another client's grab of the middle button with Shift+Control
@@ -81,6 +85,22 @@ memory() {
     $((total / 1024)) $((native / 1024)) $((web / 1024)) $((network / 1024)) $((anon / 1024))
 }
 
+if [[ $mode != vortixa ]]; then
+  start=$(now_ms)
+  "$exe" "$mode" >/dev/null 2>&1 &
+  pid=$!
+  shown_ms=""
+  for _ in $(seq 1000); do
+    if xdotool search --onlyvisible --name '^Vortixa floor$' >/dev/null 2>&1; then shown_ms=$(( $(now_ms) - start )); break; fi
+    sleep 0.01
+  done
+  echo "exec to window mapped:             ${shown_ms:-never} ms"
+  sleep "$idle"
+  memory "${idle}s idle"
+  kill -TERM "$pid"; wait "$pid" || true  # a background job ignores SIGINT, and the floor does not re-enable it
+  exit 0
+fi
+
 watch_grab > grab-time &
 watcher=$!
 sleep 0.5  # the watcher is polling before vortixa starts
@@ -131,6 +151,12 @@ INNER
   rm -rf "$work"
 }
 
+if [[ $floor == yes ]]; then
+  for mode in gtk webview; do
+    echo "== floor: $mode (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+    measure "$PWD/build/bench/vortixa_webview_floor" "$mode"
+  done
+fi
 for exe in "${executables[@]}"; do
   echo "== $exe (load: $(cut -d' ' -f1-3 /proc/loadavg))"
   measure "$(realpath "$exe")"
