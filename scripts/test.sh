@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${VORTIXA_FUZZ_SECONDS:-20}
 
-step() { printf '\n==> %s\n' "$*"; }
+step() { printf '\n==> %s (%d min %02d s in)\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
 
 step bootstrap
 scripts/bootstrap.sh
