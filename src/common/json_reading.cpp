@@ -1,6 +1,7 @@
 #include "common/json_reading.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 namespace vortixa::json {
@@ -19,6 +20,9 @@ std::string in_quotes(std::string_view text) {
 // Objects keep their keys in insertion order. A container's members are gathered in its frame and the container is
 // built once, when it closes: growing the document's own object storage in place would copy every member, with
 // its whole subtree, each time the storage grew (its keys are const, so they are copied rather than moved).
+// Frames are kept for reuse at their depth, so the gathering storage keeps its capacity from one container to the
+// next and each container is allocated once at its final size: a configuration holds hundreds of thousands of
+// small point objects, and their allocations were most of the time spent loading it.
 class StrictDocumentBuilder {
 public:
     using number_integer_t = Json::number_integer_t;
@@ -41,9 +45,9 @@ public:
     bool end_array() { return close(); }
 
     bool key(string_t& key) {
-        Frame& frame = m_frames.back();
+        Frame& frame = m_frames[m_depth - 1];
         if (frame.has_key(key))
-            return fail("duplicate key " + in_quotes(child_path(frame_path(m_frames.size()), key)));
+            return fail("duplicate key " + in_quotes(child_path(frame_path(m_depth), key)));
         frame.pending_key = std::move(key);
         return true;
     }
@@ -79,6 +83,16 @@ private:
         std::unordered_set<std::string> keys;               // of an object beyond kScannedKeys keys
         std::string pending_key;
 
+        // Keeps the lists' capacity for the next container at this depth, but not a key set's buckets: clearing a
+        // set walks all of them, and one huge object must not slow down every small one after it.
+        void clear() {
+            items.clear();
+            members.clear();
+            if (!keys.empty())
+                keys = {};
+            pending_key.clear();
+        }
+
         bool has_key(const std::string& key) {
             if (members.size() < kScannedKeys) {
                 return std::any_of(members.begin(), members.end(),
@@ -113,19 +127,19 @@ private:
     }
 
     std::string pending_value_path() const {
-        if (m_frames.empty())
+        if (m_depth == 0)
             return {};
-        const Frame& top = m_frames.back();
-        std::string parent = frame_path(m_frames.size());
+        const Frame& top = m_frames[m_depth - 1];
+        std::string parent = frame_path(m_depth);
         return top.is_array ? element_path(parent, top.items.size()) : child_path(parent, top.pending_key);
     }
 
     bool add(Json value) {
-        if (m_frames.empty()) {
+        if (m_depth == 0) {
             m_root = std::move(value);
             return true;
         }
-        Frame& top = m_frames.back();
+        Frame& top = m_frames[m_depth - 1];
         if (top.is_array)
             top.items.push_back(std::move(value));
         else
@@ -134,27 +148,36 @@ private:
     }
 
     bool open(bool is_array) {
-        m_frames.emplace_back();
-        m_frames.back().is_array = is_array;
+        if (m_depth == m_frames.size())
+            m_frames.emplace_back();
+        m_frames[m_depth++].is_array = is_array;
         return true;
     }
 
     bool close() {
-        Frame frame = std::move(m_frames.back());
-        m_frames.pop_back();
-        if (frame.is_array)
-            return add(Json(std::move(frame.items)));
-        Json object = Json::object();
-        auto& members = object.get_ref<Json::object_t&>();
-        members.reserve(frame.members.size());
-        // The keys are known to be distinct, so append directly instead of the map's linear search for each.
-        for (auto& [key, value] : frame.members)
-            members.Container::emplace_back(std::move(key), std::move(value));
-        return add(std::move(object));
+        Frame& frame = m_frames[m_depth - 1];
+        Json container;
+        if (frame.is_array) {
+            container = Json::array();
+            auto& items = container.get_ref<Json::array_t&>();
+            items.reserve(frame.items.size());
+            std::move(frame.items.begin(), frame.items.end(), std::back_inserter(items));
+        } else {
+            container = Json::object();
+            auto& members = container.get_ref<Json::object_t&>();
+            members.reserve(frame.members.size());
+            // The keys are known to be distinct, so append directly instead of the map's linear search for each.
+            for (auto& [key, value] : frame.members)
+                members.Container::emplace_back(std::move(key), std::move(value));
+        }
+        frame.clear();
+        --m_depth;
+        return add(std::move(container));
     }
 
     Json m_root;
-    std::vector<Frame> m_frames;
+    std::vector<Frame> m_frames;  // the first m_depth are open, the rest wait for reuse
+    std::size_t m_depth = 0;
     std::optional<std::string> m_error;
 };
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <concepts>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -61,6 +62,14 @@ struct Reader<std::string> {
     static Result<std::string> read(const Json& value, const std::string& path);
 };
 
+/// A Reader may also offer `read_valid(value)`: the value when it reads without error, else nothing. Lists of
+/// such values then build no element path for elements that read cleanly (a path is text, allocated per element),
+/// and an element that does not is read again the usual way, so that its error message is the same.
+template <typename T>
+concept ReadableWithoutPath = requires(const Json& value) {
+    { Reader<T>::read_valid(value) } -> std::same_as<std::optional<T>>;
+};
+
 template <typename T>
 struct Reader<std::vector<T>> {
     static Result<std::vector<T>> read(const Json& value, const std::string& path) {
@@ -68,8 +77,15 @@ struct Reader<std::vector<T>> {
             return wrong_type_error(path, "a list", value);
         std::vector<T> items;
         items.reserve(value.size());
-        for (std::size_t index = 0; index < value.size(); ++index)
+        for (std::size_t index = 0; index < value.size(); ++index) {
+            if constexpr (ReadableWithoutPath<T>) {
+                if (std::optional<T> item = Reader<T>::read_valid(value[index])) {
+                    items.push_back(std::move(*item));
+                    continue;
+                }
+            }
             items.push_back(VORTIXA_TRY(json::read<T>(value[index], element_path(path, index))));
+        }
         return items;
     }
 };

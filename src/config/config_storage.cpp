@@ -1,6 +1,7 @@
 #include "config/config_storage.h"
 
 #include "common/text.h"
+#include "common/unique_fd.h"
 #include "config/config_json.h"
 #include "config/default_presets.h"
 #include "config/normalization.h"
@@ -20,27 +21,6 @@ namespace vortixa::config {
 namespace {
 
 namespace fs = std::filesystem;
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-    /// Closes now and reports whether closing succeeded.
-    bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
-
-private:
-    int m_fd;
-};
 
 Error system_error(int error_number) {
     return make_error(std::error_code(error_number, std::generic_category()).message());
@@ -109,7 +89,12 @@ Result<std::string> read_text_file(const fs::path& path) {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.valid())
         return system_error(errno);
+    // Reserved to the file's size, so that the text is not copied again and again as it grows.
     std::string text;
+    if (struct stat metadata{}; ::fstat(file.get(), &metadata) == 0 && S_ISREG(metadata.st_mode) &&
+                                metadata.st_size > 0 &&
+                                static_cast<std::uintmax_t>(metadata.st_size) <= kConfigSizeLimitBytes)
+        text.reserve(static_cast<std::size_t>(metadata.st_size));
     char buffer[65536];
     while (true) {
         ssize_t count = ::read(file.get(), buffer, sizeof buffer);

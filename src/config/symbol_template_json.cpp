@@ -31,6 +31,22 @@ Result<gesture::GesturePoint> gesture_point_from_json(const json::Json& value, c
     return point;
 }
 
+std::optional<gesture::GesturePoint> valid_gesture_point(const json::Json& value) {
+    if (!value.is_object())
+        return std::nullopt;
+    const json::Json* x = nullptr;
+    const json::Json* y = nullptr;
+    for (const auto& [key, item] : value.get_ref<const json::Json::object_t&>()) {
+        if (key == "x" && !x)
+            x = &item;
+        else if (key == "y" && !y)
+            y = &item;
+    }
+    if (!x || !y || !x->is_number() || !y->is_number())
+        return std::nullopt;
+    return gesture::GesturePoint{x->get<double>(), y->get<double>()};
+}
+
 Result<std::vector<gesture::GesturePoint>> gesture_points_from_json(const json::Json& value, const std::string& path) {
     return json::read<std::vector<gesture::GesturePoint>>(value, path);
 }

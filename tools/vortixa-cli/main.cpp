@@ -1,6 +1,7 @@
 // vortixa-cli: offline recognition work. `recognize` replays strokes (for example the lines of recognition.jsonl)
 // against a configuration file; `template` builds a gesture template from a recorded stroke.
 #include "common/json_reading.h"
+#include "common/unique_fd.h"
 #include "config/config_json.h"
 #include "config/normalization.h"
 #include "config/symbol_template_json.h"
@@ -10,11 +11,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,28 +46,27 @@ constexpr char HELP[] =
     "line or an unreadable configuration.\n";
 
 Result<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return make_error("could not read " + path + ": " + std::strerror(errno));
-    // One read into a string of the file's size: copying it through a string stream, or growing the string as it
-    // fills, costs more than parsing it. A pipe has no size and is read to its end as it comes.
+    const auto failure = [&path] { return make_error("could not read " + path + ": " + std::strerror(errno)); };
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid())
+        return failure();
+    // Reserved to the file's size and filled by appending: sizing the string first would zero-fill it, which costs
+    // as much as reading it. A pipe has no size and is read to its end as it comes, and so is a file that grows.
     std::string text;
-    if (in.seekg(0, std::ios::end)) {
-        const std::streamoff size = in.tellg();
-        in.seekg(0, std::ios::beg);
-        if (size > 0) {
-            text.resize(static_cast<std::size_t>(size));
-            in.read(text.data(), size);
-            text.resize(static_cast<std::size_t>(in.gcount()));
-        }
-    }
-    in.clear(in.rdstate() & std::ios::badbit);
+    if (struct stat metadata{};
+        ::fstat(file.get(), &metadata) == 0 && S_ISREG(metadata.st_mode) && metadata.st_size > 0)
+        text.reserve(static_cast<std::size_t>(metadata.st_size));
     char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return make_error("could not read " + path + ": " + std::strerror(errno));
-    return text;
+    while (true) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return failure();
+        if (count == 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
 }
 
 /// The configuration as the application would use it after loading: read, then repaired.
