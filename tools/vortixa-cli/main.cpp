@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +131,11 @@ int build_template() {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    // The configuration's text is freed before matching starts. Kept in the heap instead of a mapping of its own
+    // (the allocator maps blocks of its size apart and unmaps them when freed), its memory is reused by the matcher
+    // rather than handed back to the system and faulted in again page by page, which takes a tenth of the loading
+    // time of a large configuration.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "recognize" && args[1] == "--config")
         return recognize(std::string(args[2]));

@@ -335,6 +335,32 @@ TEST(SymbolTemplateJson, PointsAndTemplatesRoundTrip) {
     auto points = gesture_points_from_json(Json::parse(R"([{"x": 1, "y": 2}, {"y": 3}])"), "points");
     ASSERT_FALSE(points);
     EXPECT_EQ(points.error().message, R"(missing key "points[1].x")");
+    struct Case {
+        std::string text;
+        std::string error;  // empty when the points read
+    };
+    const Case cases[] = {
+        {R"([{"y": 2, "x": 1, "z": "ignored"}, {"x": -0.5, "y": 1e300}])", ""},
+        {R"([{"x": 1, "y": 2}, {"x": 1, "y": "2"}])", R"("points[1].y" must be a number, found a string)"},
+        {R"([{"x": 1, "y": 2}, [1, 2]])", R"("points[1]" must be an object, found a list)"},
+        {R"([{"x": null, "y": 2}])", R"("points[0].x" must be a number, found null)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Json document = Json::parse(c.text);
+        auto points_read = gesture_points_from_json(document, "points");
+        if (c.error.empty()) {
+            ASSERT_TRUE(points_read) << points_read.error().message;
+            ASSERT_EQ(points_read->size(), document.size());
+            for (std::size_t i = 0; i < document.size(); ++i) {
+                EXPECT_EQ((*points_read)[i].x, document[i]["x"].get<double>());
+                EXPECT_EQ((*points_read)[i].y, document[i]["y"].get<double>());
+            }
+        } else {
+            ASSERT_FALSE(points_read);
+            EXPECT_EQ(points_read.error().message, c.error);
+        }
+    }
     auto missing = symbol_template_from_json(Json::parse(R"({"rawPoints": []})"));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message, R"(missing key "normalizedPoints")");
@@ -355,6 +381,36 @@ TEST(StrictJsonParse, HandlesLargeAndDeepDocuments) {
     auto duplicate_deep = json::parse_strict(R"([[{"a": [0, {"b": 1, "b": 2}]}]])");
     ASSERT_FALSE(duplicate_deep);
     EXPECT_EQ(duplicate_deep.error().message, R"(duplicate key "[0][0].a[1].b")");
+}
+
+// Containers at the same depth share the builder's storage one after the other: nothing of one may leak into the
+// next, whether it is a list after an object or a small object after one large enough to keep a set of its keys.
+TEST(StrictJsonParse, ContainersOneAfterAnotherReadAsWritten) {
+    std::string large = "{";
+    for (int i = 0; i < 40; ++i)
+        large += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    large += "}";
+    struct Case {
+        std::string text;
+        std::string error;  // empty when the text parses
+    };
+    const Case cases[] = {
+        {R"([{"a": [1, {"b": []}]}, [2, {"a": 3}], {"a": {"a": [4]}}, []])", ""},
+        {"[" + large + "," + large + R"(, {"k0": 1, "k39": 2}])", ""},
+        {"[" + large + R"(, {"k1": 1, "k1": 2}])", R"(duplicate key "[1].k1")"},
+        {"[" + large + R"(, [{"x": 1}, {"x": 2, "y": 3, "x": 4}]])", R"(duplicate key "[1][1].x")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        auto parsed = json::parse_strict(c.text);
+        if (c.error.empty()) {
+            ASSERT_TRUE(parsed) << parsed.error().message;
+            EXPECT_EQ(parsed->dump(), Json::parse(c.text).dump());
+        } else {
+            ASSERT_FALSE(parsed);
+            EXPECT_EQ(parsed.error().message, c.error);
+        }
+    }
 }
 
 }  // namespace

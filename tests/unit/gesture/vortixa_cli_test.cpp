@@ -138,21 +138,27 @@ TEST_F(VortixaCli, RecognizeSucceedsWhenEveryLineIsAStroke) {
 }
 
 TEST_F(VortixaCli, UnreadableConfigurationStopsWithStatusTwo) {
+    enum class Kind { Missing, File, Folder };
     struct Case {
         const char* name;
+        Kind kind;
         std::string contents;
         std::string message;
     };
     const Case cases[] = {
-        {"missing", "", "could not read"},
-        {"not json", "{", ""},
-        {"missing key", R"({"bindings":[]})", "trigger"},
+        {"missing", Kind::Missing, "", "could not read"},
+        {"folder", Kind::Folder, "", "could not read"},
+        {"empty", Kind::File, "", "unexpected end of input"},
+        {"not json", Kind::File, "{", ""},
+        {"missing key", Kind::File, R"({"bindings":[]})", "trigger"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path path = dir / (std::string(c.name) + ".json");
-        if (!c.contents.empty())
+        if (c.kind == Kind::File)
             write(path, c.contents);
+        if (c.kind == Kind::Folder)
+            fs::create_directory(path);
         const CliRun result = run("recognize --config '" + path.string() + "'", "{\"points\":[]}\n");
         EXPECT_EQ(result.status, 2);
         EXPECT_TRUE(result.out.empty());
