@@ -21,8 +21,8 @@ std::string in_quotes(std::string_view text) {
 // built once, when it closes: growing the document's own object storage in place would copy every member, with
 // its whole subtree, each time the storage grew (its keys are const, so they are copied rather than moved).
 // Frames are kept for reuse at their depth, so the gathering storage keeps its capacity from one container to the
-// next and each container is allocated once at its final size: a configuration holds hundreds of thousands of
-// small point objects, and their allocations were most of the time spent loading it.
+// next and each container is allocated once at its final size: a configuration holds tens of thousands of small
+// point objects, and allocating was the larger part of loading it.
 class StrictDocumentBuilder {
 public:
     using number_integer_t = Json::number_integer_t;
