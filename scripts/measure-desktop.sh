@@ -7,9 +7,10 @@
 # session bus with a fresh home, so two builds measured in one run see the same load.
 #   scripts/measure-desktop.sh [idle seconds, default 10] [after-close seconds, default 60] [--floor] [executable ...]
 #   (default executable: build/src/vortixa)
-# --floor first measures the floor under those figures the same way (build/bench/vortixa_webview_floor): a bare GTK
-# window, and a GTK window with one web view set up as Vortixa's: exec until the window is mapped (with its page
-# loaded), and the memory once idle.
+# --floor first measures the floor under those figures the same way (build/bench/vortixa_webview_floor, linked
+# against what Vortixa links): exec until a grab of the same button is held right after GTK's start; a bare GTK
+# window, and one with a web view set up as Vortixa's: exec until the window is mapped (with its page loaded) and
+# the memory once idle.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 idle=10 after_close=60 floor=no
@@ -85,7 +86,18 @@ memory() {
     $((total / 1024)) $((native / 1024)) $((web / 1024)) $((network / 1024)) $((anon / 1024))
 }
 
-if [[ $mode != vortixa ]]; then
+if [[ $mode == grab ]]; then
+  watch_grab > grab-time &
+  watcher=$!
+  sleep 0.5
+  start=$(now_ms)
+  "$exe" grab >/dev/null 2>&1 &
+  pid=$!
+  wait "$watcher" || true
+  [[ -s grab-time ]] && echo "exec to grab:                      $(( $(cat grab-time) - start )) ms"
+  kill -TERM "$pid"; wait "$pid" || true
+  exit 0
+elif [[ $mode != vortixa ]]; then
   start=$(now_ms)
   "$exe" "$mode" >/dev/null 2>&1 &
   pid=$!
@@ -152,7 +164,7 @@ INNER
 }
 
 if [[ $floor == yes ]]; then
-  for mode in gtk webview; do
+  for mode in grab gtk webview; do
     echo "== floor: $mode (load: $(cut -d' ' -f1-3 /proc/loadavg))"
     measure "$PWD/build/bench/vortixa_webview_floor" "$mode"
   done

@@ -3,15 +3,20 @@
 // in start-up time and memory before any of Vortixa's code runs. The script measures it the way it measures
 // Vortixa: from exec until the window is mapped, and the memory of the process and its WebKit processes once idle.
 //
+//   vortixa_webview_floor grab      GTK initialised, then the middle button with Shift+Control grabbed on the root
+//                                   window (what the script watches for in Vortixa), nothing else
 //   vortixa_webview_floor gtk       a GTK window, nothing else
 //   vortixa_webview_floor webview   a GTK window showing a small page in a web view; mapped once the page has loaded
 //
 // The window's title is "Vortixa floor". It runs until it is terminated.
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -26,12 +31,21 @@ void show_when_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer windo
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool with_web_view = argc == 2 && std::strcmp(argv[1], "webview") == 0;
-    if (argc != 2 || (!with_web_view && std::strcmp(argv[1], "gtk") != 0)) {
-        std::fprintf(stderr, "usage: vortixa_webview_floor gtk|webview\n");
+    const std::string_view mode = argc == 2 ? argv[1] : "";
+    if (mode != "grab" && mode != "gtk" && mode != "webview") {
+        std::fprintf(stderr, "usage: vortixa_webview_floor grab|gtk|webview\n");
         return 2;
     }
     gtk_init(nullptr, nullptr);
+    if (mode == "grab") {
+        Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+        XGrabButton(display, Button2, ShiftMask | ControlMask, DefaultRootWindow(display), False, ButtonPressMask,
+                    GrabModeSync, GrabModeAsync, None, None);
+        XFlush(display);
+        gtk_main();
+        return 0;
+    }
+    const bool with_web_view = mode == "webview";
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "Vortixa floor");
     gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
