@@ -5,13 +5,17 @@
 # with the monotonic clock; median, p90 and maximum over the rounds. Runs a private Xvfb, openbox and session bus
 # for each executable in turn, each with a fresh home (the default configuration and its built-in V), so figures of
 # two builds come from one run under the same load.
-#   scripts/measure-latency.sh [-n rounds, default 40] [executable ...]   (default: build/src/vortixa)
+#   scripts/measure-latency.sh [-n rounds, default 40] [--stopped-pages] [executable ...]   (default: build/src/vortixa)
+# --stopped-pages stops Vortixa's web processes (SIGSTOP) once its pages have loaded and measures with them stopped:
+# a page that hangs must hold up neither clicks nor gestures.
 # The executable "none" runs no Vortixa and times only the click: what the X server and the probe take on their own,
 # the floor under any figure through the grab.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=40
 if [[ ${1:-} == -n ]]; then rounds=$2; shift 2; fi
+stop_pages=no
+if [[ ${1:-} == --stopped-pages ]]; then stop_pages=yes; shift; fi
 executables=("$@")
 [[ ${#executables[@]} -gt 0 ]] || executables=("$PWD/build/src/vortixa")
 probe=$PWD/build/bench/vortixa-latency-probe
@@ -39,9 +43,16 @@ measure() {
         sleep 0.01
       done
       sleep 3  # the pages finish loading before the first round
+      pages=""
+      if [[ $4 == yes ]]; then
+        pages=$(pgrep -f WebKitWebProcess -P "$pid,$(pgrep -d, -P "$pid")" | tr "\n" " ")
+        echo "web processes stopped: ${pages:-none found}"
+        [[ -n $pages ]] && kill -STOP $pages
+      fi
       "$2" "$3" 2>&1 || status=$?
+      [[ -n $pages ]] && kill -CONT $pages
       kill -INT "$pid"; wait "$pid" || true
-      exit ${status:-0}' _ "$exe" "$probe" "$rounds" 2>/dev/null || echo "(some rounds got no answer)"
+      exit ${status:-0}' _ "$exe" "$probe" "$rounds" "$stop_pages" 2>/dev/null || echo "(some rounds got no answer)"
   kill "$wm" "$xvfb" 2>/dev/null || true
   wait "$wm" "$xvfb" 2>/dev/null || true
   rm -rf "$work"
