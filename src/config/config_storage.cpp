@@ -1,5 +1,6 @@
 #include "config/config_storage.h"
 
+#include "common/file_reading.h"
 #include "common/text.h"
 #include "common/unique_fd.h"
 #include "config/config_json.h"
@@ -86,29 +87,8 @@ Result<fs::path> link_target(const fs::path& path) {
 }
 
 Result<std::string> read_text_file(const fs::path& path) {
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid())
-        return system_error(errno);
-    // Reserved to the file's size, so that the text is not copied again and again as it grows.
-    std::string text;
-    if (struct stat metadata{}; ::fstat(file.get(), &metadata) == 0 && S_ISREG(metadata.st_mode) &&
-                                metadata.st_size > 0 &&
-                                static_cast<std::uintmax_t>(metadata.st_size) <= kConfigSizeLimitBytes)
-        text.reserve(static_cast<std::size_t>(metadata.st_size));
-    char buffer[65536];
-    while (true) {
-        ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return system_error(errno);
-        if (count == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(count));
-        // The size was checked before reading; a file that grows meanwhile is not read without end.
-        if (text.size() > kConfigSizeLimitBytes)
-            return make_error("the file keeps growing");
-    }
+    // The size is checked before reading; a file that grows meanwhile is not read without end.
+    std::string text = VORTIXA_TRY(read_file_text(path, kConfigSizeLimitBytes));
     if (!is_valid_utf8(text))
         return make_error("stream did not contain valid UTF-8");
     return text;

@@ -1,7 +1,7 @@
 // vortixa-cli: offline recognition work. `recognize` replays strokes (for example the lines of recognition.jsonl)
 // against a configuration file; `template` builds a gesture template from a recorded stroke.
+#include "common/file_reading.h"
 #include "common/json_reading.h"
-#include "common/unique_fd.h"
 #include "config/config_json.h"
 #include "config/normalization.h"
 #include "config/symbol_template_json.h"
@@ -9,17 +9,12 @@
 #include "recognition/match_json.h"
 #include "recognition/recognizer.h"
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <string_view>
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -47,27 +42,10 @@ constexpr char HELP[] =
     "line or an unreadable configuration.\n";
 
 Result<std::string> read_file(const std::string& path) {
-    const auto failure = [&path] { return make_error("could not read " + path + ": " + std::strerror(errno)); };
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid())
-        return failure();
-    // Reserved to the file's size and filled by appending: sizing the string first would zero-fill it, which costs
-    // as much as reading it. A pipe has no size and is read to its end as it comes, and so is a file that grows.
-    std::string text;
-    if (struct stat metadata{};
-        ::fstat(file.get(), &metadata) == 0 && S_ISREG(metadata.st_mode) && metadata.st_size > 0)
-        text.reserve(static_cast<std::size_t>(metadata.st_size));
-    char buffer[1 << 16];
-    while (true) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return failure();
-        if (count == 0)
-            return text;
-        text.append(buffer, static_cast<std::size_t>(count));
-    }
+    auto text = read_file_text(path);
+    if (!text)
+        return make_error("could not read " + path + ": " + text.error().message);
+    return text;
 }
 
 /// The configuration as the application would use it after loading: read, then repaired.
