@@ -3,6 +3,9 @@
 #include "commands/page_call.h"
 #include "commands/page_event_queue.h"
 #include "linux/app/page_scheme.h"
+#include "linux/app/web_process_priority.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <utility>
@@ -317,6 +320,9 @@ void WebViewHost::restart_events(View& view) {
 void WebViewHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_STARTED)
         restart_events(*static_cast<View*>(data));
+    // A committed load has a web process; a new one starts after a crash or when every page was released.
+    if (event == WEBKIT_LOAD_COMMITTED)
+        (void)lower_web_process_priority(getpid(), kWebProcessNiceness);
 }
 
 void WebViewHost::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
