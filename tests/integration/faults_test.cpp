@@ -14,6 +14,7 @@
 #include "config/default_presets.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
 
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace vortixa::integration {
@@ -82,6 +84,21 @@ protected:
         m_x.reset();
     }
 
+    /// What became of each stroke: the capture's phases with their point counts (debug.log) and the recognizer's
+    /// verdicts (recognition.jsonl, which drops traces when its queue is full), for a stroke that did not run.
+    std::string describe_strokes() const {
+        std::string text = "debug.log:\n" + read_file(m_home.vortixa_dir() / "debug.log") + "recognition.jsonl:\n";
+        for (const auto& line : m_vortixa->recognition_traces()) {
+            const auto trace = nlohmann::json::parse(line, nullptr, false);
+            if (trace.is_discarded())
+                continue;
+            text += trace.value("originalPointCount", nlohmann::json()).dump() + " points, matched " +
+                    trace.value("matchedBindingId", nlohmann::json()).dump() + ", rejected " +
+                    trace.value("rejectedReason", nlohmann::json()).dump() + "\n";
+        }
+        return text;
+    }
+
     fs::path marker(size_t binding) const { return m_home.home() / ("marker-" + std::to_string(binding)); }
     size_t runs() const { return read_lines(marker(kVBinding)).size(); }
 
@@ -136,12 +153,18 @@ TEST_F(FaultsTest, StoppedPagesHoldUpNeitherClicksNorGesturesNorTheirActions) {
     ASSERT_TRUE(run_until([&] { return !web_processes_below(m_vortixa->pid()).empty(); }, 20s));
     {
         StoppedProcesses stopped(web_processes_below(m_vortixa->pid()));
-        // A storm of strokes first: their trail and card events have nowhere to go.
+        // Many strokes first: their trail and card events have nowhere to go. Each waits for the one before it
+        // to run: a press the listener answers late has its motion compressed by the X server while the pointer
+        // is frozen (a slow sanitizer build behind a backlog of motion did lose a stroke's shape that way), and
+        // that is not what this test is about.
         const size_t before = runs();
         constexpr size_t kStrokes = 30;
-        for (size_t i = 0; i < kStrokes; ++i)
+        for (size_t i = 1; i <= kStrokes; ++i) {
             m_x->draw(3, preset_stroke(config::Preset::VGesture, {200, 150}));
-        EXPECT_TRUE(run_until([&] { return runs() == before + kStrokes; }, 20s)) << runs() - before << " ran";
+            ASSERT_TRUE(run_until([&] { return runs() == before + i; }, 10s))
+                << "stroke " << i << ": " << runs() - before << " ran\n"
+                << describe_strokes();
+        }
         expect_gestures_and_clicks_work("while the pages are stopped");
         EXPECT_TRUE(m_vortixa->running());
     }
