@@ -5,11 +5,15 @@
 # with the monotonic clock; median, p90 and maximum over the rounds. Runs a private Xvfb, openbox and session bus
 # for each executable in turn, each with a fresh home (the default configuration and its built-in V), so figures of
 # two builds come from one run under the same load.
-#   scripts/measure-latency.sh [-n rounds, default 40] [--stopped-pages] [executable ...]   (default: build/src/vortixa)
+#   scripts/measure-latency.sh [-n rounds, default 40] [--stopped-pages] [executable | none | replay-floor ...]
+#   (default: build/src/vortixa)
 # --stopped-pages stops Vortixa's web processes (SIGSTOP) once its pages have loaded and measures with them stopped:
 # a page that hangs must hold up neither clicks nor gestures.
-# The executable "none" runs no Vortixa and times only the click: what the X server and the probe take on their own,
-# the floor under any figure through the grab.
+# The executable "none" runs no Vortixa and times only the click: what the X server and the probe take on their own.
+# "replay-floor" times the click through the least a synchronous grab with a replayed click can cost
+# (build/bench/vortixa_click_replay_floor: one thread, the same grab, XTest replay), beside a web view
+# (vortixa_webview_floor webview) so that the session runs the same accessibility registry as with Vortixa: the floor
+# under Vortixa's click.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=40
@@ -20,6 +24,11 @@ executables=("$@")
 [[ ${#executables[@]} -gt 0 ]] || executables=("$PWD/build/src/vortixa")
 probe=$PWD/build/bench/vortixa-latency-probe
 [[ -x $probe ]] || cmake --build build --target vortixa-latency-probe >/dev/null
+if [[ " $* " == *" replay-floor "* ]]; then
+  for target in vortixa_click_replay_floor vortixa_webview_floor; do
+    [[ -x build/bench/$target ]] || cmake --build build --target $target >/dev/null
+  done
+fi
 
 measure() {
   local exe=$1 work
@@ -35,6 +44,16 @@ measure() {
   DISPLAY=$display HOME=$work XDG_CONFIG_HOME=$work/.config XDG_RUNTIME_DIR=$work/run \
     dbus-run-session -- bash -c '
       if [[ $1 == none ]]; then exec "$2" "$3" clicks; fi
+      if [[ $1 == replay-floor ]]; then
+        build/bench/vortixa_webview_floor webview >/dev/null 2>&1 &
+        view=$!
+        build/bench/vortixa_click_replay_floor >/dev/null &
+        replayer=$!
+        sleep 3
+        "$2" "$3" clicks || status=$?
+        kill "$replayer" "$view"; wait "$replayer" "$view" 2>/dev/null
+        exit ${status:-0}
+      fi
       "$1" --autostart >/dev/null 2>&1 &
       pid=$!
       for _ in $(seq 1500); do
@@ -60,5 +79,5 @@ measure() {
 
 for exe in "${executables[@]}"; do
   echo "== $exe ($rounds rounds, load: $(cut -d' ' -f1-3 /proc/loadavg))"
-  if [[ $exe == none ]]; then measure none; else measure "$(realpath "$exe")"; fi
+  if [[ $exe == none || $exe == replay-floor ]]; then measure "$exe"; else measure "$(realpath "$exe")"; fi
 done
