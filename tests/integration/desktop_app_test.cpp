@@ -228,6 +228,15 @@ TEST_F(DesktopAppTest, TrayMenuPausesAndQuitsWithStatusZero) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
 }
 
+// A login launch makes its windows a moment after the tray's menu appears; a choice made at once is kept for them.
+TEST_F(DesktopAppTest, ATrayChoiceMadeAsSoonAsTheMenuAppearsIsKept) {
+    auto vortixa = start({"--autostart"});
+    ASSERT_TRUE(run_until([&] { return tray_items(*vortixa).size() == 4; }, 30s, 5ms)) << vortixa->standard_error();
+    click_tray_item(*vortixa, "Open");
+    EXPECT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 40s, 100ms))
+        << vortixa->standard_error();
+}
+
 TEST_F(DesktopAppTest, InterruptEndsCleanlyWithoutGtkOrGlibWarnings) {
     auto vortixa = start();
     ASSERT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 40s, 100ms))

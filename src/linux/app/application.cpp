@@ -100,6 +100,9 @@ private:
     std::unique_ptr<overlay::OverlayWindow> m_window;
 };
 
+/// How long a login launch's windows wait for the tray's menu to go out (it took 50-60 ms on a 2-core machine).
+constexpr unsigned kLoginWindowsDelayMs = 150;
+
 constexpr std::string_view kWaylandSessionNote =
     "Gestures reach only X11 (XWayland) windows in a Wayland session: over the windows of Wayland programs the mouse "
     "works as usual and draws no gesture.";
@@ -130,11 +133,14 @@ public:
 
     /// Setup, once, on the main thread, in the fixed order of the start-up sequence.
     void setup(GtkApplication* application);
-    /// Queues `reveal_main_window` (a second launch, the page's reveal request).
+    /// Queues `reveal_main_window` (a second launch, the page's reveal request); before the window exists, it is
+    /// revealed once made.
     void schedule_reveal() {
         m_main_thread->post([this] {
             if (m_main_window)
                 m_main_window->reveal();
+            else
+                m_reveal_once_made = true;
         });
     }
     /// Stops what runs on other threads before the main loop's objects go away.
@@ -163,6 +169,8 @@ private:
     void start_pipeline();
     /// 7 and the settings window: the web views, after the grab and the tray.
     void create_windows(const Result<overlay::OverlayRect>& frame);
+    /// Runs what was asked of the windows before they existed: tray choices, then a reveal.
+    void catch_up_with_the_windows();
     /// 8-16: the commands, the appearance, the login entry, the shortcut and the screen corners.
     void start_services();
     /// Runs a page's command; one sent before the commands are registered waits for them.
@@ -208,6 +216,8 @@ private:
     std::shared_ptr<screen_corners::DisplayChangeMonitor> m_display_monitor;
     std::unique_ptr<PageCommandRunner> m_runner;
     std::vector<std::pair<CommandRequest, std::function<void(CommandAnswer)>>> m_commands_before_start;
+    std::vector<std::string> m_tray_items_before_windows;
+    bool m_reveal_once_made = false;
     bool m_stopping = false;
 };
 
@@ -249,8 +259,14 @@ void Desktop::setup(GtkApplication* application) {
                                               [this](std::string_view id) { on_tray_item(id); });
 
     // The rest runs in steps, each its own main-loop job, so that the tray answers the panel between them rather
-    // than after all of start-up.
-    m_main_thread->post([this, frame] { create_windows(frame); });
+    // than after all of start-up. A login launch shows no window, so its windows wait a moment: the tray's menu
+    // goes out on the bus over a few main-loop passes, and making the overlay's web view would hold the main loop,
+    // and the panel's first look at the tray, for a few hundred milliseconds.
+    auto make_windows = [this, frame] { create_windows(frame); };
+    if (m_autostart_launch)
+        m_main_thread->post_after(kLoginWindowsDelayMs, std::move(make_windows));
+    else
+        m_main_thread->post(std::move(make_windows));
 }
 
 void Desktop::create_windows(const Result<overlay::OverlayRect>& frame) {
@@ -278,6 +294,14 @@ void Desktop::create_windows(const Result<overlay::OverlayRect>& frame) {
                      nullptr);
     m_windows = std::make_shared<DesktopWindowsGtk>(*m_main_window, m_overlay_gtk, *m_toolbar);
     m_main_thread->post([this] { start_services(); });
+    catch_up_with_the_windows();
+}
+
+void Desktop::catch_up_with_the_windows() {
+    for (auto& item : std::exchange(m_tray_items_before_windows, {}))
+        m_main_thread->post([this, item = std::move(item)] { on_tray_item(item); });
+    if (std::exchange(m_reveal_once_made, false))
+        m_main_thread->post([this] { m_main_window->reveal(); });
 }
 
 void Desktop::start_services() {
@@ -374,8 +398,8 @@ void Desktop::open_scratchpad_from_shortcut() {
 
 void Desktop::on_tray_item(std::string_view id) {
     if (!m_windows) {
-        // A choice made while start-up is still making the windows: the step that makes them is queued ahead.
-        m_main_thread->post([this, item = std::string(id)] { on_tray_item(item); });
+        // A choice made before start-up has made the windows: it runs once they are made.
+        m_tray_items_before_windows.emplace_back(id);
         return;
     }
     if (id == "open") {
