@@ -40,7 +40,8 @@ now_ms() { date +%s%3N; }
 # first fails, which is when the listener holds its grabs; one process polling every 5 ms, so the probe adds no
 # start-up cost of its own. The listener takes that combination with all the others but does not need it: probing
 # the trigger itself would, now and then, hold it at the moment the listener asks for it, and the listener would
-# then wait for its next attempt.
+# then wait for its next attempt. The same collision on this combination shows as "never" (the listener does not
+# ask again for a combination it does not need); that run has no grab figure.
 watch_grab() {
   python3 - <<'PY' 2>/dev/null
 import ctypes, time
