@@ -45,9 +45,10 @@ bool is_web_process(const fs::path& process) {
 }
 
 void lower_threads(const fs::path& process, int niceness) {
+    // Processes and threads come and go while /proc is read: every step takes an error code rather than throwing.
     std::error_code error;
-    for (const auto& task : fs::directory_iterator(process / "task", error)) {
-        const auto thread = number(task.path().filename().native());
+    for (fs::directory_iterator task(process / "task", error), end; !error && task != end; task.increment(error)) {
+        const auto thread = number(task->path().filename().native());
         if (!thread)
             continue;
         const auto id = static_cast<id_t>(*thread);
@@ -63,12 +64,13 @@ void lower_threads(const fs::path& process, int niceness) {
 int lower_web_process_priority(pid_t parent, int niceness) {
     int lowered = 0;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        if (!number(entry.path().filename().native()))
+    for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+        const fs::path& process = entry->path();
+        if (!number(process.filename().native()))
             continue;
-        if (parent_of(entry.path()) != parent || !is_web_process(entry.path()))
+        if (parent_of(process) != parent || !is_web_process(process))
             continue;
-        lower_threads(entry.path(), niceness);
+        lower_threads(process, niceness);
         ++lowered;
     }
     return lowered;
