@@ -1,23 +1,15 @@
 #include "common/file_reading.h"
 
+#include "common/system_error.h"
 #include "common/unique_fd.h"
 
 #include <cerrno>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vortixa {
-
-namespace {
-
-Error system_error(int error_number) {
-    return make_error(std::error_code(error_number, std::generic_category()).message());
-}
-
-}  // namespace
 
 Result<std::string> read_file_text(const std::filesystem::path& path, std::size_t limit) {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -1,6 +1,7 @@
 #include "config/config_storage.h"
 
 #include "common/file_reading.h"
+#include "common/system_error.h"
 #include "common/text.h"
 #include "common/unique_fd.h"
 #include "config/config_json.h"
@@ -22,10 +23,6 @@ namespace vortixa::config {
 namespace {
 
 namespace fs = std::filesystem;
-
-Error system_error(int error_number) {
-    return make_error(std::error_code(error_number, std::generic_category()).message());
-}
 
 std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
