@@ -16,6 +16,9 @@ debian_packages=(
   nodejs npm chromium fonts-noto-cjk
   # installation and the Debian package: the icon renderer, the validators, cpack's helpers and lintian
   librsvg2-bin desktop-file-utils appstream python3 file dpkg-dev lintian
+  # the Wayland test bed (scripts/wayland-testbed.sh): a virtual machine with a real kernel, its root file system
+  # from Debian's archive as an ext4 image, the kernel's uinput for virtual input devices
+  qemu-system-x86 qemu-utils mmdebstrap e2fsprogs
 )
 
 missing=()
