@@ -85,4 +85,8 @@ if [[ -f pages/package.json ]]; then
   npm --prefix pages test
 fi
 
+step "the Wayland test bed: tests in a virtual machine under sway (scripts/wayland-testbed.sh)"
+# A guest that cannot boot fails this step and says so; it never passes silently.
+scripts/wayland-testbed.sh --suite --name suite
+
 step "all tests passed"
