@@ -90,10 +90,16 @@ else
   image_seconds=$(seconds_since "$started")
   say "guest image built in $image_seconds s"
   # Keep the two images used last; each is about a gigabyte.
-  ls -1dt "$cache"/image-* 2>/dev/null | grep -v '\.partial$' | tail -n +3 | while read -r old; do rm -rf "$old"; done
+  kept=0
+  mapfile -t images < <(ls -1dt -- "$cache"/image-*/)
+  for old in "${images[@]}"; do
+    [[ $old == *.partial/ ]] && continue
+    kept=$((kept + 1))
+    ((kept <= 2)) || rm -rf "$old"
+  done
 fi
 touch "$image"
-flock -u 9
+exec 9>&-
 image_mb=$(du -m --apparent-size "$image/rootfs.img" | cut -f1)
 image_used_mb=$(du -m "$image/rootfs.img" | cut -f1)
 say "image size ${image_mb} MB (${image_used_mb} MB on disk)"
@@ -157,17 +163,17 @@ start_qemu() { # accel
   qemu_pid=$!
 }
 
-# Waits until the console holds a line matching $1 or $2 seconds pass; false when QEMU ended or time ran out.
+# Waits until the console holds a line matching $1, at most until the epoch second $2; false when QEMU ended first
+# or time ran out. The time each marker first showed is the host's, so the figures need no guest clock.
 wait_console() {
-  local deadline
-  deadline=$(awk -v n="$(now)" -v s="$2" 'BEGIN { printf "%d", n + s }')
-  while (($(date +%s) < deadline)); do
+  while (($(date +%s) < $2)); do
     grep -q -- "$1" "$console" 2>/dev/null && return 0
     kill -0 "$qemu_pid" 2>/dev/null || { grep -q -- "$1" "$console" 2>/dev/null; return; }
     sleep 0.2
   done
   return 1
 }
+in_seconds() { echo $(($(date +%s) + $1)); }
 
 # KVM is tried first; on these machines /dev/kvm may exist while the guest kernel hangs in its decompressor under
 # it, so a guest that prints nothing within seconds falls back to software emulation (TCG). A hang is remembered
@@ -181,7 +187,7 @@ if [[ $accel == auto ]]; then
 fi
 boot_started=$(now)
 start_qemu "$accel"
-if [[ $accel == kvm ]] && ! wait_console . 8; then
+if [[ $accel == kvm ]] && ! wait_console . "$(in_seconds 8)"; then
   say "the guest shows nothing under KVM within 8 s; using software emulation (TCG)"
   stop_qemu
   touch "$kvm_hang_mark"
@@ -189,28 +195,28 @@ if [[ $accel == kvm ]] && ! wait_console . 8; then
   boot_started=$(now)
   start_qemu tcg
 fi
-if ! wait_console . 60; then
+if ! wait_console . "$(in_seconds 60)"; then
   cat "$out/qemu.log"
   say "FAILED: the guest did not boot on this machine (nothing on its console within 60 s; QEMU's messages above)"
   exit 1
 fi
 
-hard_limit=$((limit + 240))
-if ! wait_console "testbed: command start\|testbed: setup failed\|testbed: power off" $((hard_limit)); then
-  say "FAILED: the guest reached no command within $hard_limit s; its console:"
-  tail -n 30 "$console"
-  exit 1
-fi
+# One deadline for the whole machine: the command's limit and 240 s for booting, the compositor and powering off.
+deadline=$(in_seconds $((limit + 240)))
+timed_out=
+wait_console "testbed: guest up" "$deadline" || timed_out=1
 boot_seconds=$(seconds_since "$boot_started")
+session_started=$(now)
+wait_console "testbed: command start\|testbed: setup failed\|testbed: power off" "$deadline" || timed_out=1
+session_seconds=$(seconds_since "$session_started")
 command_started=$(now)
-wait_console "testbed: command end\|testbed: power off" $((hard_limit)) || true
+wait_console "testbed: command end\|testbed: power off" "$deadline" || timed_out=1
 command_seconds=$(seconds_since "$command_started")
 poweroff_started=$(now)
-# The guest powers itself off; past the hard limit it is killed.
-remaining=$((hard_limit))
-while kill -0 "$qemu_pid" 2>/dev/null && ((remaining-- > 0)); do sleep 1; done
+while kill -0 "$qemu_pid" 2>/dev/null && (($(date +%s) < deadline)); do sleep 0.2; done
 if kill -0 "$qemu_pid" 2>/dev/null; then
-  say "the guest did not power off within the run's limit; killing it"
+  timed_out=1
+  say "the guest did not power off within the run's limit ($((limit + 240)) s); ending it"
 fi
 stop_qemu
 poweroff_seconds=$(seconds_since "$poweroff_started")
@@ -221,10 +227,11 @@ if [[ -f $out/output.log ]]; then
   echo "-----"
 fi
 [[ -f $out/setup-error ]] && say "FAILED: $(cat "$out/setup-error")" && tail -n 20 "$out/compositor.log" 2>/dev/null
-say "times: image ${image_seconds:-cached} s, boot to command ${boot_seconds} s ($accel, $cpus CPUs," \
-  "${memory} MiB), command ${command_seconds} s, power-off ${poweroff_seconds} s"
+say "times: image ${image_seconds:-cached} s, boot ${boot_seconds} s ($accel, $cpus CPUs, ${memory} MiB)," \
+  "$compositor up ${session_seconds} s, command ${command_seconds} s, power-off ${poweroff_seconds} s"
 say "files in ${out#"$checkout"/}/"
 if [[ ! -f $out/status ]]; then
+  [[ -n $timed_out ]] && say "FAILED: the run's time ran out ($((limit + 240)) s for the machine)"
   say "FAILED: the guest gave no exit status; the console's end:"
   tail -n 30 "$console"
   exit 1

@@ -23,10 +23,13 @@ fail_setup() {
 }
 
 /lib/systemd/systemd-udevd --daemon >/dev/null 2>&1 || fail_setup "udevd did not start"
-udevadm trigger --action=add >/dev/null 2>&1
+# Only input devices and uinput's node need udev's properties and permissions; triggering everything takes
+# seconds under emulation. Devices a test makes later reach udev as they appear.
+udevadm trigger --action=add --subsystem-match=input --subsystem-match=misc >/dev/null 2>&1
 udevadm settle --timeout=20 >/dev/null 2>&1
 modprobe uinput || fail_setup "no uinput module"
 udevadm settle --timeout=5 >/dev/null 2>&1
+note "devices ready"
 
 user=tester
 uid=$(id -u "$user")
@@ -65,6 +68,7 @@ start_sway() {
     WLR_LIBINPUT_NO_DEVICES=1 sway --config "$guest/sway.config" >"$out/compositor.log" 2>&1 &
   compositor_pid=$!
   wait_for 90 test -S "$runtime/wayland-1" || fail_setup "sway did not start (see compositor.log)"
+  note "sway's socket is up"
   local sock
   wait_for 30 compgen -G "$runtime/sway-ipc.*.sock" || fail_setup "sway's IPC socket did not appear"
   sock=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n1)
