@@ -81,7 +81,12 @@ else
   say "building the guest image into $image (a few minutes, once)"
   started=$(now)
   rm -rf "$image.partial"
-  if ! tests/wayland/build-image.sh "$image.partial" >"$cache/build-$key.log" 2>&1; then
+  # The guest's files must belong to its own users, so the image is built as root (with sudo, as the bootstrap
+  # script installs packages) and then handed to whoever runs the test bed.
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  if ! "${sudo_cmd[@]}" tests/wayland/build-image.sh "$image.partial" >"$cache/build-$key.log" 2>&1 ||
+    ! "${sudo_cmd[@]}" chown -R "$(id -u):$(id -g)" "$image.partial"; then
     tail -n 40 "$cache/build-$key.log"
     say "the guest image could not be built (the whole log: $cache/build-$key.log)"
     exit 1

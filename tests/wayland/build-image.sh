@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test bed's guest into DIR: rootfs.img (ext4, booted read-only with snapshot=on), vmlinuz and
 # initrd.img (Debian's own kernel), packages.txt (what was installed). The root file system comes from the host's
-# apt sources, so the guest runs the same Debian release as the host. Needs root or unprivileged user namespaces.
+# apt sources, so the guest runs the same Debian release as the host. Runs as root: the guest's files keep their
+# owners in the image.
 # Usage: tests/wayland/build-image.sh DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,14 +17,13 @@ done
 ((${#sources[@]})) || { echo "build-image: the host has no apt sources to build the guest from" >&2; exit 1; }
 packages=$(grep -v '^\s*\(#\|$\)' "$here/guest-packages.txt" | tr -s ' \n' ',' | sed 's/,$//')
 
-mode=unshare
-[[ $(id -u) -eq 0 ]] && mode=root
+[[ $(id -u) -eq 0 ]] || { echo "build-image: run as root" >&2; exit 1; }
 root=$(mktemp -d "$out/root.XXXXXX")
 trap 'rm -rf "$root"' EXIT
 
 # The test user is uid 1000 with a home; the compositors run as that user. Documentation, manual pages and
 # translations are left out: nobody reads them in the guest.
-mmdebstrap --mode="$mode" --variant=apt --include="$packages" \
+mmdebstrap --mode=root --variant=apt --include="$packages" \
   --dpkgopt='path-exclude=/usr/share/doc/*' --dpkgopt='path-include=/usr/share/doc/*/copyright' \
   --dpkgopt='path-exclude=/usr/share/man/*' --dpkgopt='path-exclude=/usr/share/locale/*' \
   --dpkgopt='path-exclude=/usr/share/info/*' \
