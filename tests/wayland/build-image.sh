@@ -36,7 +36,7 @@ mmdebstrap --mode=root --variant=apt --include="$packages" \
 cp "$root"/boot/vmlinuz-* "$out/vmlinuz.new"
 cp "$root"/boot/initrd.img-* "$out/initrd.img.new"
 mv "$root/root/packages.txt" "$out/packages.txt"
-rm -rf "$root"/boot/* "$root"/var/cache/apt/* "$root"/var/lib/apt/lists/*
+rm -rf "${root:?}"/boot/* "${root:?}"/var/cache/apt/* "${root:?}"/var/lib/apt/lists/*
 
 # Free room for what the tests write (the snapshot overlay keeps the image itself unchanged).
 used_mb=$(du -sm "$root" | cut -f1)

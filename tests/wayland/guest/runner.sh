@@ -92,6 +92,7 @@ chmod 755 "$out/command.sh"
 note "command start"
 cd "$TESTBED_SOURCE" || fail_setup "no checkout at $TESTBED_SOURCE"
 if [[ $TESTBED_AS == root ]]; then
+  # shellcheck source=/dev/null
   (source "$session" && exec timeout -k 5 "$TESTBED_LIMIT" "$out/command.sh") >"$out/output.log" 2>&1 </dev/null
 else
   as_user timeout -k 5 "$TESTBED_LIMIT" "$out/command.sh" >"$out/output.log" 2>&1 </dev/null
