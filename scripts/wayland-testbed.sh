@@ -7,7 +7,8 @@
 #   scripts/wayland-testbed.sh --build-image                     only build the guest image (or find it cached)
 #
 # Options:
-#   --compositor sway|none   what runs before the command (default sway; none: no compositor, devices only)
+#   --compositor sway|kwin|none  what runs before the command (default sway; kwin: KWin in a logind session, in
+#                            a guest booted with systemd; none: no compositor, devices only)
 #   --root                   run the command as root (default: as the compositor's user, "tester", uid 1000)
 #   --name NAME              the run's folder name under build/wayland-testbed/ (default: date and compositor)
 #   --time-limit SECONDS     the command's limit (default 300); the whole machine gets 240 s more, then is killed
@@ -17,7 +18,8 @@
 # (XWayland), XDG_RUNTIME_DIR, SWAYSOCK and XDG_SESSION_TYPE=wayland set; tests/wayland/guest/as-user runs a
 # command as the compositor's user from a root command. The run's folder holds output.log (the command's standard
 # output and error), status (its exit status), screen-final.png, compositor.log, console.log (the serial console),
-# runner.log and dmesg.log. This script exits with the command's status, or 1 when the guest gave none.
+# runner.log and dmesg.log (journal.log under KWin). This script exits with the command's status, or 1 when the
+# guest gave none.
 #
 # Environment: VORTIXA_TESTBED_CACHE (image cache, default ~/.cache/vortixa-testbed), VORTIXA_TESTBED_ACCEL
 # (auto, kvm or tcg; auto tries KVM briefly and falls back to software emulation), VORTIXA_TESTBED_CPUS (default
@@ -44,7 +46,7 @@ while (($#)); do
     *) break ;;
   esac
 done
-case $compositor in sway | none) ;; *) echo "wayland-testbed: unknown compositor $compositor" >&2; exit 2 ;; esac
+case $compositor in sway | kwin | none) ;; *) echo "wayland-testbed: unknown compositor $compositor" >&2; exit 2 ;; esac
 [[ $limit =~ ^[0-9]+$ ]] || { echo "wayland-testbed: --time-limit takes seconds" >&2; exit 2; }
 if [[ $mode == suite ]]; then
   as=root
@@ -66,7 +68,10 @@ done
 # --- the guest image, cached by what it is built from -----------------------------------------------------------
 cache=${VORTIXA_TESTBED_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vortixa-testbed}
 mkdir -p "$cache"
-key_inputs=(tests/wayland/guest-packages.txt tests/wayland/build-image.sh tests/wayland/guest-init.sh /etc/os-release)
+# KWin needs a guest that boots with systemd, so it has an image of its own with more packages.
+package_lists=(tests/wayland/guest-packages.txt)
+[[ $compositor == kwin ]] && package_lists+=(tests/wayland/guest-packages-kwin.txt)
+key_inputs=("${package_lists[@]}" tests/wayland/build-image.sh tests/wayland/guest-init.sh /etc/os-release)
 for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
   [[ -f $file ]] && key_inputs+=("$file")
 done
@@ -85,7 +90,7 @@ else
   # script installs packages) and then handed to whoever runs the test bed.
   sudo_cmd=()
   [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-  if ! "${sudo_cmd[@]}" tests/wayland/build-image.sh "$image.partial" >"$cache/build-$key.log" 2>&1 ||
+  if ! "${sudo_cmd[@]}" tests/wayland/build-image.sh "$image.partial" "${package_lists[@]/#/$checkout/}" >"$cache/build-$key.log" 2>&1 ||
     ! "${sudo_cmd[@]}" chown -R "$(id -u):$(id -g)" "$image.partial"; then
     tail -n 40 "$cache/build-$key.log"
     say "the guest image could not be built (the whole log: $cache/build-$key.log)"
@@ -150,6 +155,14 @@ stop_qemu() {
 trap stop_qemu EXIT
 trap 'stop_qemu; exit 130' INT TERM
 
+init=/sbin/testbed-init
+machine_args=()
+if [[ $compositor == kwin ]]; then
+  # systemd starts the runner as a service beside the test user's automatic login on tty1, and KWin draws on a
+  # virtual GPU; the serial console is left to the runner.
+  init="/lib/systemd/systemd systemd.mask=serial-getty@ttyS0.service systemd.show_status=0"
+  machine_args=(-device virtio-gpu-pci)
+fi
 start_qemu() { # accel
   local accel_args=(-accel tcg -cpu max)
   [[ $1 == kvm ]] && accel_args=(-accel kvm -cpu host)
@@ -159,9 +172,9 @@ start_qemu() { # accel
   qemu-system-x86_64 "${accel_args[@]}" -smp "$cpus" -m "$memory" -machine q35 \
     -nodefaults -display none -monitor none -no-reboot -serial "file:$console" \
     -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
-    -append "root=/dev/vda rw console=ttyS0 init=/sbin/testbed-init panic=-1 loglevel=4" \
+    -append "root=/dev/vda rw console=ttyS0 init=$init panic=-1 loglevel=4" \
     -drive "file=$image/rootfs.img,format=raw,if=virtio,snapshot=on" \
-    -device virtio-rng-pci \
+    -device virtio-rng-pci "${machine_args[@]}" \
     -virtfs "local,path=$checkout,mount_tag=src,security_model=none,readonly=on" \
     -virtfs "local,path=$out,mount_tag=out,security_model=none" \
     >"$out/qemu.log" 2>&1 &
@@ -231,7 +244,10 @@ if [[ -f $out/output.log ]]; then
   cat "$out/output.log"
   echo "-----"
 fi
-[[ -f $out/setup-error ]] && say "FAILED: $(cat "$out/setup-error")" && tail -n 20 "$out/compositor.log" 2>/dev/null
+if [[ -f $out/setup-error ]]; then
+  say "FAILED: $(cat "$out/setup-error")"
+  [[ -f $out/compositor.log ]] && tail -n 20 "$out/compositor.log"
+fi
 say "times: image ${image_seconds:-cached} s, boot ${boot_seconds} s ($accel, $cpus CPUs, ${memory} MiB)," \
   "$compositor up ${session_seconds} s, command ${command_seconds} s, power-off ${poweroff_seconds} s"
 say "files in ${out#"$checkout"/}/"

@@ -60,6 +60,9 @@ def note_count(pages):
 
 
 def main():
+    if os.environ["VORTIXA_TESTBED_COMPOSITOR"] != "sway":
+        print("skipped: this case places windows with sway's IPC")
+        sys.exit(77)
     executable = vortixa_executable()
     mouse = tb.Mouse()
     processes = []

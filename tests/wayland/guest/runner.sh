@@ -19,10 +19,16 @@ fail_setup() {
   note "setup failed: $*"
   echo "setup failed: $*" >"$out/setup-error"
   dmesg >"$out/dmesg.log" 2>&1
+  ps -eo pid,user,tty,args >"$out/processes.log" 2>&1
+  [[ -f /tmp/user-session.log ]] && cp /tmp/user-session.log "$out/"
+  [[ -d /run/systemd/system ]] && journalctl -b --no-pager >"$out/journal.log" 2>&1
   exit 0
 }
 
-/lib/systemd/systemd-udevd --daemon >/dev/null 2>&1 || fail_setup "udevd did not start"
+# A guest booted with systemd has udevd running already.
+if [[ ! -S /run/udev/control ]]; then
+  /lib/systemd/systemd-udevd --daemon >/dev/null 2>&1 || fail_setup "udevd did not start"
+fi
 # Only input devices and uinput's node need udev's properties and permissions; triggering everything takes
 # seconds under emulation. Devices a test makes later reach udev as they appear.
 udevadm trigger --action=add --subsystem-match=input --subsystem-match=misc >/dev/null 2>&1
@@ -61,6 +67,26 @@ wait_for() {
   done
 }
 
+# KWin takes input devices only in a real logind session: the test user's automatic login on tty1 runs
+# /run/testbed/user-session (see tests/wayland/build-image.sh), which starts KWin on the virtual GPU with
+# software compositing and XWayland.
+start_kwin() {
+  cat >/run/testbed/user-session.new <<EOF
+#!/bin/bash
+exec >/tmp/user-session.log 2>&1
+export KWIN_COMPOSE=Q XDG_SESSION_TYPE=wayland
+exec kwin_wayland --xwayland >$(printf '%q' "$out/compositor.log") 2>&1
+EOF
+  mv /run/testbed/user-session.new /run/testbed/user-session
+  wait_for 90 test -S "$runtime/wayland-0" || fail_setup "KWin did not start (see compositor.log)"
+  note "KWin's socket is up"
+  {
+    printf 'export WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 DBUS_SESSION_BUS_ADDRESS=unix:path=%q/bus\n' "$runtime"
+    printf 'export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE\n'
+  } >>"$session"
+  wait_for 60 as_user xdpyinfo || fail_setup "XWayland did not come up on :0"
+}
+
 start_sway() {
   seatd -g "$user" >"$out/seatd.log" 2>&1 &
   wait_for 20 test -S /run/seatd.sock || fail_setup "seatd did not start"
@@ -83,6 +109,7 @@ start_sway() {
 compositor_pid=
 case $TESTBED_COMPOSITOR in
   sway) start_sway ;;
+  kwin) start_kwin ;;
   none) ;;
   *) fail_setup "unknown compositor $TESTBED_COMPOSITOR" ;;
 esac
@@ -108,4 +135,5 @@ if [[ $TESTBED_COMPOSITOR == sway ]]; then
   kill -TERM "$compositor_pid" 2>/dev/null
 fi
 dmesg >"$out/dmesg.log" 2>&1
+[[ -d /run/systemd/system ]] && journalctl -b --no-pager >"$out/journal.log" 2>&1
 sync

@@ -183,6 +183,31 @@ class Mouse:
         self.button(name, False)
 
 
+class Keyboard:
+    """A virtual keyboard made with uinput; `chord("KEY_LEFTCTRL", "KEY_T")` presses the keys in order and releases
+    them in reverse."""
+
+    def __init__(self, name="testbed keyboard"):
+        from evdev import UInput, ecodes
+        self.ecodes = ecodes
+        self.name = name
+        keys = [code for key, code in ecodes.ecodes.items() if key.startswith("KEY_") and code < 0x100]
+        self.device = UInput({ecodes.EV_KEY: sorted(set(keys))}, name=name)
+
+    def close(self):
+        self.device.close()
+
+    def chord(self, *names):
+        for name in names:
+            self.device.write(self.ecodes.EV_KEY, getattr(self.ecodes, name), 1)
+            self.device.syn()
+            time.sleep(0.02)
+        for name in reversed(names):
+            self.device.write(self.ecodes.EV_KEY, getattr(self.ecodes, name), 0)
+            self.device.syn()
+            time.sleep(0.02)
+
+
 def v_stroke(origin):
     """The built-in V gesture's shape (two strokes with a rounded bottom), doubled, its point (50, 60) at `origin`."""
     raw = [(50 + 52 * k / 9, 120 + 62 * k / 9) for k in range(10)]

@@ -9,11 +9,12 @@
   button-press 3 X Y       a button at a root position
   button-release 3 X Y
 
-Runs until killed. Usage: x_recorder.py [TITLE]
+Runs until killed. Usage: x_recorder.py [--fullscreen] [TITLE]   (--fullscreen asks the window manager for the
+whole screen, so that the window is at (0, 0) under any compositor)
 """
 import sys
 
-from Xlib import X, XK, display
+from Xlib import X, XK, Xatom, display
 
 MODIFIERS = ((X.ShiftMask, "shift"), (X.ControlMask, "ctrl"), (X.Mod1Mask, "alt"), (X.Mod4Mask, "super"))
 # Keysym names as X spells them (Control_L, Return, t), from python-xlib's tables.
@@ -37,7 +38,10 @@ def key_name(d, event):
 
 
 def main():
-    title = sys.argv[1] if len(sys.argv) > 1 else "testbed-recorder"
+    args = sys.argv[1:]
+    fullscreen = "--fullscreen" in args
+    args = [arg for arg in args if arg != "--fullscreen"]
+    title = args[0] if args else "testbed-recorder"
     d = display.Display()
     screen = d.screen()
     window = screen.root.create_window(
@@ -47,6 +51,9 @@ def main():
         | X.StructureNotifyMask | X.FocusChangeMask)
     window.set_wm_name(title)
     window.set_wm_class("testbed-recorder", "TestbedRecorder")
+    if fullscreen:
+        window.change_property(d.intern_atom("_NET_WM_STATE"), Xatom.ATOM, 32,
+                               [d.intern_atom("_NET_WM_STATE_FULLSCREEN")])
     window.map()
     d.flush()
     while True:
