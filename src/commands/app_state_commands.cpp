@@ -14,9 +14,7 @@ using shell::ConfigChange;
 void register_app_state_commands(CommandRegistry& registry, const CommandServices& services) {
     const auto state = services.state;
 
-    // Async, so that it answers after the changes sent before it and the main thread never waits for the lock while a
-    // save holds it across the disk write.
-    registry.add("get_config", ThreadClass::Async,
+    registry.add("get_config", ThreadClass::Main,
                  [state]() -> Result<json::Json> { return config::to_json(VORTIXA_TRY(state->copy_config())); });
 
     registry.add("take_startup_warning", ThreadClass::Main, [state]() -> Result<json::Json> {

@@ -154,7 +154,7 @@ TEST_F(PortableCommandsTest, RegistersEveryPortableCommandOnItsThread) {
         {"check_gesture_conflict", ThreadClass::Async},
         {"delete_gesture", ThreadClass::Async},
         {"dismiss_failed_stroke", ThreadClass::Main},
-        {"get_config", ThreadClass::Async},
+        {"get_config", ThreadClass::Main},
         {"get_last_failed_stroke", ThreadClass::Async},
         {"reset_default_bindings", ThreadClass::Async},
         {"save_appearance", ThreadClass::Async},
