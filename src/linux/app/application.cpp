@@ -14,6 +14,7 @@
 #include "linux/app/glib_main_thread.h"
 #include "linux/app/gtk_pickers.h"
 #include "linux/app/keybinder_shortcut_registrar.h"
+#include "linux/app/login_notification.h"
 #include "linux/app/page_command_runner.h"
 #include "linux/app/page_commands.h"
 #include "linux/app/scratchpad_window_gtk.h"
@@ -471,6 +472,9 @@ int run(int argc, char** argv) {
 
     // 3-4. The configuration (never fails: defaults and a warning at worst) and the application state.
     auto startup = config::load_config_at(config_path, std::cerr);
+    // A login launch keeps its windows hidden, so a configuration that was not loaded as written is told at once.
+    if (autostart_launch && startup.warning && g_application_get_is_registered(G_APPLICATION(application)))
+        notify_login_warning(G_APPLICATION(application), *startup.warning);
     // Made here, on the main thread, so that the saver can tell it: saves hold the configuration lock across the
     // disk write and must never stall the main loop.
     auto main_thread = std::make_shared<GlibMainThread>();
