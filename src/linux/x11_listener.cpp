@@ -1,5 +1,6 @@
 #include "linux/x11_listener.h"
 
+#include "linux/wake_fd.h"
 #include "linux/xcb_support.h"
 
 #include <xcb/xcb.h>

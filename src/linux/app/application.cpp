@@ -288,13 +288,6 @@ void Desktop::create_windows(const Result<overlay::OverlayRect>& frame) {
         std::make_unique<MainWindow>(*m_host, m_autostart_launch ? PageLoading::OnDemand : PageLoading::AtCreation);
     m_settings_window.store(m_main_window.get());
     gtk_application_add_window(m_application, m_main_window->window());
-    // Closing the settings window only hides it.
-    g_signal_connect(m_main_window->window(), "delete-event",
-                     G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
-                         gtk_widget_hide(widget);
-                         return TRUE;
-                     }),
-                     nullptr);
     m_windows = std::make_shared<DesktopWindowsGtk>(*m_main_window, m_overlay_gtk, *m_toolbar);
     m_main_thread->post([this] { start_services(); });
     catch_up_with_the_windows();
@@ -491,28 +484,31 @@ int run(int argc, char** argv) {
         state->add_startup_warning(std::string(kWaylandSessionNote));
 
     int status = 0;
+    // Attached until the very end, so that a second signal during shut-down changes nothing.
+    std::vector<linux_backend::SourceId> quit_signals;
     {
         Desktop desktop(state, main_thread, autostart_launch);
         RunContext context{&desktop};
         // The first activation is this launch; every later one is a second launch asking for the window.
-        g_signal_connect(application, "activate", G_CALLBACK(+[](GtkApplication* app, gpointer data) {
-                             auto* run_context = static_cast<RunContext*>(data);
-                             if (!std::exchange(run_context->activated, true)) {
-                                 g_application_hold(G_APPLICATION(app));
-                                 run_context->desktop->setup(app);
-                             } else {
-                                 run_context->desktop->schedule_reveal();
-                             }
-                         }),
-                         &context);
+        const linux_backend::SignalConnection activate(application, "activate",
+                                                       G_CALLBACK(+[](GtkApplication* app, gpointer data) {
+                                                           auto* run_context = static_cast<RunContext*>(data);
+                                                           if (!std::exchange(run_context->activated, true)) {
+                                                               g_application_hold(G_APPLICATION(app));
+                                                               run_context->desktop->setup(app);
+                                                           } else {
+                                                               run_context->desktop->schedule_reveal();
+                                                           }
+                                                       }),
+                                                       &context);
         for (int signal_number : {SIGINT, SIGTERM}) {
-            g_unix_signal_add(
+            quit_signals.emplace_back(g_unix_signal_add(
                 signal_number,
                 +[](gpointer app) -> gboolean {
                     g_application_quit(G_APPLICATION(app));
                     return G_SOURCE_CONTINUE;
                 },
-                application);
+                application));
         }
         status = g_application_run(G_APPLICATION(application), 1, program_only);
         desktop.shut_down();
