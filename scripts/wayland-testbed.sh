@@ -206,7 +206,11 @@ fi
 boot_started=$(now)
 start_qemu "$accel"
 if [[ $accel == kvm ]] && ! wait_console . "$(in_seconds 8)"; then
-  say "the guest shows nothing under KVM within 8 s; using software emulation (TCG)"
+  if kill -0 "$qemu_pid" 2>/dev/null; then
+    say "the guest shows nothing under KVM within 8 s; using software emulation (TCG)"
+  else
+    say "QEMU ended under KVM ($(tr '\n' ' ' <"$out/qemu.log")); using software emulation (TCG)"
+  fi
   stop_qemu
   touch "$kvm_hang_mark"
   accel=tcg

@@ -15,6 +15,9 @@ def lines(prefix):
 
 
 def main():
+    if os.environ["VORTIXA_TESTBED_COMPOSITOR"] == "none":
+        print("skipped: no compositor, no XWayland")
+        sys.exit(77)
     sway = os.environ["VORTIXA_TESTBED_COMPOSITOR"] == "sway"
     mouse, keyboard = tb.Mouse(), tb.Keyboard()
     recorder = None
