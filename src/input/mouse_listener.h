@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/mouse_button.h"
 #include "input/mouse_event.h"
 
 #include <chrono>
@@ -18,6 +19,15 @@ public:
     /// lost or `stop` is requested. Always returns the reason it stopped; a capture in progress when the hold is
     /// lost is ended by a TapNotice "tap-recreated" first. Runs on the listener thread.
     virtual std::string listen(const MouseCallback& callback, std::stop_token stop) = 0;
+};
+
+/// Plays swallowed presses back as plain clicks (the X11 backend over XTest, an evdev one on its virtual device).
+class ClickReplayer {
+public:
+    virtual ~ClickReplayer() = default;
+    /// Queues a click of `button` where the pointer pressed it and returns at once; the click must not come back
+    /// into the capture logic. Any thread.
+    virtual void replay_click(MouseButton button) = 0;
 };
 
 /// The pause between two attempts of the listener.

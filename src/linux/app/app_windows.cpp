@@ -1,6 +1,5 @@
 #include "linux/app/app_windows.h"
 
-#include <gdk/gdkx.h>
 #include <malloc.h>
 
 #include <cmath>
@@ -56,8 +55,9 @@ void apply_window_theme(GtkWindow* window, config::AppearancePreference appearan
         g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
-MainWindow::MainWindow(WebViewHost& host, PageLoading loading)
-    : m_window(host, WebWindowSpec{"main", "Vortixa", "", WindowStyle::Decorated, kMainWidth, kMainHeight},
+MainWindow::MainWindow(WebViewHost& host, linux_backend::WindowServices& windows, PageLoading loading)
+    : m_windows(windows),
+      m_window(host, WebWindowSpec{"main", "Vortixa", "", WindowStyle::Decorated, kMainWidth, kMainHeight},
                PageLoading::OnDemand) {
     GdkGeometry hints{};
     hints.min_width = kMainWidth;
@@ -141,11 +141,8 @@ void MainWindow::present() {
     GtkWindow* window = m_window.window();
     gtk_window_deiconify(window);
     gtk_widget_show(GTK_WIDGET(window));
-    // A server timestamp asks the window manager to focus the window even though no input event of ours
-    // caused the reveal (a tray item, a second launch, the page's reveal request).
-    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
-    const guint32 timestamp = native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
-    gtk_window_present_with_time(window, timestamp);
+    // No input event of ours caused the reveal (a tray item, a second launch, the page's reveal request).
+    m_windows.present_with_focus(window);
 }
 
 void MainWindow::schedule_release() {

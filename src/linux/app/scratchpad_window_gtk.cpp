@@ -2,8 +2,6 @@
 
 #include "linux/app/app_windows.h"
 
-#include <gdk/gdkx.h>
-
 #include <cmath>
 #include <memory>
 
@@ -49,11 +47,9 @@ Result<void> ScratchpadWindowGtk::show_and_focus() {
         return make_error(scratchpad_window::kWindowUnavailableMessage);
     GtkWindow* window = m_window->window();
     gtk_widget_show(GTK_WIDGET(window));
-    // A server timestamp lets the window manager hand over the focus although the press of a global shortcut
-    // (or a click in another window) is what opened the scratchpad.
-    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
-    const guint32 timestamp = native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
-    gtk_window_present_with_time(window, timestamp);
+    // The press of a global shortcut (or a click in another window) is what opened the scratchpad, not an input
+    // event of ours.
+    m_windows.present_with_focus(window);
     gtk_widget_grab_focus(GTK_WIDGET(m_window->view()));
     return {};
 }

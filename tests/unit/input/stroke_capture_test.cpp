@@ -15,11 +15,7 @@ namespace {
 using config::ModifierKey;
 using gesture::GesturePoint;
 
-struct Replay {
-    std::string button;
-    GesturePoint at;
-    friend bool operator==(const Replay&, const Replay&) = default;
-};
+using Replay = MouseButton;
 
 class FakeContext final : public CaptureContext {
 public:
@@ -27,9 +23,7 @@ public:
     std::vector<Replay> replays;
 
     PressInputs read_press_inputs() override { return inputs; }
-    void replay_click(std::string_view button, GesturePoint at) override {
-        replays.push_back({std::string(button), at});
-    }
+    void replay_click(MouseButton button) override { replays.push_back(button); }
 };
 
 MouseEvent event(MouseEventKind kind, double x = 0, double y = 0, std::uint32_t flags = 0) {
@@ -98,16 +92,16 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
     const auto control_and_shift = snapshot_with(right_trigger({ModifierKey::Control}),
                                                  config::ScreenDrawingConfig{"right", {ModifierKey::Shift}});
     const Case cases[] = {
-        {"a click without movement is swallowed and replayed at the press",
+        {"a click without movement is swallowed and replayed",
          defaults,
          {{right_down(100, 100), true}, {right_up(100, 100), true}},
          {"input-down:accepted"},
-         {{"right", {100, 100}}}},
+         {MouseButton::Right}},
         {"11.9 points of movement is still a click",
          defaults,
          {{right_down(100, 100), true}, {right_drag(111.9, 100), true}, {right_up(111.9, 100), true}},
          {"input-down:accepted"},
-         {{"right", {100, 100}}}},
+         {MouseButton::Right}},
         {"12.0 points starts the stroke with the backlog; the release ends it and sends the stroke",
          defaults,
          {{right_down(100, 100), true}, {right_drag(112, 100), true}, {right_up(112, 100), true}},
@@ -145,7 +139,7 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
          defaults,
          {{right_down(0, 0), true}, {right_down(50, 50), true}, {right_up(0, 0), true}},
          {"input-down:accepted"},
-         {{"right", {0, 0}}}},
+         {MouseButton::Right}},
         {"other events pass while a capture is held",
          defaults,
          {{right_down(0, 0), true},
@@ -191,7 +185,7 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
          control_and_shift,
          {{right_down(7, 8, kFlagShift), true}, {right_up(7, 8), true}},
          {"input-down:accepted"},
-         {{"right", {7, 8}}}},
+         {MouseButton::Right}},
         {"the same trigger for gestures and drawing starts a gesture",
          snapshot_with(right_trigger({ModifierKey::Shift}), config::ScreenDrawingConfig{"right", {ModifierKey::Shift}}),
          {{right_down(0, 0, kFlagShift), true}, {right_drag(20, 0), true}},
@@ -209,7 +203,7 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
           {right_drag(50, 5), false},
           {event(MouseEventKind::MiddleUp, 5, 5), true}},
          {"input-down:accepted"},
-         {{"middle", {5, 5}}}},
+         {MouseButton::Middle}},
         {"a tap notice while idle is reported and passes",
          defaults,
          {{notice("watchdog"), false}},

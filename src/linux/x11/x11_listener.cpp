@@ -1,7 +1,7 @@
-#include "linux/x11_listener.h"
+#include "linux/x11/x11_listener.h"
 
 #include "linux/wake_fd.h"
-#include "linux/xcb_support.h"
+#include "linux/x11/xcb_support.h"
 
 #include <xcb/xcb.h>
 
@@ -290,6 +290,7 @@ private:
         if (!frozen)
             return;
         if (swallow) {
+            m_ledger.note_held_press({event->root_x, event->root_y});
             allow(XCB_ALLOW_ASYNC_POINTER, event->time);
             m_held_button = event->detail;
             grab_escape();

@@ -1,4 +1,4 @@
-#include "linux/app/gdk_displays.h"
+#include "linux/x11/x11_displays.h"
 
 #include <gtk/gtk.h>
 
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace vortixa::linux_app {
+namespace vortixa::linux_backend {
 namespace {
 
 overlay::OverlayRect frame_of(GdkMonitor* monitor) {
@@ -62,7 +62,7 @@ std::optional<std::vector<overlay::OverlayRect>> randr_monitors(GdkDisplay* disp
 
 }  // namespace
 
-Result<std::vector<overlay::OverlayRect>> GdkDisplays::displays() {
+Result<std::vector<overlay::OverlayRect>> X11Displays::displays() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display)
         return make_error("no display");
@@ -77,7 +77,7 @@ Result<std::vector<overlay::OverlayRect>> GdkDisplays::displays() {
     return frames;
 }
 
-Result<std::optional<overlay::OverlayRect>> GdkDisplays::primary_display() {
+Result<std::optional<overlay::OverlayRect>> X11Displays::primary_display() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display)
         return make_error("no display");
@@ -93,7 +93,7 @@ Result<std::optional<overlay::OverlayRect>> GdkDisplays::primary_display() {
     return std::optional<overlay::OverlayRect>(frame_of(primary));
 }
 
-std::optional<gesture::GesturePoint> GdkDisplays::pointer_location() {
+std::optional<gesture::GesturePoint> X11Displays::pointer_location() {
     GdkDisplay* display = gdk_display_get_default();
     GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
@@ -105,4 +105,4 @@ std::optional<gesture::GesturePoint> GdkDisplays::pointer_location() {
     return gesture::GesturePoint{static_cast<double>(x), static_cast<double>(y)};
 }
 
-}  // namespace vortixa::linux_app
+}  // namespace vortixa::linux_backend
