@@ -63,7 +63,7 @@ class TrayHandle final : public shell::TrayMenu {
 public:
     Result<void> update(config::AppLanguage language, bool paused) override {
         if (!icon)
-            return make_error(std::string(shell::kTrayUnavailableMessage));
+            return make_error(ErrorCode::Unavailable, std::string(shell::kTrayUnavailableMessage));
         return icon->update(language, paused);
     }
     std::unique_ptr<TrayIcon> icon;
@@ -139,7 +139,7 @@ public:
         m_stopping = true;
         m_main_thread->close();
         for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
-            answer(CommandAnswer{false, nullptr, "Vortixa is shutting down"});
+            answer(make_error(ErrorCode::ShuttingDown, "Vortixa is shutting down"));
         if (m_pickers)
             m_pickers->close();  // answers the commands still waiting for a dialog
         m_display_monitor.reset();
@@ -173,13 +173,13 @@ private:
     void install_tool_shortcuts();
     void start_screen_corners();
     /// Runs a page's command; one sent before the commands are registered waits for them.
-    void run_command(CommandRequest request, std::function<void(CommandAnswer)> answer) {
+    void run_command(CommandRequest request, std::function<void(commands::CommandAnswer)> answer) {
         if (m_runner)
             m_runner->run(std::move(request), std::move(answer));
         else if (!m_stopping)
             m_commands_before_start.emplace_back(std::move(request), std::move(answer));
         else
-            answer(CommandAnswer{false, nullptr, "Vortixa is shutting down"});
+            answer(make_error(ErrorCode::ShuttingDown, "Vortixa is shutting down"));
     }
     void on_tray_item(std::string_view id);
     void open_scratchpad_from_shortcut();
@@ -211,7 +211,7 @@ private:
     std::shared_ptr<linux_backend::CornerWindows> m_corner_windows;
     std::shared_ptr<screen_corners::DisplayChangeMonitor> m_display_monitor;
     std::unique_ptr<PageCommandRunner> m_runner;
-    std::vector<std::pair<CommandRequest, std::function<void(CommandAnswer)>>> m_commands_before_start;
+    std::vector<std::pair<CommandRequest, std::function<void(commands::CommandAnswer)>>> m_commands_before_start;
     std::vector<std::string> m_tray_items_before_windows;
     bool m_reveal_once_made = false;
     bool m_stopping = false;
@@ -224,10 +224,10 @@ void Desktop::setup(GtkApplication* application) {
     gtk_window_set_default_icon_name(VORTIXA_APP_ID);
 
     // The web host makes no web context until its first view, so what the pipeline needs here is cheap.
-    m_host = std::make_unique<WebViewHost>(*m_main_thread,
-                                           [this](CommandRequest request, std::function<void(CommandAnswer)> answer) {
-                                               run_command(std::move(request), std::move(answer));
-                                           });
+    m_host = std::make_unique<WebViewHost>(
+        *m_main_thread, [this](CommandRequest request, std::function<void(commands::CommandAnswer)> answer) {
+            run_command(std::move(request), std::move(answer));
+        });
     m_events = std::make_shared<WebViewEventBus>(*m_main_thread, *m_host, print_events_requested());
     m_toolbar = std::make_unique<ToolbarWindow>(*m_host, [this] { return configured_appearance(*m_state); });
 

@@ -127,7 +127,7 @@ void TrayIcon::show_state(config::AppLanguage language, bool paused) {
 
 Result<void> TrayIcon::update(config::AppLanguage language, bool paused) {
     if (!m_indicator)
-        return make_error(std::string(shell::kTrayUnavailableMessage));
+        return make_error(ErrorCode::Unavailable, std::string(shell::kTrayUnavailableMessage));
     show_state(language, paused);
     const auto items = shell::tray_menu_items(language, paused);
     for (std::size_t index = 0; index < items.size(); ++index) {

@@ -245,21 +245,21 @@ void WebViewHost::handle_message(View& view, JSCValue* value, WebKitScriptMessag
 
     auto context = linux_backend::GObjectPtr<JSCContext>::retain(jsc_value_get_context(value));
     webkit_script_message_reply_ref(reply);
-    auto finish = [context, reply](const CommandAnswer& answer) {
-        const std::string reply_text = commands::encode_page_reply(answer.ok, answer.value, answer.error);
+    auto finish = [context, reply](const commands::CommandAnswer& answer) {
+        const std::string reply_text = commands::encode_page_reply(answer);
         auto text = linux_backend::GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context.get(), reply_text.c_str()));
         webkit_script_message_reply_return_value(reply, text.get());
         webkit_script_message_reply_unref(reply);
     };
 
     if (!jsc_value_is_string(value)) {
-        finish(CommandAnswer{false, {}, "invalid command message"});
+        finish(make_error(ErrorCode::InvalidArgument, "invalid command message"));
         return;
     }
     std::unique_ptr<char, linux_backend::GFreeDeleter> text(jsc_value_to_string(value));
     auto call = commands::decode_page_call(text.get());
     if (!call) {
-        finish(CommandAnswer{false, {}, call.error().message});
+        finish(call.error());
         return;
     }
     CommandRequest request{view.label, std::move(call->command), std::move(call->args)};
@@ -267,7 +267,7 @@ void WebViewHost::handle_message(View& view, JSCValue* value, WebKitScriptMessag
     // The answer may come from a worker thread; the reply is only ever touched on the main thread.
     auto answered = std::make_shared<decltype(finish)>(std::move(finish));
     MainThread& main_thread = m_main_thread;
-    m_sink(std::move(request), [answered, &main_thread](CommandAnswer answer) {
+    m_sink(std::move(request), [answered, &main_thread](commands::CommandAnswer answer) {
         main_thread.post([answered, answer = std::move(answer)] { (*answered)(answer); });
     });
 }
