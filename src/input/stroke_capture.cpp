@@ -94,7 +94,7 @@ bool StrokeCapture::handle_press(const MouseEvent& event) {
 }
 
 bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std::mutex>& lock) {
-    if (event.kind == MouseEventKind::TapNotice) {
+    if (event.kind == MouseEventKind::InputInterrupted) {
         send(progress_event(kPhaseInputInterruptedPrefix + event.notice));
         const bool was_started = m_state.started;
         const CaptureMode mode = m_state.mode;

@@ -45,6 +45,16 @@ public:
     virtual void present_with_focus(GtkWindow* window) = 0;
 };
 
+/// Whether the backend may read and replay the user's input (on X11 nothing is needed; where input comes from the
+/// input devices, access to them). The settings page's permission commands ask it. Main thread only.
+class InputAccess {
+public:
+    virtual ~InputAccess() = default;
+    virtual bool granted() const = 0;
+    /// Asks for access the way the desktop offers, or does nothing where there is nothing to ask.
+    virtual void request() = 0;
+};
+
 /// The desktop facilities a backend provides: everything the application needs from the windowing system that GTK
 /// does not already give it. One backend is chosen at start-up (`choose_desktop_backend`); the application
 /// receives it and names no windowing system. Made before GTK opens its display; `attach_to_display` comes once GTK
@@ -81,6 +91,7 @@ public:
     /// The screen corners over `displays()`.
     virtual std::shared_ptr<CornerWindows> make_corner_windows() = 0;
     virtual WindowServices& windows() = 0;
+    virtual InputAccess& input_access() = 0;
 };
 
 }  // namespace vortixa::linux_backend

@@ -165,7 +165,7 @@ void MainWindow::schedule_release() {
         this));
 }
 
-Result<void> ToolbarWindow::show(const std::optional<overlay::OverlayRect>& display) {
+Result<void> ToolbarWindow::show(const std::optional<Rect>& display) {
     if (!m_window) {
         m_window = std::make_unique<WebWindow>(
             m_host, WebWindowSpec{"screen-drawing-toolbar", "屏幕荧光笔", "window.__VORTIXA_DRAWING_TOOLBAR__ = true;",
@@ -212,8 +212,7 @@ void ToolbarWindow::apply_shape() {
     gtk_widget_shape_combine_region(widget, card.get());
 }
 
-OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const overlay::OverlayRect& frame,
-                                   ToolbarWindow& toolbar)
+OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const Rect& frame, ToolbarWindow& toolbar)
     : m_window(host,
                WebWindowSpec{"gesture-overlay", "Vortixa Gesture Overlay", "window.__VORTIXA_OVERLAY__ = true;",
                              WindowStyle::Overlay, static_cast<int>(frame.width), static_cast<int>(frame.height)}),
@@ -223,7 +222,7 @@ OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const ov
     m_composited = is_composited(m_window.window());
     m_composited_changed = linux_backend::SignalConnection(gtk_widget_get_screen(widget), "composited-changed",
                                                            G_CALLBACK(&OverlayWindowGtk::on_composited_changed), this);
-    place(frame);
+    cover_display(frame);
     // Mapped once and for the whole run, hidden (see apply_visibility) until something shows: the page runs and
     // paints from the start, so it is listening before the first progress event, and a window that is never
     // unmapped never shows a frame WebKit kept from before it was hidden.
@@ -231,7 +230,7 @@ OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const ov
     gtk_widget_show(widget);
 }
 
-void OverlayWindowGtk::place(const overlay::OverlayRect& frame) {
+void OverlayWindowGtk::cover_display(const Rect& frame) {
     GtkWindow* window = m_window.window();
     m_width = std::max(1, static_cast<int>(std::lround(frame.width)));
     m_height = std::max(1, static_cast<int>(std::lround(frame.height)));

@@ -73,7 +73,7 @@ public:
     ToolbarWindow(WebViewHost& host, std::function<config::AppearancePreference()> appearance)
         : m_host(host), m_appearance(std::move(appearance)) {}
 
-    Result<void> show(const std::optional<overlay::OverlayRect>& display) override;
+    Result<void> show(const std::optional<Rect>& display) override;
     void hide() override;
 
     /// Raises the toolbar above the overlay if it is shown.
@@ -110,10 +110,10 @@ private:
 /// selection, as GDK watches it). Main thread only.
 class OverlayWindowGtk final : public overlay::OverlayWindow {
 public:
-    OverlayWindowGtk(WebViewHost& host, EventBus& events, const overlay::OverlayRect& frame, ToolbarWindow& toolbar);
+    OverlayWindowGtk(WebViewHost& host, EventBus& events, const Rect& frame, ToolbarWindow& toolbar);
 
     bool exists() const override { return true; }
-    void place(const overlay::OverlayRect& frame) override;
+    void cover_display(const Rect& frame) override;
     void show_front() override;
     void hide() override;
     WebWindow& window() { return m_window; }

@@ -75,9 +75,9 @@ class OverlayWindowSlot final : public overlay::OverlayWindow {
 public:
     void set(std::unique_ptr<overlay::OverlayWindow> window) { m_window = std::move(window); }
     bool exists() const override { return m_window && m_window->exists(); }
-    void place(const overlay::OverlayRect& frame) override {
+    void cover_display(const Rect& frame) override {
         if (m_window)
-            m_window->place(frame);
+            m_window->cover_display(frame);
     }
     void show_front() override {
         if (m_window)
@@ -157,13 +157,13 @@ public:
 
 private:
     /// The overlay controller with an empty window slot, for the pipeline to show progress and cards through.
-    Result<overlay::OverlayRect> start_overlay_controller();
+    Result<Rect> start_overlay_controller();
     /// The input source with its capture path, recognition worker and action threads.
     void start_pipeline();
     /// The tray menu and icon in the configured language.
     void start_tray();
     /// The overlay and settings windows: the web views, after the grab and the tray.
-    void create_windows(const Result<overlay::OverlayRect>& frame);
+    void create_windows(const Result<Rect>& frame);
     /// Runs what was asked of the windows before they existed: tray choices, then a reveal.
     void catch_up_with_the_windows();
     /// The commands, the appearance, the login entry, the tool shortcuts and the screen corners.
@@ -249,7 +249,7 @@ void Desktop::setup(GtkApplication* application) {
         m_main_thread->post(std::move(make_windows));
 }
 
-Result<overlay::OverlayRect> Desktop::start_overlay_controller() {
+Result<Rect> Desktop::start_overlay_controller() {
     auto frame = overlay::initial_overlay_frame(m_backend.displays());
     m_overlay = std::make_unique<overlay::OverlayController>(overlay::OverlayController::Services{
         *m_main_thread, m_delayed_jobs, *m_events, m_backend.displays(), m_overlay_window, *m_toolbar});
@@ -266,7 +266,7 @@ void Desktop::start_tray() {
                                               [this](std::string_view id) { on_tray_item(id); });
 }
 
-void Desktop::create_windows(const Result<overlay::OverlayRect>& frame) {
+void Desktop::create_windows(const Result<Rect>& frame) {
     // The overlay window, on the primary display at first (the frame the controller's origin was set from); its
     // web view is created once, here.
     if (frame) {
@@ -335,9 +335,9 @@ void Desktop::register_commands(const std::shared_ptr<platform::ApplicationCatal
                                                       overlay->show_success_hud(std::move(title));
                                                   }});
     register_page_commands(
-        m_registry,
-        PageCommandServices{commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows}, *m_overlay,
-                            m_overlay_gtk, autostart, m_actions.services(), catalog, m_pickers});
+        m_registry, PageCommandServices{commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows},
+                                        *m_overlay, m_overlay_gtk, autostart, m_actions.services(), catalog, m_pickers,
+                                        m_backend.input_access()});
     m_runner = std::make_unique<PageCommandRunner>(m_registry);
     for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
         m_runner->run(std::move(request), std::move(answer));

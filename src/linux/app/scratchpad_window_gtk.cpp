@@ -54,7 +54,7 @@ Result<void> ScratchpadWindowGtk::show_and_focus() {
     return {};
 }
 
-std::optional<scratchpad_window::Rect> ScratchpadWindowGtk::size() const {
+std::optional<Rect> ScratchpadWindowGtk::size() const {
     if (!m_window)
         return std::nullopt;
     int width = 0;
@@ -62,7 +62,7 @@ std::optional<scratchpad_window::Rect> ScratchpadWindowGtk::size() const {
     gtk_window_get_size(m_window->window(), &width, &height);
     if (width <= 0 || height <= 0)
         return std::nullopt;
-    return scratchpad_window::Rect{0.0, 0.0, double(width), double(height)};
+    return Rect{0.0, 0.0, double(width), double(height)};
 }
 
 Result<void> ScratchpadWindowGtk::hide() {
@@ -77,7 +77,7 @@ void ScratchpadWindowGtk::set_title(const std::string& title) {
         gtk_window_set_title(m_window->window(), title.c_str());
 }
 
-std::optional<scratchpad_window::Rect> ScratchpadWindowGtk::display_under_pointer() {
+std::optional<Rect> ScratchpadWindowGtk::display_under_pointer() {
     auto displays = m_displays.displays();
     const auto pointer = m_displays.pointer_location();
     if (!displays || displays->empty())
@@ -85,7 +85,7 @@ std::optional<scratchpad_window::Rect> ScratchpadWindowGtk::display_under_pointe
     const auto frame = pointer ? overlay::frame_for_point(*displays, *pointer) : std::optional(displays->front());
     if (!frame)
         return std::nullopt;
-    return scratchpad_window::Rect{frame->x, frame->y, frame->width, frame->height};
+    return Rect{frame->x, frame->y, frame->width, frame->height};
 }
 
 namespace {

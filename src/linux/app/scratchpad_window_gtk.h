@@ -25,10 +25,10 @@ public:
     Result<void> create(const scratchpad_window::WindowSpec& spec) override;
     Result<void> move_to(double x, double y) override;
     Result<void> show_and_focus() override;
-    std::optional<scratchpad_window::Rect> size() const override;
+    std::optional<Rect> size() const override;
     Result<void> hide() override;
     void set_title(const std::string& title) override;
-    std::optional<scratchpad_window::Rect> display_under_pointer() override;
+    std::optional<Rect> display_under_pointer() override;
 
     /// The window, once created.
     GtkWindow* window() const { return m_window ? m_window->window() : nullptr; }

@@ -38,6 +38,13 @@ public:
     }
 };
 
+/// Every X client may grab the pointer and send XTest input: there is nothing to ask for.
+class X11InputAccess final : public InputAccess {
+public:
+    bool granted() const override { return true; }
+    void request() override {}
+};
+
 class X11Backend final : public DesktopBackend {
 public:
     X11Backend() {
@@ -96,6 +103,7 @@ public:
     }
 
     WindowServices& windows() override { return m_windows; }
+    InputAccess& input_access() override { return m_input_access; }
 
 private:
     std::shared_ptr<SyntheticClickLedger> m_click_ledger = std::make_shared<SyntheticClickLedger>();
@@ -105,6 +113,7 @@ private:
     std::unique_ptr<X11ActiveWindowTracker> m_tracker;  // after the cache it fills: stops before the cache goes
     X11Displays m_displays;
     X11WindowServices m_windows;
+    X11InputAccess m_input_access;
 };
 
 }  // namespace

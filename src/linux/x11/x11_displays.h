@@ -10,8 +10,8 @@ namespace vortixa::linux_backend {
 /// drops out of the next query.
 class X11Displays final : public overlay::DisplayService {
 public:
-    Result<std::vector<overlay::OverlayRect>> displays() override;
-    Result<std::optional<overlay::OverlayRect>> primary_display() override;
+    Result<std::vector<Rect>> displays() override;
+    Result<std::optional<Rect>> primary_display() override;
     std::optional<gesture::GesturePoint> pointer_location() override;
 };
 

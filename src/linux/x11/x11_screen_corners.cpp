@@ -67,7 +67,7 @@ Result<std::vector<screen_corners::DisplayFrame>> X11CornerWindows::read_display
     const double scale = gdk_scale(display);
     std::vector<screen_corners::DisplayFrame> list;
     for (const auto& frame : *frames)
-        list.push_back({frame.x, frame.y, frame.width, frame.height, scale, static_cast<unsigned>(list.size())});
+        list.push_back({frame, scale, static_cast<unsigned>(list.size())});
     return list;
 }
 
@@ -114,7 +114,7 @@ Result<screen_corners::CornerWindowId> X11CornerWindows::create_corner_window(co
         gdk_x11_display_error_trap_pop_ignored(display);
         return make_error(display_error("Could not create overlay for display ", frame.index));
     }
-    const auto id = m_next_id++;
+    const auto id = screen_corners::CornerWindowId{m_next_id++};
     m_windows[id] = std::move(made);
     return id;
 }

@@ -7,6 +7,7 @@
 
 #include <gdk/gdk.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -46,13 +47,13 @@ private:
 
     overlay::DisplayService& m_displays;
     std::map<screen_corners::CornerWindowId, std::vector<unsigned long>> m_windows;
-    screen_corners::CornerWindowId m_next_id = 1;
+    std::uint64_t m_next_id = 1;
     std::function<void()> m_changed;
     int m_randr_event_base = -1;
     SourceId m_raise_source;
     SourceId m_poll_source;
     SignalConnection m_monitors_changed;
-    std::vector<overlay::OverlayRect> m_last_read;  ///< the display frames of the last `read_displays`
+    std::vector<Rect> m_last_read;  ///< the display frames of the last `read_displays`
 };
 
 }  // namespace vortixa::linux_backend

@@ -23,7 +23,7 @@ protected:
         register_desktop_tool_commands(
             registry, DesktopToolServices{state, events, window, clipboard,
                                           [this](std::string title) { huds.push_back(std::move(title)); }});
-        corners->displays = {{0, 0, 1280, 800, 1.0, 0}};
+        corners->displays = {{{0, 0, 1280, 800}, 1.0, 0}};
     }
 
     void install_corner_service() {
@@ -140,7 +140,7 @@ TEST_F(DesktopToolCommandsTest, RestoreAndRebuildFollowTheConfiguration) {
     restore_screen_corners(*state);
     EXPECT_EQ(corner_windows(), 1u);
 
-    corners->displays.push_back({1280, 0, 1280, 800, 1.0, 1});
+    corners->displays.push_back({{1280, 0, 1280, 800}, 1.0, 1});
     rebuild_screen_corners(*state);
     EXPECT_EQ(corner_windows(), 2u);
 }

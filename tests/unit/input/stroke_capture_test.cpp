@@ -34,7 +34,7 @@ MouseEvent right_down(double x, double y, std::uint32_t flags = 0) {
 }
 MouseEvent right_drag(double x, double y) { return event(MouseEventKind::RightDragged, x, y); }
 MouseEvent right_up(double x, double y) { return event(MouseEventKind::RightUp, x, y); }
-MouseEvent notice(const char* text) { return MouseEvent{MouseEventKind::TapNotice, text, 0, 0, 0}; }
+MouseEvent notice(const char* text) { return MouseEvent{MouseEventKind::InputInterrupted, text, 0, 0, 0}; }
 
 /// "phase" for messages without points, "phase/N" with N points, "stroke/N" for a finished stroke.
 std::vector<std::string> drain(CaptureQueue& queue) {
@@ -154,7 +154,7 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
           {right_drag(0, 0), false},
           {event(MouseEventKind::LeftDown), false},
           {event(MouseEventKind::EscapeDown), false},
-          {event(MouseEventKind::FlagsChanged, 0, 0, kFlagShift), false}},
+          {event(MouseEventKind::FlagsChanged, 0, 0, kModifierShift), false}},
          {},
          {}},
         {"with a control trigger a plain right press passes untouched",
@@ -164,12 +164,12 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
          {}},
         {"control + right draws a gesture",
          control_and_shift,
-         {{right_down(0, 0, kFlagControl), true}, {right_drag(0, 30), true}, {right_up(0, 30), true}},
+         {{right_down(0, 0, kModifierControl), true}, {right_drag(0, 30), true}, {right_up(0, 30), true}},
          {"input-down:accepted", "start/2", "end", "stroke/3"},
          {}},
         {"shift + right produces the drawing phases",
          control_and_shift,
-         {{right_down(0, 0, kFlagShift), true},
+         {{right_down(0, 0, kModifierShift), true},
           {right_drag(0, 30), true},
           {right_drag(0, 40), true},
           {right_up(0, 45), true}},
@@ -177,23 +177,23 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
          {}},
         {"extra held modifiers make both triggers fail",
          control_and_shift,
-         {{right_down(0, 0, kFlagControl | kFlagShift), false},
-          {right_down(0, 0, kFlagControl | kFlagAlternate), false}},
+         {{right_down(0, 0, kModifierControl | kModifierShift), false},
+          {right_down(0, 0, kModifierControl | kModifierAlt), false}},
          {},
          {}},
         {"a drawing press that never moves is replayed",
          control_and_shift,
-         {{right_down(7, 8, kFlagShift), true}, {right_up(7, 8), true}},
+         {{right_down(7, 8, kModifierShift), true}, {right_up(7, 8), true}},
          {"input-down:accepted"},
          {MouseButton::Right}},
         {"the same trigger for gestures and drawing starts a gesture",
          snapshot_with(right_trigger({ModifierKey::Shift}), config::ScreenDrawingConfig{"right", {ModifierKey::Shift}}),
-         {{right_down(0, 0, kFlagShift), true}, {right_drag(20, 0), true}},
+         {{right_down(0, 0, kModifierShift), true}, {right_drag(20, 0), true}},
          {"input-down:accepted", "start/2"},
          {}},
         {"a \"win\" trigger matches Super held alone, not Super with Shift",
          snapshot_with(right_trigger({ModifierKey::Win})),
-         {{right_down(0, 0, kFlagCommand | kFlagShift), false}, {right_down(0, 0, kFlagCommand), true}},
+         {{right_down(0, 0, kModifierSuper | kModifierShift), false}, {right_down(0, 0, kModifierSuper), true}},
          {"input-down:accepted"},
          {}},
         {"a middle trigger captures middle drags and replays a middle click",
@@ -211,7 +211,7 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
          {}},
         {"a tap notice during a started drawing ends it with draw-exit; the release then passes",
          control_and_shift,
-         {{right_down(0, 0, kFlagShift), true},
+         {{right_down(0, 0, kModifierShift), true},
           {right_drag(0, 20), true},
           {notice("timeout"), false},
           {right_up(0, 20), false}},
@@ -288,8 +288,8 @@ TEST(StrokeCapture, NullSnapshotUsesTheDefaultTriggers) {
     StrokeCapture capture(context, queue);
     EXPECT_TRUE(capture.handle(right_down(0, 0)));
     capture.handle(right_up(0, 0));
-    EXPECT_FALSE(capture.handle(right_down(0, 0, kFlagControl)));
-    EXPECT_TRUE(capture.handle(right_down(0, 0, kFlagShift)));
+    EXPECT_FALSE(capture.handle(right_down(0, 0, kModifierControl)));
+    EXPECT_TRUE(capture.handle(right_down(0, 0, kModifierShift)));
     EXPECT_EQ(capture.state().mode, CaptureMode::ScreenDrawing);
 }
 
