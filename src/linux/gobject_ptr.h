@@ -43,8 +43,8 @@ private:
 };
 
 /// One signal handler, disconnected when this object goes away. It watches the instance through a weak reference:
-/// it never keeps the instance alive, and once the instance is finalized or disposed (which drops its handlers)
-/// there is nothing left to disconnect. Empty (default-constructed) connections do nothing.
+/// it never keeps the instance alive, and once the instance is finalized (which drops its handlers) there is
+/// nothing left to disconnect. Empty (default-constructed) connections do nothing.
 class SignalConnection {
 public:
     SignalConnection() = default;
@@ -71,7 +71,8 @@ public:
         if (!m_instance)
             return;
         if (gpointer instance = g_weak_ref_get(m_instance.get())) {
-            // A destroyed widget drops its handlers while it is still alive (GTK's dispose).
+            // A widget destroyed while others still hold it has dropped its handlers in dispose but is not yet
+            // finalized, so the weak reference still answers.
             if (m_handler != 0 && g_signal_handler_is_connected(instance, m_handler))
                 g_signal_handler_disconnect(instance, m_handler);
             g_object_unref(instance);
