@@ -116,7 +116,7 @@ TEST_F(OverlayControllerTest, EndHidesAfterTheDelayUnlessANewStrokeBeganMeanwhil
 TEST_F(OverlayControllerTest, HudIsShownUnderThePointerAndHiddenLater) {
     displays.pointer = gesture::GesturePoint{2000, 300};
     GestureHudEvent hud;
-    hud.status = "success";
+    hud.status = CardStatus::Success;
     hud.title = "Back";
     hud.subtitle = "Match: 93%";
     hud.action = actions::Action{actions::ActionType::SendShortcut, "Alt+Left"};
