@@ -12,6 +12,7 @@
 #include "linux/app/gio_desktop_entries.h"
 #include "linux/app/glib_main_thread.h"
 #include "linux/app/gtk_pickers.h"
+#include "linux/app/login_notification.h"
 #include "linux/app/page_command_runner.h"
 #include "linux/app/page_commands.h"
 #include "linux/app/scratchpad_window_gtk.h"
@@ -26,12 +27,14 @@
 #include "shell/crash_logger.h"
 #include "shell/launch_checks.h"
 #include "shell/tray_labels.h"
+#include "tool_shortcuts/main_thread_registrar.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
 
 #include <atomic>
+#include <cassert>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -115,10 +118,12 @@ config::AppearancePreference configured_appearance(shell::AppState& state) {
 /// main-thread queue goes last.
 class Desktop {
 public:
-    Desktop(std::shared_ptr<shell::AppState> state, bool autostart_launch, linux_backend::DesktopBackend& backend)
+    Desktop(std::shared_ptr<shell::AppState> state, std::shared_ptr<GlibMainThread> main_thread, bool autostart_launch,
+            linux_backend::DesktopBackend& backend)
         : m_state(std::move(state)),
           m_autostart_launch(autostart_launch),
           m_backend(backend),
+          m_main_thread(std::move(main_thread)),
           m_actions(backend.make_shortcut_keys()) {}
     ~Desktop() { m_main_thread->close(); }
 
@@ -189,7 +194,7 @@ private:
     linux_backend::DesktopBackend& m_backend;
     GtkApplication* m_application = nullptr;
 
-    std::shared_ptr<GlibMainThread> m_main_thread = std::make_shared<GlibMainThread>();
+    std::shared_ptr<GlibMainThread> m_main_thread;
     GlibDelayedJobs m_delayed_jobs{*m_main_thread};
     commands::CommandRegistry m_registry;
     std::unique_ptr<WebViewHost> m_host;
@@ -331,7 +336,7 @@ void Desktop::register_commands(const std::shared_ptr<platform::ApplicationCatal
     m_windows->set_scratchpad(m_scratchpad.get());
     commands::register_desktop_tool_commands(
         m_registry, commands::DesktopToolServices{m_state, m_events, m_scratchpad, std::make_shared<GtkTextClipboard>(),
-                                                  [overlay = m_overlay.get()](std::string title) {
+                                                  m_main_thread, [overlay = m_overlay.get()](std::string title) {
                                                       overlay->show_success_hud(std::move(title));
                                                   }});
     register_page_commands(
@@ -346,7 +351,8 @@ void Desktop::register_commands(const std::shared_ptr<platform::ApplicationCatal
 void Desktop::install_tool_shortcuts() {
     // The scratchpad shortcut; a refused grab is reported and start-up goes on.
     commands::install_tool_shortcut_registry(
-        *m_state, m_backend.make_shortcut_registrar([this] { open_scratchpad_from_shortcut(); }));
+        *m_state, std::make_unique<tool_shortcuts::MainThreadShortcutRegistrar>(
+                      m_main_thread, m_backend.make_shortcut_registrar([this] { open_scratchpad_from_shortcut(); })));
 }
 
 void Desktop::start_screen_corners() {
@@ -445,10 +451,17 @@ bool hand_over_to_the_first_instance(GtkApplication* application) {
     return g_application_get_is_remote(G_APPLICATION(application));
 }
 
-/// The configuration (never fails: defaults and a warning at worst) and the application state over it.
-std::shared_ptr<shell::AppState> load_application_state(const Result<std::filesystem::path>& config_path) {
+/// The configuration (never fails: defaults and a warning at worst) and the application state over it; its saves
+/// must never run on `main_thread`.
+std::shared_ptr<shell::AppState> load_application_state(const Result<std::filesystem::path>& config_path,
+                                                        GtkApplication* application, bool autostart_launch,
+                                                        const std::shared_ptr<GlibMainThread>& main_thread) {
     auto startup = config::load_config_at(config_path, std::cerr);
-    shell::ConfigSaver save = [config_path](const config::AppConfig& config) -> Result<void> {
+    // A login launch keeps its windows hidden, so a configuration that was not loaded as written is told at once.
+    if (autostart_launch && startup.warning && g_application_get_is_registered(G_APPLICATION(application)))
+        notify_login_warning(G_APPLICATION(application), *startup.warning);
+    shell::ConfigSaver save = [config_path, main_thread](const config::AppConfig& config) -> Result<void> {
+        assert(!main_thread->is_current() && "a configuration save ran on the main thread");
         if (!config_path)
             return config_path.error();
         return config::save_config_to_path(config, *config_path);
@@ -481,7 +494,10 @@ int run(int argc, char** argv, linux_backend::DesktopBackend& backend) {
     if (hand_over_to_the_first_instance(application))
         return g_application_run(G_APPLICATION(application), 1, program_only);
 
-    auto state = load_application_state(config_path);
+    // Made here, on the main thread, so that the saver can tell it: saves hold the configuration lock across the
+    // disk write and must never stall the main loop.
+    auto main_thread = std::make_shared<GlibMainThread>();
+    auto state = load_application_state(config_path, application, autostart_launch, main_thread);
     // The settings page says it once, beside any configuration warning.
     if (auto note = backend.session_note())
         state->add_startup_warning(std::move(*note));
@@ -490,7 +506,7 @@ int run(int argc, char** argv, linux_backend::DesktopBackend& backend) {
     // Attached until the very end, so that a second signal during shut-down changes nothing.
     std::vector<linux_backend::SourceId> quit_signals;
     {
-        Desktop desktop(state, autostart_launch, backend);
+        Desktop desktop(state, main_thread, autostart_launch, backend);
         RunContext context{&desktop};
         // The first activation is this launch; every later one is a second launch asking for the window.
         const linux_backend::SignalConnection activate(application, "activate",
