@@ -82,15 +82,21 @@ describe('preferences', () => {
 
   it('builds a change made before the previous one was answered on that one, not on what the page showed', async () => {
     const stub = new NativeStub();
-    // The native side has written the file but its answer has not yet reached the page.
+    // The native side has written the file but its answer reaches the page only after the second change was made.
+    let answer_first!: () => void;
+    const first_answered = new Promise<void>((resolve) => (answer_first = resolve));
     stub.override('save_trigger', async (args) => {
-      await new Promise((resolve) => setTimeout(resolve, 400));
+      const first = stub.calls_of('save_trigger').length === 1;
       stub.config.trigger = { ...(args.trigger as typeof stub.config.trigger) };
-      return stub.config;
+      const config = JSON.parse(JSON.stringify(stub.config)) as typeof stub.config;
+      if (first) await first_answered;
+      return config;
     });
     const { page } = await open_view('Settings', stub);
     await page.getByLabel('Trigger: Mouse Button').selectOption('middle');
+    await run_until(() => stub.calls_of('save_trigger').length === 1);
     await page.getByLabel('Trigger: Modifier').selectOption('alt');
+    answer_first();
     await run_until(() => stub.calls_of('save_trigger').length === 2, { timeout: 5000 });
     expect(stub.calls_of('save_trigger')[1]).toMatchObject({ trigger: { mouseButton: 'middle', modifiers: ['alt'] } });
     await run_until(() => stub.config.trigger.modifiers.length === 1);
