@@ -121,8 +121,9 @@ void write_config(const TempHome& home, const std::string& json) {
     write_file(home.vortixa_dir() / "config.json", json);
 }
 
-bool wait_until_listening(VortixaProcess& vortixa, XConnection& x, Point where, int button,
-                          const std::vector<std::string>& modifiers, std::chrono::milliseconds timeout) {
+std::optional<size_t> wait_until_listening(VortixaProcess& vortixa, XConnection& x, Point where, int button,
+                                           const std::vector<std::string>& modifiers,
+                                           std::chrono::milliseconds timeout) {
     auto input_lines = [&] {
         size_t count = 0;
         for (const auto& message : vortixa.debug_messages())
@@ -132,14 +133,16 @@ bool wait_until_listening(VortixaProcess& vortixa, XConnection& x, Point where, 
     const size_t before = input_lines();
     x.move_to(where);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    size_t clicks = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         if (!vortixa.running())
-            return false;
+            return std::nullopt;
         x.draw(button, {where}, modifiers);
+        ++clicks;
         if (run_until([&] { return input_lines() > before; }, std::chrono::milliseconds(250)))
-            return true;
+            return clicks;
     }
-    return false;
+    return std::nullopt;
 }
 
 std::string marker_command(const std::filesystem::path& marker) { return "date +%s%N >> '" + marker.string() + "'"; }

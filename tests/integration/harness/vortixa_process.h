@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,11 +67,11 @@ std::filesystem::path vortixa_executable();
 void write_config(const TempHome& home, const std::string& json);
 
 /// Waits until vortixa's listener answers trigger presses: clicks `button` at `where` (over a test client, so a
-/// replayed click lands there) with `modifiers` held, until debug.log shows a new "input-" line. Returns false on
-/// time-out.
-bool wait_until_listening(VortixaProcess& vortixa, XConnection& x, Point where, int button = 3,
-                          const std::vector<std::string>& modifiers = {},
-                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
+/// replayed click lands there) with `modifiers` held, until debug.log shows a new "input-" line. Returns how many
+/// probe clicks it made, each of which reaches the window below `where` (at once, or replayed); nothing on time-out.
+std::optional<size_t> wait_until_listening(VortixaProcess& vortixa, XConnection& x, Point where, int button = 3,
+                                           const std::vector<std::string>& modifiers = {},
+                                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 /// A shell command for a runShellCommand action that appends the wall-clock time in nanoseconds to `marker`
 /// (one line per run), so a test sees how often and when the action ran.
