@@ -336,10 +336,9 @@ TEST_F(ApplicationCatalogTest, TheHudShowsTheIconOfTheApplicationAGestureOpens) 
 
     XConnection x(s_session->display());
     TestClient client(*s_session);
-    const auto probes = wait_until_listening(*m_vortixa, x, client.centre());
-    ASSERT_TRUE(probes) << m_vortixa->standard_error();
     // The probe clicks are replayed to the client; a stroke pressed before they have landed is not a clean stroke.
-    ASSERT_TRUE(client.wait_for_count(2 * *probes)) << client.describe();
+    ASSERT_TRUE(wait_until_listening(*m_vortixa, x, client, client.centre()))
+        << m_vortixa->standard_error() << client.describe();
     x.draw(3, preset_stroke(config::Preset::VGesture));
     EXPECT_TRUE(run_until([&] { return !m_pages->read(kOverlay, "window.__hud_icons__").empty(); }, 20s, 20ms))
         << m_vortixa->standard_error();
@@ -412,17 +411,16 @@ TEST_F(ApplicationCatalogTest, AnApplicationExcludedInThePageIsSavedAndIgnoresGe
         const auto lines = m_vortixa->debug_messages();
         return std::count(lines.begin(), lines.end(), "input-blocked:paused-excluded-or-editing");
     };
+    // Each probe click reaches the client, passed on or replayed, before the next one goes.
     size_t probes = 0;
     ASSERT_TRUE(run_until(
         [&] {
             x.draw(3, {{320, 300}});
             ++probes;
-            return run_until([&] { return blocked() > 0; }, 300ms);
+            return client.wait_for_count(2 * probes) && run_until([&] { return blocked() > 0; }, 300ms);
         },
         20s))
-        << m_vortixa->standard_error();
-    // Every probe click reaches the client, passed on or replayed.
-    ASSERT_TRUE(client.wait_for_count(2 * probes)) << client.describe();
+        << m_vortixa->standard_error() << client.describe();
     client.clear();
     const auto blocked_before = blocked();
     x.draw(3, preset_stroke(config::Preset::VGesture));

@@ -94,12 +94,9 @@ protected:
         m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
         m_client = std::make_unique<TestClient>(*s_session);
         m_x = std::make_unique<XConnection>(s_session->display());
-        const auto probes = wait_until_listening(*m_vortixa, *m_x, {150, 450}, 3, probe_modifiers);
-        ASSERT_TRUE(probes) << m_vortixa->standard_error();
-        // A press and a release of each probe click, and a press and a release of each of its modifier keys.
-        ASSERT_TRUE(m_client->wait_for_count(*probes * (2 + 2 * probe_modifiers.size())))
+        ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, *m_client, {150, 450}, 3, probe_modifiers))
             << "every probe click reaches the client\n"
-            << m_client->describe();
+            << m_vortixa->standard_error() << m_client->describe();
         m_client->clear();
     }
 
@@ -270,17 +267,18 @@ TEST_F(GesturePipelineTest, PressOverAnExcludedApplicationReachesItUntouched) {
         (entry.parent_path() / "VORTIXA-Test-Client.DESKTOP").string()};
     start();
     // The tracker may still have been resolving the client when the first probe arrived.
+    // Each probe click reaches the client, passed on or replayed, before the next one goes.
     size_t probes = 0;
     ASSERT_TRUE(run_until(
         [&] {
             m_x->draw(3, {{320, 300}});
             ++probes;
-            return run_until([&] { return debug_count("input-blocked:paused-excluded-or-editing") > 0; }, 300ms);
+            return m_client->wait_for_count(2 * probes) &&
+                   run_until([&] { return debug_count("input-blocked:paused-excluded-or-editing") > 0; }, 300ms);
         },
         10s))
-        << m_vortixa->standard_error() << "\nwanted " << m_config.input_control.excluded_application_paths[0];
-    ASSERT_TRUE(m_client->wait_for_count(2 * probes)) << "the probes' clicks have all arrived\n"
-                                                      << m_client->describe();
+        << m_vortixa->standard_error() << "\nwanted " << m_config.input_control.excluded_application_paths[0] << "\n"
+        << m_client->describe();
     m_client->clear();
     const size_t blocked_before = debug_count("input-blocked:paused-excluded-or-editing");
 

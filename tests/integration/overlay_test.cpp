@@ -238,10 +238,8 @@ protected:
         m_x = std::make_unique<XConnection>(s_session->display());
         m_x->create_backdrop(m_desktop);
         m_client = std::make_unique<TestClient>(*s_session, TestClient::Options{1400, 300, 600, 300});
-        const auto probes = wait_until_listening(*m_vortixa, *m_x, m_client->centre());
-        ASSERT_TRUE(probes) << m_vortixa->standard_error();
-        ASSERT_TRUE(m_client->wait_for_count(2 * *probes)) << "every probe click reaches the client\n"
-                                                           << m_client->describe();
+        ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, *m_client, m_client->centre()))
+            << m_vortixa->standard_error() << m_client->describe();
         m_client->clear();
         ASSERT_TRUE(run_until([&] { return window_named(kOverlayTitle, m_overlay); }, 20s, 50ms))
             << "the overlay window exists from the start\n"
