@@ -199,6 +199,8 @@ protected:
     void answer_path_dialog(const fs::path& documents, const std::vector<PathDialogCase>& cases) {
         write_file(documents / "report.txt", "report\n");
         ASSERT_NO_FATAL_FAILURE(start());
+        // Once the page has its configuration: the gesture it loads at start-up would replace a new one begun earlier.
+        ASSERT_TRUE(run_until([&] { return act("return !!document.querySelector('.binding-card');"); }, 60s, 100ms));
         ASSERT_TRUE(
             run_until([&] { return act("return press(by_text(document, 'button', 'New Gesture'));"); }, 60s, 100ms));
         ASSERT_TRUE(
