@@ -177,8 +177,14 @@ describe('preferences', () => {
     const { page } = await open_view('Settings', stub, { platform: 'MacIntel' });
     await run_until(async () => (await toast_text(page)) === 'Enable Accessibility permissions to use global gestures and shortcuts.');
     expect(await page.getByText('Required', { exact: true }).isVisible()).toBe(true);
-    stub.accessibility = true;
-    const checks = stub.calls_of('check_accessibility').length;
+    // The user grants the permission in the system settings the button opens; granted any earlier, the page's
+    // own poll would take the toast and its button away before the click.
+    let checks = 0;
+    stub.override('request_accessibility', () => {
+      stub.accessibility = true;
+      checks = stub.calls_of('check_accessibility').length;
+      return null;
+    });
     await page.getByTestId('toast').getByRole('button', { name: 'Open Settings' }).click();
     await run_until(() => stub.calls_of('request_accessibility').length === 1);
     await run_until(() => stub.calls_of('check_accessibility').length > checks);

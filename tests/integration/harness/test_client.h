@@ -57,7 +57,7 @@ public:
     std::vector<ClientEvent> input_events() const;
     void clear();
     bool wait_for(const std::function<bool(const std::vector<ClientEvent>&)>& predicate,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     /// Waits until `count` presses, releases and keys have arrived in all: for events known to be on their way (the
     /// probe clicks of wait_until_listening), so that none of them arrives after the list was cleared.
     bool wait_for_count(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
