@@ -53,6 +53,8 @@ describe('settings start-up', () => {
       expect(stub.calls_of(command).length, command).toBe(1);
     }
     expect(stub.calls_of('check_accessibility')).toEqual([]);
+    // Told from an effect of the first render, which may come after what the checks above waited for.
+    await run_until(() => stub.calls_of('set_gesture_editing').length > 0);
     expect(stub.calls_of('set_gesture_editing')).toEqual([{ active: false }]);
     expect(await page.getByRole('searchbox').getAttribute('placeholder')).toBe('Search 5 gestures');
   });
@@ -83,7 +85,8 @@ describe('recording on the pad', () => {
   it('records a right-button stroke, ignores the left button, and builds the template', async () => {
     const { page, stub } = await open_settings();
     await open_new_gesture(page);
-    expect(stub.calls_of('set_gesture_editing').at(-1)).toEqual({ active: true });
+    // Told from an effect of the render that shows the pad, after it.
+    await run_until(() => stub.calls_of('set_gesture_editing').at(-1)?.active === true);
     await draw(page, zigzag, 'left');
     await rendered(page);
     expect(stub.calls_of('build_symbol_template')).toEqual([]);
