@@ -1,0 +1,30 @@
+#include "linux/evdev/modifier_keys.h"
+
+#include "input/mouse_event.h"
+
+#include <gtest/gtest.h>
+#include <linux/input.h>
+
+namespace vortixa::evdev {
+namespace {
+
+TEST(ModifierKeys, HeldWhileAnyKeyboardHoldsItAndGoneWithItsKeyboard) {
+    ModifierKeys keys;
+    keys.key(1, KEY_LEFTSHIFT, 1);
+    keys.key(2, KEY_RIGHTSHIFT, 1);
+    keys.key(2, KEY_RIGHTALT, 1);
+    keys.key(1, KEY_A, 1);
+    keys.key(1, KEY_LEFTSHIFT, 2);  // auto-repeat changes nothing
+    EXPECT_EQ(keys.flags(), input::kFlagShift | input::kFlagAlternate);
+    keys.key(1, KEY_LEFTSHIFT, 0);
+    EXPECT_EQ(keys.flags(), input::kFlagShift | input::kFlagAlternate);
+    EXPECT_EQ(keys.held(), (std::vector<std::uint16_t>{KEY_RIGHTSHIFT, KEY_RIGHTALT}));
+    keys.remove_device(2);
+    EXPECT_EQ(keys.flags(), 0u);
+    keys.key(3, KEY_LEFTMETA, 1);
+    keys.key(3, KEY_RIGHTCTRL, 1);
+    EXPECT_EQ(keys.flags(), input::kFlagCommand | input::kFlagControl);
+}
+
+}  // namespace
+}  // namespace vortixa::evdev
