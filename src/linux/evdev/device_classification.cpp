@@ -33,7 +33,11 @@ bool DeviceCapabilities::has_relative(std::uint16_t code) const { return contain
 bool DeviceCapabilities::has_absolute(std::uint16_t code) const { return contains(absolute_axes, code); }
 bool DeviceCapabilities::has_property(std::uint16_t code) const { return contains(properties, code); }
 
-bool is_own_virtual_device(const DeviceCapabilities& device) { return device.phys == kVirtualDevicePhys; }
+bool is_own_virtual_device(const DeviceCapabilities& device) {
+    // The name too: a twin of a twin would follow every new twin, one device after another without end.
+    return device.phys == kVirtualDevicePhys || device.name.starts_with(kPassThroughPrefix) ||
+           device.name == kVirtualKeyboardName;
+}
 
 DeviceRole classify_device(const DeviceCapabilities& device) {
     if (is_own_virtual_device(device))
@@ -52,7 +56,7 @@ DeviceRole classify_device(const DeviceCapabilities& device) {
 
 std::string pass_through_name(std::string_view physical_name) {
     constexpr std::size_t kMaxName = 79;  // UINPUT_MAX_NAME_SIZE less its terminating zero
-    std::string name = "Vortixa pass-through: ";
+    std::string name = kPassThroughPrefix;
     std::size_t room = kMaxName - name.size();
     if (physical_name.size() > room) {
         // Back up to the start of a UTF-8 sequence, so the name stays valid text.

@@ -34,11 +34,13 @@ enum class DeviceRole : std::uint8_t {
 
 DeviceRole classify_device(const DeviceCapabilities& device);
 
-/// The `phys` every virtual device of ours carries, which is how a later scan (this process's or another
-/// Vortixa's) knows never to grab or read it.
+/// The `phys` every virtual device of ours carries; with the names below it is how a later scan (this process's
+/// or another Vortixa's) knows never to grab or read it.
 inline constexpr char kVirtualDevicePhys[] = "vortixa/virtual";
 
 bool is_own_virtual_device(const DeviceCapabilities& device);
+
+inline constexpr char kPassThroughPrefix[] = "Vortixa pass-through: ";
 
 /// The name of the virtual mouse that passes a physical one through, as input settings and `libinput list-devices`
 /// show it: "Vortixa pass-through: {physical name}", shortened on a character boundary to the kernel's 79 bytes.

@@ -7,6 +7,7 @@
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
+#include <linux/uinput.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -52,6 +53,9 @@ Result<VirtualDevice> VirtualDevice::create(libevdev* description, std::vector<s
     auto uinput = open_uinput();
     if (!uinput)
         return uinput.release_error();
+    // libevdev names the device but leaves its phys unset; the phys is what tells our devices apart.
+    if (::ioctl(uinput->get(), UI_SET_PHYS, kVirtualDevicePhys) != 0)
+        return make_error("/dev/uinput: " + system_error_text(errno));
     libevdev_uinput* created = nullptr;
     const int rc = libevdev_uinput_create_from_device(description, uinput->get(), &created);
     if (rc != 0)

@@ -26,6 +26,9 @@ TEST(ClassifyDevice, GrabsMiceWithATriggerButtonAndLeavesContactDevicesAlone) {
     own.phys = kVirtualDevicePhys;
     auto own_keyboard = device(keyboard_keys, {});
     own_keyboard.phys = kVirtualDevicePhys;
+    // A twin whose phys did not survive (set by another path, or an older Vortixa's) is still known by its name.
+    auto own_by_name = device({BTN_LEFT, BTN_RIGHT}, {REL_X, REL_Y});
+    own_by_name.name = pass_through_name("Logitech M705");
     const Case cases[] = {
         {"wheel mouse", device({BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE}, {REL_X, REL_Y, REL_WHEEL}),
          DeviceRole::Pointer},
@@ -48,6 +51,7 @@ TEST(ClassifyDevice, GrabsMiceWithATriggerButtonAndLeavesContactDevicesAlone) {
         {"power button", device({KEY_POWER}, {}), DeviceRole::Ignored},
         {"our own virtual mouse", own, DeviceRole::Ignored},
         {"our own virtual keyboard", own_keyboard, DeviceRole::Ignored},
+        {"our own virtual mouse by its name", own_by_name, DeviceRole::Ignored},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

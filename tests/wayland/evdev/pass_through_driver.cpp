@@ -1,0 +1,107 @@
+// Runs the evdev pass-through with the real capture logic and no application around it, for the test bed's
+// checks: every line it prints is one thing that happened ("ready", "report ...", "phase ...", "stroke N",
+// "replay right"), flushed at once. Default triggers (right button; drawing with right + Shift), nothing
+// excluded. Ends on SIGINT or SIGTERM, releasing what the virtual devices hold.
+//   vortixa_evdev_pass_through_driver [--retry-ms N] [--stall-ms N]
+// --stall-ms: the first trigger press holds the forwarding thread that long, as a stalled application would.
+#include "input/mouse_listener.h"
+#include "input/stroke_capture.h"
+#include "linux/evdev/evdev_input_source.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace {
+
+using namespace vortixa;
+
+std::mutex print_mutex;
+void print(const std::string& line) {
+    std::lock_guard lock(print_mutex);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+class DriverContext final : public input::CaptureContext {
+public:
+    DriverContext(evdev::EvdevInputSource& source, std::chrono::milliseconds stall)
+        : m_source(source), m_stall(stall) {}
+    input::PressInputs read_press_inputs() override {
+        if (m_stall.count() > 0) {
+            print("stalling");
+            std::this_thread::sleep_for(std::exchange(m_stall, std::chrono::milliseconds(0)));
+            print("stall over");
+        }
+        return {};
+    }
+    void replay_click(std::string_view button, gesture::GesturePoint) override {
+        print("replay " + std::string(button));
+        m_source.replay_click(button);
+    }
+
+private:
+    evdev::EvdevInputSource& m_source;
+    std::chrono::milliseconds m_stall;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::chrono::milliseconds retry{300};
+    std::chrono::milliseconds stall{0};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--retry-ms") == 0)
+            retry = std::chrono::milliseconds(std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--stall-ms") == 0)
+            stall = std::chrono::milliseconds(std::atoi(argv[i + 1]));
+    }
+
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before any thread starts, so sigwait below gets them
+
+    evdev::EvdevInputSource source({std::chrono::milliseconds(200), [](const std::string& line) {
+                                        print("report " + line);
+                                    }});
+    auto context = std::make_shared<DriverContext>(source, stall);
+    auto queue = std::make_shared<input::CaptureQueue>();
+
+    std::jthread printer([queue] {
+        while (auto item = queue->pop()) {
+            if (const auto* stroke = std::get_if<input::FinishedStroke>(&*item)) {
+                std::string line = "stroke " + std::to_string(stroke->points.size());
+                if (!stroke->points.empty()) {
+                    const auto& first = stroke->points.front();
+                    const auto& last = stroke->points.back();
+                    line += " from " + std::to_string(first.x) + "," + std::to_string(first.y) + " to " +
+                            std::to_string(last.x) + "," + std::to_string(last.y);
+                }
+                print(line);
+            } else {
+                print("phase " + std::get<input::GestureProgressEvent>(*item).phase);
+            }
+        }
+    });
+    std::jthread listener([&](std::stop_token stop) {
+        input::run_mouse_listener(
+            source, [&] { return input::make_mouse_callback(context, queue); },
+            [](std::string_view reason) { print("report " + std::string(reason)); }, stop, retry);
+    });
+    print("ready");
+
+    int signal_number = 0;
+    sigwait(&signals, &signal_number);
+    listener.request_stop();
+    listener.join();
+    queue->close();
+    printer.join();
+    print("stopped");
+    return 0;
+}
