@@ -1,6 +1,7 @@
 #include "linux/evdev/evdev_devices.h"
 
 #include "common/system_error.h"
+#include "linux/evdev/crash_release.h"
 
 
 #include <fcntl.h>
@@ -157,7 +158,14 @@ PhysicalDevice::ReadStatus PhysicalDevice::read(const std::function<void(const F
 
 VirtualDevice::VirtualDevice(UniqueFd uinput, std::unique_ptr<libevdev_uinput, UinputDestroy> device,
                              std::vector<std::uint16_t> keys)
-    : m_uinput(std::move(uinput)), m_device(std::move(device)), m_keys(std::move(keys)) {}
+    : m_uinput(std::move(uinput)), m_device(std::move(device)), m_keys(std::move(keys)) {
+    register_for_crash_release(m_uinput.get());
+}
+
+VirtualDevice::~VirtualDevice() {
+    if (m_uinput.valid())
+        unregister_from_crash_release(m_uinput.get());
+}
 
 Result<VirtualDevice> VirtualDevice::twin_of(const PhysicalDevice& physical) {
     const libevdev* source = physical.handle();

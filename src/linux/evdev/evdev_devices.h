@@ -69,6 +69,10 @@ public:
     /// A keyboard that can press every key a keyboard has.
     static Result<VirtualDevice> keyboard();
 
+    ~VirtualDevice();
+    VirtualDevice(VirtualDevice&&) noexcept = default;
+    VirtualDevice& operator=(VirtualDevice&&) = delete;
+
     /// Writes `frame` and its SYN_REPORT (nothing for an empty frame).
     bool write(const Frame& frame);
     /// Releases every key and button the device can press, in one frame; the kernel passes on only those that

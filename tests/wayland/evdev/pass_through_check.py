@@ -45,7 +45,9 @@ def wait_until(predicate, seconds=10.0):
 
 
 class Driver:
-    """The pass-through process; its lines are collected as they come."""
+    """The pass-through process; its lines are collected as they come (and left in the run's folder)."""
+
+    runs = 0
 
     def __init__(self, args=(), user=None):
         command = [DRIVER, "--retry-ms", "300", *args]
@@ -68,6 +70,11 @@ class Driver:
     def stop(self, sig=15):
         self.process.send_signal(sig)
         self.process.wait(timeout=20)
+        Driver.runs += 1
+        folder = os.environ.get("VORTIXA_TESTBED_OUT")
+        if folder:
+            with open(os.path.join(folder, "driver-%d.log" % Driver.runs), "w") as log:
+                log.write("\n".join(self.lines) + "\n")
 
 
 def node_of(name):
@@ -88,11 +95,12 @@ class Twin:
         self.device = InputDevice(path)
         self.pending = []
 
-    def frames(self, seconds):
-        """The frames that arrive within `seconds` (each a list of (type, code, value), SYN_REPORT left out)."""
+    def frames(self, seconds, count=None):
+        """The frames that arrive within `seconds`, or the first `count` of them as soon as they are in (each a
+        list of (type, code, value), SYN_REPORT left out)."""
         frames = []
         deadline = time.monotonic() + seconds
-        while True:
+        while count is None or len(frames) < count:
             left = deadline - time.monotonic()
             if left <= 0:
                 break
@@ -111,20 +119,10 @@ class Twin:
                     self.pending.append((event.type, event.code, event.value))
         return frames
 
-    def expect(self, name, expected, settle=0.4, first=5.0):
-        """Waits for the first frame (up to `first` s), then `settle` s more for anything else."""
-        got = self.frames(first) if expected else []
-        if expected:
-            got = got[:1] + self.frames(settle) if got else got
-        else:
-            got = self.frames(settle)
-        # Frames may arrive in one read; gather until as many as expected or nothing more comes.
-        while len(got) < len(expected):
-            more = self.frames(first)
-            if not more:
-                break
-            got += more
-        got += self.frames(settle) if len(got) >= len(expected) and expected else []
+    def expect(self, name, expected, settle=0.3, first=5.0):
+        """The expected frames (waited for up to `first` s) and nothing else within `settle` s after them."""
+        got = self.frames(first, count=len(expected)) if expected else []
+        got += self.frames(settle)
         check(name, got == expected, "expected %r, got %r" % (expected, got))
 
 
@@ -216,13 +214,15 @@ def main():
     check("the stroke ended with its own release",
           bool(wait_until(lambda: len(driver.seen("stroke ")) > strokes_before, 5)), str(driver.lines[-8:]))
 
-    # Unplugged mid-stroke: the stroke is cancelled, nothing waits for its release.
+    # Unplugged mid-stroke: the kernel releases an unplugged device's buttons, so the stroke ends as if let go
+    # (or, without that release, is cancelled); nothing waits for a release that cannot come.
     send(second, [(KEY, e.BTN_RIGHT, 1)], *motion[:6])
     time.sleep(1.0)
-    cancels_before = len(driver.seen("phase cancel"))
+    ends_before = len(driver.seen("phase end")) + len(driver.seen("phase cancel"))
     second.close()
     check("a mouse unplugged mid-stroke ends the stroke",
-          bool(wait_until(lambda: len(driver.seen("phase cancel")) > cancels_before, 5)), str(driver.lines[-6:]))
+          bool(wait_until(lambda: len(driver.seen("phase end")) + len(driver.seen("phase cancel")) > ends_before, 5)),
+          str(driver.lines[-6:]))
     check("its twin goes with it", wait_until(lambda: node_of(TWIN_PREFIX + "Testbed Mouse Two") is None, 5))
 
     twin.expect("nothing else arrived", [])
@@ -242,9 +242,13 @@ def main():
     twin = Twin("Testbed Mouse")
     wait_until(lambda: grab_fails("Testbed Mouse"), 5)
     send(mouse, [(KEY, e.BTN_RIGHT, 1)])
-    check("a stalled forwarding thread lets the grab go",
-          bool(wait_until(lambda: driver.seen("stalling"), 5)) and wait_until(lambda: not grab_fails("Testbed Mouse"), 5),
-          str(driver.lines[-4:]))
+    wait_until(lambda: driver.seen("stalling"), 5)
+
+    def moving_until_let_go():
+        send(mouse, [(REL, e.REL_X, 1)])  # a hand moving a frozen pointer
+        return not grab_fails("Testbed Mouse")
+    check("a stalled forwarding thread lets the grab go while input waits",
+          bool(wait_until(moving_until_let_go, 2.0)) and not driver.seen("stall over"), str(driver.lines[-4:]))
     send(mouse, [(REL, e.REL_X, 3)], [(KEY, e.BTN_RIGHT, 0)])
     check("and takes it again once it recovers",
           bool(wait_until(lambda: driver.seen("report input forwarding is back"), 10)) and

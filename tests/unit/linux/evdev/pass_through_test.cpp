@@ -127,8 +127,13 @@ TEST_F(PassThroughTest, SecondMouseNeitherEndsNorDisturbsAStrokeInProgress) {
     EXPECT_EQ(forward({key(BTN_LEFT, 1)}, kSecondMouse), Frame{key(BTN_LEFT, 1)});
     EXPECT_EQ(forward({key(BTN_LEFT, 0)}, kSecondMouse), Frame{key(BTN_LEFT, 0)});
     EXPECT_TRUE(m_pass.capturing());
+    move_right(4);
     forward({key(BTN_RIGHT, 0)});
     EXPECT_EQ(phases().back(), "stroke");
+    // Then the second mouse draws a stroke of its own.
+    EXPECT_EQ(forward({key(BTN_RIGHT, 1)}, kSecondMouse), Frame{});
+    move_right(4, kSecondMouse);
+    EXPECT_TRUE(m_pass.capturing());
 }
 
 TEST_F(PassThroughTest, CancelledStrokeSwallowsItsReleaseAndReplaysNothing) {

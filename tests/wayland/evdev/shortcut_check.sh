@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Checks the evdev layer's shortcut keyboard under a real compositor (run inside the Wayland test bed as root, with
+# sway): for each keyboard layout, sway is switched to it, a Wayland client (wev) takes the focus, the key sender
+# driver types shortcuts with the same layout in its environment, and the keys the client received must be the
+# shortcuts' characters.
+#   shortcut_check.sh KEY_SENDER_DRIVER
+set -u
+driver=$1
+guest=$VORTIXA_TESTBED_SOURCE/tests/wayland/guest
+out=$VORTIXA_TESTBED_OUT
+failures=0
+
+# The keysyms a wev log shows pressed, in order, one line.
+pressed() { awk '/state: 1 \(pressed\)/ { getline; print $2 }' "$1" | tr '\n' ' ' | sed 's/ $//'; }
+
+check_layout() { # layout variant expected-keysyms shortcut...
+  local layout=$1 variant=$2 expected=$3
+  shift 3
+  "$guest/as-user" swaymsg "input type:keyboard xkb_layout $layout" >/dev/null
+  "$guest/as-user" swaymsg "input type:keyboard xkb_variant '${variant}'" >/dev/null
+  local log=$out/wev-$layout$variant.log
+  "$guest/as-user" stdbuf -oL wev >"$log" 2>&1 &
+  local wev=$!
+  for _ in $(seq 100); do grep -q "wl_keyboard.*enter" "$log" 2>/dev/null && break; sleep 0.1; done
+  XKB_DEFAULT_LAYOUT=$layout XKB_DEFAULT_VARIANT=$variant "$driver" --settle-ms 1500 "$@"
+  sleep 0.5
+  kill "$wev" 2>/dev/null
+  wait "$wev" 2>/dev/null
+  local got
+  got=$(pressed "$log")
+  if [[ $got == "$expected" ]]; then
+    echo "ok   $layout${variant:+ ($variant)}: $* typed $got"
+  else
+    echo "FAIL $layout${variant:+ ($variant)}: $* should type '$expected', the client got '$got'"
+    failures=$((failures + 1))
+  fi
+}
+
+check_layout us "" "Control_L t question" "ctrl+t" "?"
+check_layout de "" "z y Control_L t" z y ctrl+t
+check_layout fr "" "a q m" a q m
+check_layout us dvorak "t q" t q
+echo "$failures failed"
+((failures == 0))
