@@ -77,7 +77,9 @@ public:
         {
             std::lock_guard lock(m_owner.m_mutex);
             m_owner.m_wake_fd = m_wake.get();
+            m_owner.m_bounds_changed = true;  // a new pass starts from the bounds as they are
         }
+        take_requests();
         std::stop_callback wake_on_stop(stop, [this] { write_wake(m_wake.get()); });
         m_watchdog = std::jthread([this](std::stop_token watchdog_stop) { watch_forwarding(watchdog_stop); });
 
@@ -259,7 +261,8 @@ private:
             std::lock_guard lock(m_owner.m_mutex);
             replays.swap(m_owner.m_replays);
             placed = std::exchange(m_owner.m_placed, std::nullopt);
-            bounds = std::exchange(m_owner.m_bounds, std::nullopt);
+            if (std::exchange(m_owner.m_bounds_changed, false))
+                bounds = m_owner.m_bounds;
         }
         if (bounds)
             m_pass.pointer().set_bounds(*bounds);
@@ -386,6 +389,7 @@ void EvdevInputSource::place_pointer(gesture::GesturePoint at) {
 void EvdevInputSource::set_desktop_bounds(std::optional<RelativePointer::Bounds> bounds) {
     std::lock_guard lock(m_mutex);
     m_bounds = bounds;
+    m_bounds_changed = true;
     if (m_wake_fd >= 0)
         write_wake(m_wake_fd);
 }

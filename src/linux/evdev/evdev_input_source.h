@@ -69,7 +69,8 @@ private:
     std::mutex m_mutex;  // guards what other threads hand to the forwarding thread
     std::vector<std::uint16_t> m_replays;
     std::optional<gesture::GesturePoint> m_placed;
-    std::optional<std::optional<RelativePointer::Bounds>> m_bounds;
+    std::optional<RelativePointer::Bounds> m_bounds;  // kept for every pass
+    bool m_bounds_changed = false;
     int m_wake_fd = -1;  // the running session's, under m_mutex
 };
 

@@ -2,8 +2,9 @@
 // checks: every line it prints is one thing that happened ("ready", "report ...", "phase ...", "stroke N",
 // "replay right"), flushed at once. Default triggers (right button; drawing with right + Shift), nothing
 // excluded. Ends on SIGINT or SIGTERM, releasing what the virtual devices hold.
-//   vortixa_evdev_pass_through_driver [--retry-ms N] [--stall-ms N]
+//   vortixa_evdev_pass_through_driver [--retry-ms N] [--stall-ms N] [--bounds WIDTHxHEIGHT]
 // --stall-ms: the first trigger press holds the forwarding thread that long, as a stalled application would.
+// --bounds: the desktop's size, which keeps the followed pointer inside it as the compositor keeps its own.
 #include "input/mouse_listener.h"
 #include "input/stroke_capture.h"
 #include "linux/evdev/evdev_input_source.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -54,11 +56,18 @@ private:
 int main(int argc, char** argv) {
     std::chrono::milliseconds retry{300};
     std::chrono::milliseconds stall{0};
+    std::optional<evdev::RelativePointer::Bounds> bounds;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--retry-ms") == 0)
             retry = std::chrono::milliseconds(std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--stall-ms") == 0)
             stall = std::chrono::milliseconds(std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--bounds") == 0) {
+            int width = 0;
+            int height = 0;
+            if (std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2)
+                bounds = evdev::RelativePointer::Bounds{0, 0, static_cast<double>(width), static_cast<double>(height)};
+        }
     }
 
     sigset_t signals;
@@ -70,6 +79,7 @@ int main(int argc, char** argv) {
     evdev::EvdevInputSource source({std::chrono::milliseconds(200), [](const std::string& line) {
                                         print("report " + line);
                                     }});
+    source.set_desktop_bounds(bounds);
     auto context = std::make_shared<DriverContext>(source, stall);
     auto queue = std::make_shared<input::CaptureQueue>();
 

@@ -10,8 +10,13 @@ guest=$VORTIXA_TESTBED_SOURCE/tests/wayland/guest
 out=$VORTIXA_TESTBED_OUT
 failures=0
 
-# The keysyms a wev log shows pressed, in order, one line.
-pressed() { awk '/state: 1 \(pressed\)/ { getline; print $2 }' "$1" | tr '\n' ' ' | sed 's/ $//'; }
+# The keysyms a wev log shows pressed, in order, one line. wev binds a second wl_keyboard when a seat's first
+# keyboard appears while it runs; the keys of the first one it names are counted.
+pressed() {
+  awk '/wl_keyboard\] key:.*state: 1 \(pressed\)/ {
+         id = $1; if (first == "") first = id; getline; if (id == first) print $2 }' "$1" | tr '\n' ' ' |
+    sed 's/ $//'
+}
 
 check_layout() { # layout variant expected-keysyms shortcut...
   local layout=$1 variant=$2 expected=$3
@@ -36,9 +41,35 @@ check_layout() { # layout variant expected-keysyms shortcut...
   fi
 }
 
-check_layout us "" "Control_L t question" "ctrl+t" "?"
+check_layout us "" "Control_L t Shift_L question" "ctrl+t" "?"
 check_layout de "" "z y Control_L t" z y ctrl+t
 check_layout fr "" "a q m" a q m
 check_layout us dvorak "t q" t q
+# An XWayland client gets the same keys: X's keymap comes from the compositor's.
+check_xwayland() { # layout expected-keysyms shortcut...
+  local layout=$1 expected=$2
+  shift 2
+  "$guest/as-user" swaymsg "input type:keyboard xkb_layout $layout" >/dev/null
+  "$guest/as-user" swaymsg "input type:keyboard xkb_variant ''" >/dev/null
+  local log=$out/xev-$layout.log
+  "$guest/as-user" stdbuf -oL xev -event keyboard >"$log" 2>&1 &
+  local xev=$!
+  for _ in $(seq 100); do grep -q "FocusIn" "$log" 2>/dev/null && break; sleep 0.1; done
+  XKB_DEFAULT_LAYOUT=$layout "$driver" --settle-ms 1000 "$@"
+  sleep 0.5
+  kill "$xev" 2>/dev/null
+  wait "$xev" 2>/dev/null
+  local got
+  got=$(awk '/^KeyPress event/ { getline; getline; if (match($0, /keysym 0x[0-9a-f]+, [^)]+/)) {
+             split(substr($0, RSTART, RLENGTH), part, ", "); print part[2] } }' "$log" | tr '\n' ' ' | sed 's/ $//')
+  if [[ $got == "$expected" ]]; then
+    echo "ok   XWayland, $layout: $* typed $got"
+  else
+    echo "FAIL XWayland, $layout: $* should type '$expected', the client got '$got'"
+    failures=$((failures + 1))
+  fi
+}
+
+check_xwayland de "z y Control_L t" z y ctrl+t
 echo "$failures failed"
 ((failures == 0))
