@@ -26,8 +26,8 @@ std::array<struct sigaction, kFatalSignals.size()> g_previous{};
 void release_all_devices() {
     for (auto& slot : g_slots) {
         const int fd = slot.load() - 1;
-        if (fd >= 0)
-            [[maybe_unused]] auto written = ::write(fd, g_releases.data(), sizeof(g_releases));
+        if (fd >= 0) [[maybe_unused]]
+            auto written = ::write(fd, g_releases.data(), sizeof(g_releases));
     }
 }
 

@@ -12,10 +12,10 @@ struct DeviceCapabilities {
     std::string name;
     std::string phys;
     std::string uniq;
-    std::vector<std::uint16_t> keys;            ///< EV_KEY codes (keys and buttons)
-    std::vector<std::uint16_t> relative_axes;   ///< EV_REL codes
-    std::vector<std::uint16_t> absolute_axes;   ///< EV_ABS codes
-    std::vector<std::uint16_t> properties;      ///< INPUT_PROP_* bits
+    std::vector<std::uint16_t> keys;           ///< EV_KEY codes (keys and buttons)
+    std::vector<std::uint16_t> relative_axes;  ///< EV_REL codes
+    std::vector<std::uint16_t> absolute_axes;  ///< EV_ABS codes
+    std::vector<std::uint16_t> properties;     ///< INPUT_PROP_* bits
 
     bool has_key(std::uint16_t code) const;
     bool has_relative(std::uint16_t code) const;

@@ -3,7 +3,6 @@
 #include "common/system_error.h"
 #include "linux/evdev/crash_release.h"
 
-
 #include <fcntl.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
@@ -61,8 +60,7 @@ Result<VirtualDevice> VirtualDevice::create(libevdev* description, std::vector<s
     const int rc = libevdev_uinput_create_from_device(description, uinput->get(), &created);
     if (rc != 0)
         return make_error("/dev/uinput: " + system_error_text(-rc));
-    return VirtualDevice(std::move(*uinput), std::unique_ptr<libevdev_uinput, UinputDestroy>(created),
-                         std::move(keys));
+    return VirtualDevice(std::move(*uinput), std::unique_ptr<libevdev_uinput, UinputDestroy>(created), std::move(keys));
 }
 
 Result<UniqueFd> open_uinput() {
@@ -206,7 +204,6 @@ Result<VirtualDevice> VirtualDevice::keyboard() {
     }
     return create(keyboard, std::move(keys));
 }
-
 
 bool VirtualDevice::write(const Frame& frame) {
     if (frame.empty())

@@ -43,7 +43,9 @@ void drain_wake(int fd) {
 class EvdevInputSource::Session {
 public:
     Session(EvdevInputSource& owner, const input::MouseCallback& callback)
-        : m_owner(owner), m_pass(callback), m_epoll(::epoll_create1(EPOLL_CLOEXEC)),
+        : m_owner(owner),
+          m_pass(callback),
+          m_epoll(::epoll_create1(EPOLL_CLOEXEC)),
           m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
     ~Session() {
@@ -58,17 +60,16 @@ public:
         m_owner.m_held->publish({});
     }
 
-    std::string run(std::stop_token stop) {
+    Error run(std::stop_token stop) {
         if (!m_epoll.valid() || !m_wake.valid())
-            return "cannot wait for input devices";
+            return make_error(ErrorCode::System, "cannot wait for input devices");
         auto monitor = DeviceMonitor::open();
         if (!monitor)
-            return monitor.error().message;
+            return make_error(ErrorCode::Unavailable, monitor.error().message);
         m_monitor.emplace(std::move(monitor.value()));
-        const auto access =
-            check_input_access(m_monitor->present(), std::filesystem::exists(kUinputRulePath));
+        const auto access = check_input_access(m_monitor->present(), std::filesystem::exists(kUinputRulePath));
         if (!access.granted())
-            return access.message();
+            return make_error(ErrorCode::Unavailable, access.message());
 
         watch(m_wake.get());
         watch(m_monitor->fd());
@@ -83,7 +84,7 @@ public:
         std::stop_callback wake_on_stop(stop, [this] { write_wake(m_wake.get()); });
         m_watchdog = std::jthread([this](std::stop_token watchdog_stop) { watch_forwarding(watchdog_stop); });
 
-        std::string reason = "stopped";
+        Error reason = make_error("stopped");
         epoll_event events[16];
         while (!stop.stop_requested()) {
             const int count = ::epoll_wait(m_epoll.get(), events, 16, -1);
@@ -91,7 +92,7 @@ public:
             if (count < 0) {
                 if (errno == EINTR)
                     continue;
-                reason = "cannot wait for input devices";
+                reason = make_error(ErrorCode::System, "cannot wait for input devices");
                 break;
             }
             if (m_released.load())
@@ -367,7 +368,7 @@ EvdevInputSource::EvdevInputSource() : EvdevInputSource(Options{}) {}
 EvdevInputSource::EvdevInputSource(Options options) : m_options(std::move(options)) {}
 EvdevInputSource::~EvdevInputSource() = default;
 
-std::string EvdevInputSource::listen(const input::MouseCallback& callback, std::stop_token stop) {
+Error EvdevInputSource::listen(const input::MouseCallback& callback, std::stop_token stop) {
     Session session(*this, callback);
     return session.run(stop);
 }

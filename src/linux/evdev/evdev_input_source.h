@@ -43,10 +43,10 @@ public:
     EvdevInputSource(const EvdevInputSource&) = delete;
     EvdevInputSource& operator=(const EvdevInputSource&) = delete;
 
-    /// Runs the pass-through until `stop` or until it cannot run (no access: the reason says what is missing and
-    /// how to fix it; the listener tries again, so access granted later starts gestures without a restart). On
-    /// leaving, everything the twins hold is released and the grabs are let go.
-    std::string listen(const input::MouseCallback& callback, std::stop_token stop) override;
+    /// Runs the pass-through until `stop` or until it cannot run (no access: an `ErrorCode::Unavailable` whose
+    /// message says what is missing and how to fix it; the listener tries again, so access granted later starts
+    /// gestures without a restart). On leaving, everything the twins hold is released and the grabs are let go.
+    Error listen(const input::MouseCallback& callback, std::stop_token stop) override;
 
     /// Any thread, returns at once: a click of `button` ("right" or "middle") where the pointer is, for a press
     /// that became no stroke. Written after the frame being handled, on the mouse that held the press back.

@@ -36,9 +36,10 @@ std::string uinput_problem(int error_number, bool rule_installed) {
         if (rule_installed)
             text += " Apply Vortixa's udev rule with `sudo udevadm trigger --name-match=uinput`.";
         else
-            text += " Give your seat access with `echo 'KERNEL==\"uinput\", SUBSYSTEM==\"misc\", TAG+=\"uaccess\", "
-                    "OPTIONS+=\"static_node=uinput\"' | sudo tee /etc/udev/rules.d/70-vortixa-uinput.rules && "
-                    "sudo udevadm control --reload && sudo udevadm trigger --name-match=uinput`.";
+            text +=
+                " Give your seat access with `echo 'KERNEL==\"uinput\", SUBSYSTEM==\"misc\", TAG+=\"uaccess\", "
+                "OPTIONS+=\"static_node=uinput\"' | sudo tee /etc/udev/rules.d/70-vortixa-uinput.rules && "
+                "sudo udevadm control --reload && sudo udevadm trigger --name-match=uinput`.";
     }
     return text;
 }

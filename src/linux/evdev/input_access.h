@@ -8,8 +8,8 @@ namespace vortixa::evdev {
 /// Whether this process may read the input devices and create virtual ones, and if not, what is missing and the
 /// command that gives it.
 struct InputAccess {
-    bool read_devices = false;   ///< some /dev/input/event* node opens for reading
-    bool write_uinput = false;   ///< /dev/uinput opens for writing
+    bool read_devices = false;  ///< some /dev/input/event* node opens for reading
+    bool write_uinput = false;  ///< /dev/uinput opens for writing
     /// One sentence per missing right, each naming the node, the system's reason and the fixing command; empty
     /// when nothing is missing.
     std::vector<std::string> problems;

@@ -71,9 +71,8 @@ Result<KeyboardLayout> KeyboardLayout::from_names(const LayoutNames& names) {
     std::unique_ptr<xkb_context, ContextFree> context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
     if (!context)
         return make_error("Could not load the keyboard layout: xkbcommon has no context");
-    const xkb_rule_names rule_names{empty_as_null(names.rules), empty_as_null(names.model),
-                                    empty_as_null(names.layout), empty_as_null(names.variant),
-                                    empty_as_null(names.options)};
+    const xkb_rule_names rule_names{empty_as_null(names.rules), empty_as_null(names.model), empty_as_null(names.layout),
+                                    empty_as_null(names.variant), empty_as_null(names.options)};
     std::unique_ptr<xkb_keymap, KeymapFree> keymap(
         xkb_keymap_new_from_names(context.get(), &rule_names, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!keymap) {

@@ -17,8 +17,8 @@ public:
     struct Bounds {
         double left = 0;
         double top = 0;
-        double right = 0;  ///< exclusive
-        double bottom = 0; ///< exclusive
+        double right = 0;   ///< exclusive
+        double bottom = 0;  ///< exclusive
     };
 
     void set_bounds(std::optional<Bounds> bounds);

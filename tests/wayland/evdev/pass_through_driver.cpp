@@ -76,9 +76,8 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before any thread starts, so sigwait below gets them
 
-    evdev::EvdevInputSource source({std::chrono::milliseconds(200), [](const std::string& line) {
-                                        print("report " + line);
-                                    }});
+    evdev::EvdevInputSource source(
+        {std::chrono::milliseconds(200), [](const std::string& line) { print("report " + line); }});
     source.set_desktop_bounds(bounds);
     auto context = std::make_shared<DriverContext>(source, stall);
     auto queue = std::make_shared<input::CaptureQueue>();
@@ -102,7 +101,8 @@ int main(int argc, char** argv) {
     std::jthread listener([&](std::stop_token stop) {
         input::run_mouse_listener(
             source, [&] { return input::make_mouse_callback(context, queue); },
-            [](std::string_view reason) { print("report " + std::string(reason)); }, stop, retry);
+            [](const Error& reason) { print("report " + input::listener_waiting_message(reason.message)); }, stop,
+            retry);
     });
     print("ready");
 

@@ -16,15 +16,23 @@ TEST(CompleteHiResWheel, AddsTheHighResolutionOnlyWhereADetentCameWithout) {
         Frame out;
     };
     const Case cases[] = {
-        {"detent alone on a high-resolution wheel", {true, true}, {rel(REL_WHEEL, -2)},
+        {"detent alone on a high-resolution wheel",
+         {true, true},
+         {rel(REL_WHEEL, -2)},
          {rel(REL_WHEEL, -2), rel(REL_WHEEL_HI_RES, -240)}},
-        {"both already", {true, true}, {rel(REL_WHEEL, 1), rel(REL_WHEEL_HI_RES, 120)},
+        {"both already",
+         {true, true},
+         {rel(REL_WHEEL, 1), rel(REL_WHEEL_HI_RES, 120)},
          {rel(REL_WHEEL, 1), rel(REL_WHEEL_HI_RES, 120)}},
         {"a part of a detent", {true, true}, {rel(REL_WHEEL_HI_RES, 40)}, {rel(REL_WHEEL_HI_RES, 40)}},
-        {"horizontal detent", {false, true}, {rel(REL_HWHEEL, 1), rel(REL_X, 3)},
+        {"horizontal detent",
+         {false, true},
+         {rel(REL_HWHEEL, 1), rel(REL_X, 3)},
          {rel(REL_HWHEEL, 1), rel(REL_X, 3), rel(REL_HWHEEL_HI_RES, 120)}},
         {"low-resolution wheel", {false, false}, {rel(REL_WHEEL, 1)}, {rel(REL_WHEEL, 1)}},
-        {"vertical only high", {true, false}, {rel(REL_HWHEEL, 1), rel(REL_WHEEL, 1)},
+        {"vertical only high",
+         {true, false},
+         {rel(REL_HWHEEL, 1), rel(REL_WHEEL, 1)},
          {rel(REL_HWHEEL, 1), rel(REL_WHEEL, 1), rel(REL_WHEEL_HI_RES, 120)}},
         {"no wheel", {true, true}, {rel(REL_X, 1)}, {rel(REL_X, 1)}},
     };
