@@ -41,6 +41,26 @@ UinputKeySender::UinputKeySender(Options options) : m_options(std::move(options)
     static_cast<void>(prepare_locked());
 }
 
+void UinputKeySender::follow_compositor_locked() {
+    if (!m_options.ask_compositor)
+        return;
+    // Asked at the first shortcut, when the seat has a keyboard (ours at least) to announce a keymap for.
+    if (!m_compositor) {
+        auto connected = CompositorKeymap::connect();
+        if (!connected)
+            return;
+        m_compositor.emplace(std::move(connected.value()));
+    }
+    const auto keymap = m_compositor->current();
+    if (!keymap || keymap->serial == m_keymap_serial)
+        return;
+    auto layout = KeyboardLayout::from_keymap_text(keymap->text);
+    if (!layout)
+        return;
+    m_layout.emplace(std::move(layout.value()));
+    m_keymap_serial = keymap->serial;
+}
+
 Result<void> UinputKeySender::prepare_locked() {
     if (!m_layout) {
         auto layout = KeyboardLayout::from_names(m_options.layout);
@@ -59,6 +79,7 @@ Result<void> UinputKeySender::prepare_locked() {
 
 Result<void> UinputKeySender::send_shortcut(const actions::Shortcut& shortcut) {
     std::lock_guard lock(m_mutex);
+    follow_compositor_locked();
     if (auto ready = prepare_locked(); !ready)
         return send_failure(ready.error().message);
     const auto location = m_layout->locate(shortcut.key);

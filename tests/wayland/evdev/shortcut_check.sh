@@ -18,25 +18,34 @@ pressed() {
     sed 's/ $//'
 }
 
-check_layout() { # layout variant expected-keysyms shortcut...
+check_layout() { # [--compositor-keymap] layout variant expected-keysyms shortcut...
+  local source=environment flags=()
+  if [[ $1 == --compositor-keymap ]]; then
+    source="the compositor's keymap" flags=(--compositor-keymap)
+    shift
+  fi
   local layout=$1 variant=$2 expected=$3
   shift 3
   "$guest/as-user" swaymsg "input type:keyboard xkb_layout $layout" >/dev/null
   "$guest/as-user" swaymsg "input type:keyboard xkb_variant '${variant}'" >/dev/null
-  local log=$out/wev-$layout$variant.log
+  local log=$out/wev-$layout$variant-${flags[0]:-env}.log
   "$guest/as-user" stdbuf -oL wev >"$log" 2>&1 &
   local wev=$!
   for _ in $(seq 100); do grep -q "wl_keyboard.*enter" "$log" 2>/dev/null && break; sleep 0.1; done
-  XKB_DEFAULT_LAYOUT=$layout XKB_DEFAULT_VARIANT=$variant "$driver" --settle-ms 1500 "$@"
+  if [[ ${#flags[@]} -gt 0 ]]; then
+    "$driver" --settle-ms 1500 "${flags[@]}" "$@"
+  else
+    XKB_DEFAULT_LAYOUT=$layout XKB_DEFAULT_VARIANT=$variant "$driver" --settle-ms 1500 "$@"
+  fi
   sleep 0.5
   kill "$wev" 2>/dev/null
   wait "$wev" 2>/dev/null
   local got
   got=$(pressed "$log")
   if [[ $got == "$expected" ]]; then
-    echo "ok   $layout${variant:+ ($variant)}: $* typed $got"
+    echo "ok   $layout${variant:+ ($variant)} from $source: $* typed $got"
   else
-    echo "FAIL $layout${variant:+ ($variant)}: $* should type '$expected', the client got '$got'"
+    echo "FAIL $layout${variant:+ ($variant)} from $source: $* should type '$expected', the client got '$got'"
     failures=$((failures + 1))
   fi
 }
@@ -45,6 +54,8 @@ check_layout us "" "Control_L t Shift_L question" "ctrl+t" "?"
 check_layout de "" "z y Control_L t" z y ctrl+t
 check_layout fr "" "a q m" a q m
 check_layout us dvorak "t q" t q
+check_layout --compositor-keymap de "" "z y" z y
+check_layout --compositor-keymap fr "" "a q" a q
 # An XWayland client gets the same keys: X's keymap comes from the compositor's.
 check_xwayland() { # layout expected-keysyms shortcut...
   local layout=$1 expected=$2
