@@ -1,9 +1,13 @@
 #include "linux/evdev/modifier_keys.h"
 
+#include "linux/evdev/held_modifiers.h"
+
 #include "input/mouse_event.h"
 
 #include <gtest/gtest.h>
 #include <linux/input.h>
+
+#include <thread>
 
 namespace vortixa::evdev {
 namespace {
@@ -24,6 +28,17 @@ TEST(ModifierKeys, HeldWhileAnyKeyboardHoldsItAndGoneWithItsKeyboard) {
     keys.key(3, KEY_LEFTMETA, 1);
     keys.key(3, KEY_RIGHTCTRL, 1);
     EXPECT_EQ(keys.flags(), input::kFlagCommand | input::kFlagControl);
+}
+
+TEST(HeldModifiers, ShortcutWaitsOnlyForModifiersItDoesNotList) {
+    HeldModifiers held;
+    held.publish({KEY_LEFTCTRL, KEY_LEFTSHIFT});
+    // Control is the shortcut's own; Shift, the trigger's, must come up first.
+    EXPECT_EQ(held.wait_for_release({KEY_LEFTCTRL, KEY_RIGHTCTRL}, std::chrono::milliseconds(1)),
+              std::vector<std::uint16_t>{KEY_LEFTSHIFT});
+    std::jthread hand([&] { held.publish({KEY_LEFTCTRL}); });
+    EXPECT_EQ(held.wait_for_release({KEY_LEFTCTRL, KEY_RIGHTCTRL}, std::chrono::seconds(30)),
+              std::vector<std::uint16_t>{});
 }
 
 }  // namespace
