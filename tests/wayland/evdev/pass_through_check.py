@@ -197,6 +197,30 @@ def main():
     twin.expect("a stroke's release is swallowed", [])
     check("the stroke reached the gesture logic", bool(wait_until(lambda: driver.seen("stroke "), 5)), str(driver.lines))
 
+    # Keyboards, read without a grab: the modifiers at the press choose the trigger, Escape cancels a stroke.
+    keyboard = UInput({e.EV_KEY: [e.KEY_ESC, e.KEY_LEFTSHIFT, e.KEY_LEFTCTRL] + list(range(e.KEY_Q, e.KEY_P + 1))
+                       + list(range(e.KEY_A, e.KEY_L + 1)) + list(range(e.KEY_Z, e.KEY_M + 1))},
+                      name="Testbed Keyboard", phys="testbed/keyboard0")
+    time.sleep(1.0)
+    check("a keyboard is not grabbed", not grab_fails("Testbed Keyboard"))
+    send(keyboard, [(KEY, e.KEY_LEFTSHIFT, 1)])
+    time.sleep(0.3)
+    send(mouse, [(KEY, e.BTN_RIGHT, 1)], *motion[:4], [(KEY, e.BTN_RIGHT, 0)])
+    send(keyboard, [(KEY, e.KEY_LEFTSHIFT, 0)])
+    check("Shift held at the press starts screen drawing", bool(wait_until(lambda: driver.seen("phase draw-start"), 5)),
+          str(driver.lines[-6:]))
+    twin.frames(1.0)
+    cancels_before = len(driver.seen("phase cancel"))
+    send(mouse, [(KEY, e.BTN_RIGHT, 1)], *motion[:4])
+    time.sleep(0.5)
+    send(keyboard, [(KEY, e.KEY_ESC, 1)], [(KEY, e.KEY_ESC, 0)])
+    check("Escape during a stroke cancels it",
+          bool(wait_until(lambda: len(driver.seen("phase cancel")) > cancels_before, 5)), str(driver.lines[-6:]))
+    twin.frames(1.0)
+    send(mouse, [(KEY, e.BTN_RIGHT, 0)])
+    twin.expect("the cancelled stroke's release is swallowed", [])
+    keyboard.close()
+
     second = UInput(CAPS, name="Testbed Mouse Two", phys="testbed/mouse1")
     twin_two = Twin("Testbed Mouse Two")
     check("a mouse plugged in while running is grabbed", wait_until(lambda: grab_fails("Testbed Mouse Two"), 5))
