@@ -127,6 +127,8 @@ private:
         PhysicalDevice physical;
         DeviceRole role;
         std::optional<VirtualDevice> twin;
+        /// Another program holds it: closed once nothing is reading it any more.
+        bool abandoned = false;
     };
 
     void report(const std::string& line) {
@@ -168,20 +170,31 @@ private:
         m_devices.emplace(id, std::move(device));
         if (role == DeviceRole::Pointer && !added.physical.any_key_down())
             take(id, added);
+        sweep();
     }
 
-    // Grabs a mouse and starts passing it through; a mouse another program holds is left alone for good.
+    // Grabs a mouse and starts passing it through; a mouse another program holds is left alone for good (closed
+    // by `sweep`, since the caller may be reading it or walking the devices).
     void take(int id, Device& device) {
         auto grabbed = device.physical.grab();
         if (!grabbed) {
             report("leaves " + device.physical.capabilities().name + " (" + device.physical.path() +
                    ") alone: " + grabbed.error().message + "; gestures do not start from it");
-            forget(id);
+            device.abandoned = true;
             return;
         }
         m_pass.add_device(id, device.physical.wheel());
         std::lock_guard lock(m_grab_mutex);
         m_grabbed[id] = &*device.twin;
+    }
+
+    void sweep() {
+        std::vector<int> abandoned;
+        for (const auto& [id, device] : m_devices)
+            if (device->abandoned)
+                abandoned.push_back(id);
+        for (const int id : abandoned)
+            forget(id);
     }
 
     void forget(int id) {
@@ -221,9 +234,14 @@ private:
         if (found == m_devices.end())
             return;
         Device& device = *found->second;
-        const auto status = device.physical.read([&](const Frame& frame) { handle_frame(id, device, frame); });
+        const auto status = device.physical.read([&](const Frame& frame) {
+            if (!device.abandoned)
+                handle_frame(id, device, frame);
+        });
         if (status == PhysicalDevice::ReadStatus::Gone)
             remove(id);
+        else
+            sweep();
     }
 
     void handle_frame(int id, Device& device, const Frame& frame) {
@@ -296,6 +314,7 @@ private:
         for (auto& [id, device] : m_devices)
             if (device->role == DeviceRole::Pointer && !device->physical.any_key_down())
                 take(id, *device);
+        sweep();
         report("input forwarding is back; the mice are passed through again");
     }
 

@@ -306,6 +306,15 @@ def main():
     driver.stop()
     check("on quit the grab is let go", wait_until(lambda: not grab_fails("Testbed Mouse"), 5))
 
+    # A mouse with a button down is taken only once it has none, so the desktop sees that button's release.
+    send(mouse, [(KEY, e.BTN_LEFT, 1)])
+    driver = Driver()
+    Twin("Testbed Mouse")  # the twin is made at once, the grab waits
+    check("a mouse with a button down is not taken", not grab_fails("Testbed Mouse"))
+    send(mouse, [(KEY, e.BTN_LEFT, 0)])
+    check("and is taken once the button comes up", wait_until(lambda: grab_fails("Testbed Mouse"), 5))
+    driver.stop()
+
     print("%d failed" % len(failures) if failures else "all passed", flush=True)
     return 1 if failures else 0
 
