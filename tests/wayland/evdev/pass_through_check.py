@@ -306,6 +306,19 @@ def main():
     driver.stop()
     check("on quit the grab is let go", wait_until(lambda: not grab_fails("Testbed Mouse"), 5))
 
+    # A crash mid-click: before the process dies, the layer's crash handler releases what the twin holds.
+    driver = Driver(["--crash-on-press", "1"])
+    twin = Twin("Testbed Mouse")
+    wait_until(lambda: grab_fails("Testbed Mouse"), 5)
+    send(mouse, [(KEY, e.BTN_LEFT, 1)])
+    twin.expect("left press before the crash", [[(KEY, e.BTN_LEFT, 1)]])
+    send(mouse, [(KEY, e.BTN_RIGHT, 1)])
+    twin.expect("a crash releases what the twin holds", [[(KEY, e.BTN_LEFT, 0)]], settle=0.5)
+    check("the crash went through the handlers before it", bool(wait_until(lambda: driver.seen("crashed"), 5)))
+    driver.process.wait(timeout=20)
+    send(mouse, [(KEY, e.BTN_LEFT, 0)], [(KEY, e.BTN_RIGHT, 0)])
+    wait_until(lambda: node_of(TWIN_PREFIX + "Testbed Mouse") is None, 5)
+
     # A mouse with a button down is taken only once it has none, so the desktop sees that button's release.
     send(mouse, [(KEY, e.BTN_LEFT, 1)])
     driver = Driver()

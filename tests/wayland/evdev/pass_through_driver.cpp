@@ -2,13 +2,17 @@
 // checks: every line it prints is one thing that happened ("ready", "report ...", "phase ...", "stroke N",
 // "replay right"), flushed at once. Default triggers (right button; drawing with right + Shift), nothing
 // excluded. Ends on SIGINT or SIGTERM, releasing what the virtual devices hold.
-//   vortixa_evdev_pass_through_driver [--retry-ms N] [--stall-ms N] [--bounds WIDTHxHEIGHT]
+//   vortixa_evdev_pass_through_driver [--retry-ms N] [--stall-ms N] [--bounds WIDTHxHEIGHT] [--crash-on-press 1]
 // --stall-ms: the first trigger press holds the forwarding thread that long, as a stalled application would.
 // --bounds: the desktop's size, which keeps the followed pointer inside it as the compositor keeps its own.
+// --crash-on-press: the first trigger press crashes (SIGSEGV); a crash handler installed before the layer's says
+// "crashed" and keeps the process for 3 s, so a reader can see what the layer released before it dies.
 #include "input/mouse_listener.h"
 #include "input/stroke_capture.h"
+#include "linux/evdev/crash_release.h"
 #include "linux/evdev/evdev_input_source.h"
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,9 +35,11 @@ void print(const std::string& line) {
 
 class DriverContext final : public input::CaptureContext {
 public:
-    DriverContext(evdev::EvdevInputSource& source, std::chrono::milliseconds stall)
-        : m_source(source), m_stall(stall) {}
+    DriverContext(evdev::EvdevInputSource& source, std::chrono::milliseconds stall, bool crash)
+        : m_source(source), m_stall(stall), m_crash(crash) {}
     input::PressInputs read_press_inputs() override {
+        if (m_crash)
+            std::raise(SIGSEGV);
         if (m_stall.count() > 0) {
             print("stalling");
             std::this_thread::sleep_for(std::exchange(m_stall, std::chrono::milliseconds(0)));
@@ -49,7 +55,15 @@ public:
 private:
     evdev::EvdevInputSource& m_source;
     std::chrono::milliseconds m_stall;
+    bool m_crash;
 };
+
+void on_crash(int) {
+    constexpr char kLine[] = "crashed\n";
+    [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, kLine, sizeof kLine - 1);
+    ::sleep(3);
+    ::_exit(70);
+}
 
 }  // namespace
 
@@ -57,11 +71,14 @@ int main(int argc, char** argv) {
     std::chrono::milliseconds retry{300};
     std::chrono::milliseconds stall{0};
     std::optional<evdev::RelativePointer::Bounds> bounds;
+    bool crash = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--retry-ms") == 0)
             retry = std::chrono::milliseconds(std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--stall-ms") == 0)
             stall = std::chrono::milliseconds(std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--crash-on-press") == 0)
+            crash = std::atoi(argv[i + 1]) != 0;
         else if (std::strcmp(argv[i], "--bounds") == 0) {
             int width = 0;
             int height = 0;
@@ -78,8 +95,15 @@ int main(int argc, char** argv) {
 
     evdev::EvdevInputSource source(
         {std::chrono::milliseconds(200), [](const std::string& line) { print("report " + line); }});
+    if (crash) {
+        struct sigaction action {};
+        action.sa_handler = on_crash;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGSEGV, &action, nullptr);
+        evdev::install_crash_release();
+    }
     source.set_desktop_bounds(bounds);
-    auto context = std::make_shared<DriverContext>(source, stall);
+    auto context = std::make_shared<DriverContext>(source, stall, crash);
     auto queue = std::make_shared<input::CaptureQueue>();
 
     std::jthread printer([queue] {
