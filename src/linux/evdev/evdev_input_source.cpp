@@ -79,6 +79,8 @@ public:
             std::lock_guard lock(m_owner.m_mutex);
             m_owner.m_wake_fd = m_wake.get();
             m_owner.m_bounds_changed = true;  // a new pass starts from the bounds as they are
+            // A click asked for between passes belongs to a press that pass has long let go.
+            m_owner.m_replays.clear();
         }
         take_requests();
         std::stop_callback wake_on_stop(stop, [this] { write_wake(m_wake.get()); });
