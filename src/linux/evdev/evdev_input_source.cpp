@@ -307,7 +307,7 @@ private:
             device->physical.ungrab();
             device->physical.read([](const Frame&) {});
         }
-        m_pass.interrupt(input::kNoticeWatchdog);
+        m_pass.interrupt(kInterruptionWatchdog);
         {
             std::lock_guard lock(m_grab_mutex);
             m_grabbed.clear();

@@ -40,7 +40,7 @@ Frame PassThrough::remove_device(DeviceId device) {
         m_owner.reset();
         input::MouseEvent event;
         event.kind = MouseEventKind::TapNotice;
-        event.notice = "device-removed";
+        event.notice = kInterruptionDeviceRemoved;
         m_decide(event);
     }
     return releases;

@@ -14,6 +14,11 @@
 
 namespace vortixa::evdev {
 
+/// The interruption the pass-through gives the gesture logic when the watchdog let the mice go, and when the mouse
+/// that drew went away.
+inline constexpr char kInterruptionWatchdog[] = "watchdog";
+inline constexpr char kInterruptionDeviceRemoved[] = "device-removed";
+
 /// Decides, frame by frame, what each grabbed mouse's virtual twin writes, asking the gesture logic (the
 /// listener callback) about the buttons it reads. Everything it does not swallow is written at once, in the frame
 /// it came in; pointer motion is always written, so the pointer moves during a stroke too. A right or middle press

@@ -193,7 +193,7 @@ TEST_F(PassThroughTest, InterruptionStartsEveryDeviceOverAndEndsTheStroke) {
     forward({key(BTN_RIGHT, 1)});
     move_right(4);
     EXPECT_EQ(m_pass.release_all(kSecondMouse), Frame{key(BTN_LEFT, 0)});
-    m_pass.interrupt(input::kNoticeWatchdog);
+    m_pass.interrupt(kInterruptionWatchdog);
     EXPECT_FALSE(m_pass.capturing());
     EXPECT_EQ(phases().back(), input::kPhaseCancel);
     // After the interruption a fresh press is a fresh capture.
