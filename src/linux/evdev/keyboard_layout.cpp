@@ -12,6 +12,15 @@ constexpr xkb_keycode_t kEvdevOffset = 8;
 
 const char* empty_as_null(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
+// Our own error says which layout failed; xkbcommon's lines about its include paths would only add noise on
+// standard error.
+xkb_context* new_quiet_context() {
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+    if (context)
+        xkb_context_set_log_level(context, XKB_LOG_LEVEL_CRITICAL);
+    return context;
+}
+
 xkb_keysym_t keysym_of(const actions::ShortcutKey& key) {
     using actions::NamedKey;
     if (const auto* named = std::get_if<NamedKey>(&key)) {
@@ -68,7 +77,7 @@ LayoutNames layout_names_from_environment(const std::function<const char*(const 
 
 Result<KeyboardLayout> KeyboardLayout::from_names(const LayoutNames& names) {
     // No environment: the names are the whole description, so that what a caller passes is what compiles.
-    std::unique_ptr<xkb_context, ContextFree> context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    std::unique_ptr<xkb_context, ContextFree> context(new_quiet_context());
     if (!context)
         return make_error("Could not load the keyboard layout: xkbcommon has no context");
     const xkb_rule_names rule_names{empty_as_null(names.rules), empty_as_null(names.model), empty_as_null(names.layout),
@@ -85,7 +94,7 @@ Result<KeyboardLayout> KeyboardLayout::from_names(const LayoutNames& names) {
 }
 
 Result<KeyboardLayout> KeyboardLayout::from_keymap_text(std::string_view text) {
-    std::unique_ptr<xkb_context, ContextFree> context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    std::unique_ptr<xkb_context, ContextFree> context(new_quiet_context());
     if (!context)
         return make_error("Could not load the keyboard layout: xkbcommon has no context");
     std::unique_ptr<xkb_keymap, KeymapFree> keymap(xkb_keymap_new_from_buffer(
