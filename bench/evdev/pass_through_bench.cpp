@@ -17,7 +17,7 @@ using namespace vortixa;
 class AllowAll final : public input::CaptureContext {
 public:
     input::PressInputs read_press_inputs() override { return {}; }
-    void replay_click(std::string_view, gesture::GesturePoint) override {}
+    void replay_click(MouseButton) override {}
 };
 
 struct Fixture {

@@ -6,9 +6,18 @@
 
 namespace vortixa::overlay {
 
+std::string_view card_status_name(CardStatus status) {
+    switch (status) {
+    case CardStatus::Success: return "success";
+    case CardStatus::Error: return "error";
+    case CardStatus::Info: return "info";
+    }
+    return "info";
+}
+
 nlohmann::ordered_json to_json(const GestureHudEvent& event) {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["status"] = event.status;
+    json["status"] = std::string(card_status_name(event.status));
     json["title"] = event.title;
     json["subtitle"] = event.subtitle ? nlohmann::ordered_json(*event.subtitle) : nlohmann::ordered_json(nullptr);
     json["action"] = event.action ? actions::to_json(*event.action) : nlohmann::ordered_json(nullptr);
@@ -19,7 +28,7 @@ nlohmann::ordered_json to_json(const GestureHudEvent& event) {
 
 GestureHudEvent success_hud(std::string title) {
     GestureHudEvent event;
-    event.status = "success";
+    event.status = CardStatus::Success;
     event.title = std::move(title);
     return event;
 }

@@ -394,9 +394,11 @@ Error EvdevInputSource::listen(const input::MouseCallback& callback, std::stop_t
     return session.run(stop);
 }
 
-void EvdevInputSource::replay_click(std::string_view button) {
+void EvdevInputSource::replay_click(MouseButton button) {
     std::lock_guard lock(m_mutex);
-    m_replays.push_back(button == "middle" ? BTN_MIDDLE : BTN_RIGHT);
+    m_replays.push_back(button == MouseButton::Middle ? BTN_MIDDLE
+                        : button == MouseButton::Left ? BTN_LEFT
+                                                      : BTN_RIGHT);
     if (m_wake_fd >= 0)
         write_wake(m_wake_fd);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/mouse_button.h"
 #include "gesture/gesture_point.h"
 #include "input/mouse_listener.h"
 #include "linux/evdev/held_modifiers.h"
@@ -48,9 +49,9 @@ public:
     /// gestures without a restart). On leaving, everything the twins hold is released and the grabs are let go.
     Error listen(const input::MouseCallback& callback, std::stop_token stop) override;
 
-    /// Any thread, returns at once: a click of `button` ("right" or "middle") where the pointer is, for a press
-    /// that became no stroke. Written after the frame being handled, on the mouse that held the press back.
-    void replay_click(std::string_view button);
+    /// Any thread, returns at once: a click of `button` where the pointer is, for a press that became no stroke.
+    /// Written after the frame being handled, on the mouse that held the press back.
+    void replay_click(MouseButton button);
 
     /// Any thread: where the desktop says the pointer is, in desktop logical coordinates (strokes continue from
     /// it), and the desktop's bounds.

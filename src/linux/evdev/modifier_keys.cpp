@@ -11,13 +11,13 @@ namespace {
 std::uint32_t flag_of(std::uint16_t code) {
     switch (code) {
     case KEY_LEFTSHIFT:
-    case KEY_RIGHTSHIFT: return input::kFlagShift;
+    case KEY_RIGHTSHIFT: return input::kModifierShift;
     case KEY_LEFTCTRL:
-    case KEY_RIGHTCTRL: return input::kFlagControl;
+    case KEY_RIGHTCTRL: return input::kModifierControl;
     case KEY_LEFTALT:
-    case KEY_RIGHTALT: return input::kFlagAlternate;
+    case KEY_RIGHTALT: return input::kModifierAlt;
     case KEY_LEFTMETA:
-    case KEY_RIGHTMETA: return input::kFlagCommand;
+    case KEY_RIGHTMETA: return input::kModifierSuper;
     default: return 0;
     }
 }

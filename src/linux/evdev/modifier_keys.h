@@ -17,7 +17,7 @@ public:
     void key(DeviceId device, std::uint16_t code, std::int32_t value);
     void remove_device(DeviceId device);
 
-    /// The modifiers as listener flags (input::kFlagShift, kFlagControl, kFlagAlternate, kFlagCommand).
+    /// The modifiers as listener flags (input::kModifierShift, kModifierControl, kModifierAlt, kModifierSuper).
     std::uint32_t flags() const;
     /// The modifier key codes held now (each once, in code order).
     std::vector<std::uint16_t> held() const;

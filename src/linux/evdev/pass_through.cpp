@@ -39,7 +39,7 @@ Frame PassThrough::remove_device(DeviceId device) {
     if (m_owner && m_owner->device == device) {
         m_owner.reset();
         input::MouseEvent event;
-        event.kind = MouseEventKind::TapNotice;
+        event.kind = MouseEventKind::InputInterrupted;
         event.notice = kInterruptionDeviceRemoved;
         m_decide(event);
     }
@@ -164,7 +164,7 @@ void PassThrough::interrupt(const std::string& notice) {
         state.down.clear();
     }
     input::MouseEvent event;
-    event.kind = MouseEventKind::TapNotice;
+    event.kind = MouseEventKind::InputInterrupted;
     event.notice = notice;
     m_decide(event);
 }

@@ -37,7 +37,7 @@ public:
     Frame remove_device(DeviceId device);
 
     /// The events to write on `device`'s virtual twin for one frame read from it (empty: write nothing).
-    /// `modifier_flags` are the keyboards' modifiers at this moment (kFlag... bits).
+    /// `modifier_flags` are the keyboards' modifiers at this moment (kModifier... bits).
     Frame forward(DeviceId device, const Frame& frame, std::uint32_t modifier_flags);
 
     struct Emission {

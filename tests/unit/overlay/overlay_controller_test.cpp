@@ -15,14 +15,14 @@ using testing::QueuedMainThread;
 using testing::RecordingEventBus;
 using Points = std::vector<gesture::GesturePoint>;
 
-constexpr OverlayRect kLeft{0, 0, 1280, 800};
-constexpr OverlayRect kRight{1280, 0, 1024, 768};
+constexpr Rect kLeft{0, 0, 1280, 800};
+constexpr Rect kRight{1280, 0, 1024, 768};
 
 TEST(OverlayGeometry, PicksTheDisplayContainingThePointElseTheFirst) {
-    const std::vector<OverlayRect> displays{kLeft, kRight};
+    const std::vector<Rect> displays{kLeft, kRight};
     struct Case {
         gesture::GesturePoint point;
-        OverlayRect expected;
+        Rect expected;
     };
     const Case cases[] = {
         {{10, 10}, kLeft},    {{1279.9, 799.9}, kLeft}, {{1280, 0}, kRight},  // a left edge belongs to the display
@@ -116,7 +116,7 @@ TEST_F(OverlayControllerTest, EndHidesAfterTheDelayUnlessANewStrokeBeganMeanwhil
 TEST_F(OverlayControllerTest, HudIsShownUnderThePointerAndHiddenLater) {
     displays.pointer = gesture::GesturePoint{2000, 300};
     GestureHudEvent hud;
-    hud.status = "success";
+    hud.status = CardStatus::Success;
     hud.title = "Back";
     hud.subtitle = "Match: 93%";
     hud.action = actions::Action{actions::ActionType::SendShortcut, "Alt+Left"};
@@ -232,8 +232,8 @@ TEST_F(OverlayControllerTest, InitialFramePrefersPrimaryThenFirstThenFallback) {
 }
 
 TEST(ToolbarOrigin, CentresNearTheBottomOfTheDisplay) {
-    EXPECT_EQ(overlay::toolbar_origin(OverlayRect{0, 0, 1920, 1080}), (gesture::GesturePoint{932, 1002}));
-    EXPECT_EQ(overlay::toolbar_origin(OverlayRect{1920, 100, 1280, 1024}),
+    EXPECT_EQ(overlay::toolbar_origin(Rect{0, 0, 1920, 1080}), (gesture::GesturePoint{932, 1002}));
+    EXPECT_EQ(overlay::toolbar_origin(Rect{1920, 100, 1280, 1024}),
               (gesture::GesturePoint{1920 + 612, 100 + 1024 - 78}));
     EXPECT_EQ(overlay::toolbar_origin(std::nullopt), (gesture::GesturePoint{932, 1002}));
 }

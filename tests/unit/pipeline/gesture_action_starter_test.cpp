@@ -82,8 +82,9 @@ TEST(GestureActionStarter, ReportsAFailedActionAsAnErrorCardForItsCapture) {
 
     auto shown = display.wait_for_card(5s);
     ASSERT_TRUE(shown.has_value());
-    EXPECT_EQ(shown->card, (overlay::GestureHudEvent{"error", "New tab", "Could not send shortcut: no X display",
-                                                     Action{ActionType::SendShortcut, "Ctrl+T"}, 0.91, 0.87}));
+    EXPECT_EQ(shown->card,
+              (overlay::GestureHudEvent{overlay::CardStatus::Error, "New tab", "Could not send shortcut: no X display",
+                                        Action{ActionType::SendShortcut, "Ctrl+T"}, 0.91, 0.87}));
     EXPECT_EQ(shown->placement, overlay::CardPlacement::UnderPointer);
     EXPECT_TRUE(shown->is_current());
     gesture.token.counter->fetch_add(1);  // a newer capture: the card is stale

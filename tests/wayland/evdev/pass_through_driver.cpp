@@ -47,8 +47,8 @@ public:
         }
         return {};
     }
-    void replay_click(std::string_view button, gesture::GesturePoint) override {
-        print("replay " + std::string(button));
+    void replay_click(MouseButton button) override {
+        print("replay " + std::string(mouse_button_name(button)));
         m_source.replay_click(button);
     }
 

@@ -19,15 +19,15 @@ TEST(ModifierKeys, HeldWhileAnyKeyboardHoldsItAndGoneWithItsKeyboard) {
     keys.key(2, KEY_RIGHTALT, 1);
     keys.key(1, KEY_A, 1);
     keys.key(1, KEY_LEFTSHIFT, 2);  // auto-repeat changes nothing
-    EXPECT_EQ(keys.flags(), input::kFlagShift | input::kFlagAlternate);
+    EXPECT_EQ(keys.flags(), input::kModifierShift | input::kModifierAlt);
     keys.key(1, KEY_LEFTSHIFT, 0);
-    EXPECT_EQ(keys.flags(), input::kFlagShift | input::kFlagAlternate);
+    EXPECT_EQ(keys.flags(), input::kModifierShift | input::kModifierAlt);
     EXPECT_EQ(keys.held(), (std::vector<std::uint16_t>{KEY_RIGHTSHIFT, KEY_RIGHTALT}));
     keys.remove_device(2);
     EXPECT_EQ(keys.flags(), 0u);
     keys.key(3, KEY_LEFTMETA, 1);
     keys.key(3, KEY_RIGHTCTRL, 1);
-    EXPECT_EQ(keys.flags(), input::kFlagCommand | input::kFlagControl);
+    EXPECT_EQ(keys.flags(), input::kModifierSuper | input::kModifierControl);
 }
 
 TEST(HeldModifiers, ShortcutWaitsOnlyForModifiersItDoesNotList) {

@@ -22,7 +22,7 @@ public:
     std::vector<std::string> replays;
 
     input::PressInputs read_press_inputs() override { return inputs; }
-    void replay_click(std::string_view button, gesture::GesturePoint) override { replays.emplace_back(button); }
+    void replay_click(MouseButton button) override { replays.emplace_back(mouse_button_name(button)); }
 
     input::PressInputs inputs;
 };
@@ -203,14 +203,14 @@ TEST_F(PassThroughTest, InterruptionStartsEveryDeviceOverAndEndsTheStroke) {
 
 TEST_F(PassThroughTest, ModifiersAtThePressChooseTheTrigger) {
     // Default drawing trigger: right button with Shift.
-    forward({key(BTN_RIGHT, 1)}, kMouse, input::kFlagShift);
+    forward({key(BTN_RIGHT, 1)}, kMouse, input::kModifierShift);
     move_right(4);
-    forward({key(BTN_RIGHT, 0)}, kMouse, input::kFlagShift);
+    forward({key(BTN_RIGHT, 0)}, kMouse, input::kModifierShift);
     const auto seen = phases();
     EXPECT_NE(std::find(seen.begin(), seen.end(), input::kPhaseDrawStart), seen.end());
     // A modifier no trigger names: the press is the desktop's.
-    EXPECT_EQ(forward({key(BTN_RIGHT, 1)}, kMouse, input::kFlagControl), Frame{key(BTN_RIGHT, 1)});
-    EXPECT_EQ(forward({key(BTN_RIGHT, 0)}, kMouse, input::kFlagControl), Frame{key(BTN_RIGHT, 0)});
+    EXPECT_EQ(forward({key(BTN_RIGHT, 1)}, kMouse, input::kModifierControl), Frame{key(BTN_RIGHT, 1)});
+    EXPECT_EQ(forward({key(BTN_RIGHT, 0)}, kMouse, input::kModifierControl), Frame{key(BTN_RIGHT, 0)});
 }
 
 }  // namespace
