@@ -9,6 +9,8 @@ debian_packages=(
   # libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libkeybinder-3.0-dev
   libx11-dev libxi-dev libxtst-dev libxinerama-dev libxext-dev libxrandr-dev nlohmann-json3-dev uuid-dev zlib1g-dev
+  # the evdev and uinput input layer (Wayland sessions): devices and virtual devices, hotplug, keyboard layouts
+  libevdev-dev libudev-dev libxkbcommon-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb openbox xcompmgr xdotool xclip x11-utils x11-xserver-utils xauth dbus dbus-x11 imagemagick
