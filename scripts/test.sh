@@ -12,6 +12,10 @@ step() { printf '\n==> %s (%d min %02d s in)\n' "$*" $((SECONDS / 60)) $((SECOND
 
 step bootstrap
 scripts/bootstrap.sh
+# The builds compile through ccache (cmake/build_speed.cmake); its counts are zeroed here and shown at the end, so
+# the log says how much of this run's compiling the cache spared.
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/vortixa-ccache}
+if command -v ccache >/dev/null; then ccache --zero-stats >/dev/null; fi
 
 step "C++ formatting"
 git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
@@ -83,6 +87,11 @@ done
 if [[ -f pages/package.json ]]; then
   step "page tests"
   npm --prefix pages test
+fi
+
+if command -v ccache >/dev/null; then
+  step "compiler cache"
+  ccache --show-stats
 fi
 
 step "all tests passed"
