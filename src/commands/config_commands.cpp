@@ -24,7 +24,7 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
     const auto state = services.state;
 
     registry.add(
-        "save_trigger", ThreadClass::Main,
+        "save_trigger", ThreadClass::Async,
         [state](const config::TriggerConfig& trigger) -> Result<json::Json> {
             return config_answer(state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
                 VORTIXA_TRY(config::replace_trigger(config, trigger));
@@ -34,7 +34,7 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
         arg<config::TriggerConfig>("trigger"));
 
     registry.add(
-        "save_screen_drawing_trigger", ThreadClass::Main,
+        "save_screen_drawing_trigger", ThreadClass::Async,
         [state](const config::ScreenDrawingConfig& drawing) -> Result<json::Json> {
             return config_answer(state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
                 VORTIXA_TRY(config::replace_screen_drawing_trigger(config, drawing));
@@ -44,7 +44,7 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
         arg<config::ScreenDrawingConfig>("trigger"));
 
     registry.add(
-        "save_input_control", ThreadClass::Main,
+        "save_input_control", ThreadClass::Async,
         [state](const config::InputControlConfig& input_control) -> Result<json::Json> {
             return config_answer(state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
                 config::replace_input_control(config, input_control);
@@ -54,7 +54,7 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
         arg<config::InputControlConfig>("inputControl"));
 
     registry.add(
-        "check_gesture_conflict", ThreadClass::Main,
+        "check_gesture_conflict", ThreadClass::Async,
         [state](const config::GestureBinding& binding) -> Result<json::Json> {
             // Recognizing takes a while with many gestures: it works on a copy, without holding the lock.
             config::AppConfig snapshot;
@@ -83,7 +83,7 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
         arg<config::GestureBinding>("binding"));
 
     registry.add(
-        "toggle_gesture", ThreadClass::Main,
+        "toggle_gesture", ThreadClass::Async,
         [state](const std::string& id, bool enabled) -> Result<json::Json> {
             return config_answer(state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
                 // An unknown id answers the configuration as it is, without writing the file.
@@ -131,7 +131,7 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
         [state](const std::string& id) -> Result<json::Json> {
             const auto offer = state->last_failed_stroke.current();
             if (!offer)
-                return make_error(std::string(kNoFailedStrokeCode));
+                return make_error(ErrorCode::NotFound, std::string(kNoFailedStrokeCode));
             config::AddedSample added;
             auto saved = state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
                 added = VORTIXA_TRY(config::add_binding_sample(config, id, offer->stroke));

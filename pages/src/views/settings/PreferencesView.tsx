@@ -5,13 +5,14 @@ import { application_file_name } from '../../lib/draft-validation';
 import { error_text } from '../../runtime/bridge';
 import { prefers_reduced_motion } from '../../runtime/hooks';
 import { apply_theme } from '../../runtime/theme';
-import type { Platform } from '../../runtime/platform';
-import type { AppConfig, AppearancePreference, AppLanguage, ModifierKey, ScreenDrawingConfig, TriggerConfig } from '../../runtime/types';
+import type { AppConfig, AppearancePreference, AppLanguage, ModifierKey, TriggerConfig } from '../../runtime/types';
 import { Icon, type IconName } from '../../ui/Icon';
 import { RadioGroup } from '../../ui/RadioGroup';
 import { Switch } from '../../ui/Switch';
-import { use_settings } from './context';
+import { useConfigSaves } from './config-saves';
+import { useSettings } from './context';
 import { FeedbackForm } from './FeedbackForm';
+import { TriggerRow } from './TriggerRow';
 
 const PRECISIONS: { value: number; label: MessageKey }[] = [
   { value: 0.65, label: 'precisionRelaxed' },
@@ -19,113 +20,22 @@ const PRECISIONS: { value: number; label: MessageKey }[] = [
   { value: 0.85, label: 'precisionPrecise' },
 ];
 
-interface ModifierOption {
-  value: string;
-  label: string;
-}
-
-function modifier_options(platform: Platform, none: string): ModifierOption[] {
-  if (platform === 'macos') {
-    return [
-      { value: '', label: none },
-      { value: 'command', label: '⌘ Command' },
-      { value: 'option', label: '⌥ Option' },
-      { value: 'control', label: '⌃ Control' },
-      { value: 'shift', label: '⇧ Shift' },
-    ];
-  }
-  if (platform === 'windows') {
-    return [
-      { value: '', label: none },
-      { value: 'control', label: 'Ctrl' },
-      { value: 'alt', label: 'Alt' },
-      { value: 'shift', label: 'Shift' },
-      { value: 'win', label: 'Win' },
-    ];
-  }
-  return [
-    { value: '', label: none },
-    { value: 'control', label: 'Control' },
-    { value: 'alt', label: 'Alt' },
-    { value: 'shift', label: 'Shift' },
-  ];
-}
-
-/// The option a stored modifier shows as: the native side stores "alt" as "option" and "win" as "command".
-function shown_modifier(modifiers: readonly string[], platform: Platform): string {
-  const first = modifiers[0];
-  if (!first) return '';
-  if (platform === 'macos') return first === 'alt' ? 'option' : first === 'win' ? 'command' : first;
-  return first === 'option' ? 'alt' : first === 'command' ? 'win' : first;
-}
-
-function TriggerRow({
-  label,
-  trigger,
-  disabled,
-  onSave,
-}: {
-  label: string;
-  trigger: { mouseButton: string; modifiers: ModifierKey[] };
-  disabled: boolean;
-  /// Only the control that changed: the save builds on the newest stored trigger.
-  onSave: (change: { mouseButton: string } | { modifiers: ModifierKey[] }) => void;
-}) {
-  const { t, platform } = use_settings();
-  const options = modifier_options(platform, t('noModifier'));
-  const current = shown_modifier(trigger.modifiers, platform);
-  if (current !== '' && !options.some((o) => o.value === current)) {
-    options.push({ value: current, label: current === 'win' ? 'Super' : current });
-  }
-  const id = label.replace(/\W+/g, '-');
-  return (
-    <div class="setting-row trigger-row">
-      <span class="setting-label">{label}</span>
-      <div class="trigger-selects">
-        <label class="select-field">
-          <span class="visually-hidden">{`${label}: ${t('modifier')}`}</span>
-          <select
-            id={`${id}-modifier`}
-            value={current}
-            disabled={disabled}
-            aria-label={`${label}: ${t('modifier')}`}
-            onChange={(event) => {
-              const value = (event.currentTarget as HTMLSelectElement).value;
-              onSave({ modifiers: value === '' ? [] : [value as ModifierKey] });
-            }}
-          >
-            {options.map((option) => (
-              <option key={option.value} value={option.value}>
-                {option.label}
-              </option>
-            ))}
-          </select>
-        </label>
-        <span class="plus" aria-hidden="true">
-          +
-        </span>
-        <label class="select-field">
-          <span class="visually-hidden">{`${label}: ${t('mouseButton')}`}</span>
-          <select
-            value={trigger.mouseButton === 'middle' ? 'middle' : 'right'}
-            disabled={disabled}
-            aria-label={`${label}: ${t('mouseButton')}`}
-            onChange={(event) => onSave({ mouseButton: (event.currentTarget as HTMLSelectElement).value })}
-          >
-            <option value="right">{t('rightMouseButton')}</option>
-            <option value="middle">{t('middleMouseButton')}</option>
-          </select>
-        </label>
-      </div>
-    </div>
-  );
-}
-
 interface Section {
   id: string;
   title: MessageKey;
   icon: IconName;
 }
+
+const FEEDBACK_ORIGIN = __FEEDBACK_ORIGIN__;
+
+const SECTIONS: Section[] = [
+  { id: 'prefs-recognition', title: 'gestureTriggerGroup', icon: 'shape-line' },
+  { id: 'prefs-exclusions', title: 'inputRange', icon: 'apps-line' },
+  { id: 'prefs-general', title: 'generalGroup', icon: 'settings-3-line' },
+  ...(FEEDBACK_ORIGIN ? [{ id: 'prefs-feedback', title: 'feedback' as MessageKey, icon: 'send-plane-line' as IconName }] : []),
+];
+
+const NO_PATHS: string[] = [];
 
 export function PreferencesView({
   accessibility,
@@ -145,19 +55,12 @@ export function PreferencesView({
   onBack: () => void;
 }) {
   const { t, language, platform, native, config, set_config, show_toast, report_error, pick_application, application_icon, request_icon, applications, load_applications } =
-    use_settings();
+    useSettings();
   const [autostart_updating, set_autostart_updating] = useState(false);
   const [active, set_active] = useState(0);
   const scroller = useRef<HTMLDivElement>(null);
   const frame = useRef<number | null>(null);
-  const feedback_origin = __FEEDBACK_ORIGIN__;
-
-  const sections: Section[] = [
-    { id: 'prefs-recognition', title: 'gestureTriggerGroup', icon: 'shape-line' },
-    { id: 'prefs-exclusions', title: 'inputRange', icon: 'apps-line' },
-    { id: 'prefs-general', title: 'generalGroup', icon: 'settings-3-line' },
-    ...(feedback_origin ? [{ id: 'prefs-feedback', title: 'feedback' as MessageKey, icon: 'send-plane-line' as IconName }] : []),
-  ];
+  const feedback_origin = FEEDBACK_ORIGIN;
 
   useEffect(() => {
     const element = scroller.current!;
@@ -165,7 +68,7 @@ export function PreferencesView({
       if (frame.current !== null) return;
       frame.current = requestAnimationFrame(() => {
         frame.current = null;
-        const tops = sections.map((section) => document.getElementById(section.id)?.offsetTop ?? 0);
+        const tops = SECTIONS.map((section) => document.getElementById(section.id)?.offsetTop ?? 0);
         set_active(active_section(tops, element.scrollTop, element.clientHeight, element.scrollHeight));
       });
     };
@@ -177,37 +80,16 @@ export function PreferencesView({
       window.removeEventListener('resize', update);
       if (frame.current !== null) cancelAnimationFrame(frame.current);
     };
-  }, [sections.length]);
+  }, []);
 
   const report = (error: unknown) => {
     const text = error_text(error);
     report_error(text === 'triggerConflict' ? t('triggerConflict') : text);
   };
 
-  // Saves run one after another and build on the newest configuration, not on the one this render saw: a second
-  // change made before the first one's answer has re-rendered the page would otherwise send the first one's old
-  // value back.
-  const latest = useRef(config);
-  latest.current = config;
-  const saves = useRef<Promise<void>>(Promise.resolve());
-  const save_section = (save: (current: AppConfig) => Promise<AppConfig>) => {
-    saves.current = saves.current.then(async () => {
-      const current = latest.current;
-      if (!current) return;
-      try {
-        const saved = await save(current);
-        latest.current = saved;
-        set_config(saved);
-      } catch (error) {
-        report(error);
-      }
-    });
-    return saves.current;
-  };
+  const save_section = useConfigSaves(report);
   const save_trigger = (change: Partial<TriggerConfig>) =>
     save_section((current) => native.saveTrigger({ ...current.trigger, ...change }));
-  const save_drawing_trigger = (change: Partial<ScreenDrawingConfig>) =>
-    save_section((current) => native.saveScreenDrawingTrigger({ ...current.tools.screenDrawing, ...change }));
   const save_exclusions = (paths: string[]) =>
     save_section((current) => native.saveInputControl({ ...current.inputControl, excludedApplicationPaths: paths }));
   const set_launch_at_login = async (enabled: boolean) => {
@@ -242,12 +124,11 @@ export function PreferencesView({
     }
   };
 
-  const excluded = config?.inputControl.excludedApplicationPaths ?? [];
+  const excluded = config?.inputControl.excludedApplicationPaths ?? NO_PATHS;
   useEffect(() => {
     excluded.forEach(request_icon);
     if (excluded.length > 0) load_applications();
-  }, [excluded.join('\n')]);
-  const drawing = config?.tools.screenDrawing ?? { mouseButton: 'right', modifiers: ['shift'] as ModifierKey[] };
+  }, [excluded, request_icon, load_applications]);
   const trigger = config?.trigger ?? { mouseButton: 'right', modifiers: [] as ModifierKey[], matchThreshold: 0.75, showTrail: true };
   const no_config = !config;
 
@@ -262,7 +143,7 @@ export function PreferencesView({
       </header>
       <div class="prefs-layout">
         <nav class="prefs-nav" aria-label={t('prefsSectionNav')}>
-          {sections.map((section, index) => (
+          {SECTIONS.map((section, index) => (
             <a
               key={section.id}
               href={`#${section.id}`}
@@ -291,12 +172,6 @@ export function PreferencesView({
               trigger={trigger}
               disabled={no_config}
               onSave={(change) => void save_trigger(change)}
-            />
-            <TriggerRow
-              label={t('drawOnlyTrigger')}
-              trigger={drawing}
-              disabled={no_config}
-              onSave={(change) => void save_drawing_trigger(change)}
             />
             <div class="setting-row">
               <span class="setting-label">{t('recognitionPrecision')}</span>
