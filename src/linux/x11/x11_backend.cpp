@@ -52,6 +52,10 @@ public:
         // click replayer), each with its own connection; its process-wide state still needs the locks this turns
         // on, before any other Xlib call.
         XInitThreads();
+        // The windows, displays and corners are X11 windows in every session; in a Wayland session GTK would
+        // otherwise open its windows on the compositor itself, where none of that applies and the overlay is
+        // tiled as an ordinary window. Called before GTK opens its display.
+        gdk_set_allowed_backends("x11");
     }
 
     std::string no_display_message() const override {

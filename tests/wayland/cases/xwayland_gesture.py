@@ -4,8 +4,9 @@ built-in V's Ctrl+T, which that window receives; a plain right click passes thro
 says once, at start, that gestures reach only X11 windows in a Wayland session.
 
 Runs as root inside the test bed (scripts/wayland-testbed.sh --suite). Vortixa is build/src/vortixa of the
-checkout, or $VORTIXA_EXECUTABLE; it starts with a fresh home and its own session bus, and with GDK_BACKEND=x11
-so that its windows are X11 windows too (with GTK's Wayland backend sway tiles the overlay as an ordinary window). Files: vortixa.log (its
+checkout, or $VORTIXA_EXECUTABLE; it starts with a fresh home and its own session bus, with VORTIXA_INPUT=x11
+(a Wayland session would otherwise take its input through evdev) and with GDK_BACKEND=x11 so that its windows are
+X11 windows too (with GTK's Wayland backend sway tiles the overlay as an ordinary window). Files: vortixa.log (its
 standard output with the page events, and its errors), recorder.log (what the X11 window received),
 vortixa-config/ (its configuration folder afterwards), settings-note.png and after-v.png.
 """
@@ -75,7 +76,7 @@ def main():
         mouse.wait_seen_by_sway()
         mouse.home()
         vortixa = tb.start_as_user(["dbus-run-session", "--", executable], "vortixa.log", env={
-            **home, "GDK_BACKEND": "x11", "VORTIXA_PRINT_EVENTS": "1",
+            **home, "GDK_BACKEND": "x11", "VORTIXA_INPUT": "x11", "VORTIXA_PRINT_EVENTS": "1",
             "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{INSPECTOR_PORT}"})
         processes.append(vortixa)
 
