@@ -105,6 +105,10 @@ fi
 step "the Wayland test bed: tests in a virtual machine under sway (scripts/wayland-testbed.sh)"
 # A guest that cannot boot fails this step and says so; it never passes silently.
 scripts/wayland-testbed.sh --suite --name suite
+# The evdev input: the pass-through against kernel devices, at a Wayland client under sway, the shortcut keyboard
+# under several layouts, and the whole program's preset strokes (its latency measurement is left to the benchmark
+# run: tests/wayland/evdev/run-checks.sh latency).
+tests/wayland/evdev/run-checks.sh pass-through sway-pointer shortcuts program
 
 if command -v ccache >/dev/null; then
   step "compiler cache"
