@@ -110,8 +110,8 @@ bool normalize_defaults(AppConfig& config) {
     if (!(trigger.minimum_distance > 0.0))
         changed |= assign_if_different(trigger.minimum_distance, 12.0);
     // A size that is not a size is forgotten rather than guessed: unset means the default.
-    if (trigger.minimum_gesture_size && !(*trigger.minimum_gesture_size >= 0.0 &&
-                                          std::isfinite(*trigger.minimum_gesture_size))) {
+    if (trigger.minimum_gesture_size &&
+        !(*trigger.minimum_gesture_size >= 0.0 && std::isfinite(*trigger.minimum_gesture_size))) {
         trigger.minimum_gesture_size.reset();
         changed = true;
     }
