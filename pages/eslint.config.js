@@ -1,6 +1,8 @@
-// Lint of the page sources, tests and build scripts: ESLint's and typescript-eslint's recommended rules.
+// Lint of the page sources, tests and build scripts: ESLint's and typescript-eslint's recommended rules, and
+// the rules of hooks for the page sources.
 import js from '@eslint/js';
 import globals from 'globals';
+import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
 
 export default tseslint.config(
@@ -18,6 +20,12 @@ export default tseslint.config(
   {
     files: ['src/**/*.{ts,tsx}'],
     languageOptions: { globals: globals.browser },
+    plugins: { 'react-hooks': reactHooks },
+    rules: {
+      // Preact runs no compiler, so the compiler's rules stay off; these two hold for any hooks.
+      'react-hooks/rules-of-hooks': 'error',
+      'react-hooks/exhaustive-deps': 'error',
+    },
   },
   {
     files: ['tests/**/*.ts', 'scripts/**/*.{js,mjs}', '*.{ts,js}'],

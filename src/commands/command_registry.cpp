@@ -5,12 +5,13 @@
 namespace vortixa::commands {
 
 Error missing_argument_error(std::string_view command, std::string_view key) {
-    return make_error("command " + std::string(command) + " missing required key " + std::string(key));
+    return make_error(ErrorCode::InvalidArgument,
+                      "command " + std::string(command) + " missing required key " + std::string(key));
 }
 
 Error invalid_argument_error(std::string_view command, std::string_view key, std::string_view reason) {
-    return make_error("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-                      "`: " + std::string(reason));
+    return make_error(ErrorCode::InvalidArgument, "invalid args `" + std::string(key) + "` for command `" +
+                                                      std::string(command) + "`: " + std::string(reason));
 }
 
 void CommandRegistry::add_entry(std::string name, Entry entry) {
@@ -21,10 +22,10 @@ void CommandRegistry::add_entry(std::string name, Entry entry) {
 Result<PreparedCommand> CommandRegistry::prepare(std::string_view name, const json::Json& arguments) const {
     const auto found = m_commands.find(name);
     if (found == m_commands.end())
-        return make_error("command " + std::string(name) + " not found");
+        return make_error(ErrorCode::NotFound, "command " + std::string(name) + " not found");
     const auto& [command, entry] = *found;
     if (!arguments.is_object() && !arguments.is_null())
-        return make_error("command " + command + " expects a JSON object of arguments");
+        return make_error(ErrorCode::InvalidArgument, "command " + command + " expects a JSON object of arguments");
     auto run = VORTIXA_TRY(entry.read_arguments(command, arguments));
     return PreparedCommand{entry.thread, std::move(run)};
 }

@@ -33,10 +33,14 @@ Arg<T> arg(std::string key) {
     return Arg<T>{std::move(key)};
 }
 
+/// The answer to one command: its JSON value or one error. Command bodies, the transport and the page bridge all
+/// pass this one type.
+using CommandAnswer = Result<json::Json>;
+
 /// A command whose arguments have been read, ready to run on its thread.
 struct PreparedCommand {
     ThreadClass thread;
-    std::function<Result<json::Json>()> run;
+    std::function<CommandAnswer()> run;
 };
 
 /// The catalogue of native commands the pages call. Registration happens once at start-up; afterwards the

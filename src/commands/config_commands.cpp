@@ -128,7 +128,7 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
         [state](const std::string& id) -> Result<json::Json> {
             const auto offer = state->last_failed_stroke.current();
             if (!offer)
-                return make_error(std::string(kNoFailedStrokeCode));
+                return make_error(ErrorCode::NotFound, std::string(kNoFailedStrokeCode));
             config::AddedSample added;
             auto saved = state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
                 added = VORTIXA_TRY(recognition::add_failed_stroke_sample(config, id, *offer));

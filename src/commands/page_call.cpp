@@ -13,7 +13,7 @@ Result<PageCall> decode_page_call(std::string_view message) {
     json::Json parsed = json::Json::parse(message, nullptr, false);
     auto command = parsed.is_object() ? parsed.find("command") : parsed.end();
     if (!parsed.is_object() || command == parsed.end() || !command->is_string())
-        return make_error("invalid command message");
+        return make_error(ErrorCode::InvalidArgument, "invalid command message");
 
     PageCall call;
     call.command = command->get<std::string>();
@@ -22,17 +22,18 @@ Result<PageCall> decode_page_call(std::string_view message) {
     // the stack.
     call.args = args == parsed.end() || args->is_null() ? json::Json::object() : std::move(*args);
     if (!call.args.is_object())
-        return make_error("invalid args for command `" + call.command + "`: expected an object");
+        return make_error(ErrorCode::InvalidArgument,
+                          "invalid args for command `" + call.command + "`: expected an object");
     return call;
 }
 
-std::string encode_page_reply(bool ok, const json::Json& value, std::string_view error) {
+std::string encode_page_reply(const CommandAnswer& answer) {
     json::Json envelope = json::Json::object();
-    envelope["ok"] = ok;
-    if (ok)
-        envelope["value"] = value;
+    envelope["ok"] = answer.has_value();
+    if (answer)
+        envelope["value"] = *answer;
     else
-        envelope["error"] = std::string(error);
+        envelope["error"] = answer.error().message;
     return envelope.dump(-1, ' ', false, json::Json::error_handler_t::replace);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/command_registry.h"
 #include "common/json_reading.h"
 #include "common/result.h"
 
@@ -30,7 +31,8 @@ struct PageCall {
 Result<PageCall> decode_page_call(std::string_view message);
 
 /// The text the bridge answers a call with: {"ok":true,"value":...} or {"ok":false,"error":"..."}, compact JSON,
-/// with invalid UTF-8 (an error can quote a page's bytes) replaced by U+FFFD. Never throws.
-std::string encode_page_reply(bool ok, const json::Json& value, std::string_view error);
+/// with invalid UTF-8 (an error can quote a page's bytes) replaced by U+FFFD. The page sees the message only; the
+/// error's code stays on this side. Never throws.
+std::string encode_page_reply(const CommandAnswer& answer);
 
 }  // namespace vortixa::commands

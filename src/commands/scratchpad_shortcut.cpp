@@ -28,7 +28,7 @@ Result<config::AppConfig> save_scratchpad_shortcut(shell::AppState& state, const
     // The registry stays locked until the command ends, so that two saves never interleave their swaps.
     auto slot = VORTIXA_TRY(state.tool_shortcuts.lock());
     if (!slot->has_value())
-        return make_error(kShortcutServiceUnavailable);
+        return make_error(ErrorCode::Unavailable, kShortcutServiceUnavailable);
     ShortcutRegistry& registry = **slot;
     VORTIXA_TRY(registry.replace(canonical));
 

@@ -17,7 +17,7 @@ Result<config::AppConfig> save_screen_corners(shell::AppState& state, bool enabl
     // The service stays locked until the command ends, so that two saves never interleave their windows.
     auto slot = VORTIXA_TRY(state.screen_corners.lock());
     if (!slot->has_value())
-        return make_error(kScreenCornersUnavailable);
+        return make_error(ErrorCode::Unavailable, kScreenCornersUnavailable);
     screen_corners::ScreenCornersService& service = **slot;
     VORTIXA_TRY(service.apply(enabled, radius));
 

@@ -57,7 +57,7 @@ public:
     Result<Lock> lock() {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_damaged.load())
-            return make_error(kPoisonedLockMessage);
+            return make_error(ErrorCode::PoisonedLock, kPoisonedLockMessage);
         return Lock(*this, std::move(lock));
     }
 

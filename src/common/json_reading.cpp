@@ -67,7 +67,7 @@ public:
 
     Result<Json> finish(bool parsed) {
         if (!parsed || m_error)
-            return make_error(m_error ? *m_error : "invalid JSON text");
+            return make_error(ErrorCode::InvalidArgument, m_error ? *m_error : "invalid JSON text");
         return std::move(m_root);
     }
 
@@ -190,7 +190,7 @@ Result<Json> parse_strict(std::string_view text) {
         parsed = Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const std::exception& error) {
         // The SAX parser reports through parse_error; anything thrown here is a resource failure such as bad_alloc.
-        return make_error(error.what());
+        return make_error(ErrorCode::InvalidArgument, error.what());
     }
     return builder.finish(parsed);
 }
@@ -233,10 +233,12 @@ Error wrong_type_error(std::string_view path, std::string_view expected, const J
     message += expected;
     message += ", found ";
     message += describe_type(found);
-    return make_error(std::move(message));
+    return make_error(ErrorCode::InvalidArgument, std::move(message));
 }
 
-Error missing_key_error(std::string_view key_path) { return make_error("missing key " + in_quotes(key_path)); }
+Error missing_key_error(std::string_view key_path) {
+    return make_error(ErrorCode::InvalidArgument, "missing key " + in_quotes(key_path));
+}
 
 Error unknown_value_error(std::string_view path, std::string_view value,
                           const std::vector<std::string_view>& accepted) {
@@ -249,7 +251,7 @@ Error unknown_value_error(std::string_view path, std::string_view value,
             message += ", ";
         message += in_quotes(accepted[i]);
     }
-    return make_error(std::move(message));
+    return make_error(ErrorCode::InvalidArgument, std::move(message));
 }
 
 Result<bool> Reader<bool>::read(const Json& value, const std::string& path) {

@@ -6,12 +6,27 @@
 
 namespace vortixa {
 
-/// An expected failure: one message text, shown to the user or the page unchanged.
+/// What kind of failure an error is, for code that acts on it; the message is for people and is never compared.
+enum class ErrorCode {
+    Failed,              ///< nothing a caller tells apart: the message says what went wrong
+    InvalidArgument,     ///< a page, a file or the user gave something this cannot take
+    NotFound,            ///< what was named does not exist
+    Conflict,            ///< it would clash with something already there (a trigger, a gesture, a shortcut)
+    Unavailable,         ///< a service or device this needs is not there (tray icon, shortcut service, window)
+    DisplayUnavailable,  ///< no display to take input from: no stroke can arrive until one appears
+    System,              ///< the operating system refused (the message is its own text)
+    Storage,             ///< the configuration could not be read or written
+    PoisonedLock,        ///< a lock whose holder failed inside it
+    ShuttingDown,        ///< the program is ending and no longer takes the work
+};
+
+/// An expected failure: a code for callers and one message text, shown to the user or the page unchanged.
 struct Error {
+    ErrorCode code = ErrorCode::Failed;
     std::string message;
 };
 
-/// A value or one error text. Expected failures travel as values; exceptions are for programming faults only.
+/// A value or one error. Expected failures travel as values; exceptions are for programming faults only.
 template <typename T>
 class [[nodiscard]] Result {
 public:
@@ -54,7 +69,8 @@ private:
     bool m_failed = false;
 };
 
-inline Error make_error(std::string message) { return Error{std::move(message)}; }
+inline Error make_error(std::string message) { return Error{ErrorCode::Failed, std::move(message)}; }
+inline Error make_error(ErrorCode code, std::string message) { return Error{code, std::move(message)}; }
 
 }  // namespace vortixa
 

@@ -153,7 +153,7 @@ Result<GestureBinding> upsert_binding_unless_duplicate(AppConfig& config, Gestur
     auto outcome = try_upsert_binding(config, std::move(binding));
     if (auto* stored = std::get_if<GestureBinding>(&outcome))
         return std::move(*stored);
-    return make_error(std::string(kGestureConflictDuplicateCode));
+    return make_error(ErrorCode::Conflict, std::string(kGestureConflictDuplicateCode));
 }
 
 Result<GestureBinding> with_added_sample(GestureBinding binding, gesture::SymbolTemplate sample) {
@@ -164,7 +164,7 @@ Result<GestureBinding> with_added_sample(GestureBinding binding, gesture::Symbol
     // Counted as stored: a sample that normalization would drop does not take a place.
     normalize_binding_samples(binding);
     if (binding.extra_templates.size() >= MAX_EXTRA_TEMPLATES)
-        return make_error(std::string(kGestureSamplesFullCode));
+        return make_error(ErrorCode::InvalidArgument, std::string(kGestureSamplesFullCode));
     binding.extra_templates.push_back(std::move(sample));
     return binding;
 }
@@ -173,7 +173,7 @@ Result<AddedSample> add_binding_sample(AppConfig& config, std::string_view id, g
     auto existing = std::find_if(config.bindings.begin(), config.bindings.end(),
                                  [&](const GestureBinding& stored) { return stored.id == id; });
     if (existing == config.bindings.end())
-        return make_error(std::string(kGestureNotFoundCode));
+        return make_error(ErrorCode::NotFound, std::string(kGestureNotFoundCode));
     GestureBinding edited = VORTIXA_TRY(with_added_sample(*existing, std::move(sample)));
     auto stored = VORTIXA_TRY(upsert_binding_unless_duplicate(config, std::move(edited)));
     const std::size_t index = binding_samples(stored).size() - 1;
@@ -195,7 +195,7 @@ std::size_t delete_bindings(AppConfig& config, std::string_view id) {
 
 Result<void> replace_trigger(AppConfig& config, const TriggerConfig& trigger) {
     if (pointer_triggers_conflict(trigger, config.tools.screen_drawing))
-        return make_error(std::string(kTriggerConflictCode));
+        return make_error(ErrorCode::Conflict, std::string(kTriggerConflictCode));
     config.trigger = trigger;
     normalize_defaults(config);
     return {};
@@ -203,7 +203,7 @@ Result<void> replace_trigger(AppConfig& config, const TriggerConfig& trigger) {
 
 Result<void> replace_screen_drawing_trigger(AppConfig& config, const ScreenDrawingConfig& drawing) {
     if (pointer_triggers_conflict(config.trigger, drawing))
-        return make_error(std::string(kTriggerConflictCode));
+        return make_error(ErrorCode::Conflict, std::string(kTriggerConflictCode));
     config.tools.screen_drawing = drawing;
     normalize_defaults(config);
     return {};

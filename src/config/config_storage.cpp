@@ -60,7 +60,7 @@ Result<void> create_parent_folder(const fs::path& path) {
     if (folder.empty())
         return {};
     if (!create_private_folders(folder))
-        return make_error("Could not create config folder " + folder.string());
+        return make_error(ErrorCode::Storage, "Could not create config folder " + folder.string());
     return {};
 }
 
@@ -77,17 +77,17 @@ Result<fs::path> link_target(const fs::path& path) {
         std::error_code error;
         fs::path next = fs::read_symlink(current, error);
         if (error)
-            return make_error("Could not follow config link " + current.string());
+            return make_error(ErrorCode::Storage, "Could not follow config link " + current.string());
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
-    return make_error("Could not follow config link " + path.string());
+    return make_error(ErrorCode::Storage, "Could not follow config link " + path.string());
 }
 
 Result<std::string> read_text_file(const fs::path& path) {
     // The size is checked before reading; a file that grows meanwhile is not read without end.
     std::string text = VORTIXA_TRY(read_file_text(path, kConfigSizeLimitBytes));
     if (!is_valid_utf8(text))
-        return make_error("stream did not contain valid UTF-8");
+        return make_error(ErrorCode::Storage, "stream did not contain valid UTF-8");
     return text;
 }
 
@@ -155,8 +155,8 @@ bool too_large(const fs::path& path) {
 std::string size_limit_text() { return std::to_string(kConfigSizeLimitBytes >> 20) + " MiB"; }
 
 Error too_large_error(const fs::path& path) {
-    return make_error("Config file at " + path.string() + " is larger than " + size_limit_text() +
-                      " and is left as it is");
+    return make_error(ErrorCode::Storage, "Config file at " + path.string() + " is larger than " + size_limit_text() +
+                                              " and is left as it is");
 }
 
 std::string_view backup_restored_text(AppLanguage language) {
@@ -202,7 +202,7 @@ Result<fs::path> config_folder() {
     if (!home)
         home = account_home_folder();
     if (!home)
-        return make_error("Could not resolve user config directory");
+        return make_error(ErrorCode::Storage, "Could not resolve user config directory");
     return fs::path(*home) / ".config" / "Vortixa";
 }
 
@@ -219,10 +219,10 @@ Result<AppConfig> read_config_from_path(const fs::path& path) {
         return too_large_error(path);
     auto text = read_text_file(path);
     if (!text)
-        return make_error("Could not read config file at " + path.string());
+        return make_error(ErrorCode::Storage, "Could not read config file at " + path.string());
     auto config = parse_app_config(*text);
     if (!config)
-        return make_error("Could not parse config file at " + path.string());
+        return make_error(ErrorCode::Storage, "Could not parse config file at " + path.string());
     return config;
 }
 
@@ -231,7 +231,8 @@ Result<void> write_config_atomically(const AppConfig& config, const fs::path& pa
     std::string text = VORTIXA_TRY(write_app_config_text(config));
     // Whatever is written must load again at the next start.
     if (text.size() > kConfigSizeLimitBytes)
-        return make_error("The configuration is larger than " + size_limit_text() + " and cannot be saved");
+        return make_error(ErrorCode::Storage,
+                          "The configuration is larger than " + size_limit_text() + " and cannot be saved");
 
     // Through a link, the temporary file goes beside the target, where the rename can replace it atomically, and
     // the target keeps the permissions its owner gave it; a file of our own folder is private.
@@ -243,14 +244,15 @@ Result<void> write_config_atomically(const AppConfig& config, const fs::path& pa
     fs::path tmp_path = path_with_suffix(target, ".tmp");
     UniqueFd file = open_for_rewrite(tmp_path, mode);
     if (!file.valid())
-        return make_error("Could not create temporary config " + tmp_path.string());
+        return make_error(ErrorCode::Storage, "Could not create temporary config " + tmp_path.string());
     VORTIXA_TRY(write_fully(file.get(), text));
     if (::fsync(file.get()) != 0)
         return system_error(errno);
     if (!file.close())
         return system_error(errno);
     if (::rename(tmp_path.c_str(), target.c_str()) != 0)
-        return make_error("Could not replace config " + target.string() + " with " + tmp_path.string());
+        return make_error(ErrorCode::Storage,
+                          "Could not replace config " + target.string() + " with " + tmp_path.string());
     sync_folder(target.parent_path());
     return {};
 }
@@ -263,7 +265,7 @@ Result<void> save_config_to_path(const AppConfig& config, const fs::path& path) 
     if (too_large(path))
         return too_large_error(path);
     if (file_exists(path) && !copy_bytes(path, path_with_suffix(path, ".bak")))
-        return make_error("Could not back up config file at " + path.string());
+        return make_error(ErrorCode::Storage, "Could not back up config file at " + path.string());
     return write_config_atomically(normalized, path);
 }
 

@@ -1,6 +1,7 @@
 #include "gesture_diagnostics/recognition_trace.h"
 
 #include "common/thread_name.h"
+#include "common/unique_fd.h"
 #include "gesture/stroke_normalization.h"
 #include "gesture/symbol_similarity.h"
 #include "recognition/match_json.h"
@@ -17,21 +18,6 @@ namespace {
 
 using gesture::GesturePoint;
 using recognition::Json;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 std::string errno_text(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
@@ -117,7 +103,7 @@ std::optional<std::string> append_trace(const std::filesystem::path& path, std::
             return "could not rotate " + path.string() + ": " + error.message();
     }
 
-    const FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    const UniqueFd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     if (file.get() < 0)
         return errno_text("could not open the trace file", errno);
     std::string data(line);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linux/xcb_support.h"
+#include "linux/wake_fd.h"
 #include "platform/frontmost_application.h"
 
 #include <atomic>

@@ -42,35 +42,78 @@ private:
     T* m_object = nullptr;
 };
 
-/// One signal handler, disconnected when this object goes away. It holds a reference to the instance, so the
-/// instance outlives the connection. Empty (default-constructed) connections do nothing.
+/// One signal handler, disconnected when this object goes away. It watches the instance through a weak reference:
+/// it never keeps the instance alive, and once the instance is finalized (which drops its handlers) there is
+/// nothing left to disconnect. Empty (default-constructed) connections do nothing.
 class SignalConnection {
 public:
     SignalConnection() = default;
     SignalConnection(gpointer instance, const char* signal, GCallback callback, gpointer data)
-        : m_instance(GObjectPtr<GObject>::retain(G_OBJECT(instance))),
-          m_handler(g_signal_connect(instance, signal, callback, data)) {}
+        : m_instance(std::make_unique<GWeakRef>()), m_handler(g_signal_connect(instance, signal, callback, data)) {
+        g_weak_ref_init(m_instance.get(), instance);
+    }
     SignalConnection(SignalConnection&& other) noexcept
         : m_instance(std::move(other.m_instance)), m_handler(std::exchange(other.m_handler, 0)) {}
     SignalConnection& operator=(SignalConnection&& other) noexcept {
-        disconnect();
-        m_instance = std::move(other.m_instance);
-        m_handler = std::exchange(other.m_handler, 0);
+        if (this != &other) {
+            disconnect();
+            m_instance = std::move(other.m_instance);
+            m_handler = std::exchange(other.m_handler, 0);
+        }
         return *this;
     }
     SignalConnection(const SignalConnection&) = delete;
     SignalConnection& operator=(const SignalConnection&) = delete;
     ~SignalConnection() { disconnect(); }
 
-private:
+    /// Disconnects now; later calls do nothing.
     void disconnect() {
-        if (m_instance && m_handler != 0)
-            g_signal_handler_disconnect(m_instance.get(), m_handler);
+        if (!m_instance)
+            return;
+        if (gpointer instance = g_weak_ref_get(m_instance.get())) {
+            if (m_handler != 0)
+                g_signal_handler_disconnect(instance, m_handler);
+            g_object_unref(instance);
+        }
+        g_weak_ref_clear(m_instance.get());
+        m_instance.reset();
         m_handler = 0;
     }
 
-    GObjectPtr<GObject> m_instance;
+private:
+    std::unique_ptr<GWeakRef> m_instance;  // on the heap: a GWeakRef cannot move
     gulong m_handler = 0;
+};
+
+/// One GLib source attached to the default main context (a timeout, an idle or a Unix-signal handler), removed
+/// when this object goes away or is reset. Its callback must end the source through `finished` when it returns
+/// G_SOURCE_REMOVE, so that the id is not removed twice. Main thread only.
+class SourceId {
+public:
+    SourceId() = default;
+    explicit SourceId(guint id) : m_id(id) {}
+    SourceId(SourceId&& other) noexcept : m_id(std::exchange(other.m_id, 0)) {}
+    SourceId& operator=(SourceId&& other) noexcept {
+        if (this != &other)
+            reset(std::exchange(other.m_id, 0));
+        return *this;
+    }
+    SourceId(const SourceId&) = delete;
+    SourceId& operator=(const SourceId&) = delete;
+    ~SourceId() { reset(); }
+
+    bool active() const { return m_id != 0; }
+    /// Removes the source still attached, and holds `id` instead.
+    void reset(guint id = 0) {
+        if (m_id != 0)
+            g_source_remove(m_id);
+        m_id = id;
+    }
+    /// The source ends by itself (its callback returns G_SOURCE_REMOVE): forgets it without removing it.
+    void finished() { m_id = 0; }
+
+private:
+    guint m_id = 0;
 };
 
 /// Frees a GLib string or buffer.

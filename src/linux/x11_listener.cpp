@@ -1,5 +1,6 @@
 #include "linux/x11_listener.h"
 
+#include "linux/wake_fd.h"
 #include "linux/xcb_support.h"
 
 #include <xcb/xcb.h>
@@ -360,17 +361,19 @@ X11MouseListener::X11MouseListener(SnapshotSource snapshot, std::shared_ptr<Synt
                                    std::string display_name)
     : m_snapshot(std::move(snapshot)), m_ledger(std::move(ledger)), m_display_name(std::move(display_name)) {}
 
-std::string X11MouseListener::listen(const input::MouseCallback& callback, std::stop_token stop) {
+Error X11MouseListener::listen(const input::MouseCallback& callback, std::stop_token stop) {
     const char* display = m_display_name.empty() ? std::getenv("DISPLAY") : m_display_name.c_str();
     if (!display || !*display)
-        return "x11-display-unavailable (DISPLAY is not set)";
+        return make_error(ErrorCode::DisplayUnavailable, "x11-display-unavailable (DISPLAY is not set)");
     int screen_number = 0;
     XcbConnection connection(xcb_connect(display, &screen_number));
     if (xcb_connection_has_error(connection.get()))
-        return std::string("x11-display-unavailable (cannot connect to ") + display + ")";
+        return make_error(ErrorCode::DisplayUnavailable,
+                          std::string("x11-display-unavailable (cannot connect to ") + display + ")");
     const xcb_screen_t* screen = xcb_screen_of(connection.get(), screen_number);
     if (!screen)
-        return std::string("x11-display-unavailable (no screen on ") + display + ")";
+        return make_error(ErrorCode::DisplayUnavailable,
+                          std::string("x11-display-unavailable (no screen on ") + display + ")");
     const xcb_window_t root = screen->root;
 
     std::shared_ptr<const input::InputSnapshot> snapshot = m_snapshot();
@@ -379,14 +382,14 @@ std::string X11MouseListener::listen(const input::MouseCallback& callback, std::
 
     ListenerPass pass(connection.get(), root, callback, *m_ledger);
     if (auto refused = pass.grab(current()))
-        return *refused;
+        return make_error(*refused);
 
     WakeFd wake;
     std::stop_callback on_stop(stop, [&wake] { wake.signal(); });
     const int x_fd = xcb_get_file_descriptor(connection.get());
     auto end_pass = [&](std::string reason) {
         callback(MouseEvent{MouseEventKind::TapNotice, input::kNoticeTapRecreated, 0.0, 0.0, 0});
-        return reason;
+        return make_error(std::move(reason));
     };
     while (true) {
         while (XcbOwned<xcb_generic_event_t> event{xcb_poll_for_event(connection.get())}) {
@@ -396,7 +399,7 @@ std::string X11MouseListener::listen(const input::MouseCallback& callback, std::
         if (xcb_connection_has_error(connection.get()))
             return end_pass("x11-connection-lost");
         if (stop.stop_requested())
-            return "listener-stopped";
+            return make_error("listener-stopped");
         // A changed trigger may need a grab that was taken by another client when the pass began.
         if (auto latest = m_snapshot(); latest != snapshot) {
             snapshot = std::move(latest);

@@ -27,7 +27,7 @@ public:
     X11MouseListener(SnapshotSource snapshot, std::shared_ptr<SyntheticClickLedger> ledger,
                      std::string display_name = {});
 
-    std::string listen(const input::MouseCallback& callback, std::stop_token stop) override;
+    Error listen(const input::MouseCallback& callback, std::stop_token stop) override;
 
 private:
     SnapshotSource m_snapshot;

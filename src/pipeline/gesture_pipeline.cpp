@@ -17,13 +17,11 @@ namespace {
 
 /// The listener's waiting message goes to standard error. Without a display no stroke can ever arrive, so the
 /// settings page also says so once, beside any configuration warning.
-std::function<void(std::string_view)> listener_report(std::shared_ptr<shell::AppState> state) {
-    return [state = std::move(state), warned = std::make_shared<std::atomic<bool>>(false)](std::string_view line) {
-        std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
-        const auto reason = line.find("x11-display-unavailable");
-        if (reason != std::string_view::npos && !warned->exchange(true))
-            state->add_startup_warning("Gestures cannot be captured without an X11 display: " +
-                                       std::string(line.substr(reason)));
+std::function<void(const Error&)> listener_report(std::shared_ptr<shell::AppState> state) {
+    return [state = std::move(state), warned = std::make_shared<std::atomic<bool>>(false)](const Error& reason) {
+        std::fprintf(stderr, "%s\n", input::listener_waiting_message(reason.message).c_str());
+        if (reason.code == ErrorCode::DisplayUnavailable && !warned->exchange(true))
+            state->add_startup_warning("Gestures cannot be captured without an X11 display: " + reason.message);
     };
 }
 

@@ -63,8 +63,10 @@ config::GestureConflict failed_stroke_conflict(const config::AppConfig& config, 
 Result<config::AddedSample> add_failed_stroke_sample(config::AppConfig& config, std::string_view id,
                                                      const FailedStroke& stroke) {
     switch (failed_stroke_conflict(config, id, stroke).level) {
-    case config::GestureConflictLevel::Duplicate: return make_error(std::string(config::kGestureConflictDuplicateCode));
-    case config::GestureConflictLevel::Similar: return make_error(std::string(kGestureConflictSimilarCode));
+    case config::GestureConflictLevel::Duplicate:
+        return make_error(ErrorCode::Conflict, std::string(config::kGestureConflictDuplicateCode));
+    case config::GestureConflictLevel::Similar:
+        return make_error(ErrorCode::Conflict, std::string(kGestureConflictSimilarCode));
     case config::GestureConflictLevel::None: break;
     }
     return config::add_binding_sample(config, id, stroke.stroke);

@@ -66,7 +66,7 @@ Result<bool> commit(shell::AppState& state, ScratchpadHost& window, Clipboard& c
     if (copy)
         VORTIXA_TRY(clipboard.write_text(text));
     if (!window.exists())
-        return make_error(kWindowUnavailableMessage);
+        return make_error(ErrorCode::Unavailable, kWindowUnavailableMessage);
     if (const auto size = window.size()) {
         // The size is a convenience: a damaged lock or a failed save must not keep the note window open.
         (void)state.change_config([&](config::AppConfig& config) -> Result<shell::ConfigChange> {

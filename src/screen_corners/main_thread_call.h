@@ -24,7 +24,7 @@ Result<T> run_on_main(MainThread& main_thread, std::function<Result<T>()> job) {
     try {
         return answer.get();
     } catch (const std::future_error&) {
-        return make_error(kMainThreadGoneMessage);
+        return make_error(ErrorCode::ShuttingDown, kMainThreadGoneMessage);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/debug_log.h"
 
+#include "common/unique_fd.h"
 #include "shell/config_files.h"
 #include "shell/posix_write.h"
 
@@ -30,13 +31,12 @@ void append_debug_log_line(const std::filesystem::path& file, std::string_view m
     if (::stat(file.c_str(), &status) == 0 && static_cast<std::uintmax_t>(status.st_size) > kDebugLogLimitBytes)
         flags |= O_TRUNC;
     // Private: the log names what the user did and when.
-    const int fd = ::open(file.c_str(), flags, 0600);
-    if (fd < 0)
+    const UniqueFd fd(::open(file.c_str(), flags, 0600));
+    if (!fd.valid())
         return;
     if (flags & O_TRUNC)
-        (void)::fchmod(fd, 0600);
-    (void)write_fully(fd, line.data(), line.size());
-    ::close(fd);
+        (void)::fchmod(fd.get(), 0600);
+    (void)write_fully(fd.get(), line.data(), line.size());
 }
 
 void debug_log(std::string_view message) {

@@ -87,16 +87,16 @@ Result<std::string> normalize_shortcut(std::string_view text) {
         const std::string_view raw = text.substr(start, plus == std::string_view::npos ? text.npos : plus - start);
         const std::string token = ascii_lowercase(trim_white_space(raw));
         if (token.empty())
-            return make_error(kOneSupportedKey);
+            return make_error(ErrorCode::InvalidArgument, kOneSupportedKey);
         if (const auto index = modifier_index(token)) {
             modifiers[*index] = true;
         } else {
             // A second key is refused before its kind is looked at ("Cmd+A+F1" names the count, not F1).
             if (key)
-                return make_error(kOneSupportedKey);
+                return make_error(ErrorCode::InvalidArgument, kOneSupportedKey);
             key = key_name(token);
             if (!key)
-                return make_error(kUnsupportedKey);
+                return make_error(ErrorCode::InvalidArgument, kUnsupportedKey);
         }
         if (plus == std::string_view::npos)
             break;
@@ -111,9 +111,9 @@ Result<std::string> normalize_shortcut(std::string_view text) {
         }
     }
     if (canonical.empty())
-        return make_error(kNeedsModifier);
+        return make_error(ErrorCode::InvalidArgument, kNeedsModifier);
     if (!key)
-        return make_error(kNeedsKey);
+        return make_error(ErrorCode::InvalidArgument, kNeedsKey);
     return canonical + *key;
 }
 

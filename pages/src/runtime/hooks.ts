@@ -1,9 +1,9 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { client } from './client';
 
 /// The interface language of a view: starts from `initial`, then follows the configuration and every
 /// "language-changed" event. A failed configuration read keeps the current language.
-export function use_language(initial: string): [string, (language: string) => void] {
+export function useLanguage(initial: string): [string, (language: string) => void] {
   const [language, set_language] = useState(initial);
   useEffect(() => {
     let live = true;
@@ -29,4 +29,13 @@ export function use_language(initial: string): [string, (language: string) => vo
 
 export function prefers_reduced_motion(): boolean {
   return typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+}
+
+/// A function of one identity for the component's life that always runs the newest `callback`: what an effect
+/// subscribed once calls (an event, a timer) sees the current render's values without the effect re-subscribing.
+/// The hooks lint knows the name: such a function is called only from effects and is never a dependency.
+export function useEffectEvent<A extends unknown[], R>(callback: (...args: A) => R): (...args: A) => R {
+  const latest = useRef(callback);
+  latest.current = callback;
+  return useCallback((...args: A) => latest.current(...args), []);
 }

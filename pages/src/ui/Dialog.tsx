@@ -1,6 +1,6 @@
 import type { ComponentChildren } from 'preact';
 import { useRef } from 'preact/hooks';
-import { use_focus_trap } from './focus-trap';
+import { useFocusTrap } from './focus-trap';
 
 export interface DialogButton {
   label: string;
@@ -33,7 +33,7 @@ export function Dialog({
   const box = useRef<HTMLDivElement>(null);
   const initial = useRef<HTMLButtonElement>(null);
   const id = useRef(`dialog-${++next_id}`).current;
-  use_focus_trap(box, onDismiss, initial);
+  useFocusTrap(box, onDismiss, initial);
   return (
     <div
       class="dialog-backdrop"

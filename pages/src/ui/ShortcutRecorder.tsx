@@ -1,6 +1,7 @@
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { Translate } from '../i18n';
 import { key_caps, shortcut_outcome, SUPER_KEYS, type ShortcutKeys } from '../lib/shortcut-keys';
+import { useEffectEvent } from '../runtime/hooks';
 import type { Platform } from '../runtime/platform';
 import { Icon } from './Icon';
 
@@ -43,6 +44,7 @@ export function ShortcutRecorder({
       set_error(typeof failure === 'string' ? failure : failure instanceof Error ? failure.message : String(failure));
     }
   };
+  const recorded = useEffectEvent((next: string) => void hand_over(next));
 
   // A layout effect, so that a key pressed right after the click already reaches the recorder.
   useLayoutEffect(() => {
@@ -66,7 +68,7 @@ export function ShortcutRecorder({
       }
       set_unsupported('');
       set_recording(false);
-      void hand_over(outcome.value);
+      recorded(outcome.value);
     };
     const on_key_up = (event: KeyboardEvent) => {
       if (SUPER_KEYS.has(event.key)) super_held.current = false;

@@ -1,5 +1,6 @@
 import type { RefObject } from 'preact';
 import { useLayoutEffect } from 'preact/hooks';
+import { useEffectEvent } from '../runtime/hooks';
 
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
@@ -12,7 +13,8 @@ export function focusable_elements(root: HTMLElement): HTMLElement[] {
 /// that had it before. A layout effect, so the element that opened the dialog is remembered and focus moves in
 /// before the browser handles another key: a Tab pressed right after opening would otherwise move focus first,
 /// and closing would give it back to the wrong element.
-export function use_focus_trap(container: RefObject<HTMLElement>, on_escape: () => void, initial?: RefObject<HTMLElement>) {
+export function useFocusTrap(container: RefObject<HTMLElement>, on_escape: () => void, initial?: RefObject<HTMLElement>) {
+  const escape = useEffectEvent(on_escape);
   useLayoutEffect(() => {
     const previous = document.activeElement as HTMLElement | null;
     const root = container.current;
@@ -22,7 +24,7 @@ export function use_focus_trap(container: RefObject<HTMLElement>, on_escape: () 
       if (event.key === 'Escape') {
         event.preventDefault();
         event.stopPropagation();
-        on_escape();
+        escape();
         return;
       }
       if (event.key !== 'Tab') return;
@@ -47,5 +49,5 @@ export function use_focus_trap(container: RefObject<HTMLElement>, on_escape: () 
       document.removeEventListener('keydown', on_key, true);
       if (previous && document.contains(previous)) previous.focus();
     };
-  }, []);
+  }, [container, initial]);
 }

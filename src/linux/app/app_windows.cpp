@@ -64,21 +64,23 @@ MainWindow::MainWindow(WebViewHost& host, PageLoading loading)
     hints.min_height = kMainHeight;
     gtk_window_set_geometry_hints(m_window.window(), nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_window_set_position(m_window.window(), GTK_WIN_POS_CENTER);
-    for (const char* signal : {"map", "unmap"})
-        g_signal_connect(m_window.window(), signal, G_CALLBACK(&MainWindow::on_state_changed), this);
-    g_signal_connect(m_window.window(), "notify::is-active",
-                     G_CALLBACK(+[](GtkWidget* widget, GParamSpec*, gpointer data) { on_state_changed(widget, data); }),
-                     this);
+    GtkWindow* window = m_window.window();
+    m_signals.emplace_back(window, "map", G_CALLBACK(&MainWindow::on_state_changed), this);
+    m_signals.emplace_back(window, "unmap", G_CALLBACK(&MainWindow::on_state_changed), this);
+    m_signals.emplace_back(
+        window, "notify::is-active",
+        G_CALLBACK(+[](GtkWidget* widget, GParamSpec*, gpointer data) { on_state_changed(widget, data); }), this);
+    // Closing the window only hides it.
+    m_signals.emplace_back(window, "delete-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
+                               gtk_widget_hide(widget);
+                               return TRUE;
+                           }),
+                           nullptr);
     if (loading == PageLoading::AtCreation)
         load_page();
 }
 
-MainWindow::~MainWindow() {
-    cancel_timers();
-    if (WebKitWebView* view = m_window.view())
-        g_signal_handlers_disconnect_by_data(view, this);
-    g_signal_handlers_disconnect_by_data(m_window.window(), this);
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::on_state_changed(GtkWidget*, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
@@ -86,9 +88,8 @@ void MainWindow::on_state_changed(GtkWidget*, gpointer data) {
     const bool mapped = gtk_widget_get_mapped(GTK_WIDGET(window));
     self->m_visible_and_active = mapped && gtk_window_is_active(window);
     if (mapped) {
-        if (self->m_release_timer)
-            g_source_remove(std::exchange(self->m_release_timer, 0));
-    } else if (!self->m_release_timer) {
+        self->m_release_timer.reset();
+    } else if (!self->m_release_timer.active()) {
         self->schedule_release();
     }
 }
@@ -98,7 +99,8 @@ void MainWindow::load_page() {
         return;
     m_page_loaded = false;
     m_window.load_page();
-    g_signal_connect(m_window.view(), "load-changed", G_CALLBACK(&MainWindow::on_load_changed), this);
+    m_load_changed = linux_backend::SignalConnection(m_window.view(), "load-changed",
+                                                     G_CALLBACK(&MainWindow::on_load_changed), this);
 }
 
 void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -120,23 +122,22 @@ void MainWindow::reveal() {
     // A page that cannot load (its web process failed, say) must not keep the window from showing for ever.
     constexpr guint kRevealLimitMs = 1500;
     m_reveal_waiting = true;
-    if (!m_reveal_timer)
-        m_reveal_timer = g_timeout_add(
+    if (!m_reveal_timer.active())
+        m_reveal_timer = linux_backend::SourceId(g_timeout_add(
             kRevealLimitMs,
             +[](gpointer data) -> gboolean {
                 auto* self = static_cast<MainWindow*>(data);
-                self->m_reveal_timer = 0;
+                self->m_reveal_timer.finished();
                 if (self->m_reveal_waiting)
                     self->present();
                 return G_SOURCE_REMOVE;
             },
-            this);
+            this));
 }
 
 void MainWindow::present() {
     m_reveal_waiting = false;
-    if (m_reveal_timer)
-        g_source_remove(std::exchange(m_reveal_timer, 0));
+    m_reveal_timer.reset();
     GtkWindow* window = m_window.window();
     gtk_window_deiconify(window);
     gtk_widget_show(GTK_WIDGET(window));
@@ -150,26 +151,21 @@ void MainWindow::present() {
 void MainWindow::schedule_release() {
     // Long enough that closing and soon reopening the window finds the page as it was.
     constexpr guint kReleaseAfterSeconds = 30;
-    m_release_timer = g_timeout_add_seconds(
+    m_release_timer = linux_backend::SourceId(g_timeout_add_seconds(
         kReleaseAfterSeconds,
         +[](gpointer data) -> gboolean {
             auto* self = static_cast<MainWindow*>(data);
-            self->m_release_timer = 0;
+            self->m_release_timer.finished();
             if (!self->m_reveal_waiting && !gtk_widget_get_visible(GTK_WIDGET(self->m_window.window()))) {
                 self->m_page_loaded = false;
+                self->m_load_changed.disconnect();
                 self->m_window.release_page();
                 // What the page's commands and events left in the heap goes back to the system too.
                 malloc_trim(0);
             }
             return G_SOURCE_REMOVE;
         },
-        this);
-}
-
-void MainWindow::cancel_timers() {
-    for (guint* timer : {&m_reveal_timer, &m_release_timer})
-        if (*timer)
-            g_source_remove(std::exchange(*timer, 0));
+        this));
 }
 
 Result<void> ToolbarWindow::show(const std::optional<overlay::OverlayRect>& display) {

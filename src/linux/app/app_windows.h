@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vortixa::linux_app {
 
@@ -49,15 +50,17 @@ private:
     void load_page();
     void present();
     void schedule_release();
-    void cancel_timers();
 
     WebWindow m_window;
+    /// Declared after the window they watch, so they are disconnected before it goes.
+    std::vector<linux_backend::SignalConnection> m_signals;
+    linux_backend::SignalConnection m_load_changed;
     std::atomic<bool> m_visible_and_active{false};
     bool m_page_loaded = false;
     /// A reveal is waiting for the page to load (or for its time limit).
     bool m_reveal_waiting = false;
-    guint m_reveal_timer = 0;
-    guint m_release_timer = 0;
+    linux_backend::SourceId m_reveal_timer;
+    linux_backend::SourceId m_release_timer;
 };
 
 /// The screen-drawing toolbar "screen-drawing-toolbar": created on first use, then shown and hidden. Its page

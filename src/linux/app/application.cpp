@@ -71,7 +71,7 @@ class TrayHandle final : public shell::TrayMenu {
 public:
     Result<void> update(config::AppLanguage language, bool paused) override {
         if (!icon)
-            return make_error(std::string(shell::kTrayUnavailableMessage));
+            return make_error(ErrorCode::Unavailable, std::string(shell::kTrayUnavailableMessage));
         return icon->update(language, paused);
     }
     std::unique_ptr<TrayIcon> icon;
@@ -148,7 +148,7 @@ public:
         m_stopping = true;
         m_main_thread->close();
         for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
-            answer(CommandAnswer{false, nullptr, "Vortixa is shutting down"});
+            answer(make_error(ErrorCode::ShuttingDown, "Vortixa is shutting down"));
         if (m_pickers)
             m_pickers->close();  // answers the commands still waiting for a dialog
         m_display_monitor.reset();
@@ -174,13 +174,13 @@ private:
     /// 8-16: the commands, the appearance, the login entry, the shortcut and the screen corners.
     void start_services();
     /// Runs a page's command; one sent before the commands are registered waits for them.
-    void run_command(CommandRequest request, std::function<void(CommandAnswer)> answer) {
+    void run_command(CommandRequest request, std::function<void(commands::CommandAnswer)> answer) {
         if (m_runner)
             m_runner->run(std::move(request), std::move(answer));
         else if (!m_stopping)
             m_commands_before_start.emplace_back(std::move(request), std::move(answer));
         else
-            answer(CommandAnswer{false, nullptr, "Vortixa is shutting down"});
+            answer(make_error(ErrorCode::ShuttingDown, "Vortixa is shutting down"));
     }
     void on_tray_item(std::string_view id);
     void open_scratchpad_from_shortcut();
@@ -215,7 +215,7 @@ private:
     std::shared_ptr<X11CornerWindows> m_corner_windows;
     std::shared_ptr<screen_corners::DisplayChangeMonitor> m_display_monitor;
     std::unique_ptr<PageCommandRunner> m_runner;
-    std::vector<std::pair<CommandRequest, std::function<void(CommandAnswer)>>> m_commands_before_start;
+    std::vector<std::pair<CommandRequest, std::function<void(commands::CommandAnswer)>>> m_commands_before_start;
     std::vector<std::string> m_tray_items_before_windows;
     bool m_reveal_once_made = false;
     bool m_stopping = false;
@@ -228,10 +228,10 @@ void Desktop::setup(GtkApplication* application) {
     gtk_window_set_default_icon_name(VORTIXA_APP_ID);
 
     // The web host makes no web context until its first view, so what the pipeline needs here is cheap.
-    m_host = std::make_unique<WebViewHost>(*m_main_thread,
-                                           [this](CommandRequest request, std::function<void(CommandAnswer)> answer) {
-                                               run_command(std::move(request), std::move(answer));
-                                           });
+    m_host = std::make_unique<WebViewHost>(
+        *m_main_thread, [this](CommandRequest request, std::function<void(commands::CommandAnswer)> answer) {
+            run_command(std::move(request), std::move(answer));
+        });
     m_events = std::make_shared<WebViewEventBus>(*m_main_thread, *m_host, print_events_requested());
     m_toolbar = std::make_unique<ToolbarWindow>(*m_host, [this] { return configured_appearance(*m_state); });
 
@@ -285,13 +285,6 @@ void Desktop::create_windows(const Result<overlay::OverlayRect>& frame) {
         std::make_unique<MainWindow>(*m_host, m_autostart_launch ? PageLoading::OnDemand : PageLoading::AtCreation);
     m_settings_window.store(m_main_window.get());
     gtk_application_add_window(m_application, m_main_window->window());
-    // Closing the settings window only hides it.
-    g_signal_connect(m_main_window->window(), "delete-event",
-                     G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
-                         gtk_widget_hide(widget);
-                         return TRUE;
-                     }),
-                     nullptr);
     m_windows = std::make_shared<DesktopWindowsGtk>(*m_main_window, m_overlay_gtk, *m_toolbar);
     m_main_thread->post([this] { start_services(); });
     catch_up_with_the_windows();
@@ -479,28 +472,31 @@ int run(int argc, char** argv) {
         state->add_startup_warning(std::string(kWaylandSessionNote));
 
     int status = 0;
+    // Attached until the very end, so that a second signal during shut-down changes nothing.
+    std::vector<linux_backend::SourceId> quit_signals;
     {
         Desktop desktop(state, autostart_launch);
         RunContext context{&desktop};
         // The first activation is this launch; every later one is a second launch asking for the window.
-        g_signal_connect(application, "activate", G_CALLBACK(+[](GtkApplication* app, gpointer data) {
-                             auto* run_context = static_cast<RunContext*>(data);
-                             if (!std::exchange(run_context->activated, true)) {
-                                 g_application_hold(G_APPLICATION(app));
-                                 run_context->desktop->setup(app);
-                             } else {
-                                 run_context->desktop->schedule_reveal();
-                             }
-                         }),
-                         &context);
+        const linux_backend::SignalConnection activate(application, "activate",
+                                                       G_CALLBACK(+[](GtkApplication* app, gpointer data) {
+                                                           auto* run_context = static_cast<RunContext*>(data);
+                                                           if (!std::exchange(run_context->activated, true)) {
+                                                               g_application_hold(G_APPLICATION(app));
+                                                               run_context->desktop->setup(app);
+                                                           } else {
+                                                               run_context->desktop->schedule_reveal();
+                                                           }
+                                                       }),
+                                                       &context);
         for (int signal_number : {SIGINT, SIGTERM}) {
-            g_unix_signal_add(
+            quit_signals.emplace_back(g_unix_signal_add(
                 signal_number,
                 +[](gpointer app) -> gboolean {
                     g_application_quit(G_APPLICATION(app));
                     return G_SOURCE_CONTINUE;
                 },
-                application);
+                application));
         }
         status = g_application_run(G_APPLICATION(application), 1, program_only);
         desktop.shut_down();

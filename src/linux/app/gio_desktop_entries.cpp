@@ -111,12 +111,12 @@ CatalogWatch::CatalogWatch(std::shared_ptr<platform::ApplicationCatalog> catalog
       m_icons(std::move(icons)),
       m_monitor(linux_backend::GObjectPtr<GAppInfoMonitor>::adopt(g_app_info_monitor_get())),
       m_settings(linux_backend::GObjectPtr<GtkSettings>::retain(gtk_settings_get_default())) {
-    m_monitor_handler = g_signal_connect(m_monitor.get(), "changed", G_CALLBACK(+[](GAppInfoMonitor*, gpointer self) {
-                                             static_cast<CatalogWatch*>(self)->m_catalog->invalidate();
-                                         }),
-                                         this);
+    m_monitor_changed = linux_backend::SignalConnection(
+        m_monitor.get(), "changed",
+        G_CALLBACK(+[](GAppInfoMonitor*, gpointer self) { static_cast<CatalogWatch*>(self)->m_catalog->invalidate(); }),
+        this);
     if (m_settings) {
-        m_settings_handler = g_signal_connect(
+        m_theme_changed = linux_backend::SignalConnection(
             m_settings.get(), "notify::gtk-icon-theme-name", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
                 auto* self = static_cast<CatalogWatch*>(data);
                 self->m_icons->set_theme_name(ThemeIconRenderer::current_theme_name());
@@ -124,12 +124,6 @@ CatalogWatch::CatalogWatch(std::shared_ptr<platform::ApplicationCatalog> catalog
             }),
             this);
     }
-}
-
-CatalogWatch::~CatalogWatch() {
-    g_signal_handler_disconnect(m_monitor.get(), m_monitor_handler);
-    if (m_settings)
-        g_signal_handler_disconnect(m_settings.get(), m_settings_handler);
 }
 
 }  // namespace vortixa::linux_app

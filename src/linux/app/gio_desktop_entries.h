@@ -35,7 +35,6 @@ private:
 class CatalogWatch {
 public:
     CatalogWatch(std::shared_ptr<platform::ApplicationCatalog> catalog, std::shared_ptr<ThemeIconRenderer> icons);
-    ~CatalogWatch();
     CatalogWatch(const CatalogWatch&) = delete;
     CatalogWatch& operator=(const CatalogWatch&) = delete;
 
@@ -43,9 +42,9 @@ private:
     std::shared_ptr<platform::ApplicationCatalog> m_catalog;
     std::shared_ptr<ThemeIconRenderer> m_icons;
     linux_backend::GObjectPtr<GAppInfoMonitor> m_monitor;
-    gulong m_monitor_handler = 0;
     linux_backend::GObjectPtr<GtkSettings> m_settings;
-    gulong m_settings_handler = 0;
+    linux_backend::SignalConnection m_monitor_changed;
+    linux_backend::SignalConnection m_theme_changed;
 };
 
 }  // namespace vortixa::linux_app

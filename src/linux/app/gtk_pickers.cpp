@@ -47,7 +47,7 @@ struct GtkPickers::OpenDialog {
     std::shared_ptr<std::promise<Answer>> answer;
     /// The answer for a response, or none to keep the dialog open.
     std::function<std::optional<Answer>(int response)> respond;
-    gulong handler = 0;
+    linux_backend::SignalConnection response;
 };
 
 GtkPickers::GtkPickers(std::shared_ptr<MainThread> main_thread, std::function<GtkWindow*()> parent)
@@ -60,7 +60,7 @@ void GtkPickers::close() {
     while (!m_open.empty()) {
         auto open = std::move(m_open.front());
         m_open.pop_front();
-        g_signal_handler_disconnect(open->dialog, open->handler);
+        open->response.disconnect();
         gtk_widget_destroy(open->dialog);
         open->answer->set_value(std::optional<std::string>());
     }
@@ -97,25 +97,26 @@ GtkWindow* GtkPickers::parent_or_fail(std::promise<Answer>& answer) {
 
 void GtkPickers::track(GtkWidget* dialog, std::shared_ptr<std::promise<Answer>> answer,
                        std::function<std::optional<Answer>(int response)> respond) {
-    auto open = std::make_unique<OpenDialog>(OpenDialog{this, dialog, std::move(answer), std::move(respond)});
-    open->handler = g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer data) {
-                                         auto* shown = static_cast<OpenDialog*>(data);
-                                         auto chosen = shown->respond(response);
-                                         if (!chosen)
-                                             return;
-                                         auto& list = shown->owner->m_open;
-                                         for (auto it = list.begin(); it != list.end(); ++it) {
-                                             if (it->get() != shown)
-                                                 continue;
-                                             auto owned = std::move(*it);
-                                             list.erase(it);
-                                             g_signal_handler_disconnect(owned->dialog, owned->handler);
-                                             gtk_widget_destroy(owned->dialog);
-                                             owned->answer->set_value(std::move(*chosen));
-                                             return;
-                                         }
-                                     }),
-                                     open.get());
+    auto open = std::make_unique<OpenDialog>(OpenDialog{this, dialog, std::move(answer), std::move(respond), {}});
+    open->response =
+        linux_backend::SignalConnection(dialog, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer data) {
+                                            auto* shown = static_cast<OpenDialog*>(data);
+                                            auto chosen = shown->respond(response);
+                                            if (!chosen)
+                                                return;
+                                            auto& list = shown->owner->m_open;
+                                            for (auto it = list.begin(); it != list.end(); ++it) {
+                                                if (it->get() != shown)
+                                                    continue;
+                                                auto owned = std::move(*it);
+                                                list.erase(it);
+                                                owned->response.disconnect();
+                                                gtk_widget_destroy(owned->dialog);
+                                                owned->answer->set_value(std::move(*chosen));
+                                                return;
+                                            }
+                                        }),
+                                        open.get());
     m_open.push_back(std::move(open));
     gtk_window_present(GTK_WINDOW(dialog));
 }
@@ -166,6 +167,7 @@ void GtkPickers::open_application_dialog(const PickerTexts& texts, std::shared_p
                  "show-all", TRUE, nullptr);
     gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), chooser, TRUE, TRUE, 0);
     gtk_widget_show(chooser);
+    // The chooser lives and dies inside the dialog, so its handler needs no owner of its own: it goes with them.
     g_signal_connect_swapped(chooser, "application-activated",
                              G_CALLBACK(+[](GtkDialog* target) { gtk_dialog_response(target, GTK_RESPONSE_ACCEPT); }),
                              dialog);

@@ -11,12 +11,6 @@ namespace {
 constexpr std::size_t kAsyncThreads = 2;
 constexpr std::size_t kBlockingThreads = 4;
 
-CommandAnswer to_answer(Result<json::Json> result) {
-    if (result)
-        return CommandAnswer{true, std::move(result).value(), {}};
-    return CommandAnswer{false, nullptr, result.error().message};
-}
-
 std::unique_ptr<WorkerPool> new_pool(const char* name, std::size_t threads) {
     try {
         return std::make_unique<WorkerPool>(name, threads);
@@ -32,18 +26,18 @@ PageCommandRunner::PageCommandRunner(const commands::CommandRegistry& registry)
       m_blocking_pool(new_pool("page-blocking", kBlockingThreads)),
       m_async_pool(new_pool("page-async", kAsyncThreads)) {}
 
-void PageCommandRunner::run(CommandRequest request, std::function<void(CommandAnswer)> answer) {
+void PageCommandRunner::run(CommandRequest request, std::function<void(commands::CommandAnswer)> answer) {
     auto prepared = m_registry.prepare(request.command, request.args);
     if (!prepared) {
-        answer(CommandAnswer{false, nullptr, prepared.error().message});
+        answer(prepared.release_error());
         return;
     }
     if (prepared->thread == commands::ThreadClass::Main) {
-        answer(to_answer(prepared->run()));
+        answer(prepared->run());
         return;
     }
     auto& pool = prepared->thread == commands::ThreadClass::Async ? *m_async_pool : *m_blocking_pool;
-    pool.post([run = std::move(prepared->run), answer = std::move(answer)] { answer(to_answer(run())); });
+    pool.post([run = std::move(prepared->run), answer = std::move(answer)] { answer(run()); });
 }
 
 void PageCommandRunner::run_in_background(std::function<void()> job) { m_blocking_pool->post(std::move(job)); }

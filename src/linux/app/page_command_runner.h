@@ -20,7 +20,7 @@ public:
     PageCommandRunner& operator=(const PageCommandRunner&) = delete;
 
     /// The bridge's command sink. Main thread.
-    void run(CommandRequest request, std::function<void(CommandAnswer)> answer);
+    void run(CommandRequest request, std::function<void(commands::CommandAnswer)> answer);
 
     /// Runs `job` on the blocking pool (start-up work that touches the disk).
     void run_in_background(std::function<void()> job);

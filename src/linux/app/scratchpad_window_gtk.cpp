@@ -28,11 +28,12 @@ Result<void> ScratchpadWindowGtk::create(const scratchpad_window::WindowSpec& sp
     gtk_window_set_keep_above(window, TRUE);
     apply_window_theme(window, spec.appearance);
     // The close button never destroys the window: the page decides, by committing its text.
-    g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-                         static_cast<EventBus*>(data)->emit("scratchpad-close-requested", nullptr);
-                         return TRUE;
-                     }),
-                     &m_events);
+    m_delete_event = linux_backend::SignalConnection(
+        window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+            static_cast<EventBus*>(data)->emit("scratchpad-close-requested", nullptr);
+            return TRUE;
+        }),
+        &m_events);
     return move_to(spec.frame.x, spec.frame.y);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/event_bus.h"
 #include "linux/app/web_window.h"
+#include "linux/gobject_ptr.h"
 #include "overlay/overlay_services.h"
 #include "scratchpad_window/scratchpad.h"
 
@@ -35,6 +36,7 @@ private:
     EventBus& m_events;
     overlay::DisplayService& m_displays;
     std::unique_ptr<WebWindow> m_window;
+    linux_backend::SignalConnection m_delete_event;  ///< declared after m_window: disconnected before it goes
 };
 
 /// The CLIPBOARD selection through GtkClipboard. The text stays owned by this process while it runs (hiding the

@@ -97,7 +97,7 @@ TrayIcon::TrayIcon(const std::filesystem::path& icon_folder, config::AppLanguage
         GtkWidget* item = gtk_menu_item_new_with_label(label.c_str());
         g_object_set_data_full(G_OBJECT(item), "vortixa-item-id", g_strdup(std::string(items[index].id).c_str()),
                                g_free);
-        g_signal_connect(item, "activate", G_CALLBACK(&TrayIcon::on_activate), this);
+        m_item_signals.emplace_back(item, "activate", G_CALLBACK(&TrayIcon::on_activate), this);
         gtk_menu_shell_append(GTK_MENU_SHELL(m_menu.get()), item);
         m_items[index] = item;
     }
@@ -107,8 +107,7 @@ TrayIcon::TrayIcon(const std::filesystem::path& icon_folder, config::AppLanguage
 }
 
 TrayIcon::~TrayIcon() {
-    for (GtkWidget* item : m_items)
-        g_signal_handlers_disconnect_by_data(item, this);
+    m_item_signals.clear();
     if (m_indicator)
         app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_PASSIVE);
     m_indicator = {};
@@ -128,7 +127,7 @@ void TrayIcon::show_state(config::AppLanguage language, bool paused) {
 
 Result<void> TrayIcon::update(config::AppLanguage language, bool paused) {
     if (!m_indicator)
-        return make_error(std::string(shell::kTrayUnavailableMessage));
+        return make_error(ErrorCode::Unavailable, std::string(shell::kTrayUnavailableMessage));
     show_state(language, paused);
     const auto items = shell::tray_menu_items(language, paused);
     for (std::size_t index = 0; index < items.size(); ++index) {

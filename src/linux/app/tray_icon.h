@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vortixa::linux_app {
 
@@ -44,6 +45,7 @@ private:
     linux_backend::GObjectPtr<AppIndicator> m_indicator;
     OwnedWidget m_menu;
     std::array<GtkWidget*, 4> m_items{};  // held by the menu
+    std::vector<linux_backend::SignalConnection> m_item_signals;
 };
 
 }  // namespace vortixa::linux_app

@@ -114,6 +114,8 @@ struct WebViewHost::View {
     std::string label;
     WebKitWebView* web_view;  // weak: the entry goes when the view is finalized
     linux_backend::GObjectPtr<WebKitUserContentManager> manager;
+    /// On the manager and the view; declared after the manager, so they are disconnected before it goes.
+    std::vector<linux_backend::SignalConnection> signals;
     commands::PageEventQueue events;
     /// Counts the page's loads, so that the answer to a batch sent to an earlier page is not taken for this one's.
     std::uint64_t page_load = 0;
@@ -144,11 +146,9 @@ WebKitWebContext* WebViewHost::context() {
 WebViewHost::~WebViewHost() {
     *m_alive = false;
     for (auto& view : m_views) {
-        g_signal_handlers_disconnect_by_data(view->manager.get(), view.get());
-        if (view->web_view) {
-            g_signal_handlers_disconnect_by_data(view->web_view, view.get());
+        view->signals.clear();
+        if (view->web_view)
             g_object_weak_unref(G_OBJECT(view->web_view), &WebViewHost::on_view_destroyed, view.get());
-        }
     }
 }
 
@@ -161,12 +161,12 @@ WebKitWebView* WebViewHost::create_view(const std::string& label, const std::str
     add_user_script(view->manager.get(), bridge_script(label));
     if (!init_script.empty())
         add_user_script(view->manager.get(), init_script);
-    g_signal_connect(view->manager.get(), "script-message-with-reply-received::vortixa",
-                     G_CALLBACK(&WebViewHost::on_script_message), view.get());
+    view->signals.emplace_back(view->manager.get(), "script-message-with-reply-received::vortixa",
+                               G_CALLBACK(&WebViewHost::on_script_message), view.get());
     webkit_user_content_manager_register_script_message_handler_with_reply(view->manager.get(), kMessageHandler,
                                                                            nullptr);
-    g_signal_connect(view->manager.get(), "script-message-received::vortixaListen",
-                     G_CALLBACK(&WebViewHost::on_listen_message), view.get());
+    view->signals.emplace_back(view->manager.get(), "script-message-received::vortixaListen",
+                               G_CALLBACK(&WebViewHost::on_listen_message), view.get());
     webkit_user_content_manager_register_script_message_handler(view->manager.get(), kListenHandler);
 
     // Every view after the first is related to it, so all the pages share one web process: they are one small
@@ -191,10 +191,10 @@ WebKitWebView* WebViewHost::create_view(const std::string& label, const std::str
         const GdkRGBA clear{0.0, 0.0, 0.0, 0.0};
         webkit_web_view_set_background_color(web_view, &clear);
     }
-    g_signal_connect(web_view, "decide-policy", G_CALLBACK(&WebViewHost::on_decide_policy), view.get());
-    g_signal_connect(web_view, "load-changed", G_CALLBACK(&WebViewHost::on_load_changed), view.get());
-    g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(&WebViewHost::on_web_process_terminated),
-                     view.get());
+    view->signals.emplace_back(web_view, "decide-policy", G_CALLBACK(&WebViewHost::on_decide_policy), view.get());
+    view->signals.emplace_back(web_view, "load-changed", G_CALLBACK(&WebViewHost::on_load_changed), view.get());
+    view->signals.emplace_back(web_view, "web-process-terminated", G_CALLBACK(&WebViewHost::on_web_process_terminated),
+                               view.get());
     g_object_weak_ref(G_OBJECT(web_view), &WebViewHost::on_view_destroyed, view.get());
     view->web_view = web_view;
     m_views.push_back(std::move(view));
@@ -207,7 +207,6 @@ void WebViewHost::on_view_destroyed(gpointer data, GObject*) {
     // A released page's view goes for good (a window that loads its page again gets a new one): forget it.
     auto* view = static_cast<View*>(data);
     WebViewHost* host = view->host;
-    g_signal_handlers_disconnect_by_data(view->manager.get(), view);
     std::erase_if(host->m_views, [view](const std::unique_ptr<View>& entry) { return entry.get() == view; });
 }
 
@@ -246,21 +245,21 @@ void WebViewHost::handle_message(View& view, JSCValue* value, WebKitScriptMessag
 
     auto context = linux_backend::GObjectPtr<JSCContext>::retain(jsc_value_get_context(value));
     webkit_script_message_reply_ref(reply);
-    auto finish = [context, reply](const CommandAnswer& answer) {
-        const std::string reply_text = commands::encode_page_reply(answer.ok, answer.value, answer.error);
+    auto finish = [context, reply](const commands::CommandAnswer& answer) {
+        const std::string reply_text = commands::encode_page_reply(answer);
         auto text = linux_backend::GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context.get(), reply_text.c_str()));
         webkit_script_message_reply_return_value(reply, text.get());
         webkit_script_message_reply_unref(reply);
     };
 
     if (!jsc_value_is_string(value)) {
-        finish(CommandAnswer{false, {}, "invalid command message"});
+        finish(make_error(ErrorCode::InvalidArgument, "invalid command message"));
         return;
     }
     std::unique_ptr<char, linux_backend::GFreeDeleter> text(jsc_value_to_string(value));
     auto call = commands::decode_page_call(text.get());
     if (!call) {
-        finish(CommandAnswer{false, {}, call.error().message});
+        finish(call.error());
         return;
     }
     CommandRequest request{view.label, std::move(call->command), std::move(call->args)};
@@ -268,7 +267,7 @@ void WebViewHost::handle_message(View& view, JSCValue* value, WebKitScriptMessag
     // The answer may come from a worker thread; the reply is only ever touched on the main thread.
     auto answered = std::make_shared<decltype(finish)>(std::move(finish));
     MainThread& main_thread = m_main_thread;
-    m_sink(std::move(request), [answered, &main_thread](CommandAnswer answer) {
+    m_sink(std::move(request), [answered, &main_thread](commands::CommandAnswer answer) {
         main_thread.post([answered, answer = std::move(answer)] { (*answered)(answer); });
     });
 }

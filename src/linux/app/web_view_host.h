@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/page_call.h"
 #include "common/event_bus.h"
 #include "common/main_thread.h"
 #include "linux/gobject_ptr.h"
@@ -21,15 +22,8 @@ struct CommandRequest {
     json::Json args;  ///< always an object
 };
 
-/// The answer to one command: its JSON value or one error text.
-struct CommandAnswer {
-    bool ok = true;
-    json::Json value;   ///< the result when ok
-    std::string error;  ///< the error text when not ok
-};
-
 /// Hands the command of a page to the command layer. `answer` may be called from any thread, exactly once.
-using CommandSink = std::function<void(CommandRequest request, std::function<void(CommandAnswer)> answer)>;
+using CommandSink = std::function<void(CommandRequest request, std::function<void(commands::CommandAnswer)> answer)>;
 
 /// Owns the one WebKitWebContext that every window shares, creates the web views with the page bridge, and sends
 /// native events to all of them. Main thread only, except where noted.

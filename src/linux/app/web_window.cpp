@@ -55,10 +55,10 @@ WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec, PageLoading l
         if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(m_window.get())))
             gtk_widget_set_visual(m_window.get(), rgba);
         gtk_widget_set_app_paintable(m_window.get(), TRUE);
-        g_signal_connect(window, "draw", G_CALLBACK(clear_before_drawing), nullptr);
+        m_signals.emplace_back(window, "draw", G_CALLBACK(clear_before_drawing), nullptr);
     }
     if (spec.style == WindowStyle::Overlay)
-        g_signal_connect(window, "realize", G_CALLBACK(make_click_through), nullptr);
+        m_signals.emplace_back(window, "realize", G_CALLBACK(make_click_through), nullptr);
 
     if (loading == PageLoading::AtCreation)
         load_page();

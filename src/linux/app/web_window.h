@@ -2,10 +2,12 @@
 
 #include "linux/app/owned_widget.h"
 #include "linux/app/web_view_host.h"
+#include "linux/gobject_ptr.h"
 
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
 
 namespace vortixa::linux_app {
 
@@ -58,7 +60,8 @@ private:
     bool m_popup;
     // The window is ours for the whole run; the reference keeps it alive after GTK's own toplevel list lets go.
     OwnedWidget m_window;
-    WebKitWebView* m_view = nullptr;  // held by the window
+    std::vector<linux_backend::SignalConnection> m_signals;  ///< on m_window, disconnected before it goes
+    WebKitWebView* m_view = nullptr;                         // held by the window
 };
 
 }  // namespace vortixa::linux_app

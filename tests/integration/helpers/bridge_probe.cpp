@@ -67,9 +67,10 @@ int main() {
     {
         GlibMainThread main_thread;
         std::map<std::string, std::vector<std::string>> commands;  // by window label
-        WebViewHost host(main_thread, [&commands](CommandRequest request, std::function<void(CommandAnswer)> answer) {
+        WebViewHost host(main_thread, [&commands](CommandRequest request,
+                                                  std::function<void(vortixa::commands::CommandAnswer)> answer) {
             commands[request.window_label].push_back(request.command);
-            answer(CommandAnswer{false, nullptr, "the probe runs no commands"});
+            answer(vortixa::make_error("the probe runs no commands"));
         });
 
         WebKitWebView* app = host.create_view("app", "", false, page_url("index.html"));

@@ -68,10 +68,9 @@ TEST(PageCall, DeepAndLargeMessagesDecodeWithoutCrashing) {
 }
 
 TEST(PageCall, RepliesAreJsonEvenForErrorsQuotingInvalidText) {
-    EXPECT_EQ(encode_page_reply(true, json::Json::parse(R"({"a":[1,"b"]})"), ""),
-              R"({"ok":true,"value":{"a":[1,"b"]}})");
-    EXPECT_EQ(encode_page_reply(true, nullptr, "ignored"), R"({"ok":true,"value":null})");
-    EXPECT_EQ(encode_page_reply(false, nullptr, "command \xFFx not found"),
+    EXPECT_EQ(encode_page_reply(json::Json::parse(R"({"a":[1,"b"]})")), R"({"ok":true,"value":{"a":[1,"b"]}})");
+    EXPECT_EQ(encode_page_reply(json::Json(nullptr)), R"({"ok":true,"value":null})");
+    EXPECT_EQ(encode_page_reply(make_error("command \xFFx not found")),
               "{\"ok\":false,\"error\":\"command \xEF\xBF\xBDx not found\"}");
 }
 

@@ -13,34 +13,38 @@ const STATUS_ICONS: Record<GestureHudEvent['status'], IconName> = {
 };
 
 /// Icon sources for an action, best first: the application icon, or the favicon candidates of a web address.
-function use_icon_sources(action: Action): string[] {
+function useIconSources(action: Action): string[] {
   const [sources, set_sources] = useState<string[]>([]);
+  const url = action.type === 'openUrl' ? action.url : null;
+  const path = action.type === 'openApplication' || action.type === 'openPath' ? action.path : null;
   useEffect(() => {
     let live = true;
     set_sources([]);
-    if (action.type === 'openUrl') {
-      set_sources(favicon_candidates(action.url));
-    } else if (action.type === 'openApplication' || action.type === 'openPath') {
+    if (url !== null) {
+      set_sources(favicon_candidates(url));
+    } else if (path !== null) {
       client()
-        .getApplicationIcon(action.path)
+        .getApplicationIcon(path)
         .then((icon) => live && icon && set_sources([icon]))
         .catch(() => undefined);
     }
     return () => {
       live = false;
     };
-  }, [JSON.stringify(action)]);
+  }, [url, path]);
   return sources;
 }
 
 function ActionIcon({ action }: { action: Action }) {
-  const sources = use_icon_sources(action);
+  const sources = useIconSources(action);
   const [failed, set_failed] = useState(0);
   const [loaded, set_loaded] = useState(false);
+  // A new list of sources starts again from its first.
+  const sources_key = sources.join('\n');
   useEffect(() => {
     set_failed(0);
     set_loaded(false);
-  }, [sources.join('\n')]);
+  }, [sources_key]);
   const source = sources[failed];
   return (
     <span class="hud-action-icon">

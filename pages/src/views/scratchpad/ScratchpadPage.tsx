@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { client } from '../../runtime/client';
 import { error_text } from '../../runtime/bridge';
-import { use_language } from '../../runtime/hooks';
+import { useLanguage } from '../../runtime/hooks';
 import { current_platform, type Platform } from '../../runtime/platform';
 import '../../styles/tools-pages.css';
 
@@ -19,7 +19,7 @@ export function is_dismiss_key(
 }
 
 export function ScratchpadPage() {
-  const [language] = use_language('en');
+  const [language] = useLanguage('en');
   const [text, set_text] = useState('');
   const [error, set_error] = useState('');
   const latest_text = useRef('');

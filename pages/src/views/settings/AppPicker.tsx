@@ -3,17 +3,18 @@ import { filter_applications } from '../../lib/binding-list';
 import type { InstalledApplication } from '../../runtime/types';
 import { Dialog } from '../../ui/Dialog';
 import { Icon } from '../../ui/Icon';
-import { use_settings } from './context';
+import { useSettings } from './context';
 
 /// One application of the grid. Its icon is asked for once the tile scrolls into view: rendering the icons of every
 /// installed application up front would keep the picker waiting.
 function AppTile({ app, selected, onChoose }: { app: InstalledApplication; selected: boolean; onChoose: (app: InstalledApplication) => void }) {
-  const { application_icon, request_icon } = use_settings();
+  const { application_icon, request_icon } = useSettings();
   const tile = useRef<HTMLButtonElement>(null);
   const icon = app.iconDataUrl ?? application_icon(app.path);
+  const has_icon = icon !== null;
   useEffect(() => {
     const element = tile.current;
-    if (icon || !element) return;
+    if (has_icon || !element) return;
     const observer = new IntersectionObserver((entries) => {
       if (!entries.some((entry) => entry.isIntersecting)) return;
       observer.disconnect();
@@ -21,7 +22,7 @@ function AppTile({ app, selected, onChoose }: { app: InstalledApplication; selec
     });
     observer.observe(element);
     return () => observer.disconnect();
-  }, [app.path, icon === null]);
+  }, [app.path, has_icon, request_icon]);
   return (
     <li role="presentation">
       <button
@@ -55,7 +56,7 @@ export function AppPicker({
   onChoose: (app: InstalledApplication) => void;
   onClose: () => void;
 }) {
-  const { t } = use_settings();
+  const { t } = useSettings();
   const [search, set_search] = useState('');
   const shown = filter_applications(applications, search);
   return (

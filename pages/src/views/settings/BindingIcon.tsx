@@ -1,11 +1,11 @@
 import { useEffect, useState } from 'preact/hooks';
 import { favicon_candidates } from '../../lib/favicon';
 import type { Action } from '../../runtime/types';
-import { use_settings } from './context';
+import { useSettings } from './context';
 
 /// The application icon or the site's favicon of a binding's action; nothing for other actions.
 export function BindingIcon({ action }: { action: Action }) {
-  const { application_icon, request_icon } = use_settings();
+  const { application_icon, request_icon } = useSettings();
   const [failed, set_failed] = useState(0);
   const [loaded, set_loaded] = useState('');
   const url = action.type === 'openUrl' ? action.url : '';
@@ -13,7 +13,7 @@ export function BindingIcon({ action }: { action: Action }) {
   useEffect(() => set_failed(0), [url]);
   useEffect(() => {
     if (path) request_icon(path);
-  }, [path]);
+  }, [path, request_icon]);
   if (path) {
     const icon = application_icon(path);
     return icon ? <img class="binding-icon" src={icon} alt="" /> : null;

@@ -20,7 +20,7 @@ interface ConfirmRequest extends ConfirmOptions {
 }
 
 /// One question at a time: `confirm` opens it and resolves with the answer.
-export function use_confirm() {
+export function useConfirm() {
   const [request, set_request] = useState<ConfirmRequest | null>(null);
   const confirm: Confirm = (question, options = {}) =>
     new Promise<boolean>((resolve) => {

@@ -8,7 +8,7 @@ import {
   validate_feedback,
 } from '../../lib/feedback';
 import { Icon } from '../../ui/Icon';
-import { use_settings } from './context';
+import { useSettings } from './context';
 
 function stored_email(): string {
   try {
@@ -19,7 +19,7 @@ function stored_email(): string {
 }
 
 export function FeedbackForm({ origin }: { origin: string }) {
-  const { t, show_toast } = use_settings();
+  const { t, show_toast } = useSettings();
   const [message, set_message] = useState('');
   const [email, set_email] = useState(stored_email);
   const [sending, set_sending] = useState(false);

@@ -2,22 +2,25 @@ import { useState } from 'preact/hooks';
 import { search_placeholder } from '../../i18n';
 import { action_summary, filter_bindings, type ListFilter } from '../../lib/binding-list';
 import { sample_count } from '../../lib/samples';
-import type { FailedStroke, GestureBinding } from '../../runtime/types';
+import type { FailedStroke } from '../../runtime/types';
 import { Icon } from '../../ui/Icon';
 import { Switch } from '../../ui/Switch';
 import { BindingIcon } from './BindingIcon';
-import { use_settings } from './context';
+import { useSettings } from './context';
+import type { GestureEditor } from './gesture-editor';
 import { GestureThumbnail } from './GestureThumbnail';
 
 /// The gesture list's search text and state filter; they outlive a visit to another view.
-export function use_gesture_filter() {
+export function useGestureFilter() {
   const [search, set_search] = useState('');
   const [filter, set_filter] = useState<ListFilter>('all');
   return { search, filter, set_search, set_filter };
 }
 
+export type GestureFilter = ReturnType<typeof useGestureFilter>;
+
 export function Header({ version }: { version: string }) {
-  const { t } = use_settings();
+  const { t } = useSettings();
   return (
     <div class="brand">
       <img class="brand-icon" src={new URL('../../assets/app-icon-128.png', import.meta.url).href} alt="" />
@@ -33,7 +36,7 @@ export function Header({ version }: { version: string }) {
 
 /// The last gesture that was not recognized, offered as another sample of the gesture it came closest to.
 function FailedStrokeNotice({ stroke, onAdd, onDismiss }: { stroke: FailedStroke; onAdd: () => void; onDismiss: () => void }) {
-  const { t } = use_settings();
+  const { t } = useSettings();
   return (
     <section class="failed-stroke-notice" aria-label={t('addAsSample')} data-testid="failed-stroke-notice">
       <GestureThumbnail points={stroke.template.rawPoints} color={null} />
@@ -49,44 +52,22 @@ function FailedStrokeNotice({ stroke, onAdd, onDismiss }: { stroke: FailedStroke
   );
 }
 
+/// The gesture list: search and filter, the unsaved draft, the offer of the last failed stroke, and each stored
+/// gesture with its switch.
 export function Overview({
   version,
-  draft,
-  dirty,
-  search,
-  filter,
-  onSearch,
-  onFilter,
+  editor,
+  list_filter,
   onOpen,
-  onNew,
-  onEdit,
-  onResume,
-  onDiscard,
-  onDelete,
-  onToggle,
-  failedStroke,
-  onAddFailedStroke,
-  onDismissFailedStroke,
 }: {
   version: string;
-  draft: GestureBinding;
-  dirty: boolean;
-  search: string;
-  filter: ListFilter;
-  onSearch: (value: string) => void;
-  onFilter: (value: ListFilter) => void;
+  editor: GestureEditor;
+  list_filter: GestureFilter;
   onOpen: (view: 'tools' | 'preferences') => void;
-  onNew: () => void;
-  onEdit: (binding: GestureBinding) => void;
-  onResume: () => void;
-  onDiscard: () => void;
-  onDelete: (id: string) => void;
-  onToggle: (id: string, enabled: boolean) => void;
-  failedStroke: FailedStroke | null;
-  onAddFailedStroke: () => void;
-  onDismissFailedStroke: () => void;
 }) {
-  const { t, language, config } = use_settings();
+  const { draft, dirty, failed_stroke } = editor;
+  const { search, filter, set_search, set_filter } = list_filter;
+  const { t, language, config } = useSettings();
   const bindings = config?.bindings ?? [];
   const shown = filter_bindings(bindings, filter, search, t);
   // The placeholder counts the gestures the search runs over: those of the chosen state.
@@ -115,7 +96,7 @@ export function Overview({
       </header>
 
       <div class="list-toolbar">
-        <button type="button" class="button primary" onClick={onNew}>
+        <button type="button" class="button primary" onClick={() => void editor.create()}>
           <Icon name="add-line" />
           {t('newGesture')}
         </button>
@@ -126,10 +107,10 @@ export function Overview({
             value={search}
             placeholder={search_placeholder(language, searchable)}
             aria-label={search_placeholder(language, searchable)}
-            onInput={(event) => onSearch((event.currentTarget as HTMLInputElement).value)}
+            onInput={(event) => set_search((event.currentTarget as HTMLInputElement).value)}
           />
           {search !== '' && (
-            <button type="button" class="icon-button small" aria-label={t('clearShortcut')} onClick={() => onSearch('')}>
+            <button type="button" class="icon-button small" aria-label={t('clearShortcut')} onClick={() => set_search('')}>
               <Icon name="close-line" />
             </button>
           )}
@@ -141,7 +122,7 @@ export function Overview({
               type="button"
               class={`filter-button${filter === option.value ? ' selected' : ''}`}
               aria-pressed={filter === option.value}
-              onClick={() => onFilter(option.value)}
+              onClick={() => set_filter(option.value)}
             >
               {option.label}
             </button>
@@ -149,8 +130,8 @@ export function Overview({
         </div>
       </div>
 
-      {failedStroke && (
-        <FailedStrokeNotice stroke={failedStroke} onAdd={onAddFailedStroke} onDismiss={onDismissFailedStroke} />
+      {failed_stroke && (
+        <FailedStrokeNotice stroke={failed_stroke} onAdd={() => void editor.add_failed_stroke()} onDismiss={editor.dismiss_failed_stroke} />
       )}
 
       <ul class="binding-list" aria-label={t('gestures')}>
@@ -165,10 +146,10 @@ export function Overview({
               <div class="binding-summary">{action_summary(draft.action, t)}</div>
             </div>
             <div class="binding-actions">
-              <button type="button" class="button small primary" onClick={onResume}>
+              <button type="button" class="button small primary" onClick={editor.resume}>
                 {t('continueEditing')}
               </button>
-              <button type="button" class="button small secondary" onClick={onDiscard}>
+              <button type="button" class="button small secondary" onClick={editor.discard}>
                 {t('discardDraft')}
               </button>
             </div>
@@ -193,10 +174,10 @@ export function Overview({
               <div class="binding-actions">
                 {editing ? (
                   <>
-                    <button type="button" class="button small primary" onClick={onResume}>
+                    <button type="button" class="button small primary" onClick={editor.resume}>
                       {t('continueEditing')}
                     </button>
-                    <button type="button" class="button small secondary" onClick={onDiscard}>
+                    <button type="button" class="button small secondary" onClick={editor.discard}>
                       {t('discardDraft')}
                     </button>
                   </>
@@ -205,7 +186,7 @@ export function Overview({
                     type="button"
                     class="button small secondary"
                     aria-label={`${t('edit')} ${binding.name}`}
-                    onClick={() => onEdit(binding)}
+                    onClick={() => void editor.edit(binding)}
                   >
                     <Icon name="edit-line" />
                     {t('edit')}
@@ -216,14 +197,14 @@ export function Overview({
                   class="icon-button danger"
                   aria-label={`${t('delete')} ${binding.name}`}
                   title={t('delete')}
-                  onClick={() => onDelete(binding.id)}
+                  onClick={() => void editor.remove(binding.id)}
                 >
                   <Icon name="delete-bin-line" />
                 </button>
                 <Switch
                   checked={binding.enabled}
                   label={`${t('enabled')}: ${binding.name}`}
-                  onChange={(enabled) => onToggle(binding.id, enabled)}
+                  onChange={(enabled) => void editor.toggle(binding.id, enabled)}
                 />
               </div>
             </li>
@@ -237,7 +218,7 @@ export function Overview({
           ) : (
             <>
               <p>{t('noGestures')}</p>
-              <button type="button" class="button primary" onClick={onNew}>
+              <button type="button" class="button primary" onClick={() => void editor.create()}>
                 <Icon name="add-line" />
                 {t('newGesture')}
               </button>

@@ -10,7 +10,7 @@ import type { AppConfig, AppearancePreference, AppLanguage, ModifierKey, ScreenD
 import { Icon, type IconName } from '../../ui/Icon';
 import { RadioGroup } from '../../ui/RadioGroup';
 import { Switch } from '../../ui/Switch';
-import { use_settings } from './context';
+import { useSettings } from './context';
 import { FeedbackForm } from './FeedbackForm';
 
 const PRECISIONS: { value: number; label: MessageKey }[] = [
@@ -71,7 +71,7 @@ function TriggerRow({
   /// Only the control that changed: the save builds on the newest stored trigger.
   onSave: (change: { mouseButton: string } | { modifiers: ModifierKey[] }) => void;
 }) {
-  const { t, platform } = use_settings();
+  const { t, platform } = useSettings();
   const options = modifier_options(platform, t('noModifier'));
   const current = shown_modifier(trigger.modifiers, platform);
   if (current !== '' && !options.some((o) => o.value === current)) {
@@ -127,6 +127,17 @@ interface Section {
   icon: IconName;
 }
 
+const FEEDBACK_ORIGIN = __FEEDBACK_ORIGIN__;
+
+const SECTIONS: Section[] = [
+  { id: 'prefs-recognition', title: 'gestureTriggerGroup', icon: 'shape-line' },
+  { id: 'prefs-exclusions', title: 'inputRange', icon: 'apps-line' },
+  { id: 'prefs-general', title: 'generalGroup', icon: 'settings-3-line' },
+  ...(FEEDBACK_ORIGIN ? [{ id: 'prefs-feedback', title: 'feedback' as MessageKey, icon: 'send-plane-line' as IconName }] : []),
+];
+
+const NO_PATHS: string[] = [];
+
 export function PreferencesView({
   accessibility,
   autostart,
@@ -145,19 +156,12 @@ export function PreferencesView({
   onBack: () => void;
 }) {
   const { t, language, platform, native, config, set_config, show_toast, report_error, pick_application, application_icon, request_icon, applications, load_applications } =
-    use_settings();
+    useSettings();
   const [autostart_updating, set_autostart_updating] = useState(false);
   const [active, set_active] = useState(0);
   const scroller = useRef<HTMLDivElement>(null);
   const frame = useRef<number | null>(null);
-  const feedback_origin = __FEEDBACK_ORIGIN__;
-
-  const sections: Section[] = [
-    { id: 'prefs-recognition', title: 'gestureTriggerGroup', icon: 'shape-line' },
-    { id: 'prefs-exclusions', title: 'inputRange', icon: 'apps-line' },
-    { id: 'prefs-general', title: 'generalGroup', icon: 'settings-3-line' },
-    ...(feedback_origin ? [{ id: 'prefs-feedback', title: 'feedback' as MessageKey, icon: 'send-plane-line' as IconName }] : []),
-  ];
+  const feedback_origin = FEEDBACK_ORIGIN;
 
   useEffect(() => {
     const element = scroller.current!;
@@ -165,7 +169,7 @@ export function PreferencesView({
       if (frame.current !== null) return;
       frame.current = requestAnimationFrame(() => {
         frame.current = null;
-        const tops = sections.map((section) => document.getElementById(section.id)?.offsetTop ?? 0);
+        const tops = SECTIONS.map((section) => document.getElementById(section.id)?.offsetTop ?? 0);
         set_active(active_section(tops, element.scrollTop, element.clientHeight, element.scrollHeight));
       });
     };
@@ -177,7 +181,7 @@ export function PreferencesView({
       window.removeEventListener('resize', update);
       if (frame.current !== null) cancelAnimationFrame(frame.current);
     };
-  }, [sections.length]);
+  }, []);
 
   const report = (error: unknown) => {
     const text = error_text(error);
@@ -242,11 +246,11 @@ export function PreferencesView({
     }
   };
 
-  const excluded = config?.inputControl.excludedApplicationPaths ?? [];
+  const excluded = config?.inputControl.excludedApplicationPaths ?? NO_PATHS;
   useEffect(() => {
     excluded.forEach(request_icon);
     if (excluded.length > 0) load_applications();
-  }, [excluded.join('\n')]);
+  }, [excluded, request_icon, load_applications]);
   const drawing = config?.tools.screenDrawing ?? { mouseButton: 'right', modifiers: ['shift'] as ModifierKey[] };
   const trigger = config?.trigger ?? { mouseButton: 'right', modifiers: [] as ModifierKey[], matchThreshold: 0.75, showTrail: true };
   const no_config = !config;
@@ -262,7 +266,7 @@ export function PreferencesView({
       </header>
       <div class="prefs-layout">
         <nav class="prefs-nav" aria-label={t('prefsSectionNav')}>
-          {sections.map((section, index) => (
+          {SECTIONS.map((section, index) => (
             <a
               key={section.id}
               href={`#${section.id}`}

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Icon, type IconName } from '../../ui/Icon';
 import type { ToastTone } from './context';
 
@@ -12,25 +12,28 @@ export interface ToastState {
 
 /// The one toast of the settings window: a new message replaces the shown one; a duration of 0 keeps it until
 /// it is closed.
-export function use_toast() {
+export function useToast() {
   const [toast, set_toast] = useState<ToastState | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const stop_timer = () => {
-    if (timer.current) clearTimeout(timer.current);
-    timer.current = null;
-  };
-  return {
-    toast,
-    show_toast: (message: string, tone: ToastTone = 'info', duration = 2500, action?: ToastState['action']) => {
-      stop_timer();
-      set_toast({ message, tone, action });
-      if (duration > 0) timer.current = setTimeout(() => set_toast(null), duration);
-    },
-    clear_toast: () => {
-      stop_timer();
-      set_toast(null);
-    },
-  };
+  // One identity for the window's life: effects may depend on them.
+  const controls = useMemo(() => {
+    const stop_timer = () => {
+      if (timer.current) clearTimeout(timer.current);
+      timer.current = null;
+    };
+    return {
+      show_toast: (message: string, tone: ToastTone = 'info', duration = 2500, action?: ToastState['action']) => {
+        stop_timer();
+        set_toast({ message, tone, action });
+        if (duration > 0) timer.current = setTimeout(() => set_toast(null), duration);
+      },
+      clear_toast: () => {
+        stop_timer();
+        set_toast(null);
+      },
+    };
+  }, []);
+  return { toast, ...controls };
 }
 
 const ICONS: Record<ToastTone, IconName> = {

@@ -4,13 +4,13 @@ import { error_text } from '../../runtime/bridge';
 import { Icon } from '../../ui/Icon';
 import { ShortcutRecorder } from '../../ui/ShortcutRecorder';
 import { Switch } from '../../ui/Switch';
-import { use_settings } from './context';
+import { useSettings } from './context';
 
 const PREVIEW_WIDTH = 220;
 const PREVIEW_HEIGHT = 132;
 
 export function ToolsView({ onBack }: { onBack: () => void }) {
-  const { t, platform, native, config, set_config, show_toast, report_error } = use_settings();
+  const { t, platform, native, config, set_config, show_toast, report_error } = useSettings();
   const stored_radius = clamp_radius(config?.tools.screenCorners.radius);
   const enabled = config?.tools.screenCorners.enabled === true;
   const [radius, set_radius] = useState(stored_radius);

@@ -1,15 +1,14 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import type { MessageKey } from '../../i18n';
 import { ACTION_TYPES, draft_problems, normalize_url } from '../../lib/draft-validation';
 import { test_verdict } from '../../lib/gesture-test';
 import { can_add_sample, MAX_SAMPLES, sample_count, sample_slots } from '../../lib/samples';
-import type { Action, ActionType, GestureBinding, GesturePoint, GestureTestResult } from '../../runtime/types';
+import type { Action, GestureBinding, GesturePoint, GestureTestResult } from '../../runtime/types';
 import { Icon } from '../../ui/Icon';
 import { ShortcutRecorder } from '../../ui/ShortcutRecorder';
-import { use_settings } from './context';
+import { useSettings } from './context';
 import { GesturePad } from './GesturePad';
 import { GestureThumbnail } from './GestureThumbnail';
-import type { PadState } from './draft';
+import type { GestureEditor } from './gesture-editor';
 
 const NAME_MIN_WIDTH = 52;
 const NAME_MAX_WIDTH = 360;
@@ -39,7 +38,7 @@ function NameField({
   onEditing: (editing: boolean) => void;
   onChange: (name: string) => void;
 }) {
-  const { t } = use_settings();
+  const { t } = useSettings();
   const input = useRef<HTMLInputElement>(null);
   const mirror = useRef<HTMLSpanElement>(null);
   const [width, set_width] = useState(NAME_UNMEASURED_WIDTH);
@@ -117,7 +116,7 @@ function ActionFields({
   onChooseApplication: () => void;
   onChooseFile: () => void;
 }) {
-  const { t, platform } = use_settings();
+  const { t, platform } = useSettings();
   const aria_invalid = error ? true : undefined;
   switch (action.type) {
     case 'openUrl':
@@ -229,7 +228,7 @@ function SampleList({
   onRemove: (index: number) => void;
   onAdd: () => void;
 }) {
-  const { t } = use_settings();
+  const { t } = useSettings();
   const slots = sample_slots(draft);
   // The sample the pad waits for shows as a numbered placeholder, so the row never collapses under the pad.
   const pending = slot >= slots.length;
@@ -307,7 +306,7 @@ function TestPad({
   result: { points: GesturePoint[]; answer: GestureTestResult | null } | null;
   onStroke: (points: GesturePoint[] | null) => void;
 }) {
-  const { t, config } = use_settings();
+  const { t, config } = useSettings();
   const verdict = result?.answer ? test_verdict(result.answer, draft, config?.bindings ?? [], t) : null;
   return (
     <div class="field test-field">
@@ -331,61 +330,12 @@ function TestPad({
   );
 }
 
-export function Workbench({
-  draft,
-  dirty,
-  validation,
-  stored,
-  pad,
-  trigger_button,
-  name_editing,
-  focus_name,
-  onNameEditing,
-  onChange,
-  onSwitchActionType,
-  onBack,
-  onSave,
-  onDelete,
-  onTest,
-  onChooseApplication,
-  onChooseFile,
-  onStrokeStart,
-  onStrokeAbort,
-  onStrokeEnd,
-  onClearPad,
-  onSelectSample,
-  onRemoveSample,
-  onAddSample,
-  onTryGesture,
-}: {
-  draft: GestureBinding;
-  dirty: boolean;
-  validation: MessageKey | null;
-  stored: boolean;
-  pad: PadState;
-  trigger_button: 'right' | 'middle';
-  name_editing: boolean;
-  focus_name: number;
-  onNameEditing: (editing: boolean) => void;
-  onChange: (update: (draft: GestureBinding) => GestureBinding) => void;
-  onSwitchActionType: (type: ActionType) => void;
-  onBack: () => void;
-  onSave: () => void;
-  onDelete: () => void;
-  onTest: () => void;
-  onChooseApplication: () => void;
-  onChooseFile: () => void;
-  onStrokeStart: () => void;
-  onStrokeAbort: () => void;
-  onStrokeEnd: (points: GesturePoint[]) => void;
-  onClearPad: () => void;
-  onSelectSample: (index: number) => void;
-  onRemoveSample: (index: number) => void;
-  onAddSample: () => void;
-  /// The verdict on a stroke drawn on the test pad; null when there is none to show.
-  onTryGesture: (points: GesturePoint[]) => Promise<GestureTestResult | null>;
-}) {
-  const { t, platform } = use_settings();
+/// The gesture being edited: its name, recording pad and samples, its action, and the test pad.
+export function Workbench({ editor }: { editor: GestureEditor }) {
+  const { draft, dirty, validation, stored, pad, name_editing } = editor;
+  const { config } = useSettings();
+  const trigger_button = config?.trigger.mouseButton === 'middle' ? 'middle' : 'right';
+  const { t, platform } = useSettings();
   // The pad's message stays away while a stroke is drawn, and nothing around the pad changes size.
   const [stroking, set_stroking] = useState(false);
   // A field's message shows once the user has been through the field, not while a fresh draft is filled in.
@@ -413,32 +363,32 @@ export function Workbench({
       return;
     }
     set_trial({ points, answer: null });
-    const answer = await onTryGesture(points);
+    const answer = await editor.try_gesture(points);
     set_trial((current) => (current?.points === points ? { points, answer } : current));
   };
 
   return (
     <div class="workbench">
       <header class="page-header workbench-header">
-        <button type="button" class="button ghost back-button" onClick={onBack}>
+        <button type="button" class="button ghost back-button" onClick={editor.back}>
           <Icon name="arrow-left-line" />
           {t('backToGestures')}
         </button>
         <NameField
           name={draft.name}
-          editing={name_editing}
-          focus_request={focus_name}
+          editing={name_editing.editing}
+          focus_request={name_editing.focus_request}
           error={shown('name')}
           onEditing={(editing) => {
             if (!editing) touch('name');
-            onNameEditing(editing);
+            name_editing.set_editing(editing);
           }}
-          onChange={(name) => onChange((d) => ({ ...d, name }))}
+          onChange={(name) => editor.change((d) => ({ ...d, name }))}
         />
         <div class="header-actions">
           {dirty && <span class="status-unsaved">{t('unsavedChanges')}</span>}
           {stored && (
-            <button type="button" class="button danger-ghost" onClick={onDelete}>
+            <button type="button" class="button danger-ghost" onClick={() => void editor.remove(draft.id)}>
               <Icon name="delete-bin-line" />
               {t('delete')}
             </button>
@@ -448,7 +398,7 @@ export function Workbench({
             class="button primary"
             disabled={!can_save}
             title={validation ? t(validation) : undefined}
-            onClick={onSave}
+            onClick={() => void editor.save()}
           >
             <Icon name="save-line" />
             {t('save')}
@@ -464,7 +414,7 @@ export function Workbench({
               class="button ghost small"
               onClick={() => {
                 touch('gesture');
-                onClearPad();
+                editor.clear_pad();
               }}
             >
               <Icon name="eraser-line" />
@@ -479,16 +429,16 @@ export function Workbench({
             label={t('recorder')}
             onStart={() => {
               set_stroking(true);
-              onStrokeStart();
+              editor.stroke_started();
             }}
             onAbort={() => {
               set_stroking(false);
-              onStrokeAbort();
+              editor.stroke_aborted();
             }}
             onEnd={(points) => {
               set_stroking(false);
               touch('gesture');
-              onStrokeEnd(points);
+              void editor.stroke_finished(points);
             }}
           />
           <FieldError message={shown('gesture')} />
@@ -496,9 +446,9 @@ export function Workbench({
             draft={draft}
             slot={pad.slot}
             matched={trial?.answer?.matchedBindingId === draft.id ? (trial.answer.matchedSampleIndex ?? null) : null}
-            onSelect={onSelectSample}
-            onRemove={onRemoveSample}
-            onAdd={onAddSample}
+            onSelect={editor.select_sample}
+            onRemove={editor.remove_sample}
+            onAdd={editor.add_sample}
           />
         </section>
         <section class="panel binding-panel" aria-labelledby="binding-title">
@@ -509,7 +459,7 @@ export function Workbench({
               class="button secondary small"
               disabled={action_invalid !== null}
               title={action_invalid ? t(action_invalid) : undefined}
-              onClick={onTest}
+              onClick={() => void editor.test_action()}
             >
               <Icon name="play-line" />
               {t('testAction')}
@@ -533,7 +483,7 @@ export function Workbench({
                     onClick={() => {
                       if (selected) return;
                       set_touched((state) => ({ ...state, action: false }));
-                      onSwitchActionType(option.type);
+                      editor.switch_action_type(option.type);
                     }}
                   >
                     <span class="type-dot" />
@@ -546,10 +496,10 @@ export function Workbench({
           <ActionFields
             action={draft.action}
             error={shown('action')}
-            onChange={(action) => onChange((d) => ({ ...d, action }))}
+            onChange={(action) => editor.change((d) => ({ ...d, action }))}
             onTouched={() => touch('action')}
-            onChooseApplication={onChooseApplication}
-            onChooseFile={onChooseFile}
+            onChooseApplication={() => void editor.choose_application()}
+            onChooseFile={() => void editor.choose_file()}
           />
           <TestPad draft={draft} trigger_button={trigger_button} result={trial} onStroke={(points) => void try_gesture(points)} />
         </section>

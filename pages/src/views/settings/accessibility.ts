@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import type { Translate } from '../../i18n';
+import { useEffectEvent } from '../../runtime/hooks';
 import type { NativeClient } from '../../runtime/native-client';
 import type { Platform } from '../../runtime/platform';
 import type { ToastState } from './Toast';
@@ -8,7 +9,7 @@ const ACCESSIBILITY_POLL_MS = 1500;
 
 /// Whether gestures may read the input. Only macOS gates it: there the permission is polled, and a warning
 /// toast with a way to grant it stays while it is missing. Elsewhere it is always granted.
-export function use_accessibility(
+export function useAccessibility(
   platform: Platform,
   native: NativeClient,
   t: Translate,
@@ -19,6 +20,11 @@ export function use_accessibility(
   },
 ) {
   const [accessibility, set_accessibility] = useState(true);
+  const { show_toast, clear_toast } = toast;
+  const shown_message = toast.toast?.message;
+  const clear_warning = useEffectEvent((warning: string) => {
+    if (shown_message === warning) clear_toast();
+  });
 
   useEffect(() => {
     if (platform !== 'macos') return;
@@ -34,12 +40,12 @@ export function use_accessibility(
       clearInterval(timer);
       window.removeEventListener('focus', check);
     };
-  }, []);
+  }, [platform, native]);
 
   useEffect(() => {
     if (platform !== 'macos') return;
     if (!accessibility) {
-      toast.show_toast(t('accessibilityWarning'), 'error', 0, {
+      show_toast(t('accessibilityWarning'), 'error', 0, {
         label: t('grantPermission'),
         run: () => {
           native.requestAccessibility().catch(() => undefined);
@@ -53,10 +59,10 @@ export function use_accessibility(
           );
         },
       });
-    } else if (toast.toast?.message === t('accessibilityWarning')) {
-      toast.clear_toast();
+    } else {
+      clear_warning(t('accessibilityWarning'));
     }
-  }, [accessibility, t]);
+  }, [accessibility, t, platform, native, show_toast]);
 
   return [accessibility, set_accessibility] as const;
 }

@@ -30,7 +30,7 @@ export interface SettingsServices {
 
 export const SettingsContext = createContext<SettingsServices | null>(null);
 
-export function use_settings(): SettingsServices {
+export function useSettings(): SettingsServices {
   const services = useContext(SettingsContext);
   if (!services) throw new Error('settings services are missing');
   return services;

@@ -23,7 +23,7 @@ function pad_for(binding: GestureBinding, slot: number): PadState {
 
 /// The gesture being edited, the text of the version it was loaded or saved as (to tell unsaved changes), and
 /// what the recording pad shows. Async callers read `current()` and `is_dirty()`, never a stale render's value.
-export function use_draft(initial_name: () => string) {
+export function useDraft(initial_name: () => string) {
   const [draft, set_draft] = useState<GestureBinding>(() => new_draft(initial_name()));
   const [snapshot, set_snapshot] = useState(() => JSON.stringify(draft));
   const [pad, set_pad] = useState<PadState>(EMPTY_PAD);
@@ -133,7 +133,7 @@ export function use_draft(initial_name: () => string) {
 }
 
 /// Whether the workbench's name field is being edited, and a counter that asks it to take the focus.
-export function use_name_editing() {
+export function useNameEditing() {
   const [editing, set_editing] = useState(false);
   const [focus_request, set_focus_request] = useState(0);
   return { editing, set_editing, focus_request, request_focus: () => set_focus_request((n) => n + 1) };

@@ -1,5 +1,5 @@
 import { client } from '../../runtime/client';
-import { use_language } from '../../runtime/hooks';
+import { useLanguage } from '../../runtime/hooks';
 import { Icon } from '../../ui/Icon';
 import '../../styles/tools-pages.css';
 
@@ -11,7 +11,7 @@ const LABELS: Record<string, { name: string; lines: [string, string] }> = {
 };
 
 export function ToolbarPage() {
-  const [language] = use_language('en');
+  const [language] = useLanguage('en');
   const label = LABELS[language] ?? LABELS.en!;
   return (
     <div class="toolbar-page">
