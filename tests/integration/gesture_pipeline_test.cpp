@@ -459,6 +459,11 @@ TEST_F(GesturePipelineTest, EveryFailedActionEndsOnAnErrorCardWithTheFailureText
         EXPECT_EQ(card["title"], m_config.bindings[i].name);
         EXPECT_TRUE(card["subtitle"].get<std::string>().starts_with(c.subtitle_start)) << card.dump();
         EXPECT_EQ(card["action"]["type"], actions::to_json(c.action)["type"]) << card.dump();
+        EXPECT_GE(card["durationMs"].get<int>(), 4000) << "an error card stays to be read\n" << card.dump();
+        const std::string logged =
+            "action of “" + m_config.bindings[i].name + "” failed: " + card["subtitle"].get<std::string>();
+        ASSERT_TRUE(run_until([&] { return debug_count(logged) == 1; }, 2s))
+            << read_file(m_home.vortixa_dir() / "debug.log");
         EXPECT_EQ(shown(), before + 2) << "no card after the failure";
     }
     EXPECT_TRUE(keys_of(m_client->input_events()).empty()) << m_client->describe();
