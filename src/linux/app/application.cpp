@@ -31,14 +31,17 @@
 #include "pipeline/gesture_pipeline.h"
 #include "screen_corners/display_change_monitor.h"
 #include "shell/app_state.h"
+#include "shell/command_line.h"
 #include "shell/crash_logger.h"
 #include "shell/launch_checks.h"
 #include "shell/tray_labels.h"
 
+#include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -103,6 +106,10 @@ private:
 /// How long a login launch's windows wait for the tray's menu to go out (it took 50-60 ms on a 2-core machine).
 constexpr unsigned kLoginWindowsDelayMs = 150;
 
+/// How long after start-up a missing tray host is told: a panel of the same login may come a little later.
+constexpr unsigned kTrayHostGraceMs = 2000;
+constexpr unsigned kTrayHostGraceLoginMs = 10000;
+
 constexpr std::string_view kWaylandSessionNote =
     "Gestures reach only X11 (XWayland) windows in a Wayland session: over the windows of Wayland programs the mouse "
     "works as usual and draws no gesture.";
@@ -143,9 +150,17 @@ public:
                 m_reveal_once_made = true;
         });
     }
+    /// What a second launch asked for: "--quit" ends this instance, anything else shows its settings window.
+    void answer_second_launch(shell::InstanceRequest request) {
+        if (request == shell::InstanceRequest::Quit)
+            m_main_thread->post([this] { quit(); });
+        else
+            schedule_reveal();
+    }
     /// Stops what runs on other threads before the main loop's objects go away.
     void shut_down() {
         m_stopping = true;
+        g_cancellable_cancel(m_tray_query.get());
         m_main_thread->close();
         for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
             answer(make_error(ErrorCode::ShuttingDown, "Vortixa is shutting down"));
@@ -184,6 +199,14 @@ private:
     }
     void on_tray_item(std::string_view id);
     void open_scratchpad_from_shortcut();
+    void quit() { g_application_quit(G_APPLICATION(m_application)); }
+    /// Pauses or resumes gestures, from the tray or the settings page: the tray's label follows, a pause ends
+    /// screen drawing, and the pages hear "paused-changed".
+    void set_paused(bool paused);
+    /// Looks for a tray host once start-up has settled; without one the user is told (standard error, and the
+    /// settings page through `take_tray_missing_notice`), since the tray's Quit and Pause are then out of reach.
+    void check_for_a_tray_host();
+    void tray_host_found(bool found);
 
     std::shared_ptr<shell::AppState> m_state;
     bool m_autostart_launch;
@@ -219,6 +242,9 @@ private:
     std::vector<std::string> m_tray_items_before_windows;
     bool m_reveal_once_made = false;
     bool m_stopping = false;
+    linux_backend::GObjectPtr<GCancellable> m_tray_query =
+        linux_backend::GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+    bool m_tray_missing_notice = false;  // no tray host was found and the settings page has not been told yet
 };
 
 void Desktop::setup(GtkApplication* application) {
@@ -317,7 +343,10 @@ void Desktop::start_services() {
     register_page_commands(
         m_registry,
         PageCommandServices{commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows}, *m_overlay,
-                            m_overlay_gtk, autostart, m_actions.services(), catalog, m_pickers});
+                            m_overlay_gtk, autostart, m_actions.services(), catalog, m_pickers,
+                            DesktopControls{[this] { m_main_thread->post([this] { quit(); }); },
+                                            [this](bool paused) { set_paused(paused); },
+                                            [this] { return std::exchange(m_tray_missing_notice, false); }}});
     m_runner = std::make_unique<PageCommandRunner>(m_registry);
     for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
         m_runner->run(std::move(request), std::move(answer));
@@ -352,6 +381,9 @@ void Desktop::start_services() {
     m_runner->run_in_background([state = m_state] { commands::restore_screen_corners(*state); });
     // Start-up leaves freed memory in the heap (the configuration's text, the pages' first answers) that a
     // program idling in the tray would keep for good.
+    // A panel started by the same login may register its tray a few seconds after Vortixa.
+    m_main_thread->post_after(m_autostart_launch ? kTrayHostGraceLoginMs : kTrayHostGraceMs,
+                              [this] { check_for_a_tray_host(); });
     constexpr unsigned kTrimAfterStartMs = 5000;
     m_main_thread->post_after(kTrimAfterStartMs, [] { malloc_trim(0); });
 }
@@ -389,6 +421,67 @@ void Desktop::open_scratchpad_from_shortcut() {
         std::fprintf(stderr, "Vortixa could not open scratchpad: %s\n", opened.error().message.c_str());
 }
 
+void Desktop::set_paused(bool paused) {
+    if (m_state->paused.exchange(paused) == paused)
+        return;
+    (void)m_tray->update(configured_language(*m_state), paused);
+    if (paused)
+        m_overlay->stop_screen_drawing();  // the highlighter must not outlive the pause
+    m_events->emit("paused-changed", json::Json(paused));
+}
+
+void Desktop::check_for_a_tray_host() {
+    // An XEmbed tray owns the system-tray selection of the screen; the indicator falls back to it.
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_X11_DISPLAY(display)) {
+        Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+        const std::string selection =
+            "_NET_SYSTEM_TRAY_S" +
+            std::to_string(gdk_x11_screen_get_screen_number(gdk_display_get_default_screen(display)));
+        if (XGetSelectionOwner(xdisplay, XInternAtom(xdisplay, selection.c_str(), False)) != None) {
+            tray_host_found(true);
+            return;
+        }
+    }
+    // A status-notifier host says so through the watcher on the session bus; no watcher is no host.
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(m_application));
+    if (!bus) {
+        tray_host_found(false);
+        return;
+    }
+    g_dbus_connection_call(
+        bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, m_tray_query.get(),
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            linux_backend::GErrorSlot error;
+            GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out());
+            if (!reply && g_error_matches(*error.out(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+                return;  // shutting down: the desktop may be gone
+            bool found = false;
+            if (reply) {
+                GVariant* value = nullptr;
+                g_variant_get(reply, "(v)", &value);
+                found = value && g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+                if (value)
+                    g_variant_unref(value);
+                g_variant_unref(reply);
+            }
+            static_cast<Desktop*>(data)->tray_host_found(found);
+        },
+        this);
+}
+
+void Desktop::tray_host_found(bool found) {
+    if (found || m_stopping)
+        return;
+    std::fprintf(stderr,
+                 "Vortixa found no system tray on this desktop: its icon cannot be shown. The settings window offers "
+                 "Quit and Pause; \"vortixa --show\" opens it and \"vortixa --quit\" ends Vortixa.\n");
+    m_tray_missing_notice = true;
+    m_events->emit("tray-missing", nullptr);
+}
+
 void Desktop::on_tray_item(std::string_view id) {
     if (!m_windows) {
         // A choice made before start-up has made the windows: it runs once they are made.
@@ -398,25 +491,19 @@ void Desktop::on_tray_item(std::string_view id) {
     if (id == "open") {
         m_main_window->reveal();
     } else if (id == "toggle_pause") {
-        bool was_paused = m_state->paused.load();
-        while (!m_state->paused.compare_exchange_weak(was_paused, !was_paused)) {
-        }
-        const bool paused = !was_paused;
-        (void)m_tray->update(configured_language(*m_state), paused);
-        if (paused)
-            m_overlay->stop_screen_drawing();  // the highlighter must not outlive the pause
+        set_paused(!m_state->paused.load());  // the main thread is the only one that changes it
     } else if (id == "show_settings") {
         m_state->settings_requested = true;
         m_events->emit("open-settings", nullptr);
         m_main_window->reveal();
     } else if (id == "quit") {
-        g_application_quit(G_APPLICATION(m_application));
+        quit();
     }
 }
 
 struct RunContext {
     Desktop* desktop = nullptr;
-    bool activated = false;
+    bool started = false;
 };
 
 }  // namespace
@@ -442,20 +529,24 @@ int run(int argc, char** argv) {
     }
     linux_backend::quit_when_the_display_is_lost();
 
-    // Single instance: a second launch hands an activation to the first one and ends here, before it could load
+    // Single instance: a second launch hands its command line to the first one and ends here, before it could load
     // (and rewrite) the configuration the first instance owns.
     auto owned_application = linux_backend::GObjectPtr<GtkApplication>::adopt(
-        gtk_application_new(VORTIXA_APP_ID, G_APPLICATION_DEFAULT_FLAGS));
+        gtk_application_new(VORTIXA_APP_ID, G_APPLICATION_HANDLES_COMMAND_LINE));
     GtkApplication* application = owned_application.get();
     char* program_only[] = {argv[0], nullptr};
-    (void)argc;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
     linux_backend::GErrorSlot register_error;
     if (!g_application_register(G_APPLICATION(application), nullptr, register_error.out())) {
         std::fprintf(stderr, "Vortixa could not register with the session bus: %s\n", register_error.message());
     } else if (g_application_get_is_remote(G_APPLICATION(application))) {
-        // Running the remote application activates the first instance, flushes that message and leaves the bus;
-        // activating and dropping it by hand made GLib warn that it "did not unregister from D-Bus".
-        return g_application_run(G_APPLICATION(application), 1, program_only);
+        // Running the remote application sends this command line to the first instance, waits for its answer and
+        // leaves the bus; the first instance's exit status for it is this launch's.
+        return g_application_run(G_APPLICATION(application), argc, argv);
+    }
+    if (shell::instance_request(arguments) == shell::InstanceRequest::Quit) {
+        std::fprintf(stderr, "Vortixa is not running\n");
+        return 1;
     }
 
     // 3-4. The configuration (never fails: defaults and a warning at worst) and the application state.
@@ -477,18 +568,24 @@ int run(int argc, char** argv) {
     {
         Desktop desktop(state, autostart_launch);
         RunContext context{&desktop};
-        // The first activation is this launch; every later one is a second launch asking for the window.
-        const linux_backend::SignalConnection activate(application, "activate",
-                                                       G_CALLBACK(+[](GtkApplication* app, gpointer data) {
-                                                           auto* run_context = static_cast<RunContext*>(data);
-                                                           if (!std::exchange(run_context->activated, true)) {
-                                                               g_application_hold(G_APPLICATION(app));
-                                                               run_context->desktop->setup(app);
-                                                           } else {
-                                                               run_context->desktop->schedule_reveal();
-                                                           }
-                                                       }),
-                                                       &context);
+        // The first command line is this launch's own; every later one comes from a second launch.
+        const linux_backend::SignalConnection command_line(
+            application, "command-line",
+            G_CALLBACK(+[](GApplication* app, GApplicationCommandLine* line, gpointer data) -> int {
+                auto* run_context = static_cast<RunContext*>(data);
+                if (!std::exchange(run_context->started, true)) {
+                    g_application_hold(app);
+                    run_context->desktop->setup(GTK_APPLICATION(app));
+                    return 0;
+                }
+                int count = 0;
+                gchar** argv_of_line = g_application_command_line_get_arguments(line, &count);
+                const std::vector<std::string> second(argv_of_line + std::min(count, 1), argv_of_line + count);
+                g_strfreev(argv_of_line);
+                run_context->desktop->answer_second_launch(shell::instance_request(second));
+                return 0;
+            }),
+            &context);
         for (int signal_number : {SIGINT, SIGTERM}) {
             quit_signals.emplace_back(g_unix_signal_add(
                 signal_number,
