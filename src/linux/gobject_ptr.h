@@ -71,7 +71,9 @@ public:
         if (!m_instance)
             return;
         if (gpointer instance = g_weak_ref_get(m_instance.get())) {
-            if (m_handler != 0)
+            // A widget destroyed while others still hold it has dropped its handlers in dispose but is not yet
+            // finalized, so the weak reference still answers.
+            if (m_handler != 0 && g_signal_handler_is_connected(instance, m_handler))
                 g_signal_handler_disconnect(instance, m_handler);
             g_object_unref(instance);
         }

@@ -43,11 +43,20 @@ std::vector<std::string> competing_names(const SymbolMatchResult& result, const 
 
 std::string failure_hint(config::AppLanguage language) {
     switch (language) {
-    case config::AppLanguage::Zh: return "连续未识别，可调整精准度";
-    case config::AppLanguage::ZhTw: return "連續未辨識，可調整精確度";
+    case config::AppLanguage::Zh: return "连续未识别";
+    case config::AppLanguage::ZhTw: return "連續未辨識";
     case config::AppLanguage::En: break;
     }
     return "Several gestures were not recognized";
+}
+
+std::string failure_advice(config::AppLanguage language) {
+    switch (language) {
+    case config::AppLanguage::Zh: return "可调低识别精度，或将该笔画添加为样本";
+    case config::AppLanguage::ZhTw: return "可調低辨識精準度，或將該筆畫新增為樣本";
+    case config::AppLanguage::En: break;
+    }
+    return "Lower the precision, or add the stroke as a sample";
 }
 
 std::string ambiguity_title(const std::string& first, const std::string& second, config::AppLanguage language) {
@@ -143,7 +152,8 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context, r
             overlay::CardPlacement::WhereTheStrokeWas, is_current(item.token));
     else if (hint_due)
         context.display.show_card(
-            overlay::GestureHudEvent{"info", failure_hint(language), std::nullopt, std::nullopt, std::nullopt, 0.0},
+            overlay::GestureHudEvent{"info", failure_hint(language), failure_advice(language), std::nullopt,
+                                     std::nullopt, 0.0},
             overlay::CardPlacement::WhereTheStrokeWas, is_current(item.token));
 }
 

@@ -62,8 +62,10 @@ struct RecognitionWorkerContext {
 
 inline constexpr char GESTURE_CAPTURED_EVENT[] = "gesture-captured";
 
-/// The hint shown after the third rejection in a row, in the interface language.
+/// The hint shown after the third rejection in a row, in the interface language: its title, and the advice under
+/// it (the same in every language: a lower precision, or the stroke as another sample).
 std::string failure_hint(config::AppLanguage language);
+std::string failure_advice(config::AppLanguage language);
 /// The card of a stroke rejected as ambiguous, naming the two bindings that came too close, best first:
 /// "Too close: “A” or “B”" in the interface language, and what to do about it.
 std::string ambiguity_title(const std::string& first, const std::string& second, config::AppLanguage language);

@@ -1,15 +1,17 @@
 import type { Translate } from '../i18n';
+import { current_platform, type Platform } from '../runtime/platform';
 import type { Action, GestureBinding } from '../runtime/types';
 import { application_file_name } from './draft-validation';
+import { shortcut_label } from './shortcut-keys';
 
 export type ListFilter = 'all' | 'enabled' | 'disabled';
 
-export function action_summary(action: Action, t: Translate): string {
+export function action_summary(action: Action, t: Translate, platform: Platform = current_platform()): string {
   switch (action.type) {
     case 'openUrl':
       return `${t('summaryUrl')}: ${action.url.replace(/^https?:\/\//i, '')}`;
     case 'sendShortcut':
-      return `${t('summaryShortcut')}: ${action.shortcut}`;
+      return `${t('summaryShortcut')}: ${shortcut_label(action.shortcut, platform)}`;
     case 'openApplication':
       return `${t('summaryApplication')}: ${application_file_name(action.path)}`;
     case 'openPath':
@@ -24,13 +26,14 @@ export function filter_bindings(
   filter: ListFilter,
   search: string,
   t: Translate,
+  platform: Platform = current_platform(),
 ): GestureBinding[] {
   const needle = search.trim().toLowerCase();
   return bindings.filter((binding) => {
     if (filter === 'enabled' && !binding.enabled) return false;
     if (filter === 'disabled' && binding.enabled) return false;
     if (needle === '') return true;
-    return `${binding.name}\n${action_summary(binding.action, t)}`.toLowerCase().includes(needle);
+    return `${binding.name}\n${action_summary(binding.action, t, platform)}`.toLowerCase().includes(needle);
   });
 }
 

@@ -39,8 +39,13 @@ export function clamp_radius(value: unknown): number {
   return Number.isFinite(n) ? Math.min(64, Math.max(0, n)) : 18;
 }
 
-/// The section that the preferences sidebar marks: the last one whose top is at or above the reading line,
-/// or the last section when scrolled to the bottom.
+/// How far below the top of the view a section's top may lie and still count as the section at the top: the
+/// sidebar's links scroll a section to 20 px below it.
+export const SECTION_TOP_SLACK = 24;
+
+/// The section that the preferences sidebar marks: the one at the top of the view (the last whose top is at most
+/// SECTION_TOP_SLACK below it), or the last section once the view is scrolled to the bottom, where a short last
+/// section never reaches the top.
 export function active_section(
   tops: readonly number[],
   scroll_top: number,
@@ -48,8 +53,8 @@ export function active_section(
   scroll_height: number,
 ): number {
   if (tops.length === 0) return 0;
-  if (scroll_top + viewport_height >= scroll_height - 2) return tops.length - 1;
-  const line = scroll_top + Math.max(viewport_height * 0.3, 80);
+  if (scroll_top > 0 && scroll_top + viewport_height >= scroll_height - 2) return tops.length - 1;
+  const line = scroll_top + SECTION_TOP_SLACK;
   let active = 0;
   tops.forEach((top, index) => {
     if (top <= line) active = index;

@@ -78,18 +78,32 @@ export function shortcut_outcome(event: KeyInput, platform: Platform, keys: Shor
 }
 
 const MAC_CAPS: Record<string, string> = { Cmd: '⌘', Ctrl: '⌃', Option: '⌥', Shift: '⇧' };
-// On Linux Cmd is Super; stored shortcuts may also say "Win", which the native side reads as Cmd.
-const LINUX_CAPS: Record<string, string> = { Cmd: 'Super', Win: 'Super' };
-const WINDOWS_CAPS: Record<string, string> = { Cmd: 'Win' };
+// The stored names are those of the shortcut grammar ("Cmd", "Option"; tool shortcuts are stored that way); on
+// Linux the user reads the keys' own names: Cmd is Super (stored shortcuts may also say "Command", "Meta" or
+// "Win"), Option is Alt.
+const LINUX_NAMES: Record<string, string> = { Cmd: 'Super', Command: 'Super', Meta: 'Super', Win: 'Super', Option: 'Alt' };
+const WINDOWS_NAMES: Record<string, string> = { Cmd: 'Win', Command: 'Win', Meta: 'Win', Option: 'Alt' };
+const MAC_NAMES: Record<string, string> = {};
 const ARROW_CAPS: Record<string, string> = { Left: '←', Right: '→', Up: '↑', Down: '↓' };
 
 /// The key caps a shortcut is shown with; "+" separates tokens, so "Cmd++" has an empty last token.
 export function key_caps(shortcut: string, platform: Platform): string[] {
   if (shortcut.trim() === '') return [];
-  const modifiers = platform === 'macos' ? MAC_CAPS : platform === 'windows' ? WINDOWS_CAPS : LINUX_CAPS;
+  const modifiers = platform === 'macos' ? MAC_CAPS : platform === 'windows' ? WINDOWS_NAMES : LINUX_NAMES;
+  return shortcut_tokens(shortcut).map((token) => ARROW_CAPS[token] ?? modifiers[token] ?? token);
+}
+
+function shortcut_tokens(shortcut: string): string[] {
   return shortcut
     .split('+')
     .map((token) => token.trim())
-    .filter((token) => token !== '')
-    .map((token) => ARROW_CAPS[token] ?? modifiers[token] ?? token);
+    .filter((token) => token !== '');
+}
+
+/// A shortcut as a line of text reads it ("Super+T" for a stored "Cmd+T" on Linux); the keys keep their names.
+export function shortcut_label(shortcut: string, platform: Platform): string {
+  const names = platform === 'macos' ? MAC_NAMES : platform === 'windows' ? WINDOWS_NAMES : LINUX_NAMES;
+  return shortcut_tokens(shortcut)
+    .map((token) => names[token] ?? token)
+    .join('+');
 }

@@ -141,9 +141,9 @@ describe('overlay page', () => {
   it('translates rejection codes, follows the language and removes the card when drawing starts', async () => {
     const { page, emit } = await open_overlay();
     await emit('gesture-hud', { status: 'error', title: 'Vortixa', subtitle: 'low-confidence', action: null, score: null, confidence: 0 });
-    await run_until(async () => (await hud_text(page))?.includes('Differs from saved gesture. Redraw in the same direction.'));
+    await run_until(async () => (await hud_text(page))?.includes('Differs from every saved gesture.'));
     await emit('language-changed', 'zh-TW');
-    await run_until(async () => (await hud_text(page))?.includes('與已存手勢差異較大，請按相同方向繪製'));
+    await run_until(async () => (await hud_text(page))?.includes('與已存手勢差異較大'));
     await emit('gesture-progress', { phase: 'draw-start', points: line(1) });
     await run_until(async () => (await hud_text(page)) === null);
   });

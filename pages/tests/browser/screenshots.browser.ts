@@ -51,6 +51,15 @@ describe.skipIf(!enabled)('screenshots', () => {
     await run_until(() => page.locator('.workbench').isVisible());
     await page.locator('.action-type').nth(2).click();
     await page.screenshot({ path: name('workbench') });
+    // A Z filling the test pad, with its verdict.
+    const pad = (await page.getByTestId('test-pad').boundingBox())!;
+    const zed = [[0.15, 0.15], [0.85, 0.15], [0.15, 0.85], [0.85, 0.85]].map(([x, y]) => ({ x: pad.x + x! * pad.width, y: pad.y + y! * pad.height }));
+    await page.mouse.move(zed[0]!.x, zed[0]!.y);
+    await page.mouse.down({ button: 'right' });
+    for (const p of zed.slice(1)) await page.mouse.move(p.x, p.y, { steps: 8 });
+    await page.mouse.up({ button: 'right' });
+    await run_until(async () => ((await page.getByTestId('test-result').textContent()) ?? '') !== '');
+    await page.screenshot({ path: name('workbench-test-pad') });
     await page.locator('.path-row .button').click();
     await run_until(() => page.locator('.app-tile').first().isVisible());
     await page.screenshot({ path: name('app-picker') });
@@ -61,7 +70,7 @@ describe.skipIf(!enabled)('screenshots', () => {
     await page.locator('.dialog .button.danger').click();
 
     await page.locator('.list-toolbar .button.primary').click();
-    await run_until(() => page.locator('.pad-hint').isVisible());
+    await run_until(() => page.locator('.recorder-panel .pad-hint').isVisible());
     await page.locator('.action-type').nth(1).click();
     await page.locator('.shortcut-button').click();
     await page.screenshot({ path: name('workbench-new') });
@@ -123,6 +132,14 @@ describe.skipIf(!enabled)('screenshots', () => {
     await overlay.emit('gesture-hud', { status: 'error', title: 'Vortixa', subtitle: 'low-confidence', action: null, score: null, confidence: 0 });
     await overlay.page.waitForTimeout(300);
     await overlay.page.screenshot({ path: name('overlay-hud-error'), clip: { x: 150, y: 40, width: 600, height: 120 } });
+    const hint = {
+      en: ['Several gestures were not recognized', 'Lower the precision, or add the stroke as a sample'],
+      zh: ['连续未识别', '可调低识别精度，或将该笔画添加为样本'],
+      'zh-TW': ['連續未辨識', '可調低辨識精準度，或將該筆畫新增為樣本'],
+    }[language];
+    await overlay.emit('gesture-hud', { status: 'info', title: hint[0], subtitle: hint[1], action: null, score: null, confidence: 0 });
+    await overlay.page.waitForTimeout(300);
+    await overlay.page.screenshot({ path: name('overlay-hud-hint'), clip: { x: 150, y: 40, width: 600, height: 120 } });
 
     const scratchpad = await harness.open({ window: 'scratchpad', viewport: { width: 550, height: 200 } }, stub_for(language, appearance));
     await scratchpad.page.getByRole('textbox').fill(language === 'en' ? 'Call Anna back about the invoice' : '记得给安娜回电话');

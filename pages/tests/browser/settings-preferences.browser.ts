@@ -39,10 +39,6 @@ describe('preferences', () => {
     await run_until(async () => (await page.getByLabel('Trigger: Modifier').inputValue()) === 'alt');
     expect(stub.config.trigger.modifiers).toEqual(['option']);
 
-    await page.getByLabel('Draw only (no action): Mouse Button').selectOption('middle');
-    await run_until(() => stub.calls_of('save_screen_drawing_trigger').length === 1);
-    expect(stub.calls_of('save_screen_drawing_trigger')[0]).toEqual({ trigger: { mouseButton: 'middle', modifiers: ['shift'] } });
-
     await page.getByRole('radio', { name: 'Precise' }).click();
     await run_until(() => stub.calls_of('save_trigger').length === 2);
     expect((stub.calls_of('save_trigger')[1]!.trigger as { matchThreshold: number }).matchThreshold).toBe(0.85);

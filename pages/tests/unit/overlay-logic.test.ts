@@ -50,7 +50,7 @@ describe('favicon candidates', () => {
 describe('HUD content', () => {
   const t = translator('zh');
   it.each([
-    ['low-confidence', '与已存手势差异较大，请按相同方向绘制'],
+    ['low-confidence', '与已存手势差异较大'],
     ['ambiguous-candidates', '与已有手势相似度过高，建议调整形状'],
     ['stroke-too-short', '轨迹过短，请画长一些'],
     ['no-candidates', '未开启任何可识别手势'],

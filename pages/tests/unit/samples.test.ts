@@ -68,7 +68,7 @@ describe('test pad verdict', () => {
       { rejectedReason: 'low-confidence', topCandidates: [{ bindingId: 'd', confidence: 0.61, sampleIndex: 1 }] },
       draft,
       'error',
-      'Not recognized. Differs from saved gesture. Redraw in the same direction. Closest: “Mail”, sample 2, at 61%.',
+      'Not recognized. Differs from every saved gesture. Closest: “Mail”, sample 2, at 61%.',
       null,
     ],
     ['drawn backwards', { rejectedReason: 'reversed-stroke' }, draft, 'error', 'Not recognized. Drawn backwards. Start from the other end.', null],

@@ -259,11 +259,16 @@ describe('geometry', () => {
 
   it.each([
     ['top', 0, 0],
-    ['reading line at 30% of the height', 460, 2],
-    ['reading line at least 80', 130, 1],
+    ['the next section close below the top', 130, 0],
+    ['the section at the top, the next one in the upper third', 460, 1],
+    ['a section just below the top, as a link scrolls it', 580, 2],
     ['scrolled to the bottom', 1480, 3],
   ])('active section when %s', (_name, scroll, expected) => {
     // Sections at 0, 200, 600 and 1400 in a 2000 px tall list seen through a 500 px window.
     expect(active_section([0, 200, 600, 1400], scroll, 500, 1982)).toBe(expected);
+  });
+
+  it('marks the first section of a view that does not scroll', () => {
+    expect(active_section([20, 200, 400], 0, 600, 600)).toBe(0);
   });
 });

@@ -138,7 +138,7 @@ TEST_F(RecognitionWorkerTest, RejectionAnnouncesTheReasonAndTheThirdInARowShowsT
     const auto hints = display.cards("info");
     ASSERT_EQ(hints.size(), 1u);
     EXPECT_EQ(hints[0].card.title, "Several gestures were not recognized");
-    EXPECT_FALSE(hints[0].card.subtitle.has_value());
+    EXPECT_EQ(hints[0].card.subtitle, "Lower the precision, or add the stroke as a sample");
     EXPECT_TRUE(actions.started.empty());
 
     // An acceptance starts the count again: three more rejections show the hint again.
@@ -267,8 +267,10 @@ TEST_F(RecognitionWorkerTest, DamagedConfigurationLockRejectsWithoutMatching) {
 }
 
 TEST(RecognitionWorkerTexts, HintAndSubtitleFollowTheLanguage) {
-    EXPECT_EQ(failure_hint(config::AppLanguage::Zh), "连续未识别，可调整精准度");
-    EXPECT_EQ(failure_hint(config::AppLanguage::ZhTw), "連續未辨識，可調整精確度");
+    EXPECT_EQ(failure_hint(config::AppLanguage::Zh), "连续未识别");
+    EXPECT_EQ(failure_hint(config::AppLanguage::ZhTw), "連續未辨識");
+    EXPECT_EQ(failure_advice(config::AppLanguage::Zh), "可调低识别精度，或将该笔画添加为样本");
+    EXPECT_EQ(failure_advice(config::AppLanguage::ZhTw), "可調低辨識精準度，或將該筆畫新增為樣本");
     EXPECT_EQ(ambiguity_title("A", "B", config::AppLanguage::Zh), "太相近：“A”或“B”");
     EXPECT_EQ(ambiguity_title("A", "B", config::AppLanguage::ZhTw), "太相近：「A」或「B」");
     EXPECT_EQ(ambiguity_subtitle(config::AppLanguage::Zh), "请画得更有区别，或重新录制其中一个");

@@ -1,7 +1,13 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { fit_points } from '../../lib/geometry';
 import { smooth_path } from '../../lib/smooth-path';
+import { useEffectEvent } from '../../runtime/hooks';
 import type { GesturePoint } from '../../runtime/types';
+
+export interface PadSize {
+  width: number;
+  height: number;
+}
 
 /// Pointer buttons as the pointer events number them.
 const BUTTONS = { right: 2, middle: 1 } as const;
@@ -16,6 +22,8 @@ export function GesturePad({
   label,
   testid = 'gesture-pad',
   class: extra,
+  shape,
+  onResize,
   onStart,
   onAbort,
   onEnd,
@@ -27,6 +35,10 @@ export function GesturePad({
   label: string;
   testid?: string;
   class?: string;
+  /// The pad takes the proportions of this size (another pad's), at the size its style gives it.
+  shape?: PadSize | null;
+  /// The pad's size, whenever it changes.
+  onResize?: (size: PadSize) => void;
   onStart: () => void;
   onAbort: () => void;
   onEnd: (points: GesturePoint[]) => void;
@@ -38,10 +50,15 @@ export function GesturePad({
   const frame = useRef<number | null>(null);
   const callbacks = useRef({ onAbort, onEnd });
   callbacks.current = { onAbort, onEnd };
+  const resized = useEffectEvent((next: PadSize) => onResize?.(next));
 
   useEffect(() => {
     const element = pad.current!;
-    const measure = () => set_size({ width: element.clientWidth, height: element.clientHeight });
+    const measure = () => {
+      const next = { width: element.clientWidth, height: element.clientHeight };
+      set_size(next);
+      resized(next);
+    };
     measure();
     const observer = new ResizeObserver(measure);
     observer.observe(element);
@@ -88,6 +105,7 @@ export function GesturePad({
       role="img"
       aria-label={shown.length > 1 ? label : `${label}: ${hint}`}
       data-testid={testid}
+      style={shape && shape.width > 0 && shape.height > 0 ? { '--pad-ratio': `${shape.width / shape.height}` } : undefined}
       onContextMenu={(event) => event.preventDefault()}
       onPointerDown={(event) => {
         if (event.button !== BUTTONS[trigger_button] || stroke.current) return;

@@ -67,11 +67,11 @@ export function Overview({
 }) {
   const { draft, dirty, failed_stroke } = editor;
   const { search, filter, set_search, set_filter } = list_filter;
-  const { t, language, config } = useSettings();
+  const { t, language, platform, config } = useSettings();
   const bindings = config?.bindings ?? [];
-  const shown = filter_bindings(bindings, filter, search, t);
+  const shown = filter_bindings(bindings, filter, search, t, platform);
   // The placeholder counts the gestures the search runs over: those of the chosen state.
-  const searchable = filter_bindings(bindings, filter, '', t).length;
+  const searchable = filter_bindings(bindings, filter, '', t, platform).length;
   const new_draft_row = draft.id === '' && dirty;
   const filters: { value: ListFilter; label: string }[] = [
     { value: 'all', label: t('filterAll') },
@@ -143,7 +143,7 @@ export function Overview({
                 <span class="name-text">{draft.name}</span>
                 <span class="badge draft">{t('draft')}</span>
               </div>
-              <div class="binding-summary">{action_summary(draft.action, t)}</div>
+              <div class="binding-summary">{action_summary(draft.action, t, platform)}</div>
             </div>
             <div class="binding-actions">
               <button type="button" class="button small primary" onClick={editor.resume}>
@@ -169,7 +169,7 @@ export function Overview({
                   )}
                   {editing && <span class="badge draft">{t('draft')}</span>}
                 </div>
-                <div class="binding-summary">{action_summary(binding.action, t)}</div>
+                <div class="binding-summary">{action_summary(binding.action, t, platform)}</div>
               </div>
               <div class="binding-actions">
                 {editing ? (

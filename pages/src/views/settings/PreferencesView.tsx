@@ -5,121 +5,20 @@ import { application_file_name } from '../../lib/draft-validation';
 import { error_text } from '../../runtime/bridge';
 import { prefers_reduced_motion } from '../../runtime/hooks';
 import { apply_theme } from '../../runtime/theme';
-import type { Platform } from '../../runtime/platform';
-import type { AppConfig, AppearancePreference, AppLanguage, ModifierKey, ScreenDrawingConfig, TriggerConfig } from '../../runtime/types';
+import type { AppConfig, AppearancePreference, AppLanguage, ModifierKey, TriggerConfig } from '../../runtime/types';
 import { Icon, type IconName } from '../../ui/Icon';
 import { RadioGroup } from '../../ui/RadioGroup';
 import { Switch } from '../../ui/Switch';
+import { useConfigSaves } from './config-saves';
 import { useSettings } from './context';
 import { FeedbackForm } from './FeedbackForm';
+import { TriggerRow } from './TriggerRow';
 
 const PRECISIONS: { value: number; label: MessageKey }[] = [
   { value: 0.65, label: 'precisionRelaxed' },
   { value: 0.75, label: 'precisionBalanced' },
   { value: 0.85, label: 'precisionPrecise' },
 ];
-
-interface ModifierOption {
-  value: string;
-  label: string;
-}
-
-function modifier_options(platform: Platform, none: string): ModifierOption[] {
-  if (platform === 'macos') {
-    return [
-      { value: '', label: none },
-      { value: 'command', label: '⌘ Command' },
-      { value: 'option', label: '⌥ Option' },
-      { value: 'control', label: '⌃ Control' },
-      { value: 'shift', label: '⇧ Shift' },
-    ];
-  }
-  if (platform === 'windows') {
-    return [
-      { value: '', label: none },
-      { value: 'control', label: 'Ctrl' },
-      { value: 'alt', label: 'Alt' },
-      { value: 'shift', label: 'Shift' },
-      { value: 'win', label: 'Win' },
-    ];
-  }
-  return [
-    { value: '', label: none },
-    { value: 'control', label: 'Control' },
-    { value: 'alt', label: 'Alt' },
-    { value: 'shift', label: 'Shift' },
-  ];
-}
-
-/// The option a stored modifier shows as: the native side stores "alt" as "option" and "win" as "command".
-function shown_modifier(modifiers: readonly string[], platform: Platform): string {
-  const first = modifiers[0];
-  if (!first) return '';
-  if (platform === 'macos') return first === 'alt' ? 'option' : first === 'win' ? 'command' : first;
-  return first === 'option' ? 'alt' : first === 'command' ? 'win' : first;
-}
-
-function TriggerRow({
-  label,
-  trigger,
-  disabled,
-  onSave,
-}: {
-  label: string;
-  trigger: { mouseButton: string; modifiers: ModifierKey[] };
-  disabled: boolean;
-  /// Only the control that changed: the save builds on the newest stored trigger.
-  onSave: (change: { mouseButton: string } | { modifiers: ModifierKey[] }) => void;
-}) {
-  const { t, platform } = useSettings();
-  const options = modifier_options(platform, t('noModifier'));
-  const current = shown_modifier(trigger.modifiers, platform);
-  if (current !== '' && !options.some((o) => o.value === current)) {
-    options.push({ value: current, label: current === 'win' ? 'Super' : current });
-  }
-  const id = label.replace(/\W+/g, '-');
-  return (
-    <div class="setting-row trigger-row">
-      <span class="setting-label">{label}</span>
-      <div class="trigger-selects">
-        <label class="select-field">
-          <span class="visually-hidden">{`${label}: ${t('modifier')}`}</span>
-          <select
-            id={`${id}-modifier`}
-            value={current}
-            disabled={disabled}
-            aria-label={`${label}: ${t('modifier')}`}
-            onChange={(event) => {
-              const value = (event.currentTarget as HTMLSelectElement).value;
-              onSave({ modifiers: value === '' ? [] : [value as ModifierKey] });
-            }}
-          >
-            {options.map((option) => (
-              <option key={option.value} value={option.value}>
-                {option.label}
-              </option>
-            ))}
-          </select>
-        </label>
-        <span class="plus" aria-hidden="true">
-          +
-        </span>
-        <label class="select-field">
-          <span class="visually-hidden">{`${label}: ${t('mouseButton')}`}</span>
-          <select
-            value={trigger.mouseButton === 'middle' ? 'middle' : 'right'}
-            disabled={disabled}
-            aria-label={`${label}: ${t('mouseButton')}`}
-            onChange={(event) => onSave({ mouseButton: (event.currentTarget as HTMLSelectElement).value })}
-          >
-            <option value="right">{t('rightMouseButton')}</option>
-            <option value="middle">{t('middleMouseButton')}</option>
-          </select>
-        </label>
-      </div>
-    </div>
-  );
-}
 
 interface Section {
   id: string;
@@ -188,30 +87,9 @@ export function PreferencesView({
     report_error(text === 'triggerConflict' ? t('triggerConflict') : text);
   };
 
-  // Saves run one after another and build on the newest configuration, not on the one this render saw: a second
-  // change made before the first one's answer has re-rendered the page would otherwise send the first one's old
-  // value back.
-  const latest = useRef(config);
-  latest.current = config;
-  const saves = useRef<Promise<void>>(Promise.resolve());
-  const save_section = (save: (current: AppConfig) => Promise<AppConfig>) => {
-    saves.current = saves.current.then(async () => {
-      const current = latest.current;
-      if (!current) return;
-      try {
-        const saved = await save(current);
-        latest.current = saved;
-        set_config(saved);
-      } catch (error) {
-        report(error);
-      }
-    });
-    return saves.current;
-  };
+  const save_section = useConfigSaves(report);
   const save_trigger = (change: Partial<TriggerConfig>) =>
     save_section((current) => native.saveTrigger({ ...current.trigger, ...change }));
-  const save_drawing_trigger = (change: Partial<ScreenDrawingConfig>) =>
-    save_section((current) => native.saveScreenDrawingTrigger({ ...current.tools.screenDrawing, ...change }));
   const save_exclusions = (paths: string[]) =>
     save_section((current) => native.saveInputControl({ ...current.inputControl, excludedApplicationPaths: paths }));
   const set_launch_at_login = async (enabled: boolean) => {
@@ -251,7 +129,6 @@ export function PreferencesView({
     excluded.forEach(request_icon);
     if (excluded.length > 0) load_applications();
   }, [excluded, request_icon, load_applications]);
-  const drawing = config?.tools.screenDrawing ?? { mouseButton: 'right', modifiers: ['shift'] as ModifierKey[] };
   const trigger = config?.trigger ?? { mouseButton: 'right', modifiers: [] as ModifierKey[], matchThreshold: 0.75, showTrail: true };
   const no_config = !config;
 
@@ -295,12 +172,6 @@ export function PreferencesView({
               trigger={trigger}
               disabled={no_config}
               onSave={(change) => void save_trigger(change)}
-            />
-            <TriggerRow
-              label={t('drawOnlyTrigger')}
-              trigger={drawing}
-              disabled={no_config}
-              onSave={(change) => void save_drawing_trigger(change)}
             />
             <div class="setting-row">
               <span class="setting-label">{t('recognitionPrecision')}</span>

@@ -4,7 +4,12 @@ import { error_text } from '../../runtime/bridge';
 import { Icon } from '../../ui/Icon';
 import { ShortcutRecorder } from '../../ui/ShortcutRecorder';
 import { Switch } from '../../ui/Switch';
+import type { ModifierKey, ScreenDrawingConfig } from '../../runtime/types';
+import { useConfigSaves } from './config-saves';
 import { useSettings } from './context';
+import { TriggerRow } from './TriggerRow';
+
+const DEFAULT_DRAWING_TRIGGER: ScreenDrawingConfig = { mouseButton: 'right', modifiers: ['shift'] as ModifierKey[] };
 
 const PREVIEW_WIDTH = 220;
 const PREVIEW_HEIGHT = 132;
@@ -19,6 +24,12 @@ export function ToolsView({ onBack }: { onBack: () => void }) {
   const live_radius = useRef(stored_radius);
   const pending_radius = useRef<number | null>(null);
   const [shortcut_error, set_shortcut_error] = useState('');
+  const save_section = useConfigSaves((error) => {
+    const text = error_text(error);
+    report_error(text === 'triggerConflict' ? t('triggerConflict') : text);
+  });
+  const save_drawing_trigger = (change: Partial<ScreenDrawingConfig>) =>
+    save_section((current) => native.saveScreenDrawingTrigger({ ...current.tools.screenDrawing, ...change }));
   useEffect(() => {
     set_radius(stored_radius);
     live_radius.current = stored_radius;
@@ -91,6 +102,24 @@ export function ToolsView({ onBack }: { onBack: () => void }) {
               }}
             />
           </div>
+        </section>
+
+        <section class="card tool-card" aria-labelledby="drawing-title">
+          <div class="card-header">
+            <span class="card-icon">
+              <Icon name="mark-pen-line" />
+            </span>
+            <div class="card-texts">
+              <h2 id="drawing-title">{t('screenDrawing')}</h2>
+              <p class="card-description">{t('screenDrawingDescription')}</p>
+            </div>
+          </div>
+          <TriggerRow
+            label={t('drawOnlyTrigger')}
+            trigger={config?.tools.screenDrawing ?? DEFAULT_DRAWING_TRIGGER}
+            disabled={!config}
+            onSave={(change) => void save_drawing_trigger(change)}
+          />
         </section>
 
         <section class="card tool-card" aria-labelledby="corners-title">

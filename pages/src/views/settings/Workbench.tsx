@@ -6,7 +6,7 @@ import type { Action, GestureBinding, GesturePoint, GestureTestResult } from '..
 import { Icon } from '../../ui/Icon';
 import { ShortcutRecorder } from '../../ui/ShortcutRecorder';
 import { useSettings } from './context';
-import { GesturePad } from './GesturePad';
+import { GesturePad, type PadSize } from './GesturePad';
 import { GestureThumbnail } from './GestureThumbnail';
 import type { GestureEditor } from './gesture-editor';
 
@@ -295,14 +295,17 @@ function SampleList({
 }
 
 /// A second pad on which the user tries the gesture against every other one, as if the draft were saved.
+/// It has the recording pad's proportions, so that a shape drawn to fill either is the same shape.
 function TestPad({
   draft,
   trigger_button,
+  shape,
   result,
   onStroke,
 }: {
   draft: GestureBinding;
   trigger_button: 'right' | 'middle';
+  shape: PadSize | null;
   result: { points: GesturePoint[]; answer: GestureTestResult | null } | null;
   onStroke: (points: GesturePoint[] | null) => void;
 }) {
@@ -319,6 +322,7 @@ function TestPad({
         label={t('testGesture')}
         testid="test-pad"
         class="test-pad"
+        shape={shape}
         onStart={() => onStroke(null)}
         onAbort={() => onStroke(null)}
         onEnd={onStroke}
@@ -338,6 +342,7 @@ export function Workbench({ editor }: { editor: GestureEditor }) {
   const { t, platform } = useSettings();
   // The pad's message stays away while a stroke is drawn, and nothing around the pad changes size.
   const [stroking, set_stroking] = useState(false);
+  const [recorder_size, set_recorder_size] = useState<PadSize | null>(null);
   // A field's message shows once the user has been through the field, not while a fresh draft is filled in.
   const [touched, set_touched] = useState({ name: false, gesture: false, action: false });
   const touch = (field: keyof typeof touched) => set_touched((state) => (state[field] ? state : { ...state, [field]: true }));
@@ -427,6 +432,7 @@ export function Workbench({ editor }: { editor: GestureEditor }) {
             trigger_button={trigger_button}
             hint={hint}
             label={t('recorder')}
+            onResize={set_recorder_size}
             onStart={() => {
               set_stroking(true);
               editor.stroke_started();
@@ -501,7 +507,7 @@ export function Workbench({ editor }: { editor: GestureEditor }) {
             onChooseApplication={() => void editor.choose_application()}
             onChooseFile={() => void editor.choose_file()}
           />
-          <TestPad draft={draft} trigger_button={trigger_button} result={trial} onStroke={(points) => void try_gesture(points)} />
+          <TestPad draft={draft} trigger_button={trigger_button} shape={recorder_size} result={trial} onStroke={(points) => void try_gesture(points)} />
         </section>
       </div>
     </div>
