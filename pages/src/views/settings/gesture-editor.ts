@@ -304,9 +304,17 @@ export function useGestureEditor(services: GestureEditorServices) {
         run: () => void undo_added_sample(result.binding.id, result.sampleIndex, added),
       });
     } catch (error) {
+      if (error === 'gesture-conflict-duplicate' || error === 'gesture-conflict-similar') {
+        // Refused as a recorded sample with a conflict is: the offer, asked again, names the other gesture.
+        const fresh = await native.getLastFailedStroke().catch(() => null);
+        set_failed_stroke(fresh);
+        const other = fresh?.conflict?.bindingName ?? t('gestures');
+        show_toast(t('sampleConflict', { name: offer.bindingName, other }), 'error', 7000);
+        return;
+      }
       const key = typeof error === 'string' ? FAILED_STROKE_ERRORS[error] : undefined;
       if (key) show_toast(t(key), 'error', 7000);
-      else report_error(error === 'gesture-conflict-duplicate' ? t('duplicateGesture', { name: offer.bindingName }) : error);
+      else report_error(error);
       refresh_failed_stroke();
     }
   };
