@@ -23,6 +23,7 @@ public:
 class ImmediateMainThread final : public MainThread {
 public:
     void post(std::function<void()> job) override { job(); }
+    bool is_current() const override { return true; }
 };
 
 class NoTray final : public shell::TrayMenu {

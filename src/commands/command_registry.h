@@ -17,7 +17,7 @@ namespace vortixa::commands {
 /// Where the transport runs a command body.
 enum class ThreadClass {
     Main,      // on the main thread, in arrival order; may touch windows
-    Async,     // as a task on the asynchronous runtime
+    Async,     // as a task on the asynchronous runtime, one at a time in arrival order; may save the configuration
     Blocking,  // on the blocking worker pool
 };
 

@@ -26,7 +26,7 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
     const auto state = services.state;
 
     registry.add(
-        "save_trigger", ThreadClass::Main,
+        "save_trigger", ThreadClass::Async,
         [state](const config::TriggerConfig& trigger) -> Result<json::Json> {
             return config_answer(state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
                 VORTIXA_TRY(config::replace_trigger(config, trigger));
@@ -36,7 +36,7 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
         arg<config::TriggerConfig>("trigger"));
 
     registry.add(
-        "save_screen_drawing_trigger", ThreadClass::Main,
+        "save_screen_drawing_trigger", ThreadClass::Async,
         [state](const config::ScreenDrawingConfig& drawing) -> Result<json::Json> {
             return config_answer(state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
                 VORTIXA_TRY(config::replace_screen_drawing_trigger(config, drawing));
@@ -46,7 +46,7 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
         arg<config::ScreenDrawingConfig>("trigger"));
 
     registry.add(
-        "save_input_control", ThreadClass::Main,
+        "save_input_control", ThreadClass::Async,
         [state](const config::InputControlConfig& input_control) -> Result<json::Json> {
             return config_answer(state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
                 config::replace_input_control(config, input_control);
@@ -56,7 +56,7 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
         arg<config::InputControlConfig>("inputControl"));
 
     registry.add(
-        "check_gesture_conflict", ThreadClass::Main,
+        "check_gesture_conflict", ThreadClass::Async,
         [state](const config::GestureBinding& binding) -> Result<json::Json> {
             // Recognizing takes a while with many gestures: it works on a copy, without holding the lock.
             config::AppConfig snapshot;
@@ -85,7 +85,7 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
         arg<config::GestureBinding>("binding"));
 
     registry.add(
-        "toggle_gesture", ThreadClass::Main,
+        "toggle_gesture", ThreadClass::Async,
         [state](const std::string& id, bool enabled) -> Result<json::Json> {
             return config_answer(state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
                 // An unknown id answers the configuration as it is, without writing the file.

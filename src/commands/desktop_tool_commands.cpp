@@ -14,11 +14,16 @@ void register_desktop_tool_commands(CommandRegistry& registry, const DesktopTool
         });
 
     registry.add(
-        "commit_scratchpad", ThreadClass::Main,
+        "commit_scratchpad", ThreadClass::Async,
         [state = services.state, window = services.scratchpad, clipboard = services.clipboard,
+         main_thread = services.main_thread,
          show_success_hud = services.show_success_hud](const std::string& text) -> Result<json::Json> {
-            const bool copied = VORTIXA_TRY(scratchpad_window::commit(*state, *window, *clipboard, text));
-            if (copied) {
+            // The clipboard and the window live on the main thread; the size is saved here, off it.
+            const auto committed = VORTIXA_TRY(run_on_main<scratchpad_window::Committed>(
+                *main_thread, [&] { return scratchpad_window::commit(*window, *clipboard, text); }));
+            if (committed.size)
+                scratchpad_window::remember_size(*state, *committed.size);
+            if (committed.copied) {
                 const auto language = state->config.read_or(config::AppLanguage::En,
                                                             [](const config::AppConfig& c) { return c.language; });
                 show_success_hud(scratchpad_window::copied_title_for(language));

@@ -10,8 +10,8 @@ using shell::ConfigChange;
 
 void register_language_appearance_commands(CommandRegistry& registry, const CommandServices& services) {
     registry.add(
-        "save_language", ThreadClass::Main,
-        [state = services.state, tray = services.tray, events = services.events,
+        "save_language", ThreadClass::Async,
+        [state = services.state, tray = services.tray, events = services.events, main_thread = services.main_thread,
          windows = services.windows](config::AppLanguage language) -> Result<json::Json> {
             auto saved = state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
                 config.language = language;
@@ -22,10 +22,16 @@ void register_language_appearance_commands(CommandRegistry& registry, const Comm
             if (!saved)
                 return saved.error();
             // The language is saved even when the tray cannot follow; the page then hears of it and no event
-            // announces a change the tray does not show.
-            VORTIXA_TRY(tray->update(language, state->paused.load()));
-            events->emit("language-changed", config::to_json(language));
-            windows->apply_scratchpad_title(language);
+            // announces a change the tray does not show. The tray and the windows live on the main thread; this
+            // body waits for them there, so that the event and the answer still follow the rebuilt menu.
+            auto shown = run_on_main<void>(*main_thread, [&]() -> Result<void> {
+                VORTIXA_TRY(tray->update(language, state->paused.load()));
+                events->emit("language-changed", config::to_json(language));
+                windows->apply_scratchpad_title(language);
+                return {};
+            });
+            if (!shown)
+                return shown.release_error();
             return config::to_json(*saved);
         },
         arg<config::AppLanguage>("language"));

@@ -10,7 +10,7 @@ using shell::ConfigChange;
 
 void register_tool_shortcut_commands(CommandRegistry& registry, const CommandServices& services) {
     registry.add(
-        "save_scratchpad_shortcut", ThreadClass::Main,
+        "save_scratchpad_shortcut", ThreadClass::Async,
         [state = services.state](const std::optional<std::string>& shortcut) -> Result<json::Json> {
             auto saved = commands::save_scratchpad_shortcut(*state, shortcut);
             if (!saved)

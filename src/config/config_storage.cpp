@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "common/unique_fd.h"
 #include "config/config_json.h"
+#include "config/damaged_copies.h"
 #include "config/default_presets.h"
 #include "config/normalization.h"
 
@@ -115,7 +116,8 @@ UniqueFd open_for_rewrite(const fs::path& path, mode_t mode) {
 // Copies the content only: the backup is a byte copy, whoever owns it.
 bool copy_bytes(const fs::path& from, const fs::path& to) {
     UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!source.valid())
+    // Anything but a file (a folder in its place) is refused before the backup it would replace is emptied.
+    if (struct stat metadata{}; !source.valid() || ::fstat(source.get(), &metadata) != 0 || !S_ISREG(metadata.st_mode))
         return false;
     UniqueFd target = open_for_rewrite(to, 0600);
     if (!target.valid())
@@ -184,6 +186,83 @@ std::string defaults_in_use_text(AppLanguage language, const std::string& error)
     case AppLanguage::En: break;
     }
     return "The configuration could not be loaded. Default settings are in use: " + error;
+}
+
+// What became of a file that could not be loaded, after the sentence saying so.
+struct DamagedFile {
+    fs::path path;
+    Result<std::string> bytes = std::string();
+    std::optional<fs::path> copy;       // where its bytes are kept
+    std::optional<Error> keep_failure;  // why they could not be
+    std::string description;            // where the text stops loading
+
+    // Nothing may be written over the file: its bytes could neither be read nor kept.
+    bool untouchable() const { return !bytes || keep_failure; }
+};
+
+DamagedFile keep_damaged(const fs::path& path) {
+    DamagedFile damaged;
+    damaged.path = path;
+    damaged.bytes = read_file_text(path, kConfigSizeLimitBytes);
+    if (!damaged.bytes)
+        return damaged;
+    damaged.description = damage_description(*damaged.bytes);
+    auto copy = keep_damaged_copy(path, *damaged.bytes);
+    if (copy)
+        damaged.copy = *copy;
+    else
+        damaged.keep_failure = copy.release_error();
+    return damaged;
+}
+
+// Ends the sentence so far, which may close on an error message, before a note is added to it.
+void end_sentence(std::string& text, AppLanguage language) {
+    const std::string_view stop = language == AppLanguage::En ? "." : "。";
+    if (!text.ends_with(stop))
+        text += stop;
+}
+
+std::string damaged_file_note(AppLanguage language, const DamagedFile& file, bool backup) {
+    const std::string path = file.path.string();
+    if (!file.bytes) {
+        const std::string& cause = file.bytes.error().message;
+        switch (language) {
+        case AppLanguage::Zh:
+            return "无法读取 " + path + "（" + cause + "），已保持原样；在它可以读取之前设置不会保存。";
+        case AppLanguage::ZhTw:
+            return "無法讀取 " + path + "（" + cause + "），已保持原樣；在可以讀取之前設定不會儲存。";
+        case AppLanguage::En: break;
+        }
+        return " " + path + " could not be read (" + cause +
+               "); it is left as it is, and settings are not saved until it can be read.";
+    }
+    if (file.keep_failure) {
+        const std::string& cause = file.keep_failure->message;
+        switch (language) {
+        case AppLanguage::Zh: return "已保持原样（" + file.description + "）：" + cause;
+        case AppLanguage::ZhTw: return "已保持原樣（" + file.description + "）：" + cause;
+        case AppLanguage::En: break;
+        }
+        return " It is left as it is (" + file.description + "): " + cause;
+    }
+    if (!file.copy) {
+        switch (language) {
+        case AppLanguage::Zh: return backup ? "备份文件是空的。" : "该文件是空的。";
+        case AppLanguage::ZhTw: return backup ? "備份檔案是空的。" : "該檔案是空的。";
+        case AppLanguage::En: break;
+        }
+        return " " + path + " was empty.";
+    }
+    const std::string copy = file.copy->string();
+    switch (language) {
+    case AppLanguage::Zh:
+        return (backup ? "损坏的备份已保存为 " : "损坏的文件已保存为 ") + copy + "（" + file.description + "）。";
+    case AppLanguage::ZhTw:
+        return (backup ? "損壞的備份已保存為 " : "損壞的檔案已保存為 ") + copy + "（" + file.description + "）。";
+    case AppLanguage::En: break;
+    }
+    return (backup ? " The damaged backup is kept as " : " The damaged file is kept as ") + copy + " (" +
+           file.description + ").";
 }
 
 StartupConfig use_defaults(const Error& error, std::ostream& errors) {
@@ -298,18 +377,39 @@ StartupConfig load_config_at(const Result<fs::path>& resolved, std::ostream& err
         return {std::move(*loaded), std::nullopt};
     }
 
-    if (auto backup = read_config_from_path(path_with_suffix(path, ".bak"))) {
+    // The file is the user's, damaged or not: its bytes are kept beside it before a repair writes over it, and a
+    // file whose bytes cannot be read or kept is not written over at all.
+    const DamagedFile damaged = keep_damaged(path);
+    const fs::path backup_path = path_with_suffix(path, ".bak");
+    if (auto backup = read_config_from_path(backup_path)) {
         normalize_defaults(*backup);
         std::string warning(backup_restored_text(backup->language));
+        end_sentence(warning, backup->language);
+        warning += damaged_file_note(backup->language, damaged, false);
         // No new backup: the damaged file is overwritten and "config.json.bak" keeps the good copy. Should the
         // write fail, the restored configuration is still the one to use, for the same reason as above.
-        if (auto written = write_config_atomically(*backup, path); !written)
-            errors << "Vortixa could not save config: " << written.error().message << '\n';
+        if (!damaged.untouchable()) {
+            if (auto written = write_config_atomically(*backup, path); !written)
+                errors << "Vortixa could not save config: " << written.error().message << '\n';
+        }
         return {std::move(*backup), std::move(warning)};
     }
 
     AppConfig defaults = default_app_config();
-    std::string warning = defaults_restored_text(defaults.language, loaded.error().message);
+    std::string warning = damaged.untouchable() ? defaults_in_use_text(defaults.language, loaded.error().message)
+                                                : defaults_restored_text(defaults.language, loaded.error().message);
+    end_sentence(warning, defaults.language);
+    warning += damaged_file_note(defaults.language, damaged, false);
+    // The first save copies "config.json" over the backup: a damaged one is kept first.
+    if (file_exists(backup_path)) {
+        const DamagedFile damaged_backup = keep_damaged(backup_path);
+        if (damaged_backup.bytes) {
+            end_sentence(warning, defaults.language);
+            warning += damaged_file_note(defaults.language, damaged_backup, true);
+        }
+    }
+    if (damaged.untouchable())
+        return {std::move(defaults), std::move(warning)};
     if (auto written = write_config_atomically(defaults, path); !written)
         return use_defaults(written.error(), errors);
     return {std::move(defaults), std::move(warning)};

@@ -151,10 +151,9 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context, r
                                      ambiguity_subtitle(language), std::nullopt, std::nullopt, 0.0},
             overlay::CardPlacement::WhereTheStrokeWas, is_current(item.token));
     else if (hint_due)
-        context.display.show_card(
-            overlay::GestureHudEvent{"info", failure_hint(language), failure_advice(language), std::nullopt,
-                                     std::nullopt, 0.0},
-            overlay::CardPlacement::WhereTheStrokeWas, is_current(item.token));
+        context.display.show_card(overlay::GestureHudEvent{"info", failure_hint(language), failure_advice(language),
+                                                           std::nullopt, std::nullopt, 0.0},
+                                  overlay::CardPlacement::WhereTheStrokeWas, is_current(item.token));
 }
 
 void run_recognition_worker(StrokeQueue& queue, RecognitionWorkerContext& context) {

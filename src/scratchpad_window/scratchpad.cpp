@@ -61,22 +61,25 @@ Result<void> open_from_app(shell::AppState& state, ScratchpadHost& window, Event
     return window.show_and_focus();
 }
 
-Result<bool> commit(shell::AppState& state, ScratchpadHost& window, Clipboard& clipboard, const std::string& text) {
-    const bool copy = !trim_white_space(text).empty();
-    if (copy)
+Result<Committed> commit(ScratchpadHost& window, Clipboard& clipboard, const std::string& text) {
+    Committed committed;
+    committed.copied = !trim_white_space(text).empty();
+    if (committed.copied)
         VORTIXA_TRY(clipboard.write_text(text));
     if (!window.exists())
         return make_error(ErrorCode::Unavailable, kWindowUnavailableMessage);
-    if (const auto size = window.size()) {
-        // The size is a convenience: a damaged lock or a failed save must not keep the note window open.
-        (void)state.change_config([&](config::AppConfig& config) -> Result<shell::ConfigChange> {
-            config.tools.scratchpad.width = std::max(size->width, kMinimumWidth);
-            config.tools.scratchpad.height = std::max(size->height, kMinimumHeight);
-            return shell::ConfigChange::Changed;
-        });
-    }
+    committed.size = window.size();
     VORTIXA_TRY(window.hide());
-    return copy;
+    return committed;
+}
+
+void remember_size(shell::AppState& state, const Rect& size) {
+    // The size is a convenience: a damaged lock or a failed save must not keep the note window open.
+    (void)state.change_config([&](config::AppConfig& config) -> Result<shell::ConfigChange> {
+        config.tools.scratchpad.width = std::max(size.width, kMinimumWidth);
+        config.tools.scratchpad.height = std::max(size.height, kMinimumHeight);
+        return shell::ConfigChange::Changed;
+    });
 }
 
 void apply_localized_title(ScratchpadHost& window, config::AppLanguage language) {

@@ -83,11 +83,20 @@ inline constexpr const char* kWindowUnavailableMessage = "Scratchpad window is u
 /// told to empty itself ("scratchpad-reset"). Errors: the lock message, or the window's own. Main thread.
 Result<void> open_from_app(shell::AppState& state, ScratchpadHost& window, EventBus& events);
 
-/// Commits the note: copies `text` exactly as given unless it is only white space, remembers the window's size
-/// (never below the minimum; a failed save is ignored) and hides the window. Answers whether something was
-/// copied. Errors: `kClipboardFailedMessage` (the window stays open), `kWindowUnavailableMessage`, or the
+/// What committing did to the window.
+struct Committed {
+    bool copied = false;       ///< something was copied
+    std::optional<Rect> size;  ///< the window's size as it hid; none when it could not be read
+};
+
+/// Commits the note: copies `text` exactly as given unless it is only white space, reads the window's size and
+/// hides the window. Errors: `kClipboardFailedMessage` (the window stays open), `kWindowUnavailableMessage`, or the
 /// window's own. Main thread.
-Result<bool> commit(shell::AppState& state, ScratchpadHost& window, Clipboard& clipboard, const std::string& text);
+Result<Committed> commit(ScratchpadHost& window, Clipboard& clipboard, const std::string& text);
+
+/// Remembers the size a committed window had, never below the minimum; a damaged lock or a failed save is ignored.
+/// It saves the configuration: never on the main thread.
+void remember_size(shell::AppState& state, const Rect& size);
 
 /// Retitles an existing scratchpad in `language`; nothing without a window. Main thread.
 void apply_localized_title(ScratchpadHost& window, config::AppLanguage language);

@@ -1,6 +1,6 @@
 #include "screen_corners/screen_corners_service.h"
 
-#include "screen_corners/main_thread_call.h"
+#include "common/main_thread.h"
 
 #include <utility>
 

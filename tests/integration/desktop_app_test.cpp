@@ -236,6 +236,44 @@ TEST_F(DesktopAppTest, AutostartLaunchStaysInTheTray) {
     EXPECT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 10s, 50ms));
 }
 
+// A hand edit with a missing comma, found at a login launch: the file is kept beside the repaired one, and the
+// user hears of it in one desktop notification without opening the settings.
+TEST_F(DesktopAppTest, ADamagedConfigurationAtALoginLaunchIsKeptAndToldInOneNotification) {
+    const std::string damaged = "{\n  \"language\": \"en\"\n  \"bindings\": []\n}\n";
+    write_config(m_home, damaged);
+    VortixaProcess::Options options;
+    options.arguments = {"--autostart"};
+    options.notification_service = true;
+    VortixaProcess vortixa(*s_session, m_home, options);
+    ASSERT_TRUE(wait_for_tray(vortixa)) << vortixa.standard_error();
+    ASSERT_TRUE(run_until([&] { return !vortixa.notifications().empty(); }, 10s, 50ms)) << vortixa.standard_error();
+
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(m_home.vortixa_dir()))
+        if (entry.path().filename().string().starts_with("config.json.damaged-"))
+            copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(read_file(copies[0]), damaged);
+    const auto [summary, body] = vortixa.notifications().front();
+    EXPECT_EQ(summary, "Vortixa");
+    EXPECT_TRUE(body.starts_with("The configuration file could not be read. Default settings were restored: ")) << body;
+    EXPECT_NE(body.find(copies[0].string()), std::string::npos) << body;
+    EXPECT_NE(body.find("(parse error at line 3, column 12: "), std::string::npos) << body;
+
+    // A second launch only reveals the settings window: the user is not told twice.
+    ChildOptions second;
+    second.argv = {vortixa_executable().string()};
+    second.environment = s_session->environment();
+    for (auto& entry : m_home.environment())
+        second.environment.push_back(entry);
+    second.environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", session_bus_of(vortixa.pid()));
+    ChildProcess launch(second);
+    ASSERT_TRUE(launch.wait_for_exit(20s).has_value());
+    EXPECT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 40s, 100ms));
+    EXPECT_EQ(vortixa.notifications().size(), 1u);
+    expect_clean_stop(vortixa);
+}
+
 TEST_F(DesktopAppTest, LoginLaunchLoadsTheSettingsPageWithTheWindowAndAgainAfterReleasingIt) {
     const int port = free_local_port();
     ASSERT_GT(port, 0);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,8 @@ private:
 class FakeMainThread final : public MainThread {
 public:
     void post(std::function<void()> job) override;
+    /// The thread that made it counts as the main thread: the test runs the jobs there.
+    bool is_current() const override { return std::this_thread::get_id() == m_owner; }
     /// Runs the queued jobs (and any they post) in order; answers how many ran.
     size_t run_pending();
     size_t pending() const;
@@ -36,6 +39,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<std::function<void()>> m_jobs;
+    std::thread::id m_owner = std::this_thread::get_id();
 };
 
 /// A tray that records its menus, or answers the missing-icon message while `missing` is set.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,12 +20,15 @@ namespace vortixa::overlay::testing {
 class QueuedMainThread final : public MainThread {
 public:
     void post(std::function<void()> job) override { m_jobs.push_back(std::move(job)); }
+    /// The thread that made it counts as the main thread: the test runs the jobs there.
+    bool is_current() const override { return std::this_thread::get_id() == m_owner; }
     /// Runs jobs, including those they post, until none is left.
     void run_all();
     std::size_t pending() const { return m_jobs.size(); }
 
 private:
     std::deque<std::function<void()>> m_jobs;
+    std::thread::id m_owner = std::this_thread::get_id();
 };
 
 /// Records every emitted event, and a line "emit {event}" into an optional shared log.

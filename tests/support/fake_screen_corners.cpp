@@ -25,7 +25,7 @@ void ThreadedMainThread::post(std::function<void()> job) {
 
 void FakeCornerWindowSystem::note(std::string call) {
     m_state->calls.push_back(std::move(call));
-    if (!m_main_thread.on_main_thread())
+    if (!m_main_thread.is_current())
         m_state->called_off_main = true;
 }
 

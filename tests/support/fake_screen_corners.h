@@ -26,7 +26,7 @@ public:
     void close() { m_closed = true; }
 
     size_t posts() const { return m_posts.load(); }
-    bool on_main_thread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    bool is_current() const override { return std::this_thread::get_id() == m_thread.get_id(); }
 
 private:
     BlockingQueue<std::function<void()>> m_jobs;

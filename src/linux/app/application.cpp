@@ -14,6 +14,7 @@
 #include "linux/app/glib_main_thread.h"
 #include "linux/app/gtk_pickers.h"
 #include "linux/app/keybinder_shortcut_registrar.h"
+#include "linux/app/login_notification.h"
 #include "linux/app/page_command_runner.h"
 #include "linux/app/page_commands.h"
 #include "linux/app/scratchpad_window_gtk.h"
@@ -35,6 +36,7 @@
 #include "shell/crash_logger.h"
 #include "shell/launch_checks.h"
 #include "shell/tray_labels.h"
+#include "tool_shortcuts/main_thread_registrar.h"
 
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
@@ -43,6 +45,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -134,8 +137,8 @@ config::AppearancePreference configured_appearance(shell::AppState& state) {
 /// main-thread queue goes last.
 class Desktop {
 public:
-    Desktop(std::shared_ptr<shell::AppState> state, bool autostart_launch)
-        : m_state(std::move(state)), m_autostart_launch(autostart_launch) {}
+    Desktop(std::shared_ptr<shell::AppState> state, std::shared_ptr<GlibMainThread> main_thread, bool autostart_launch)
+        : m_state(std::move(state)), m_autostart_launch(autostart_launch), m_main_thread(std::move(main_thread)) {}
     ~Desktop() { m_main_thread->close(); }
 
     /// Setup, once, on the main thread, in the fixed order of the start-up sequence.
@@ -212,7 +215,7 @@ private:
     bool m_autostart_launch;
     GtkApplication* m_application = nullptr;
 
-    std::shared_ptr<GlibMainThread> m_main_thread = std::make_shared<GlibMainThread>();
+    std::shared_ptr<GlibMainThread> m_main_thread;
     GlibDelayedJobs m_delayed_jobs{*m_main_thread};
     GdkDisplays m_displays;
     commands::CommandRegistry m_registry;
@@ -337,7 +340,7 @@ void Desktop::start_services() {
     m_windows->set_scratchpad(m_scratchpad.get());
     commands::register_desktop_tool_commands(
         m_registry, commands::DesktopToolServices{m_state, m_events, m_scratchpad, std::make_shared<GtkTextClipboard>(),
-                                                  [overlay = m_overlay.get()](std::string title) {
+                                                  m_main_thread, [overlay = m_overlay.get()](std::string title) {
                                                       overlay->show_success_hud(std::move(title));
                                                   }});
     register_page_commands(
@@ -360,7 +363,9 @@ void Desktop::start_services() {
 
     // 10-12. The scratchpad shortcut, grabbed on the X root window; a refused grab is reported and start-up goes on.
     commands::install_tool_shortcut_registry(
-        *m_state, std::make_unique<KeybinderShortcutRegistrar>([this] { open_scratchpad_from_shortcut(); }));
+        *m_state,
+        std::make_unique<tool_shortcuts::MainThreadShortcutRegistrar>(
+            m_main_thread, std::make_unique<KeybinderShortcutRegistrar>([this] { open_scratchpad_from_shortcut(); })));
 
     // 13. A normal launch reveals the settings window once its page asks; an autostart launch stays in the tray.
     if (!m_autostart_launch)
@@ -551,7 +556,14 @@ int run(int argc, char** argv) {
 
     // 3-4. The configuration (never fails: defaults and a warning at worst) and the application state.
     auto startup = config::load_config_at(config_path, std::cerr);
-    shell::ConfigSaver save = [config_path](const config::AppConfig& config) -> Result<void> {
+    // A login launch keeps its windows hidden, so a configuration that was not loaded as written is told at once.
+    if (autostart_launch && startup.warning && g_application_get_is_registered(G_APPLICATION(application)))
+        notify_login_warning(G_APPLICATION(application), *startup.warning);
+    // Made here, on the main thread, so that the saver can tell it: saves hold the configuration lock across the
+    // disk write and must never stall the main loop.
+    auto main_thread = std::make_shared<GlibMainThread>();
+    shell::ConfigSaver save = [config_path, main_thread](const config::AppConfig& config) -> Result<void> {
+        assert(!main_thread->is_current() && "a configuration save ran on the main thread");
         if (!config_path)
             return config_path.error();
         return config::save_config_to_path(config, *config_path);
@@ -566,7 +578,7 @@ int run(int argc, char** argv) {
     // Attached until the very end, so that a second signal during shut-down changes nothing.
     std::vector<linux_backend::SourceId> quit_signals;
     {
-        Desktop desktop(state, autostart_launch);
+        Desktop desktop(state, main_thread, autostart_launch);
         RunContext context{&desktop};
         // The first command line is this launch's own; every later one comes from a second launch.
         const linux_backend::SignalConnection command_line(

@@ -5,6 +5,7 @@
 #include <glib.h>
 
 #include <memory>
+#include <thread>
 
 namespace vortixa::linux_app {
 
@@ -20,6 +21,7 @@ public:
     GlibMainThread& operator=(const GlibMainThread&) = delete;
 
     void post(std::function<void()> job) override;
+    bool is_current() const override { return std::this_thread::get_id() == m_owner; }
 
     /// Drops every queued job and refuses new ones: the main loop has ended and nothing may run any more.
     void close();
@@ -34,6 +36,7 @@ private:
     };
     static gboolean drain(gpointer data);
 
+    const std::thread::id m_owner = std::this_thread::get_id();
     std::shared_ptr<Queue> m_queue;
     std::unique_ptr<GSource, SourceUnref> m_wake_source;
 };

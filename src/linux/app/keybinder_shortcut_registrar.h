@@ -21,10 +21,10 @@ std::string linux_shortcut_name(const std::string& canonical);
 
 /// Global tool shortcuts over keybinder-3.0, which takes the passive key grabs on the X root window (with the
 /// Caps, Num and Scroll Lock variants) and tells whether the X server granted them. Main thread only: keybinder
-/// works through GDK; the command and setup paths that use it run there (`save_scratchpad_shortcut` is a "main"
-/// command). A shortcut that another client already grabbed is refused with a message naming it; keybinder then
-/// holds nothing for it. The presses are recognised here, by key and exact modifiers (locks aside): keybinder
-/// 0.3 receives a grabbed Shift combination but never calls its handler for it.
+/// works through GDK; the application wraps it in a `MainThreadShortcutRegistrar`, so the shortcut command, which
+/// runs off the main thread, reaches it there. A shortcut that another client already grabbed is refused with a message
+/// naming it; keybinder then holds nothing for it. The presses are recognised here, by key and exact modifiers (locks
+/// aside): keybinder 0.3 receives a grabbed Shift combination but never calls its handler for it.
 class KeybinderShortcutRegistrar final : public tool_shortcuts::ShortcutRegistrar {
 public:
     /// `on_press` runs on the main thread for every press of a registered shortcut, never for its release.

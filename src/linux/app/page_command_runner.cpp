@@ -8,7 +8,9 @@
 namespace vortixa::linux_app {
 namespace {
 
-constexpr std::size_t kAsyncThreads = 2;
+// One thread: async commands run one at a time in arrival order, as the configuration changes among them must
+// (two quick toggles of one gesture are stored, and answered, in the order the page sent them).
+constexpr std::size_t kAsyncThreads = 1;
 constexpr std::size_t kBlockingThreads = 4;
 
 std::unique_ptr<WorkerPool> new_pool(const char* name, std::size_t threads) {

@@ -10,7 +10,8 @@
 namespace vortixa::linux_app {
 
 /// Runs the pages' commands on their thread class: "main" at once on the main thread (the bridge receives
-/// messages there, so main commands run in arrival order), "async" and "blocking" on two small worker pools.
+/// messages there, so main commands run in arrival order), "async" one at a time in arrival order on their own
+/// thread (the configuration changes are async), "blocking" on a small worker pool.
 /// Argument errors are answered before any body runs. Answers may come from any thread; the bridge posts them
 /// back to the main thread.
 class PageCommandRunner {

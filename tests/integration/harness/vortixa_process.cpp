@@ -14,6 +14,9 @@
 #ifndef VORTIXA_STATUS_NOTIFIER_WATCHER
 #error "VORTIXA_STATUS_NOTIFIER_WATCHER must name the status-notifier watcher program"
 #endif
+#ifndef VORTIXA_NOTIFICATION_SERVER
+#error "VORTIXA_NOTIFICATION_SERVER must name the notification server program"
+#endif
 #ifndef VORTIXA_EXECUTABLE
 #error "VORTIXA_EXECUTABLE must name the vortixa program"
 #endif
@@ -37,6 +40,13 @@ VortixaProcess::VortixaProcess(const XSession& session, const TempHome& home, Op
             child.argv.end(),
             {"sh", "-c", "\"$0\" > \"$1\" & while [ ! -s \"$1\" ]; do sleep 0.02; done; shift; exec \"$@\"",
              VORTIXA_STATUS_NOTIFIER_WATCHER, ready.string()});
+    }
+    if (options.notification_service) {
+        const auto ready = m_log_dir / "notification-service-ready";
+        child.argv.insert(
+            child.argv.end(),
+            {"sh", "-c", "\"$0\" \"$1\" > \"$2\" & while [ ! -s \"$2\" ]; do sleep 0.02; done; shift 2; exec \"$@\"",
+             VORTIXA_NOTIFICATION_SERVER, (m_log_dir / "notifications").string(), ready.string()});
     }
     child.argv.push_back(vortixa_executable().string());
     for (auto& argument : options.arguments)
@@ -93,6 +103,17 @@ std::vector<std::string> VortixaProcess::debug_messages() const {
         messages.push_back(end == std::string::npos ? line : line.substr(end + 2));
     }
     return messages;
+}
+
+std::vector<std::pair<std::string, std::string>> VortixaProcess::notifications() const {
+    std::vector<std::pair<std::string, std::string>> shown;
+    std::istringstream records(read_file(m_log_dir / "notifications"));
+    for (std::string record; std::getline(records, record, '\x1e');) {
+        const auto separator = record.find('\x1f');
+        if (separator != std::string::npos)
+            shown.emplace_back(record.substr(0, separator), record.substr(separator + 1));
+    }
+    return shown;
 }
 
 std::vector<std::string> VortixaProcess::recognition_traces() const {

@@ -25,6 +25,9 @@ public:
         std::vector<std::pair<std::string, std::string>> environment;
         /// Variables removed from the program's environment (for example DISPLAY).
         std::vector<std::string> unset;
+        /// A desktop notification service owns its name on the bus before the program starts and records what it
+        /// is asked to show (`notifications`).
+        bool notification_service = false;
     };
 
     VortixaProcess(const XSession& session, const TempHome& home, Options options);
@@ -46,6 +49,9 @@ public:
     /// Lines of debug.log without their "[milliseconds] " prefix.
     std::vector<std::string> debug_messages() const;
     std::vector<std::string> recognition_traces() const;
+    /// What the program asked the notification service to show, as {summary, body}, in order (with
+    /// `Options::notification_service`).
+    std::vector<std::pair<std::string, std::string>> notifications() const;
     /// The payloads of the page events vortixa traced on standard output ("event {name} {json}", turned on with
     /// VORTIXA_PRINT_EVENTS=1 for every process started here) for `name`, in order.
     std::vector<nlohmann::json> events(const std::string& name) const;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -150,7 +151,7 @@ TEST_F(PortableCommandsTest, RegistersEveryPortableCommandOnItsThread) {
     const std::pair<const char*, ThreadClass> expected[] = {
         {"add_failed_stroke_as_sample", ThreadClass::Async},
         {"build_symbol_template", ThreadClass::Main},
-        {"check_gesture_conflict", ThreadClass::Main},
+        {"check_gesture_conflict", ThreadClass::Async},
         {"delete_gesture", ThreadClass::Async},
         {"dismiss_failed_stroke", ThreadClass::Main},
         {"get_config", ThreadClass::Main},
@@ -158,17 +159,17 @@ TEST_F(PortableCommandsTest, RegistersEveryPortableCommandOnItsThread) {
         {"reset_default_bindings", ThreadClass::Async},
         {"save_appearance", ThreadClass::Async},
         {"save_gesture", ThreadClass::Async},
-        {"save_input_control", ThreadClass::Main},
-        {"save_language", ThreadClass::Main},
-        {"save_scratchpad_shortcut", ThreadClass::Main},
-        {"save_screen_drawing_trigger", ThreadClass::Main},
-        {"save_trigger", ThreadClass::Main},
+        {"save_input_control", ThreadClass::Async},
+        {"save_language", ThreadClass::Async},
+        {"save_scratchpad_shortcut", ThreadClass::Async},
+        {"save_screen_drawing_trigger", ThreadClass::Async},
+        {"save_trigger", ThreadClass::Async},
         {"set_gesture_editing", ThreadClass::Async},
         {"take_settings_request", ThreadClass::Main},
         {"take_startup_warning", ThreadClass::Main},
         {"take_window_reveal_request", ThreadClass::Main},
         {"test_gesture", ThreadClass::Async},
-        {"toggle_gesture", ThreadClass::Main},
+        {"toggle_gesture", ThreadClass::Async},
     };
     std::vector<std::string> names;
     for (const auto& [name, thread] : expected) {
@@ -182,6 +183,7 @@ TEST_F(PortableCommandsTest, EveryConfigurationChangeAnswersTheWholeConfiguratio
     install_shortcut_registry();
     for (const auto& change : configuration_changes()) {
         SCOPED_TRACE(change.name);
+        EXPECT_NE(registry.thread_class(change.name), ThreadClass::Main) << "a save never runs on the main thread";
         // A binding "g1" for the commands that edit one.
         ASSERT_TRUE(call("save_gesture", {{"binding", binding_json("g1", "Left", nullptr)}}));
         const size_t saves_before = store.save_count();
@@ -479,6 +481,26 @@ TEST_F(PortableCommandsTest, SaveLanguageRelabelsTheTrayThenAnnouncesTheLanguage
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, "language-changed");
     EXPECT_EQ(sent[0].second, "zh-TW");
+    EXPECT_EQ(windows->operations(), std::vector<std::string>{"scratchpad title zh-TW"});
+}
+
+TEST_F(PortableCommandsTest, SaveLanguageOffTheMainThreadSavesThereAndRelabelsTheTrayOnTheMainThreadBeforeAnswering) {
+    std::promise<Result<Json>> answered;
+    auto answer_of = answered.get_future();
+    std::thread worker([&] { answered.set_value(call("save_language", {{"language", "zh-TW"}})); });
+    // The worker posts the tray's part to the main thread (this thread) and waits for it.
+    while (main_thread->pending() == 0)
+        std::this_thread::yield();
+    EXPECT_EQ(store.saved().back().language, AppLanguage::ZhTw) << "saved on the worker, before the tray's part";
+    EXPECT_TRUE(tray->updates.empty());
+    EXPECT_TRUE(events->events().empty()) << "no event before the tray shows the language";
+    EXPECT_EQ(main_thread->run_pending(), 1u);
+    const auto answer = answer_of.get();
+    worker.join();
+    ASSERT_TRUE(answer) << answer.error().message;
+    EXPECT_EQ((*answer)["language"], "zh-TW");
+    EXPECT_EQ(tray->updates.size(), 1u);
+    ASSERT_EQ(events->events().size(), 1u);
     EXPECT_EQ(windows->operations(), std::vector<std::string>{"scratchpad title zh-TW"});
 }
 

@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         state = std::make_shared<shell::AppState>(config::AppConfig{}, std::nullopt, store.saver());
         register_desktop_tool_commands(
-            registry, DesktopToolServices{state, events, window, clipboard,
+            registry, DesktopToolServices{state, events, window, clipboard, main_thread,
                                           [this](std::string title) { huds.push_back(std::move(title)); }});
         corners->displays = {{0, 0, 1280, 800, 1.0, 0}};
     }
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(DesktopToolCommandsTest, RunOnTheirThreads) {
     EXPECT_EQ(registry.thread_class("open_scratchpad"), ThreadClass::Main);
-    EXPECT_EQ(registry.thread_class("commit_scratchpad"), ThreadClass::Main);
+    EXPECT_EQ(registry.thread_class("commit_scratchpad"), ThreadClass::Async);
     EXPECT_EQ(registry.thread_class("save_screen_corners"), ThreadClass::Blocking);
     EXPECT_EQ(registry.argument_keys("save_screen_corners"), (std::vector<std::string>{"enabled", "radius"}));
 }
@@ -68,8 +68,10 @@ TEST_F(DesktopToolCommandsTest, CommittingANoteShowsTheCopiedCardInTheLanguageOn
         return shell::ConfigChange::Changed;
     }));
     ASSERT_TRUE(call("open_scratchpad"));
+    window->current_size = scratchpad_window::Rect{0, 0, 700, 400};
     EXPECT_EQ(*call("commit_scratchpad", {{"text", "  a note  "}}), Json(nullptr));
     EXPECT_EQ(clipboard->written, std::vector<std::string>{"  a note  "});
+    EXPECT_EQ(store.saved().back().tools.scratchpad.width, 700) << "the window's size is remembered";
     EXPECT_EQ(huds, std::vector<std::string>{"已複製到剪貼簿"});
 
     ASSERT_TRUE(call("open_scratchpad"));

@@ -1,6 +1,7 @@
 #include "config/config_storage.h"
 
 #include "config/config_json.h"
+#include "config/damaged_copies.h"
 #include "config/default_presets.h"
 #include "config/normalization.h"
 #include "support/scoped_environment.h"
@@ -274,7 +275,11 @@ TEST_F(ConfigStorage, StartupRestoresADamagedFileFromItsBackup) {
     std::ostringstream errors;
     StartupConfig loaded = load_config_at(path(), errors);
     EXPECT_EQ(loaded.config, normalized(good));
-    EXPECT_EQ(loaded.warning, "配置文件已损坏，已从最近备份恢复。");
+    ASSERT_TRUE(loaded.warning);
+    EXPECT_TRUE(loaded.warning->starts_with("配置文件已损坏，已从最近备份恢复。损坏的文件已保存为 " +
+                                            folder().string() + "/config.json.damaged-"))
+        << *loaded.warning;
+    EXPECT_NE(loaded.warning->find("（parse error at line 1, column 25: "), std::string::npos) << *loaded.warning;
     EXPECT_EQ(*read_config_from_path(path()), normalized(good));
     EXPECT_EQ(read_bytes(backup()), backup_bytes);
     EXPECT_EQ(errors.str(), "");
@@ -296,10 +301,14 @@ TEST_F(ConfigStorage, StartupRestoresTheDefaultsWhenFileAndBackupAreDamaged) {
         std::ostringstream errors;
         StartupConfig loaded = load_config_at(path(), errors);
         EXPECT_EQ(loaded.config.bindings.size(), 3u);
-        EXPECT_EQ(loaded.warning, "The configuration file could not be read. Default settings were restored: " +
-                                      c.cause + path().string());
+        ASSERT_TRUE(loaded.warning);
+        EXPECT_TRUE(loaded.warning->starts_with(
+            "The configuration file could not be read. Default settings were restored: " + c.cause + path().string() +
+            ". The damaged file is kept as "))
+            << *loaded.warning;
         EXPECT_EQ(*read_config_from_path(path()), loaded.config);
         EXPECT_EQ(read_bytes(backup()), "[]");
+        fs::remove_all(folder());
         EXPECT_EQ(errors.str(), "");
     }
 }
@@ -419,10 +428,185 @@ TEST_F(ConfigStorage, StartupRestoresALinkedFileFromItsBackupThroughTheLink) {
     std::ostringstream errors;
     StartupConfig loaded = load_config_at(path(), errors);
     EXPECT_EQ(loaded.config, normalized(good));
-    EXPECT_EQ(loaded.warning, "The configuration file was damaged and restored from the latest backup.");
+    ASSERT_TRUE(loaded.warning);
+    EXPECT_TRUE(
+        loaded.warning->starts_with("The configuration file was damaged and restored from the latest backup. "
+                                    "The damaged file is kept as " +
+                                    folder().string() + "/config.json.damaged-"))
+        << *loaded.warning;
     EXPECT_TRUE(fs::is_symlink(path()));
     EXPECT_EQ(*read_config_from_path(target), normalized(good));
     EXPECT_EQ(errors.str(), "");
+}
+
+// Every file's content under `root`, for telling that no byte the user wrote went missing.
+std::vector<std::string> every_file_content(const fs::path& root) {
+    std::vector<std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            contents.push_back(read_bytes(entry.path()));
+    return contents;
+}
+
+// A hand-edited or copied configuration that does not load: whatever the start-up load and the saves after it
+// do, the bytes of "config.json" and of its backup stay on disk, in place or in a copy the warning names.
+TEST_F(ConfigStorage, ADamagedConfigurationIsNeverLost) {
+    AppConfig good = default_app_config(AppLanguage::En);
+    good.trigger.match_threshold = 0.65;
+    const std::string good_text = config_text(good);
+    std::string typo = good_text;  // a missing comma, as a hand edit leaves it
+    typo.erase(typo.find(','), 1);
+    std::string not_utf8 = good_text;
+    not_utf8.insert(not_utf8.find("\"name\": \"") + 9, "\xFF");
+
+    const fs::path dotfiles = m_temporary.path() / "dotfiles" / "vortixa.json";
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;    // "config.json" (none: a folder in its place)
+        std::optional<std::string> backup;  // "config.json.bak"
+        std::vector<std::string> warning_has;
+        bool kept;                // a copy "config.json.damaged-…" holds the file's bytes
+        bool unreadable = false;  // the file's mode is 0000, and the load runs without root's rights
+        bool linked = false;      // "config.json" links to a dotfiles repository
+        bool replaced = true;     // the start-up load writes a loadable "config.json"
+    };
+    const Case cases[] = {
+        {"typo with a good backup",
+         typo,
+         good_text,
+         {"restored from the latest backup", "(parse error at line 3, column 14: "},
+         true},
+        {"typo without a backup",
+         typo,
+         std::nullopt,
+         {"Default settings were restored", "(parse error at line 3, column 14: "},
+         true},
+        {"both damaged",
+         typo,
+         "{\"language\": \"en\" \"trigger\": {}}",
+         {"Default settings were restored", "The damaged backup is kept as", "(parse error at line 1, column 27: "},
+         true},
+        {"not UTF-8", not_utf8, std::nullopt, {"not UTF-8 from line"}, true},
+        {"unreadable",
+         good_text,
+         std::nullopt,
+         {"could not be read (Permission denied); it is left as it is"},
+         false,
+         true,
+         false,
+         false},
+        {"a folder in its place",
+         std::nullopt,
+         good_text,
+         {"could not be read (Is a directory)"},
+         false,
+         false,
+         false,
+         false},
+        {"empty", "", good_text, {"restored from the latest backup", "was empty"}, false},
+        {"linked",
+         typo,
+         good_text,
+         {"restored from the latest backup", "(parse error at line 3, column 14: "},
+         true,
+         false,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_temporary.path() / "dotfiles");
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        const fs::path written = c.linked ? dotfiles : path();
+        if (c.linked) {
+            fs::create_directories(dotfiles.parent_path());
+            fs::create_symlink(dotfiles, path());
+        }
+        if (c.file)
+            write_bytes(written, *c.file);
+        else
+            fs::create_directories(path() / "kept.txt");
+        if (c.backup)
+            write_bytes(backup(), *c.backup);
+
+        // Loads, then saves twice as the settings would, so that the backup is replaced as well.
+        auto start_and_save = [&] {
+            std::ostringstream errors;
+            StartupConfig loaded = load_config_at(path(), errors);
+            AppConfig changed = loaded.config;
+            changed.trigger.minimum_distance = 25.0;
+            const std::string first = error_of(save_config_to_path(changed, path()));
+            const std::string second = error_of(save_config_to_path(changed, path()));
+            return loaded.warning.value_or("no warning") + "|" + first + "|" + second;
+        };
+        std::string answer;
+        if (c.unreadable) {
+            // As root the mode would not stop the load; the child runs as "nobody" then, in a folder it may write.
+            fs::permissions(written, fs::perms::none);
+            fs::permissions(folder(), fs::perms(0777));
+            answer = run_unprivileged(start_and_save);
+            fs::permissions(written, fs::perms(0600));
+        } else {
+            answer = start_and_save();
+        }
+        const std::string warning = answer.substr(0, answer.find('|'));
+        for (const auto& part : c.warning_has)
+            EXPECT_NE(warning.find(part), std::string::npos) << part << " in: " << warning;
+
+        const auto contents = every_file_content(m_temporary.path());
+        // A backup that loads lives on in the restored file; a damaged one must be kept like the file.
+        const bool backup_damaged = c.backup && !parse_app_config(*c.backup);
+        for (const auto* original : {&c.file, backup_damaged ? &c.backup : &c.file}) {
+            if (*original && !(*original)->empty()) {
+                EXPECT_NE(std::find(contents.begin(), contents.end(), **original), contents.end())
+                    << "lost: " << **original;
+            }
+        }
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::directory_iterator(folder()))
+            if (entry.path().filename().string().starts_with("config.json.damaged-"))
+                copies.push_back(entry.path());
+        if (c.kept) {
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(read_bytes(copies[0]), *c.file);
+            EXPECT_NE(warning.find(copies[0].string()), std::string::npos) << "the warning says where it is";
+            EXPECT_EQ(permissions_of(copies[0]), fs::perms(0600));
+        } else {
+            EXPECT_TRUE(copies.empty());
+        }
+        if (c.replaced) {
+            EXPECT_TRUE(read_config_from_path(written)) << "the repaired file loads";
+        } else if (c.file) {
+            EXPECT_EQ(read_bytes(written), *c.file) << "a file it could not read is left as it is";
+        }
+        if (c.linked) {
+            EXPECT_TRUE(fs::is_symlink(path()));
+            EXPECT_EQ(fs::read_symlink(path()), dotfiles);
+        }
+    }
+}
+
+TEST_F(ConfigStorage, DamagedCopiesAreNeverOverwrittenAndAFewAreKept) {
+    fs::create_directories(folder());
+    std::vector<std::string> versions;
+    for (std::size_t i = 0; i < kDamagedCopiesKept + 2; ++i) {
+        versions.push_back("{\"version\": " + std::to_string(i) + " oops");
+        write_bytes(path(), versions.back());
+        std::ostringstream errors;
+        (void)load_config_at(path(), errors);
+    }
+    // The same damage again is already kept: no second copy of it.
+    write_bytes(path(), versions.back());
+    std::ostringstream errors;
+    (void)load_config_at(path(), errors);
+
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(folder()))
+        if (entry.path().filename().string().starts_with("config.json.damaged-"))
+            kept.push_back(read_bytes(entry.path()));
+    std::sort(kept.begin(), kept.end());
+    const std::vector<std::string> newest(versions.end() - kDamagedCopiesKept, versions.end());
+    EXPECT_EQ(kept, newest) << "made within one second, each copy has a name of its own; the oldest go first";
 }
 
 // The folder holds shell commands and paths of the user's choosing: what the storage creates is the user's alone,

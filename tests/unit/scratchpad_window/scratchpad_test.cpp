@@ -24,6 +24,14 @@ protected:
         window.display = Rect{1280, 0, 1280, 800};
     }
 
+    /// A commit as the command makes it: on the window, then the size remembered.
+    Result<bool> commit_note(const std::string& text) {
+        auto committed = VORTIXA_TRY(commit(window, clipboard, text));
+        if (committed.size)
+            remember_size(*state, *committed.size);
+        return committed.copied;
+    }
+
     std::vector<std::string> events() const {
         std::vector<std::string> names;
         for (const auto& [name, payload] : bus.events())
@@ -67,7 +75,7 @@ TEST_F(ScratchpadTest, OpeningWhileVisibleOnlyFocusesAndOpeningAfterACommitStart
     EXPECT_EQ(window.operations, Operations{"show"}) << "the window keeps its place and its text";
     EXPECT_EQ(events().size(), 1u);
 
-    ASSERT_TRUE(commit(*state, window, clipboard, "note"));
+    ASSERT_TRUE(commit_note("note"));
     window.operations.clear();
     window.display = Rect{0, 0, 1280, 800};
     ASSERT_TRUE(open_from_app(*state, window, bus));
@@ -89,7 +97,7 @@ TEST_F(ScratchpadTest, CommitCopiesTheTextAsTypedUnlessItIsBlank) {
         SCOPED_TRACE(c.text);
         ASSERT_TRUE(open_from_app(*state, window, bus));
         clipboard.written.clear();
-        auto committed = commit(*state, window, clipboard, c.text);
+        auto committed = commit_note(c.text);
         ASSERT_TRUE(committed);
         EXPECT_EQ(*committed, c.copied);
         EXPECT_EQ(clipboard.written, c.copied ? std::vector<std::string>{c.text} : std::vector<std::string>{});
@@ -104,7 +112,7 @@ TEST_F(ScratchpadTest, CommitRemembersTheSizeNeverBelowTheMinimum) {
     } cases[] = {{640, 250, 640, 250}, {300, 100, 450, 180}};
     for (const auto& c : cases) {
         window.current_size = Rect{0, 0, c.width, c.height};
-        ASSERT_TRUE(commit(*state, window, clipboard, "x"));
+        ASSERT_TRUE(commit_note("x"));
         EXPECT_EQ(current().tools.scratchpad.width, c.stored_width);
         EXPECT_EQ(current().tools.scratchpad.height, c.stored_height);
         EXPECT_EQ(store.saved().back().tools.scratchpad.width, c.stored_width) << "and saves it";
@@ -114,7 +122,7 @@ TEST_F(ScratchpadTest, CommitRemembersTheSizeNeverBelowTheMinimum) {
     store.fail_with("disk full");
     window.current_size = Rect{0, 0, 700, 400};
     ASSERT_TRUE(open_from_app(*state, window, bus));
-    ASSERT_TRUE(commit(*state, window, clipboard, "still copied"));
+    ASSERT_TRUE(commit_note("still copied"));
     EXPECT_FALSE(window.visible);
     EXPECT_EQ(current().tools.scratchpad.width, 700);
 }
@@ -123,7 +131,7 @@ TEST_F(ScratchpadTest, ARefusedClipboardKeepsTheWindowOpenAndChangesNothing) {
     ASSERT_TRUE(open_from_app(*state, window, bus));
     window.current_size = Rect{0, 0, 900, 500};
     clipboard.refuse = true;
-    auto committed = commit(*state, window, clipboard, "important");
+    auto committed = commit_note("important");
     ASSERT_FALSE(committed);
     EXPECT_EQ(committed.error().message, "Could not write to the clipboard");
     EXPECT_TRUE(window.visible);
@@ -131,7 +139,7 @@ TEST_F(ScratchpadTest, ARefusedClipboardKeepsTheWindowOpenAndChangesNothing) {
 }
 
 TEST_F(ScratchpadTest, CommitWithoutAWindowSaysSoAfterCopying) {
-    auto committed = commit(*state, window, clipboard, "typed before the window was gone");
+    auto committed = commit_note("typed before the window was gone");
     ASSERT_FALSE(committed);
     EXPECT_EQ(committed.error().message, "Scratchpad window is unavailable");
     EXPECT_EQ(clipboard.written.size(), 1u);
