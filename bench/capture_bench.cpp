@@ -20,7 +20,7 @@ public:
         inputs.snapshot = m_snapshot;
         return inputs;
     }
-    void replay_click(std::string_view, gesture::GesturePoint) override {}
+    void replay_click(MouseButton) override {}
 
 private:
     std::shared_ptr<const input::InputSnapshot> m_snapshot = std::make_shared<input::InputSnapshot>();

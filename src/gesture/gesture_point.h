@@ -4,8 +4,8 @@
 
 namespace vortixa::gesture {
 
-/// One 2-D point. Raw points are global screen points (top-left origin, y downwards); canonical points live in
-/// the 250-unit box of the normalized form.
+/// One 2-D point. Raw points are in desktop logical coordinates (top-left origin, y downwards); canonical points live
+/// in the 250-unit box of the normalized form.
 struct GesturePoint {
     double x = 0.0;
     double y = 0.0;

@@ -22,17 +22,17 @@ ModifierSet folded(ModifierSet set) {
 
 ModifierSet modifiers_from_flags(std::uint32_t flags) {
     ModifierSet set;
-    if (flags & kFlagCommand) {
+    if (flags & kModifierSuper) {
         set.insert(ModifierKey::Command);
         set.insert(ModifierKey::Win);
     }
-    if (flags & kFlagAlternate) {
+    if (flags & kModifierAlt) {
         set.insert(ModifierKey::Option);
         set.insert(ModifierKey::Alt);
     }
-    if (flags & kFlagControl)
+    if (flags & kModifierControl)
         set.insert(ModifierKey::Control);
-    if (flags & kFlagShift)
+    if (flags & kModifierShift)
         set.insert(ModifierKey::Shift);
     return set;
 }

@@ -16,32 +16,28 @@ enum class MouseEventKind : std::uint8_t {
     MiddleUp = 5,
     LeftDown = 6,
     EscapeDown = 7,
-    Other = 8,         ///< moves, left drags, buttons other than left, middle and right
-    FlagsChanged = 9,  ///< a modifier key went down or up
-    TapNotice = 10,    ///< the listener lost its hold on the input stream; `notice` says why
+    Other = 8,              ///< moves, left drags, buttons other than left, middle and right
+    FlagsChanged = 9,       ///< a modifier key went down or up
+    InputInterrupted = 10,  ///< the source lost its hold on the input stream; `notice` says why
 };
 
-/// Modifier bits of `MouseEvent::flags` (the device-independent modifier bits of the input stream).
-inline constexpr std::uint32_t kFlagShift = 0x20000;
-inline constexpr std::uint32_t kFlagControl = 0x40000;
-inline constexpr std::uint32_t kFlagAlternate = 0x80000;
-inline constexpr std::uint32_t kFlagCommand = 0x100000;  ///< Super on Linux
-/// Bits a listener keeps when it reports flags.
-inline constexpr std::uint32_t kFlagsMask = 0xff0100;
+/// Modifier bits of `MouseEvent::flags`: the modifiers held with the event, whatever the backend read them from.
+inline constexpr std::uint32_t kModifierShift = 1u << 0;
+inline constexpr std::uint32_t kModifierControl = 1u << 1;
+inline constexpr std::uint32_t kModifierAlt = 1u << 2;
+inline constexpr std::uint32_t kModifierSuper = 1u << 3;
 
-/// Notices of a `TapNotice` event.
-inline constexpr char kNoticeTimeout[] = "timeout";
-inline constexpr char kNoticeUserInput[] = "user-input";
-inline constexpr char kNoticeWatchdog[] = "watchdog";
-inline constexpr char kNoticeTapRecreated[] = "tap-recreated";
+/// The reason of the `InputInterrupted` a source sends when it loses its hold on the input stream and takes it
+/// again (it ends a capture in progress).
+inline constexpr char kInterruptionListenerRestarted[] = "tap-recreated";
 
-/// One event of the global listener, in global screen points (top-left origin, y down).
+/// One event of the input source, in desktop logical coordinates (top-left origin, y down).
 struct MouseEvent {
     MouseEventKind kind = MouseEventKind::Other;
-    std::string notice;  ///< only for TapNotice
+    std::string notice;  ///< only for InputInterrupted
     double x = 0.0;
     double y = 0.0;
-    std::uint32_t flags = 0;  ///< modifier bits (kFlag...), 0 for TapNotice
+    std::uint32_t flags = 0;  ///< modifier bits (kModifier...), 0 for InputInterrupted
 };
 
 /// The consumer a listener feeds: answers whether to swallow the event (true) or let it continue to the

@@ -115,7 +115,7 @@ bool StrokeCapture::handle_press(const MouseEvent& event) {
 }
 
 bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std::mutex>& lock) {
-    if (event.kind == MouseEventKind::TapNotice) {
+    if (event.kind == MouseEventKind::InputInterrupted) {
         send(progress_event(kPhaseInputInterruptedPrefix + event.notice));
         const bool was_started = m_state.started;
         const CaptureMode mode = m_state.mode;
@@ -161,7 +161,6 @@ bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std:
 
     if (event.kind == capture.up) {
         const CaptureMode mode = m_state.mode;
-        const GesturePoint press = m_state.press_point.value_or(location);
         m_state.active = false;
         m_state.mode = CaptureMode::None;
         m_state.press_point.reset();
@@ -172,9 +171,10 @@ bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std:
                 // Given back as the click it was, like a press that never moved; the trail is taken away.
                 m_state.points.clear();
                 send(progress_event(kPhaseCancel));
-                const std::string button = m_state.trigger.mouse_button;
+                const MouseButton button =
+                    mouse_button_named(m_state.trigger.mouse_button).value_or(MouseButton::Right);
                 lock.unlock();
-                m_context->replay_click(button, press);
+                m_context->replay_click(button);
                 return true;
             }
             FinishedStroke stroke{std::move(m_state.points)};
@@ -191,9 +191,9 @@ bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std:
             return true;
         }
         m_state.points.clear();
-        const std::string button = m_state.trigger.mouse_button;
+        const MouseButton button = mouse_button_named(m_state.trigger.mouse_button).value_or(MouseButton::Right);
         lock.unlock();
-        m_context->replay_click(button, press);
+        m_context->replay_click(button);
         return true;
     }
 

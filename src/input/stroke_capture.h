@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/blocking_queue.h"
+#include "common/mouse_button.h"
 #include "input/capture_state.h"
 #include "input/input_snapshot.h"
 #include "input/mouse_event.h"
@@ -39,12 +40,12 @@ public:
     virtual ~CaptureContext() = default;
     /// Listener thread, at every press of the right or middle button. Must never wait.
     virtual PressInputs read_press_inputs() = 0;
-    /// Gives a press that never became a gesture back to the system as an ordinary click of `button` ("right" or
-    /// "middle") at the press location: one that never moved `minimum_distance`, or whose gesture stroke ended
+    /// Gives a press that never became a gesture back to the system as an ordinary click of `button` where it was
+    /// pressed (the backend knows where): one that never moved `minimum_distance`, or whose gesture stroke ended
     /// smaller than the trigger's smallest gesture (its path shorter than recognition needs, or its bounding box
     /// smaller on its longer side). Must return at once (the click is posted from another thread), and the
     /// posted events must never come back into the capture logic.
-    virtual void replay_click(std::string_view button, gesture::GesturePoint at) = 0;
+    virtual void replay_click(MouseButton button) = 0;
 };
 
 /// The capture state machine behind its own mutex: turns listener events into capture messages and strokes.

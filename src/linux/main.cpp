@@ -1,9 +1,8 @@
 // vortixa: the desktop application (tray icon, settings window, overlay and the gesture pipeline) over GTK,
-// WebKitGTK and X11.
+// WebKitGTK and the desktop backend chosen for the session.
 #include "linux/app/application.h"
+#include "linux/backend_choice.h"
 #include "shell/command_line.h"
-
-#include <X11/Xlib.h>
 
 #include <iostream>
 #include <string>
@@ -14,8 +13,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (const auto status = vortixa::shell::answer_command_line(arguments, std::cout, std::cerr))
         return *status;
-    // Xlib is used from several threads (GTK on the main thread, the shortcut sender on action threads), each with
-    // its own connection; its process-wide state still needs the locks this turns on, before any other Xlib call.
-    XInitThreads();
-    return vortixa::linux_app::run(argc, argv);
+    const auto backend = vortixa::linux_backend::choose_desktop_backend();
+    return vortixa::linux_app::run(argc, argv, *backend);
 }

@@ -2,7 +2,7 @@
 
 namespace vortixa::overlay {
 
-gesture::GesturePoint toolbar_origin(const std::optional<overlay::OverlayRect>& display) {
+gesture::GesturePoint toolbar_origin(const std::optional<Rect>& display) {
     if (!display)
         return {932.0, 1002.0};
     return {display->x + (display->width - kToolbarWidth) / 2.0, display->y + display->height - 78.0};

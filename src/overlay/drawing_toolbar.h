@@ -14,7 +14,7 @@ inline constexpr double kToolbarHeight = 50.0;
 
 /// Where a new toolbar goes: centred on `display`, its top 78 points above the display's bottom edge; (932, 1002)
 /// without a display.
-gesture::GesturePoint toolbar_origin(const std::optional<overlay::OverlayRect>& display);
+gesture::GesturePoint toolbar_origin(const std::optional<Rect>& display);
 
 /// The screen-drawing toolbar window "screen-drawing-toolbar". Main thread only.
 class DrawingToolbar {
@@ -22,7 +22,7 @@ public:
     virtual ~DrawingToolbar() = default;
     /// Creates the toolbar on first use at `toolbar_origin(display)` and shows it; an existing toolbar keeps its
     /// position. Answers the window system's error text.
-    virtual Result<void> show(const std::optional<overlay::OverlayRect>& display) = 0;
+    virtual Result<void> show(const std::optional<Rect>& display) = 0;
     /// Hides the toolbar if it exists.
     virtual void hide() = 0;
 };

@@ -33,16 +33,25 @@ std::chrono::milliseconds::rep reading_characters(std::string_view text) {
 }  // namespace
 
 std::chrono::milliseconds card_display_time(const GestureHudEvent& event) {
-    if (event.status != "error")
+    if (event.status != CardStatus::Error)
         return kHideAfterHud;
     const auto characters = reading_characters(event.title) + reading_characters(event.subtitle.value_or(""));
     const std::chrono::milliseconds reading = kReadingStart + kReadingPerCharacter * characters;
     return std::clamp(reading, kShortestRead, kLongestRead);
 }
 
+std::string_view card_status_name(CardStatus status) {
+    switch (status) {
+    case CardStatus::Success: return "success";
+    case CardStatus::Error: return "error";
+    case CardStatus::Info: return "info";
+    }
+    return "info";
+}
+
 nlohmann::ordered_json to_json(const GestureHudEvent& event) {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["status"] = event.status;
+    json["status"] = std::string(card_status_name(event.status));
     json["title"] = event.title;
     json["subtitle"] = event.subtitle ? nlohmann::ordered_json(*event.subtitle) : nlohmann::ordered_json(nullptr);
     json["action"] = event.action ? actions::to_json(*event.action) : nlohmann::ordered_json(nullptr);
@@ -54,7 +63,7 @@ nlohmann::ordered_json to_json(const GestureHudEvent& event) {
 
 GestureHudEvent success_hud(std::string title) {
     GestureHudEvent event;
-    event.status = "success";
+    event.status = CardStatus::Success;
     event.title = std::move(title);
     return event;
 }

@@ -5,14 +5,21 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vortixa::overlay {
 
+/// What a card says about its gesture; its name ("success", "error", "info") appears only in the card's JSON.
+enum class CardStatus : std::uint8_t { Success, Error, Info };
+
+std::string_view card_status_name(CardStatus status);
+
 /// The payload of "gesture-hud": one card on the overlay.
 struct GestureHudEvent {
-    std::string status;  ///< "success", "error" or "info"
+    CardStatus status = CardStatus::Info;
     std::string title;
     std::optional<std::string> subtitle;  ///< free text or a rejection code the page translates
     std::optional<actions::Action> action;

@@ -24,7 +24,7 @@ bool joins_stroke(const std::string& phase, const std::string& earlier) {
 
 }  // namespace
 
-Result<OverlayRect> initial_overlay_frame(DisplayService& display_service) {
+Result<Rect> initial_overlay_frame(DisplayService& display_service) {
     auto primary = VORTIXA_TRY(display_service.primary_display());
     if (primary)
         return *primary;
@@ -34,7 +34,7 @@ Result<OverlayRect> initial_overlay_frame(DisplayService& display_service) {
     return kFallbackFrame;
 }
 
-std::optional<OverlayRect> OverlayController::active_monitor_frame() {
+std::optional<Rect> OverlayController::active_monitor_frame() {
     auto displays = m_services.displays.displays();
     if (!displays || displays->empty())
         return std::nullopt;
@@ -43,11 +43,11 @@ std::optional<OverlayRect> OverlayController::active_monitor_frame() {
     return displays->front();
 }
 
-void OverlayController::show_now(const OverlayRect& frame) {
+void OverlayController::show_now(const Rect& frame) {
     ++m_lifecycle.generation;
     if (!m_services.window.exists())
         return;
-    m_services.window.place(frame);
+    m_services.window.cover_display(frame);
     show_front();
 }
 
@@ -65,7 +65,7 @@ void OverlayController::handle_progress(const std::string& phase, const std::vec
     if (is_stroke_start(phase)) {
         m_lifecycle.stroke_active = true;
         ++m_lifecycle.generation;
-        std::optional<OverlayRect> frame;
+        std::optional<Rect> frame;
         if (!points.empty()) {
             if (auto displays = m_services.displays.displays())
                 frame = frame_for_point(*displays, points.front());

@@ -44,7 +44,7 @@ inline constexpr std::chrono::milliseconds kHideAfterStroke{950};
 
 /// The overlay's first frame: the primary display, else the first display, else `kFallbackFrame`. A failed
 /// display query is the error. Main thread.
-Result<OverlayRect> initial_overlay_frame(DisplayService& displays);
+Result<Rect> initial_overlay_frame(DisplayService& displays);
 
 /// The native side of the overlay: placement on the display of the stroke, the "gesture-progress" and
 /// "gesture-hud" events, the drawing toolbar's show and hide, and the generation-checked delayed hide.
@@ -97,13 +97,13 @@ public:
     void clear_screen_drawing();
 
     /// The display frame under the pointer (the first display when the pointer cannot be read). Main thread.
-    std::optional<OverlayRect> active_monitor_frame();
+    std::optional<Rect> active_monitor_frame();
 
     OverlayLifecycle& lifecycle() { return m_lifecycle; }
     OverlayOrigin& origin() { return m_origin; }
 
 private:
-    void show_now(const OverlayRect& frame);
+    void show_now(const Rect& frame);
     void show_front();
     void emit_progress(const std::string& phase, const std::vector<gesture::GesturePoint>& points);
     void show_hud(GestureHudEvent event, CaptureIsCurrent is_current, bool move_to_pointer);

@@ -2,7 +2,7 @@
 
 namespace vortixa::overlay {
 
-std::optional<OverlayRect> frame_for_point(const std::vector<OverlayRect>& displays, gesture::GesturePoint point) {
+std::optional<Rect> frame_for_point(const std::vector<Rect>& displays, gesture::GesturePoint point) {
     if (displays.empty())
         return std::nullopt;
     for (const auto& frame : displays) {

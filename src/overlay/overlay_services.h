@@ -16,9 +16,9 @@ class DisplayService {
 public:
     virtual ~DisplayService() = default;
     /// Every display's logical frame (physical frame divided by its scale factor), in the system's order.
-    virtual Result<std::vector<OverlayRect>> displays() = 0;
+    virtual Result<std::vector<Rect>> displays() = 0;
     /// The primary display's frame, if the system names one.
-    virtual Result<std::optional<OverlayRect>> primary_display() = 0;
+    virtual Result<std::optional<Rect>> primary_display() = 0;
     /// The pointer location, if it can be read.
     virtual std::optional<gesture::GesturePoint> pointer_location() = 0;
 };
@@ -28,8 +28,9 @@ class OverlayWindow {
 public:
     virtual ~OverlayWindow() = default;
     virtual bool exists() const = 0;
-    /// Moves and resizes the window to `frame`.
-    virtual void place(const OverlayRect& frame) = 0;
+    /// Makes the window cover the display whose frame is `display` (a window moved and sized to it, or a surface
+    /// anchored to that output's edges).
+    virtual void cover_display(const Rect& display) = 0;
     /// Shows the window above every other window without taking focus.
     virtual void show_front() = 0;
     virtual void hide() = 0;

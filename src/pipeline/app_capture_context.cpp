@@ -11,16 +11,17 @@ PressInputs AppCaptureContext::read_press_inputs() {
     PressInputs inputs;
     inputs.snapshot = m_state->input_snapshot();
     inputs.paused = m_state->paused.load();
-    if (m_sources.frontmost_application)
-        inputs.frontmost_application = m_sources.frontmost_application();
+    // An unknown application is treated as one with no desktop entry: nothing is excluded.
+    if (m_sources.focus)
+        inputs.frontmost_application = m_sources.focus->frontmost().desktop_entry;
     if (m_sources.self_active)
         inputs.self_active = m_sources.self_active(inputs.frontmost_application, m_state->gesture_editing.load());
     return inputs;
 }
 
-void AppCaptureContext::replay_click(std::string_view button, gesture::GesturePoint at) {
-    if (m_sources.replay_click)
-        m_sources.replay_click(std::string(button), at.x, at.y);
+void AppCaptureContext::replay_click(MouseButton button) {
+    if (m_sources.replayer)
+        m_sources.replayer->replay_click(button);
 }
 
 }  // namespace vortixa::pipeline

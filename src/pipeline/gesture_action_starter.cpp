@@ -8,7 +8,7 @@ namespace vortixa::pipeline {
 
 overlay::GestureHudEvent action_error_card(const AcceptedGesture& gesture, const std::string& message) {
     overlay::GestureHudEvent card;
-    card.status = "error";
+    card.status = overlay::CardStatus::Error;
     card.title = gesture.binding_name;
     card.subtitle = message;
     card.action = gesture.action;

@@ -50,8 +50,7 @@ GesturePipeline::GesturePipeline(GesturePipelineSetup setup)
         throw std::runtime_error("could not start gesture dispatcher");
     }
     auto context = std::make_shared<AppCaptureContext>(
-        setup.state, AppCaptureContext::Sources{[] { return platform::frontmost_application_path(); },
-                                                setup.self_active, setup.replay_click});
+        setup.state, AppCaptureContext::Sources{setup.focus, setup.self_active, setup.replayer});
     try {
         m_listener = std::jthread([source = &setup.source, context = std::move(context), captures = m_captures,
                                    report = listener_report(setup.state)](std::stop_token stop) {

@@ -8,6 +8,7 @@
 #include "overlay/result_display.h"
 #include "pipeline/gesture_action_starter.h"
 #include "pipeline/recognition_worker.h"
+#include "platform/frontmost_application.h"
 #include "recognition/failure_feedback.h"
 #include "shell/app_state.h"
 
@@ -26,10 +27,12 @@ struct GesturePipelineSetup {
     overlay::ResultDisplay& display;
     /// What accepted gestures run their actions with.
     std::shared_ptr<const actions::ActionServices> actions;
-    /// The platform's pointer listener, driven by the listener thread.
+    /// The backend's input source, driven by the listener thread.
     input::MouseEventSource& source;
-    /// Posts a plain click of "right" or "middle" at a root position and returns at once.
-    std::function<void(const std::string& button, double x, double y)> replay_click;
+    /// Plays presses that never became strokes back as plain clicks.
+    std::shared_ptr<input::ClickReplayer> replayer;
+    /// The application in focus, for exclusions and `self_active`; null or "unknown": nothing is excluded.
+    std::shared_ptr<const platform::ApplicationFocus> focus;
     /// `is_vortixa_self_active`: the settings window is frontmost and visible while gesture editing is on. Must
     /// never wait. Empty: Vortixa has no window that could be frontmost.
     std::function<bool(const std::optional<std::string>& frontmost, bool gesture_editing)> self_active;
@@ -37,8 +40,7 @@ struct GesturePipelineSetup {
 
 /// The whole road of a gesture: the listener thread feeding the capture state machine, the dispatcher
 /// "gesture-dispatch", the recognition worker "gesture-recognition" with its trace writer and failure feedback,
-/// and one action thread per accepted gesture. The frontmost-application tracker must be started before
-/// (exclusions read its cache).
+/// and one action thread per accepted gesture.
 class GesturePipeline {
 public:
     /// Starts the worker, the dispatcher and then the listener. A thread that cannot be started stops and joins

@@ -120,10 +120,10 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context, r
         context.failed_strokes.clear();
         // The card is queued first, so that an error card of the action always follows it; then the action
         // starts, before the trace and the pages' event, which only the overlay and the disk wait for.
-        context.display.show_card(
-            overlay::GestureHudEvent{"success", binding.name, match_subtitle(result.confidence, language),
-                                     binding.action, result.score, result.confidence},
-            overlay::CardPlacement::WhereTheStrokeWas, is_current(item.token));
+        context.display.show_card(overlay::GestureHudEvent{overlay::CardStatus::Success, binding.name,
+                                                           match_subtitle(result.confidence, language), binding.action,
+                                                           result.score, result.confidence},
+                                  overlay::CardPlacement::WhereTheStrokeWas, is_current(item.token));
         context.actions.start(
             AcceptedGesture{binding.name, binding.action, result.score, result.confidence, item.token});
         context.traces.record(item.points, result, recognition_time);
@@ -147,12 +147,12 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context, r
     if (!competing.empty())
         // Naming the two gestures says what to change, which the general hint cannot; it takes the hint's place.
         context.display.show_card(
-            overlay::GestureHudEvent{"info", ambiguity_title(competing[0], competing[1], language),
+            overlay::GestureHudEvent{overlay::CardStatus::Info, ambiguity_title(competing[0], competing[1], language),
                                      ambiguity_subtitle(language), std::nullopt, std::nullopt, 0.0},
             overlay::CardPlacement::WhereTheStrokeWas, is_current(item.token));
     else if (hint_due)
-        context.display.show_card(overlay::GestureHudEvent{"info", failure_hint(language), failure_advice(language),
-                                                           std::nullopt, std::nullopt, 0.0},
+        context.display.show_card(overlay::GestureHudEvent{overlay::CardStatus::Info, failure_hint(language),
+                                                           failure_advice(language), std::nullopt, std::nullopt, 0.0},
                                   overlay::CardPlacement::WhereTheStrokeWas, is_current(item.token));
 }
 

@@ -19,11 +19,4 @@ std::optional<std::string> FrontmostApplicationCache::load() const {
     return *path;
 }
 
-FrontmostApplicationCache& frontmost_application_cache() {
-    static FrontmostApplicationCache cache;
-    return cache;
-}
-
-std::optional<std::string> frontmost_application_path() { return frontmost_application_cache().load(); }
-
 }  // namespace vortixa::platform

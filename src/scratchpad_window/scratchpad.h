@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/event_bus.h"
+#include "common/rect.h"
 #include "common/result.h"
 #include "config/app_config.h"
 #include "shell/app_state.h"
@@ -21,16 +22,6 @@ inline constexpr const char* kInitScript = "window.__VORTIXA_SCRATCHPAD__ = true
 const char* title_for(config::AppLanguage language);
 /// The HUD's title after the note was copied ("Copied to clipboard").
 const char* copied_title_for(config::AppLanguage language);
-
-/// A rectangle in global logical points (top-left origin, y downwards).
-struct Rect {
-    double x = 0.0;
-    double y = 0.0;
-    double width = 0.0;
-    double height = 0.0;
-
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
 
 /// The display frame assumed when the display under the pointer is unknown.
 inline constexpr Rect kFallbackDisplay{0.0, 0.0, 1920.0, 1080.0};

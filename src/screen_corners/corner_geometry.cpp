@@ -25,15 +25,15 @@ int outside_pixels(int r, int row) {
 }  // namespace
 
 std::vector<CornerPiece> corner_pieces(const DisplayFrame& display, double radius) {
-    const double logical = std::min({radius, display.width / 2.0, display.height / 2.0});
+    const double logical = std::min({radius, display.frame.width / 2.0, display.frame.height / 2.0});
     const double scale = display.scale > 0.0 ? display.scale : 1.0;
     const int r = static_cast<int>(std::lround(std::max(0.0, logical) * scale));
     if (r < 1)
         return {};
-    const int left = static_cast<int>(std::lround(display.x * scale));
-    const int top = static_cast<int>(std::lround(display.y * scale));
-    const int right = left + static_cast<int>(std::lround(display.width * scale));
-    const int bottom = top + static_cast<int>(std::lround(display.height * scale));
+    const int left = static_cast<int>(std::lround(display.frame.x * scale));
+    const int top = static_cast<int>(std::lround(display.frame.y * scale));
+    const int right = left + static_cast<int>(std::lround(display.frame.width * scale));
+    const int bottom = top + static_cast<int>(std::lround(display.frame.height * scale));
 
     // The rows of the top-left corner; the others are its mirror images.
     std::vector<PixelRect> top_left;

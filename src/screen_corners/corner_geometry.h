@@ -1,17 +1,16 @@
 #pragma once
 
+#include "common/rect.h"
+
 #include <vector>
 
 namespace vortixa::screen_corners {
 
-/// One display as seen when the corner windows were built: its frame in global logical points (top-left origin,
-/// y downwards, the whole display), the factor from logical points to physical pixels, and its position in the
-/// system's display list. Two lists are equal when every entry matches exactly, position by position.
+/// One display as seen when the corner windows were built: its frame in desktop logical coordinates (the whole
+/// display), the factor from logical points to physical pixels, and its position in the system's display list. Two
+/// lists are equal when every entry matches exactly, position by position.
 struct DisplayFrame {
-    double x = 0.0;
-    double y = 0.0;
-    double width = 0.0;
-    double height = 0.0;
+    Rect frame;
     double scale = 1.0;
     unsigned index = 0;
 

@@ -10,8 +10,8 @@
 
 namespace vortixa::screen_corners {
 
-/// Names the corner windows of one display, as the window system handed them out.
-using CornerWindowId = std::uint64_t;
+/// Names the corner windows of one display: an opaque handle the backend hands out and maps to what it made.
+enum class CornerWindowId : std::uint64_t {};
 
 /// The windows that paint the display corners. Main thread only.
 class CornerWindowSystem {

@@ -1,5 +1,6 @@
 #include "shell/crash_logger.h"
 
+#include "common/unique_fd.h"
 #include "shell/posix_write.h"
 
 #include <execinfo.h>
@@ -72,10 +73,13 @@ std::size_t capture_backtrace(char* buffer, std::size_t capacity) {
     std::size_t used = 0;
     int pipe_ends[2];
     if (::pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-        ::backtrace_symbols_fd(frames, count, pipe_ends[1]);
-        ::close(pipe_ends[1]);
+        // UniqueFd only closes: safe in a signal handler.
+        const UniqueFd read_end(pipe_ends[0]);
+        UniqueFd write_end(pipe_ends[1]);
+        ::backtrace_symbols_fd(frames, count, write_end.get());
+        write_end.reset();
         while (used < capacity) {
-            const ssize_t got = ::read(pipe_ends[0], buffer + used, capacity - used);
+            const ssize_t got = ::read(read_end.get(), buffer + used, capacity - used);
             if (got > 0)
                 used += static_cast<std::size_t>(got);
             else if (got < 0 && errno == EINTR)
@@ -83,7 +87,6 @@ std::size_t capture_backtrace(char* buffer, std::size_t capacity) {
             else
                 break;
         }
-        ::close(pipe_ends[0]);
         if (used > 0)
             return used;
     }
@@ -106,11 +109,9 @@ void report(std::string_view message) {
 
     (void)write_fully(STDERR_FILENO, block, used);
     if (g_has_panic_log) {
-        const int fd = ::open(g_panic_log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            (void)write_fully(fd, block, used);
-            ::close(fd);
-        }
+        const UniqueFd fd(::open(g_panic_log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+        if (fd.valid())
+            (void)write_fully(fd.get(), block, used);
     }
 }
 

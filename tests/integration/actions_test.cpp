@@ -9,7 +9,7 @@
 
 #include "actions/shortcut.h"
 #include "linux/shell_command_runner.h"
-#include "linux/x11_key_sender.h"
+#include "linux/x11/x11_key_sender.h"
 
 #include <gtest/gtest.h>
 

@@ -16,19 +16,19 @@ void RecordingEventBus::emit(const std::string& event, const json::Json& payload
         m_log->push_back("emit " + event);
 }
 
-Result<std::vector<OverlayRect>> FakeDisplays::displays() {
+Result<std::vector<Rect>> FakeDisplays::displays() {
     if (fail)
         return make_error("display query failed");
     return frames;
 }
 
-Result<std::optional<OverlayRect>> FakeDisplays::primary_display() {
+Result<std::optional<Rect>> FakeDisplays::primary_display() {
     if (fail)
         return make_error("display query failed");
     return primary;
 }
 
-void FakeOverlayWindow::place(const OverlayRect& new_frame) {
+void FakeOverlayWindow::cover_display(const Rect& new_frame) {
     frame = new_frame;
     if (log)
         log->push_back("place");
@@ -54,7 +54,7 @@ void ManualDelayedJobs::fire_all() {
         job();
 }
 
-Result<void> FakeToolbar::show(const std::optional<OverlayRect>& display) {
+Result<void> FakeToolbar::show(const std::optional<Rect>& display) {
     if (failure)
         return make_error(*failure);
     if (!created) {

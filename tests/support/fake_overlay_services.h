@@ -43,12 +43,12 @@ private:
 };
 
 struct FakeDisplays final : DisplayService {
-    Result<std::vector<OverlayRect>> displays() override;
-    Result<std::optional<OverlayRect>> primary_display() override;
+    Result<std::vector<Rect>> displays() override;
+    Result<std::optional<Rect>> primary_display() override;
     std::optional<gesture::GesturePoint> pointer_location() override { return pointer; }
 
-    std::vector<OverlayRect> frames;
-    std::optional<OverlayRect> primary;
+    std::vector<Rect> frames;
+    std::optional<Rect> primary;
     std::optional<gesture::GesturePoint> pointer;
     bool fail = false;
 };
@@ -57,14 +57,14 @@ struct FakeDisplays final : DisplayService {
 struct FakeOverlayWindow final : OverlayWindow {
     explicit FakeOverlayWindow(std::vector<std::string>* log_lines = nullptr) : log(log_lines) {}
     bool exists() const override { return created; }
-    void place(const OverlayRect& new_frame) override;
+    void cover_display(const Rect& new_frame) override;
     void show_front() override;
     void hide() override;
 
     std::vector<std::string>* log;
     bool created = true;
     bool visible = false;
-    std::optional<OverlayRect> frame;
+    std::optional<Rect> frame;
     int hides = 0;
 };
 
@@ -83,7 +83,7 @@ private:
 };
 
 struct FakeToolbar final : overlay::DrawingToolbar {
-    Result<void> show(const std::optional<OverlayRect>& display) override;
+    Result<void> show(const std::optional<Rect>& display) override;
     void hide() override { visible = false; }
 
     bool created = false;

@@ -22,7 +22,7 @@ std::vector<RecordingResultDisplay::Progress> RecordingResultDisplay::progress()
     return m_progress;
 }
 
-std::vector<RecordingResultDisplay::Card> RecordingResultDisplay::cards(const std::string& status) const {
+std::vector<RecordingResultDisplay::Card> RecordingResultDisplay::cards(overlay::CardStatus status) const {
     std::lock_guard lock(m_mutex);
     std::vector<Card> matching;
     for (const auto& card : m_cards)

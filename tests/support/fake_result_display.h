@@ -31,7 +31,7 @@ public:
 
     std::vector<Progress> progress() const;
     /// The cards shown so far whose status is `status`.
-    std::vector<Card> cards(const std::string& status) const;
+    std::vector<Card> cards(overlay::CardStatus status) const;
     /// Waits up to `timeout` for the first card.
     std::optional<Card> wait_for_card(std::chrono::milliseconds timeout) const;
 

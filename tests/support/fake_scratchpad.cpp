@@ -11,7 +11,7 @@ Result<void> FakeScratchpadHost::create(const scratchpad_window::WindowSpec& spe
     operations.push_back(text.str());
     created = true;
     appearance = spec.appearance;
-    current_size = scratchpad_window::Rect{0, 0, spec.frame.width, spec.frame.height};
+    current_size = Rect{0, 0, spec.frame.width, spec.frame.height};
     return {};
 }
 

@@ -17,15 +17,15 @@ public:
     Result<void> create(const scratchpad_window::WindowSpec& spec) override;
     Result<void> move_to(double x, double y) override;
     Result<void> show_and_focus() override;
-    std::optional<scratchpad_window::Rect> size() const override { return current_size; }
+    std::optional<Rect> size() const override { return current_size; }
     Result<void> hide() override;
     void set_title(const std::string& title) override;
-    std::optional<scratchpad_window::Rect> display_under_pointer() override { return display; }
+    std::optional<Rect> display_under_pointer() override { return display; }
 
     bool created = false;
     bool visible = false;
-    std::optional<scratchpad_window::Rect> current_size;
-    std::optional<scratchpad_window::Rect> display;
+    std::optional<Rect> current_size;
+    std::optional<Rect> display;
     config::AppearancePreference appearance{};
     std::vector<std::string> operations;
 };

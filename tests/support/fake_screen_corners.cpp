@@ -45,7 +45,7 @@ Result<screen_corners::CornerWindowId> FakeCornerWindowSystem::create_corner_win
     note(call.str());
     if (m_state->refuse_display == display.index)
         return make_error("Could not create overlay for display " + std::to_string(display.index));
-    const auto id = m_state->next_id++;
+    const auto id = screen_corners::CornerWindowId{m_state->next_id++};
     m_state->on_screen.insert(id);
     return id;
 }
@@ -54,7 +54,7 @@ void FakeCornerWindowSystem::close_windows(const std::vector<screen_corners::Cor
     std::lock_guard lock(m_state->mutex);
     std::string call = "close";
     for (const auto id : windows) {
-        call += " " + std::to_string(id);
+        call += " " + std::to_string(static_cast<std::uint64_t>(id));
         m_state->on_screen.erase(id);
     }
     note(call);

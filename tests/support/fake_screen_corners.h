@@ -5,6 +5,7 @@
 #include "screen_corners/screen_corners_service.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -45,7 +46,7 @@ public:
         std::set<screen_corners::CornerWindowId> on_screen;
         std::vector<std::string> calls;  ///< "read", "create {index} {radius}", "close {id} {id}…", in order
         bool called_off_main = false;    ///< any call that did not run on the main thread
-        screen_corners::CornerWindowId next_id = 1;
+        std::uint64_t next_id = 1;
     };
 
     FakeCornerWindowSystem(std::shared_ptr<State> state, const ThreadedMainThread& main_thread)

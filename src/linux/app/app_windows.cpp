@@ -1,6 +1,5 @@
 #include "linux/app/app_windows.h"
 
-#include <gdk/gdkx.h>
 #include <malloc.h>
 
 #include <cmath>
@@ -56,8 +55,9 @@ void apply_window_theme(GtkWindow* window, config::AppearancePreference appearan
         g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
-MainWindow::MainWindow(WebViewHost& host, PageLoading loading)
-    : m_window(host, WebWindowSpec{"main", "Vortixa", "", WindowStyle::Decorated, kMainWidth, kMainHeight},
+MainWindow::MainWindow(WebViewHost& host, linux_backend::WindowServices& windows, PageLoading loading)
+    : m_windows(windows),
+      m_window(host, WebWindowSpec{"main", "Vortixa", "", WindowStyle::Decorated, kMainWidth, kMainHeight},
                PageLoading::OnDemand) {
     GdkGeometry hints{};
     hints.min_width = kMainWidth;
@@ -141,11 +141,8 @@ void MainWindow::present() {
     GtkWindow* window = m_window.window();
     gtk_window_deiconify(window);
     gtk_widget_show(GTK_WIDGET(window));
-    // A server timestamp asks the window manager to focus the window even though no input event of ours
-    // caused the reveal (a tray item, a second launch, the page's reveal request).
-    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
-    const guint32 timestamp = native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
-    gtk_window_present_with_time(window, timestamp);
+    // No input event of ours caused the reveal (a tray item, a second launch, the page's reveal request).
+    m_windows.present_with_focus(window);
 }
 
 void MainWindow::schedule_release() {
@@ -168,7 +165,7 @@ void MainWindow::schedule_release() {
         this));
 }
 
-Result<void> ToolbarWindow::show(const std::optional<overlay::OverlayRect>& display) {
+Result<void> ToolbarWindow::show(const std::optional<Rect>& display) {
     if (!m_window) {
         m_window = std::make_unique<WebWindow>(
             m_host, WebWindowSpec{"screen-drawing-toolbar", "屏幕荧光笔", "window.__VORTIXA_DRAWING_TOOLBAR__ = true;",
@@ -215,8 +212,7 @@ void ToolbarWindow::apply_shape() {
     gtk_widget_shape_combine_region(widget, card.get());
 }
 
-OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const overlay::OverlayRect& frame,
-                                   ToolbarWindow& toolbar)
+OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const Rect& frame, ToolbarWindow& toolbar)
     : m_window(host,
                WebWindowSpec{"gesture-overlay", "Vortixa Gesture Overlay", "window.__VORTIXA_OVERLAY__ = true;",
                              WindowStyle::Overlay, static_cast<int>(frame.width), static_cast<int>(frame.height)}),
@@ -226,7 +222,7 @@ OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const ov
     m_composited = is_composited(m_window.window());
     m_composited_changed = linux_backend::SignalConnection(gtk_widget_get_screen(widget), "composited-changed",
                                                            G_CALLBACK(&OverlayWindowGtk::on_composited_changed), this);
-    place(frame);
+    cover_display(frame);
     // Mapped once and for the whole run, hidden (see apply_visibility) until something shows: the page runs and
     // paints from the start, so it is listening before the first progress event, and a window that is never
     // unmapped never shows a frame WebKit kept from before it was hidden.
@@ -234,7 +230,7 @@ OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const ov
     gtk_widget_show(widget);
 }
 
-void OverlayWindowGtk::place(const overlay::OverlayRect& frame) {
+void OverlayWindowGtk::cover_display(const Rect& frame) {
     GtkWindow* window = m_window.window();
     m_width = std::max(1, static_cast<int>(std::lround(frame.width)));
     m_height = std::max(1, static_cast<int>(std::lround(frame.height)));

@@ -3,6 +3,7 @@
 #include "config/app_config.h"
 #include "linux/app/painted_region.h"
 #include "linux/app/web_window.h"
+#include "linux/desktop_backend.h"
 #include "linux/gobject_ptr.h"
 #include "overlay/drawing_toolbar.h"
 #include "overlay/overlay_services.h"
@@ -29,7 +30,7 @@ void apply_window_theme(GtkWindow* window, config::AppearancePreference appearan
 /// the page has loaded, so it never shows blank.
 class MainWindow {
 public:
-    MainWindow(WebViewHost& host, PageLoading loading);
+    MainWindow(WebViewHost& host, linux_backend::WindowServices& windows, PageLoading loading);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -51,6 +52,7 @@ private:
     void present();
     void schedule_release();
 
+    linux_backend::WindowServices& m_windows;
     WebWindow m_window;
     /// Declared after the window they watch, so they are disconnected before it goes.
     std::vector<linux_backend::SignalConnection> m_signals;
@@ -71,7 +73,7 @@ public:
     ToolbarWindow(WebViewHost& host, std::function<config::AppearancePreference()> appearance)
         : m_host(host), m_appearance(std::move(appearance)) {}
 
-    Result<void> show(const std::optional<overlay::OverlayRect>& display) override;
+    Result<void> show(const std::optional<Rect>& display) override;
     void hide() override;
 
     /// Raises the toolbar above the overlay if it is shown.
@@ -108,10 +110,10 @@ private:
 /// selection, as GDK watches it). Main thread only.
 class OverlayWindowGtk final : public overlay::OverlayWindow {
 public:
-    OverlayWindowGtk(WebViewHost& host, EventBus& events, const overlay::OverlayRect& frame, ToolbarWindow& toolbar);
+    OverlayWindowGtk(WebViewHost& host, EventBus& events, const Rect& frame, ToolbarWindow& toolbar);
 
     bool exists() const override { return true; }
-    void place(const overlay::OverlayRect& frame) override;
+    void cover_display(const Rect& frame) override;
     void show_front() override;
     void hide() override;
     WebWindow& window() { return m_window; }

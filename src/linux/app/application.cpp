@@ -9,11 +9,9 @@
 #include "linux/action_services.h"
 #include "linux/app/app_windows.h"
 #include "linux/app/autostart_entry.h"
-#include "linux/app/gdk_displays.h"
 #include "linux/app/gio_desktop_entries.h"
 #include "linux/app/glib_main_thread.h"
 #include "linux/app/gtk_pickers.h"
-#include "linux/app/keybinder_shortcut_registrar.h"
 #include "linux/app/login_notification.h"
 #include "linux/app/page_command_runner.h"
 #include "linux/app/page_commands.h"
@@ -21,13 +19,7 @@
 #include "linux/app/theme_icon_renderer.h"
 #include "linux/app/tray_icon.h"
 #include "linux/app/web_view_host.h"
-#include "linux/app/x11_screen_corners.h"
-#include "linux/frontmost_application_tracker.h"
 #include "linux/gobject_ptr.h"
-#include "linux/x11_click_replayer.h"
-#include "linux/x11_listener.h"
-#include "linux/x11_lost_display.h"
-#include "linux/x11_synthetic_clicks.h"
 #include "overlay/overlay_controller.h"
 #include "pipeline/gesture_pipeline.h"
 #include "screen_corners/display_change_monitor.h"
@@ -38,7 +30,6 @@
 #include "shell/tray_labels.h"
 #include "tool_shortcuts/main_thread_registrar.h"
 
-#include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
@@ -89,9 +80,9 @@ class OverlayWindowSlot final : public overlay::OverlayWindow {
 public:
     void set(std::unique_ptr<overlay::OverlayWindow> window) { m_window = std::move(window); }
     bool exists() const override { return m_window && m_window->exists(); }
-    void place(const overlay::OverlayRect& frame) override {
+    void cover_display(const Rect& frame) override {
         if (m_window)
-            m_window->place(frame);
+            m_window->cover_display(frame);
     }
     void show_front() override {
         if (m_window)
@@ -113,10 +104,6 @@ constexpr unsigned kLoginWindowsDelayMs = 150;
 constexpr unsigned kTrayHostGraceMs = 2000;
 constexpr unsigned kTrayHostGraceLoginMs = 10000;
 
-constexpr std::string_view kWaylandSessionNote =
-    "Gestures reach only X11 (XWayland) windows in a Wayland session: over the windows of Wayland programs the mouse "
-    "works as usual and draws no gesture.";
-
 /// VORTIXA_PRINT_EVENTS=1 traces every page event on standard output.
 bool print_events_requested() {
     const char* value = std::getenv("VORTIXA_PRINT_EVENTS");
@@ -137,8 +124,13 @@ config::AppearancePreference configured_appearance(shell::AppState& state) {
 /// main-thread queue goes last.
 class Desktop {
 public:
-    Desktop(std::shared_ptr<shell::AppState> state, std::shared_ptr<GlibMainThread> main_thread, bool autostart_launch)
-        : m_state(std::move(state)), m_autostart_launch(autostart_launch), m_main_thread(std::move(main_thread)) {}
+    Desktop(std::shared_ptr<shell::AppState> state, std::shared_ptr<GlibMainThread> main_thread, bool autostart_launch,
+            linux_backend::DesktopBackend& backend)
+        : m_state(std::move(state)),
+          m_autostart_launch(autostart_launch),
+          m_backend(backend),
+          m_main_thread(std::move(main_thread)),
+          m_actions(backend.make_shortcut_keys()) {}
     ~Desktop() { m_main_thread->close(); }
 
     /// Setup, once, on the main thread, in the fixed order of the start-up sequence.
@@ -183,14 +175,22 @@ public:
     }
 
 private:
-    /// 14. The pointer listener with its capture path, recognition worker and action threads.
+    /// The overlay controller with an empty window slot, for the pipeline to show progress and cards through.
+    Result<Rect> start_overlay_controller();
+    /// The input source with its capture path, recognition worker and action threads.
     void start_pipeline();
-    /// 7 and the settings window: the web views, after the grab and the tray.
-    void create_windows(const Result<overlay::OverlayRect>& frame);
+    /// The tray menu and icon in the configured language.
+    void start_tray();
+    /// The overlay and settings windows: the web views, after the grab and the tray.
+    void create_windows(const Result<Rect>& frame);
     /// Runs what was asked of the windows before they existed: tray choices, then a reveal.
     void catch_up_with_the_windows();
-    /// 8-16: the commands, the appearance, the login entry, the shortcut and the screen corners.
+    /// The commands, the appearance, the login entry, the tool shortcuts and the screen corners.
     void start_services();
+    void register_commands(const std::shared_ptr<platform::ApplicationCatalog>& catalog,
+                           const Result<AutostartEntry>& autostart);
+    void install_tool_shortcuts();
+    void start_screen_corners();
     /// Runs a page's command; one sent before the commands are registered waits for them.
     void run_command(CommandRequest request, std::function<void(commands::CommandAnswer)> answer) {
         if (m_runner)
@@ -201,7 +201,6 @@ private:
             answer(make_error(ErrorCode::ShuttingDown, "Vortixa is shutting down"));
     }
     void on_tray_item(std::string_view id);
-    void open_scratchpad_from_shortcut();
     void quit() { g_application_quit(G_APPLICATION(m_application)); }
     /// Pauses or resumes gestures, from the tray or the settings page: the tray's label follows, a pause ends
     /// screen drawing, and the pages hear "paused-changed".
@@ -210,14 +209,15 @@ private:
     /// settings page through `take_tray_missing_notice`), since the tray's Quit and Pause are then out of reach.
     void check_for_a_tray_host();
     void tray_host_found(bool found);
+    void open_scratchpad_from_shortcut();
 
     std::shared_ptr<shell::AppState> m_state;
     bool m_autostart_launch;
+    linux_backend::DesktopBackend& m_backend;
     GtkApplication* m_application = nullptr;
 
     std::shared_ptr<GlibMainThread> m_main_thread;
     GlibDelayedJobs m_delayed_jobs{*m_main_thread};
-    GdkDisplays m_displays;
     commands::CommandRegistry m_registry;
     std::unique_ptr<WebViewHost> m_host;
     std::shared_ptr<WebViewEventBus> m_events;
@@ -229,16 +229,13 @@ private:
     std::unique_ptr<overlay::OverlayController> m_overlay;
     std::shared_ptr<TrayHandle> m_tray = std::make_shared<TrayHandle>();
     std::shared_ptr<DesktopWindowsGtk> m_windows;
-    std::shared_ptr<linux_backend::SyntheticClickLedger> m_click_ledger =
-        std::make_shared<linux_backend::SyntheticClickLedger>();
-    std::shared_ptr<linux_backend::X11ClickReplayer> m_click_replayer;
     linux_backend::LinuxActionServices m_actions;
-    std::unique_ptr<linux_backend::X11MouseListener> m_listener;
+    std::unique_ptr<input::MouseEventSource> m_input_source;
     std::unique_ptr<pipeline::GesturePipeline> m_pipeline;
     std::unique_ptr<CatalogWatch> m_catalog_watch;
     std::shared_ptr<GtkPickers> m_pickers;
     std::shared_ptr<ScratchpadWindowGtk> m_scratchpad;
-    std::shared_ptr<X11CornerWindows> m_corner_windows;
+    std::shared_ptr<linux_backend::CornerWindows> m_corner_windows;
     std::shared_ptr<screen_corners::DisplayChangeMonitor> m_display_monitor;
     std::unique_ptr<PageCommandRunner> m_runner;
     std::vector<std::pair<CommandRequest, std::function<void(commands::CommandAnswer)>>> m_commands_before_start;
@@ -264,28 +261,12 @@ void Desktop::setup(GtkApplication* application) {
     m_events = std::make_shared<WebViewEventBus>(*m_main_thread, *m_host, print_events_requested());
     m_toolbar = std::make_unique<ToolbarWindow>(*m_host, [this] { return configured_appearance(*m_state); });
 
-    // 1. An accessory application: nothing to do on X11, where a window without a taskbar entry is the norm for
-    //    tray programs and the settings window keeps its own.
-    // 2. The frontmost-application tracker.
-    linux_backend::init_frontmost_application_tracker();
-    // 3. The settings window needs no workspace setting: a reveal brings it to the current workspace.
-
-    // The pointer listener comes first: from its grab on, strokes work, and the grab need not wait for the web
+    // The input source comes first: from its grab on, strokes work, and the grab need not wait for the web
     // context and the pages, which take most of start-up. Until the overlay window is made, a step later, the
     // controller's window slot ignores what it is asked to show.
-    auto frame = overlay::initial_overlay_frame(m_displays);
-    m_overlay = std::make_unique<overlay::OverlayController>(overlay::OverlayController::Services{
-        *m_main_thread, m_delayed_jobs, *m_events, m_displays, m_overlay_window, *m_toolbar});
-    if (frame)
-        m_overlay->origin().set({frame->x, frame->y});
+    auto frame = start_overlay_controller();
     start_pipeline();
-
-    // 4-6. The tray menu and icon in the configured language.
-    const auto icon_folder = std::filesystem::path(g_get_user_runtime_dir()) / "vortixa";
-    if (auto written = write_tray_images(icon_folder); !written)
-        std::fprintf(stderr, "Vortixa could not write the tray images: %s\n", written.error().message.c_str());
-    m_tray->icon = std::make_unique<TrayIcon>(icon_folder, configured_language(*m_state),
-                                              [this](std::string_view id) { on_tray_item(id); });
+    start_tray();
 
     // The rest runs in steps, each its own main-loop job, so that the tray answers the panel between them rather
     // than after all of start-up. A login launch shows no window, so its windows wait a moment: the tray's menu
@@ -298,9 +279,26 @@ void Desktop::setup(GtkApplication* application) {
         m_main_thread->post(std::move(make_windows));
 }
 
-void Desktop::create_windows(const Result<overlay::OverlayRect>& frame) {
-    // 7. The overlay window, on the primary display at first (the frame the controller's origin was set from); its
-    //    web view is created once, here.
+Result<Rect> Desktop::start_overlay_controller() {
+    auto frame = overlay::initial_overlay_frame(m_backend.displays());
+    m_overlay = std::make_unique<overlay::OverlayController>(overlay::OverlayController::Services{
+        *m_main_thread, m_delayed_jobs, *m_events, m_backend.displays(), m_overlay_window, *m_toolbar});
+    if (frame)
+        m_overlay->origin().set({frame->x, frame->y});
+    return frame;
+}
+
+void Desktop::start_tray() {
+    const auto icon_folder = std::filesystem::path(g_get_user_runtime_dir()) / "vortixa";
+    if (auto written = write_tray_images(icon_folder); !written)
+        std::fprintf(stderr, "Vortixa could not write the tray images: %s\n", written.error().message.c_str());
+    m_tray->icon = std::make_unique<TrayIcon>(icon_folder, configured_language(*m_state),
+                                              [this](std::string_view id) { on_tray_item(id); });
+}
+
+void Desktop::create_windows(const Result<Rect>& frame) {
+    // The overlay window, on the primary display at first (the frame the controller's origin was set from); its
+    // web view is created once, here.
     if (frame) {
         auto window = std::make_unique<OverlayWindowGtk>(*m_host, *m_events, *frame, *m_toolbar);
         m_overlay_gtk = window.get();
@@ -310,8 +308,8 @@ void Desktop::create_windows(const Result<overlay::OverlayRect>& frame) {
     }
 
     // The settings window, created hidden. A login launch may never show it: its page waits for the first reveal.
-    m_main_window =
-        std::make_unique<MainWindow>(*m_host, m_autostart_launch ? PageLoading::OnDemand : PageLoading::AtCreation);
+    m_main_window = std::make_unique<MainWindow>(*m_host, m_backend.windows(),
+                                                 m_autostart_launch ? PageLoading::OnDemand : PageLoading::AtCreation);
     m_settings_window.store(m_main_window.get());
     gtk_application_add_window(m_application, m_main_window->window());
     m_windows = std::make_shared<DesktopWindowsGtk>(*m_main_window, m_overlay_gtk, *m_toolbar);
@@ -334,56 +332,22 @@ void Desktop::start_services() {
     m_pickers =
         std::make_shared<GtkPickers>(m_main_thread, [window = m_main_window.get()] { return window->window(); });
 
-    // The commands: the portable bodies and the desktop's own, run on their thread classes.
     auto autostart = AutostartEntry::for_current_user(VORTIXA_APP_ID);
-    m_scratchpad = std::make_shared<ScratchpadWindowGtk>(*m_host, *m_events, m_displays);
-    m_windows->set_scratchpad(m_scratchpad.get());
-    commands::register_desktop_tool_commands(
-        m_registry, commands::DesktopToolServices{m_state, m_events, m_scratchpad, std::make_shared<GtkTextClipboard>(),
-                                                  m_main_thread, [overlay = m_overlay.get()](std::string title) {
-                                                      overlay->show_success_hud(std::move(title));
-                                                  }});
-    register_page_commands(
-        m_registry,
-        PageCommandServices{commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows}, *m_overlay,
-                            m_overlay_gtk, autostart, m_actions.services(), catalog, m_pickers,
-                            DesktopControls{[this] { m_main_thread->post([this] { quit(); }); },
-                                            [this](bool paused) { set_paused(paused); },
-                                            [this] { return std::exchange(m_tray_missing_notice, false); }}});
-    m_runner = std::make_unique<PageCommandRunner>(m_registry);
-    for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
-        m_runner->run(std::move(request), std::move(answer));
+    register_commands(catalog, autostart);
 
-    // 8. The appearance of every window.
     m_windows->apply_appearance(configured_appearance(*m_state));
 
-    // 9. Rewrite an enabled login entry for the current executable; it touches the disk, so off the main thread.
+    // An enabled login entry is rewritten for the current executable; it touches the disk, so off the main thread.
     if (autostart)
         m_runner->run_in_background([entry = autostart.value()] { entry.normalize(); });
 
-    // 10-12. The scratchpad shortcut, grabbed on the X root window; a refused grab is reported and start-up goes on.
-    commands::install_tool_shortcut_registry(
-        *m_state,
-        std::make_unique<tool_shortcuts::MainThreadShortcutRegistrar>(
-            m_main_thread, std::make_unique<KeybinderShortcutRegistrar>([this] { open_scratchpad_from_shortcut(); })));
+    install_tool_shortcuts();
 
-    // 13. A normal launch reveals the settings window once its page asks; an autostart launch stays in the tray.
+    // A normal launch reveals the settings window once its page asks; an autostart launch stays in the tray.
     if (!m_autostart_launch)
         m_state->window_reveal_requested = true;
 
-    // 15. The screen corners follow display changes, one rebuild per burst of changes once they have settled.
-    m_corner_windows = std::make_shared<X11CornerWindows>(m_displays);
-    if (auto corners = m_state->screen_corners.lock())
-        **corners = screen_corners::ScreenCornersService(m_main_thread, m_corner_windows);
-    m_display_monitor = std::make_shared<screen_corners::DisplayChangeMonitor>(
-        [state = m_state] { commands::rebuild_screen_corners(*state); });
-    m_corner_windows->watch_display_changes(
-        [monitor = std::weak_ptr<screen_corners::DisplayChangeMonitor>(m_display_monitor)] {
-            if (auto alive = monitor.lock())
-                alive->notify();
-        });
-    // 16. The configured corners, restored off the main thread: the service waits for the main thread's work.
-    m_runner->run_in_background([state = m_state] { commands::restore_screen_corners(*state); });
+    start_screen_corners();
     // Start-up leaves freed memory in the heap (the configuration's text, the pages' first answers) that a
     // program idling in the tray would keep for good.
     // A panel started by the same login may register its tray a few seconds after Vortixa.
@@ -393,22 +357,63 @@ void Desktop::start_services() {
     m_main_thread->post_after(kTrimAfterStartMs, [] { malloc_trim(0); });
 }
 
+void Desktop::register_commands(const std::shared_ptr<platform::ApplicationCatalog>& catalog,
+                                const Result<AutostartEntry>& autostart) {
+    // The portable bodies and the desktop's own, run on their thread classes.
+    m_scratchpad = std::make_shared<ScratchpadWindowGtk>(*m_host, *m_events, m_backend.displays(), m_backend.windows());
+    m_windows->set_scratchpad(m_scratchpad.get());
+    commands::register_desktop_tool_commands(
+        m_registry, commands::DesktopToolServices{m_state, m_events, m_scratchpad, std::make_shared<GtkTextClipboard>(),
+                                                  m_main_thread, [overlay = m_overlay.get()](std::string title) {
+                                                      overlay->show_success_hud(std::move(title));
+                                                  }});
+    register_page_commands(
+        m_registry, PageCommandServices{
+                        commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows}, *m_overlay,
+                        m_overlay_gtk, autostart, m_actions.services(), catalog, m_pickers, m_backend.input_access(),
+                        DesktopControls{[this] { m_main_thread->post([this] { quit(); }); },
+                                        [this](bool paused) { set_paused(paused); },
+                                        [this] { return std::exchange(m_tray_missing_notice, false); }}});
+    m_runner = std::make_unique<PageCommandRunner>(m_registry);
+    for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
+        m_runner->run(std::move(request), std::move(answer));
+}
+
+void Desktop::install_tool_shortcuts() {
+    // The scratchpad shortcut; a refused grab is reported and start-up goes on.
+    commands::install_tool_shortcut_registry(
+        *m_state, std::make_unique<tool_shortcuts::MainThreadShortcutRegistrar>(
+                      m_main_thread, m_backend.make_shortcut_registrar([this] { open_scratchpad_from_shortcut(); })));
+}
+
+void Desktop::start_screen_corners() {
+    // The corners follow display changes, one rebuild per burst of changes once they have settled.
+    m_corner_windows = m_backend.make_corner_windows();
+    if (auto corners = m_state->screen_corners.lock())
+        **corners = screen_corners::ScreenCornersService(m_main_thread, m_corner_windows);
+    m_display_monitor = std::make_shared<screen_corners::DisplayChangeMonitor>(
+        [state = m_state] { commands::rebuild_screen_corners(*state); });
+    m_corner_windows->watch_display_changes(
+        [monitor = std::weak_ptr<screen_corners::DisplayChangeMonitor>(m_display_monitor)] {
+            if (auto alive = monitor.lock())
+                alive->notify();
+        });
+    // The configured corners, restored off the main thread: the service waits for the main thread's work.
+    m_runner->run_in_background([state = m_state] { commands::restore_screen_corners(*state); });
+}
+
 void Desktop::start_pipeline() {
-    // 14. The pointer listener with its capture path, recognition worker and action threads. It reads the
-    //     settings window's state through an atomic, so the capture path never waits for the main thread.
-    m_click_replayer = std::make_shared<linux_backend::X11ClickReplayer>(m_click_ledger, std::string());
-    m_listener = std::make_unique<linux_backend::X11MouseListener>(
-        [state = m_state] { return state->input_snapshot(); }, m_click_ledger, std::string());
+    // It reads the settings window's state through an atomic, so the capture path never waits for the main thread.
+    m_input_source = m_backend.make_input_source([state = m_state] { return state->input_snapshot(); });
     try {
         m_pipeline = std::make_unique<pipeline::GesturePipeline>(pipeline::GesturePipelineSetup{
             m_state,
             *m_events,
             *m_overlay,
             m_actions.services(),
-            *m_listener,
-            [replayer = m_click_replayer](const std::string& button, double x, double y) {
-                replayer->replay_mouse_click(button, x, y);
-            },
+            *m_input_source,
+            m_backend.click_replayer(),
+            m_backend.application_focus(),
             [this](const std::optional<std::string>&, bool gesture_editing) {
                 const MainWindow* window = m_settings_window.load();
                 return gesture_editing && window && window->is_visible_and_active();
@@ -436,17 +441,10 @@ void Desktop::set_paused(bool paused) {
 }
 
 void Desktop::check_for_a_tray_host() {
-    // An XEmbed tray owns the system-tray selection of the screen; the indicator falls back to it.
-    GdkDisplay* display = gdk_display_get_default();
-    if (display && GDK_IS_X11_DISPLAY(display)) {
-        Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
-        const std::string selection =
-            "_NET_SYSTEM_TRAY_S" +
-            std::to_string(gdk_x11_screen_get_screen_number(gdk_display_get_default_screen(display)));
-        if (XGetSelectionOwner(xdisplay, XInternAtom(xdisplay, selection.c_str(), False)) != None) {
-            tray_host_found(true);
-            return;
-        }
+    // A tray of the windowing system's own, which the indicator falls back to.
+    if (m_backend.has_embedding_tray()) {
+        tray_host_found(true);
+        return;
     }
     // A status-notifier host says so through the watcher on the session bus; no watcher is no host.
     GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(m_application));
@@ -511,74 +509,86 @@ struct RunContext {
     bool started = false;
 };
 
-}  // namespace
-
-int run(int argc, char** argv) {
-    // 1. The crash logger, first of all, writing beside the configuration when its folder is known.
-    auto config_path = config::config_path();
+/// The crash logger, first of all, writing beside the configuration when its folder is known.
+void install_crash_logger_beside(const Result<std::filesystem::path>& config_path) {
     std::optional<std::filesystem::path> panic_log;
     if (config_path)
         panic_log = config_path->parent_path() / "panic.log";
     shell::install_crash_logger(panic_log);
-    // 2. The bundle-path guard, before the configuration is touched.
-    shell::enforce_bundle_path_guard();
-    const bool autostart_launch = shell::is_autostart_launch();
+}
 
-    // Without a display there is nothing to show and no pointer to listen to; GTK would end the process with
-    // a bare warning on its first window, so say it plainly here.
-    if (!gtk_init_check(nullptr, nullptr)) {
-        const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "Vortixa could not open the X display %s\n",
-                     display && *display ? display : "(DISPLAY is not set)");
-        return 1;
-    }
-    linux_backend::quit_when_the_display_is_lost();
-
-    // Single instance: a second launch hands its command line to the first one and ends here, before it could load
-    // (and rewrite) the configuration the first instance owns.
-    auto owned_application = linux_backend::GObjectPtr<GtkApplication>::adopt(
-        gtk_application_new(VORTIXA_APP_ID, G_APPLICATION_HANDLES_COMMAND_LINE));
-    GtkApplication* application = owned_application.get();
-    char* program_only[] = {argv[0], nullptr};
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+/// Single instance: true when another instance runs, in which case running `application` with this launch's
+/// command line hands it to that instance (it ends on "--quit", otherwise reveals its settings window) and this
+/// launch ends with the status it answers, before it could load (and rewrite) the configuration the first instance
+/// owns.
+bool hand_over_to_the_first_instance(GtkApplication* application) {
     linux_backend::GErrorSlot register_error;
     if (!g_application_register(G_APPLICATION(application), nullptr, register_error.out())) {
         std::fprintf(stderr, "Vortixa could not register with the session bus: %s\n", register_error.message());
-    } else if (g_application_get_is_remote(G_APPLICATION(application))) {
-        // Running the remote application sends this command line to the first instance, waits for its answer and
-        // leaves the bus; the first instance's exit status for it is this launch's.
-        return g_application_run(G_APPLICATION(application), argc, argv);
+        return false;
     }
-    if (shell::instance_request(arguments) == shell::InstanceRequest::Quit) {
-        std::fprintf(stderr, "Vortixa is not running\n");
-        return 1;
-    }
+    return g_application_get_is_remote(G_APPLICATION(application));
+}
 
-    // 3-4. The configuration (never fails: defaults and a warning at worst) and the application state.
+/// The configuration (never fails: defaults and a warning at worst) and the application state over it; its saves
+/// must never run on `main_thread`.
+std::shared_ptr<shell::AppState> load_application_state(const Result<std::filesystem::path>& config_path,
+                                                        GtkApplication* application, bool autostart_launch,
+                                                        const std::shared_ptr<GlibMainThread>& main_thread) {
     auto startup = config::load_config_at(config_path, std::cerr);
     // A login launch keeps its windows hidden, so a configuration that was not loaded as written is told at once.
     if (autostart_launch && startup.warning && g_application_get_is_registered(G_APPLICATION(application)))
         notify_login_warning(G_APPLICATION(application), *startup.warning);
-    // Made here, on the main thread, so that the saver can tell it: saves hold the configuration lock across the
-    // disk write and must never stall the main loop.
-    auto main_thread = std::make_shared<GlibMainThread>();
     shell::ConfigSaver save = [config_path, main_thread](const config::AppConfig& config) -> Result<void> {
         assert(!main_thread->is_current() && "a configuration save ran on the main thread");
         if (!config_path)
             return config_path.error();
         return config::save_config_to_path(config, *config_path);
     };
-    auto state = std::make_shared<shell::AppState>(std::move(startup.config), std::move(startup.warning), save);
-    // The listener grabs the buttons on the X server; in a Wayland session that is XWayland, which sees the pointer
-    // only over the windows of X11 programs. The settings page says so once, beside any configuration warning.
-    if (const char* session = std::getenv("XDG_SESSION_TYPE"); session && std::string_view(session) == "wayland")
-        state->add_startup_warning(std::string(kWaylandSessionNote));
+    return std::make_shared<shell::AppState>(std::move(startup.config), std::move(startup.warning), save);
+}
+
+}  // namespace
+
+int run(int argc, char** argv, linux_backend::DesktopBackend& backend) {
+    const auto config_path = config::config_path();
+    install_crash_logger_beside(config_path);
+    // Before the configuration is touched.
+    shell::enforce_bundle_path_guard();
+    const bool autostart_launch = shell::is_autostart_launch();
+
+    // Without a display there is nothing to show and no pointer to listen to; GTK would end the process with
+    // a bare warning on its first window, so say it plainly here.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::fprintf(stderr, "%s\n", backend.no_display_message().c_str());
+        return 1;
+    }
+    backend.attach_to_display();
+
+    auto owned_application = linux_backend::GObjectPtr<GtkApplication>::adopt(
+        gtk_application_new(VORTIXA_APP_ID, G_APPLICATION_HANDLES_COMMAND_LINE));
+    GtkApplication* application = owned_application.get();
+    char* program_only[] = {argv[0], nullptr};
+    if (hand_over_to_the_first_instance(application))
+        return g_application_run(G_APPLICATION(application), argc, argv);
+    if (shell::instance_request(std::vector<std::string>(argv + 1, argv + argc)) == shell::InstanceRequest::Quit) {
+        std::fprintf(stderr, "Vortixa is not running\n");
+        return 1;
+    }
+
+    // Made here, on the main thread, so that the saver can tell it: saves hold the configuration lock across the
+    // disk write and must never stall the main loop.
+    auto main_thread = std::make_shared<GlibMainThread>();
+    auto state = load_application_state(config_path, application, autostart_launch, main_thread);
+    // The settings page says it once, beside any configuration warning.
+    if (auto note = backend.session_note())
+        state->add_startup_warning(std::move(*note));
 
     int status = 0;
     // Attached until the very end, so that a second signal during shut-down changes nothing.
     std::vector<linux_backend::SourceId> quit_signals;
     {
-        Desktop desktop(state, main_thread, autostart_launch);
+        Desktop desktop(state, main_thread, autostart_launch, backend);
         RunContext context{&desktop};
         // The first command line is this launch's own; every later one comes from a second launch.
         const linux_backend::SignalConnection command_line(

@@ -17,7 +17,8 @@ std::uint64_t frame_number(double value) {
 }  // namespace
 
 void register_desktop_commands(commands::CommandRegistry& registry, overlay::OverlayController& overlay,
-                               OverlayWindowGtk* overlay_window, Result<AutostartEntry> autostart) {
+                               OverlayWindowGtk* overlay_window, Result<AutostartEntry> autostart,
+                               linux_backend::InputAccess& input_access) {
     using commands::ThreadClass;
     auto entry = std::make_shared<Result<AutostartEntry>>(std::move(autostart));
 
@@ -39,9 +40,13 @@ void register_desktop_commands(commands::CommandRegistry& registry, overlay::Ove
         },
         commands::arg<bool>("enabled"));
 
-    registry.add("check_accessibility", ThreadClass::Main, []() -> Result<json::Json> { return json::Json(true); });
-    registry.add("request_accessibility", ThreadClass::Main,
-                 []() -> Result<json::Json> { return json::Json(nullptr); });
+    // The pages' names for the input-access check and request.
+    registry.add("check_accessibility", ThreadClass::Main,
+                 [&input_access]() -> Result<json::Json> { return json::Json(input_access.granted()); });
+    registry.add("request_accessibility", ThreadClass::Main, [&input_access]() -> Result<json::Json> {
+        input_access.request();
+        return json::Json(nullptr);
+    });
 
     registry.add(
         "show_success_hud", ThreadClass::Main,

@@ -5,6 +5,7 @@
 #include "commands/command_registry.h"
 #include "linux/app/autostart_entry.h"
 #include "linux/app/desktop_commands.h"
+#include "linux/desktop_backend.h"
 #include "overlay/overlay_controller.h"
 #include "platform/application_catalog.h"
 #include "platform/pickers.h"
@@ -24,6 +25,7 @@ struct PageCommandServices {
     std::shared_ptr<const actions::ActionServices> actions;
     std::shared_ptr<platform::ApplicationCatalog> applications;
     std::shared_ptr<platform::Pickers> pickers;
+    linux_backend::InputAccess& input_access;
     DesktopControls controls;
 };
 

@@ -2,8 +2,6 @@
 
 #include "linux/app/app_windows.h"
 
-#include <gdk/gdkx.h>
-
 #include <cmath>
 #include <memory>
 
@@ -49,16 +47,14 @@ Result<void> ScratchpadWindowGtk::show_and_focus() {
         return make_error(scratchpad_window::kWindowUnavailableMessage);
     GtkWindow* window = m_window->window();
     gtk_widget_show(GTK_WIDGET(window));
-    // A server timestamp lets the window manager hand over the focus although the press of a global shortcut
-    // (or a click in another window) is what opened the scratchpad.
-    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
-    const guint32 timestamp = native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
-    gtk_window_present_with_time(window, timestamp);
+    // The press of a global shortcut (or a click in another window) is what opened the scratchpad, not an input
+    // event of ours.
+    m_windows.present_with_focus(window);
     gtk_widget_grab_focus(GTK_WIDGET(m_window->view()));
     return {};
 }
 
-std::optional<scratchpad_window::Rect> ScratchpadWindowGtk::size() const {
+std::optional<Rect> ScratchpadWindowGtk::size() const {
     if (!m_window)
         return std::nullopt;
     int width = 0;
@@ -66,7 +62,7 @@ std::optional<scratchpad_window::Rect> ScratchpadWindowGtk::size() const {
     gtk_window_get_size(m_window->window(), &width, &height);
     if (width <= 0 || height <= 0)
         return std::nullopt;
-    return scratchpad_window::Rect{0.0, 0.0, double(width), double(height)};
+    return Rect{0.0, 0.0, double(width), double(height)};
 }
 
 Result<void> ScratchpadWindowGtk::hide() {
@@ -81,7 +77,7 @@ void ScratchpadWindowGtk::set_title(const std::string& title) {
         gtk_window_set_title(m_window->window(), title.c_str());
 }
 
-std::optional<scratchpad_window::Rect> ScratchpadWindowGtk::display_under_pointer() {
+std::optional<Rect> ScratchpadWindowGtk::display_under_pointer() {
     auto displays = m_displays.displays();
     const auto pointer = m_displays.pointer_location();
     if (!displays || displays->empty())
@@ -89,7 +85,7 @@ std::optional<scratchpad_window::Rect> ScratchpadWindowGtk::display_under_pointe
     const auto frame = pointer ? overlay::frame_for_point(*displays, *pointer) : std::optional(displays->front());
     if (!frame)
         return std::nullopt;
-    return scratchpad_window::Rect{frame->x, frame->y, frame->width, frame->height};
+    return Rect{frame->x, frame->y, frame->width, frame->height};
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "common/event_bus.h"
 #include "linux/app/web_window.h"
+#include "linux/desktop_backend.h"
 #include "linux/gobject_ptr.h"
 #include "overlay/overlay_services.h"
 #include "scratchpad_window/scratchpad.h"
@@ -15,18 +16,19 @@ namespace vortixa::linux_app {
 /// and shown; its close button asks the page to commit ("scratchpad-close-requested"). Main thread only.
 class ScratchpadWindowGtk final : public scratchpad_window::ScratchpadHost {
 public:
-    ScratchpadWindowGtk(WebViewHost& host, EventBus& events, overlay::DisplayService& displays)
-        : m_host(host), m_events(events), m_displays(displays) {}
+    ScratchpadWindowGtk(WebViewHost& host, EventBus& events, overlay::DisplayService& displays,
+                        linux_backend::WindowServices& windows)
+        : m_host(host), m_events(events), m_displays(displays), m_windows(windows) {}
 
     bool exists() const override { return m_window != nullptr; }
     bool is_visible() const override { return m_window && m_window->is_visible(); }
     Result<void> create(const scratchpad_window::WindowSpec& spec) override;
     Result<void> move_to(double x, double y) override;
     Result<void> show_and_focus() override;
-    std::optional<scratchpad_window::Rect> size() const override;
+    std::optional<Rect> size() const override;
     Result<void> hide() override;
     void set_title(const std::string& title) override;
-    std::optional<scratchpad_window::Rect> display_under_pointer() override;
+    std::optional<Rect> display_under_pointer() override;
 
     /// The window, once created.
     GtkWindow* window() const { return m_window ? m_window->window() : nullptr; }
@@ -35,6 +37,7 @@ private:
     WebViewHost& m_host;
     EventBus& m_events;
     overlay::DisplayService& m_displays;
+    linux_backend::WindowServices& m_windows;
     std::unique_ptr<WebWindow> m_window;
     linux_backend::SignalConnection m_delete_event;  ///< declared after m_window: disconnected before it goes
 };

@@ -6,13 +6,17 @@
 //                                            SIGTERM
 #include "actions/action_execution.h"
 #include "linux/action_services.h"
-#include "linux/frontmost_application_tracker.h"
+#include "linux/x11/x11_active_window_tracker.h"
+#include "linux/x11/x11_key_sender.h"
 #include "platform/frontmost_application.h"
+
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -36,7 +40,8 @@ int run(const std::string& type, const std::string& text) {
         std::fprintf(stderr, "unknown action type %s\n", type.c_str());
         return 2;
     }
-    vortixa::linux_backend::LinuxActionServices actions;
+    XInitThreads();
+    vortixa::linux_backend::LinuxActionServices actions(std::make_unique<vortixa::linux_backend::X11KeySender>());
     auto outcome = vortixa::actions::execute_action({found->second, text}, *actions.services());
     if (outcome)
         std::printf("ok\n");
@@ -46,10 +51,11 @@ int run(const std::string& type, const std::string& text) {
 }
 
 int track() {
-    vortixa::linux_backend::init_frontmost_application_tracker();
+    vortixa::platform::FrontmostApplicationCache cache;
+    const vortixa::linux_backend::X11ActiveWindowTracker tracker(cache);
     std::optional<std::optional<std::string>> printed;
     while (!g_stop) {
-        auto path = vortixa::platform::frontmost_application_path();
+        auto path = cache.load();
         if (!printed || *printed != path) {
             std::printf("frontmost %s\n", path ? path->c_str() : "none");
             std::fflush(stdout);

@@ -23,7 +23,7 @@ protected:
         register_desktop_tool_commands(
             registry, DesktopToolServices{state, events, window, clipboard, main_thread,
                                           [this](std::string title) { huds.push_back(std::move(title)); }});
-        corners->displays = {{0, 0, 1280, 800, 1.0, 0}};
+        corners->displays = {{{0, 0, 1280, 800}, 1.0, 0}};
     }
 
     void install_corner_service() {
@@ -68,7 +68,7 @@ TEST_F(DesktopToolCommandsTest, CommittingANoteShowsTheCopiedCardInTheLanguageOn
         return shell::ConfigChange::Changed;
     }));
     ASSERT_TRUE(call("open_scratchpad"));
-    window->current_size = scratchpad_window::Rect{0, 0, 700, 400};
+    window->current_size = Rect{0, 0, 700, 400};
     EXPECT_EQ(*call("commit_scratchpad", {{"text", "  a note  "}}), Json(nullptr));
     EXPECT_EQ(clipboard->written, std::vector<std::string>{"  a note  "});
     EXPECT_EQ(store.saved().back().tools.scratchpad.width, 700) << "the window's size is remembered";
@@ -142,7 +142,7 @@ TEST_F(DesktopToolCommandsTest, RestoreAndRebuildFollowTheConfiguration) {
     restore_screen_corners(*state);
     EXPECT_EQ(corner_windows(), 1u);
 
-    corners->displays.push_back({1280, 0, 1280, 800, 1.0, 1});
+    corners->displays.push_back({{1280, 0, 1280, 800}, 1.0, 1});
     rebuild_screen_corners(*state);
     EXPECT_EQ(corner_windows(), 2u);
 }

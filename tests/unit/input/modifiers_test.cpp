@@ -16,11 +16,11 @@ TEST(ModifiersFromFlags, EachPhysicalModifierYieldsAllItsNames) {
     };
     const Case cases[] = {
         {0, {}},
-        {kFlagCommand, {ModifierKey::Command, ModifierKey::Win}},
-        {kFlagAlternate, {ModifierKey::Option, ModifierKey::Alt}},
-        {kFlagControl, {ModifierKey::Control}},
-        {kFlagShift, {ModifierKey::Shift}},
-        {kFlagShift | kFlagControl | 0x100, {ModifierKey::Control, ModifierKey::Shift}},
+        {kModifierSuper, {ModifierKey::Command, ModifierKey::Win}},
+        {kModifierAlt, {ModifierKey::Option, ModifierKey::Alt}},
+        {kModifierControl, {ModifierKey::Control}},
+        {kModifierShift, {ModifierKey::Shift}},
+        {kModifierShift | kModifierControl | 0x100, {ModifierKey::Control, ModifierKey::Shift}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -39,15 +39,15 @@ TEST(ModifiersArePressed, RequiresExactlyTheFoldedSet) {
     };
     const Case cases[] = {
         {{}, 0, true},
-        {{}, kFlagShift, false},
-        {{ModifierKey::Command}, kFlagCommand, true},
-        {{ModifierKey::Win}, kFlagCommand, true},
-        {{ModifierKey::Alt}, kFlagAlternate, true},
-        {{ModifierKey::Option}, kFlagAlternate, true},
-        {{ModifierKey::Command}, kFlagCommand | kFlagShift, false},
+        {{}, kModifierShift, false},
+        {{ModifierKey::Command}, kModifierSuper, true},
+        {{ModifierKey::Win}, kModifierSuper, true},
+        {{ModifierKey::Alt}, kModifierAlt, true},
+        {{ModifierKey::Option}, kModifierAlt, true},
+        {{ModifierKey::Command}, kModifierSuper | kModifierShift, false},
         {{ModifierKey::Control}, 0, false},
-        {{ModifierKey::Control, ModifierKey::Shift}, kFlagControl | kFlagShift, true},
-        {{ModifierKey::Win, ModifierKey::Command}, kFlagCommand, true},
+        {{ModifierKey::Control, ModifierKey::Shift}, kModifierControl | kModifierShift, true},
+        {{ModifierKey::Win, ModifierKey::Command}, kModifierSuper, true},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);

@@ -15,11 +15,7 @@ namespace {
 using config::ModifierKey;
 using gesture::GesturePoint;
 
-struct Replay {
-    std::string button;
-    GesturePoint at;
-    friend bool operator==(const Replay&, const Replay&) = default;
-};
+using Replay = MouseButton;
 
 class FakeContext final : public CaptureContext {
 public:
@@ -27,9 +23,7 @@ public:
     std::vector<Replay> replays;
 
     PressInputs read_press_inputs() override { return inputs; }
-    void replay_click(std::string_view button, GesturePoint at) override {
-        replays.push_back({std::string(button), at});
-    }
+    void replay_click(MouseButton button) override { replays.push_back(button); }
 };
 
 MouseEvent event(MouseEventKind kind, double x = 0, double y = 0, std::uint32_t flags = 0) {
@@ -40,7 +34,7 @@ MouseEvent right_down(double x, double y, std::uint32_t flags = 0) {
 }
 MouseEvent right_drag(double x, double y) { return event(MouseEventKind::RightDragged, x, y); }
 MouseEvent right_up(double x, double y) { return event(MouseEventKind::RightUp, x, y); }
-MouseEvent notice(const char* text) { return MouseEvent{MouseEventKind::TapNotice, text, 0, 0, 0}; }
+MouseEvent notice(const char* text) { return MouseEvent{MouseEventKind::InputInterrupted, text, 0, 0, 0}; }
 
 /// "phase" for messages without points, "phase/N" with N points, "stroke/N" for a finished stroke.
 std::vector<std::string> drain(CaptureQueue& queue) {
@@ -104,16 +98,16 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
     const auto control_and_shift = snapshot_with(right_trigger({ModifierKey::Control}),
                                                  config::ScreenDrawingConfig{"right", {ModifierKey::Shift}});
     const Case cases[] = {
-        {"a click without movement is swallowed and replayed at the press",
+        {"a click without movement is swallowed and replayed",
          defaults,
          {{right_down(100, 100), true}, {right_up(100, 100), true}},
          {"input-down:accepted"},
-         {{"right", {100, 100}}}},
+         {MouseButton::Right}},
         {"11.9 points of movement is still a click",
          defaults,
          {{right_down(100, 100), true}, {right_drag(111.9, 100), true}, {right_up(111.9, 100), true}},
          {"input-down:accepted"},
-         {{"right", {100, 100}}}},
+         {MouseButton::Right}},
         {"12.0 points starts the stroke with the backlog; the release ends it and sends the stroke",
          defaults,
          {{right_down(100, 100), true},
@@ -129,12 +123,12 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
           {right_drag(125, 110), true},
           {right_up(125, 110), true}},
          {"input-down:accepted", "start/2", "update/1", "cancel"},
-         {{"right", {100, 100}}}},
+         {MouseButton::Right}},
         {"39.9 points on the longer side is still a click",
          defaults,
          {{right_down(0, 0), true}, {right_drag(20, 39.9), true}, {right_up(39.9, 39.9), true}},
          {"input-down:accepted", "start/2", "cancel"},
-         {{"right", {0, 0}}}},
+         {MouseButton::Right}},
         {"40 points on the longer side is a gesture",
          defaults,
          {{right_down(0, 0), true}, {right_drag(40, 10), true}, {right_up(40, 10), true}},
@@ -149,12 +143,12 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
          snapshot_with(small_gestures(0.0)),
          {{right_down(0, 0), true}, {right_drag(20, 0), true}, {right_up(20, 0), true}},
          {"input-down:accepted", "start/2", "cancel"},
-         {{"right", {0, 0}}}},
+         {MouseButton::Right}},
         {"a larger smallest gesture makes a 60-point stroke a click",
          snapshot_with(small_gestures(80.0)),
          {{right_down(0, 0), true}, {right_drag(60, 0), true}, {right_up(60, 0), true}},
          {"input-down:accepted", "start/2", "cancel"},
-         {{"right", {0, 0}}}},
+         {MouseButton::Right}},
         {"each further drag sends one update with the current point",
          defaults,
          {{right_down(0, 0), true},
@@ -187,7 +181,7 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
          defaults,
          {{right_down(0, 0), true}, {right_down(50, 50), true}, {right_up(0, 0), true}},
          {"input-down:accepted"},
-         {{"right", {0, 0}}}},
+         {MouseButton::Right}},
         {"other events pass while a capture is held",
          defaults,
          {{right_down(0, 0), true},
@@ -202,7 +196,7 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
           {right_drag(0, 0), false},
           {event(MouseEventKind::LeftDown), false},
           {event(MouseEventKind::EscapeDown), false},
-          {event(MouseEventKind::FlagsChanged, 0, 0, kFlagShift), false}},
+          {event(MouseEventKind::FlagsChanged, 0, 0, kModifierShift), false}},
          {},
          {}},
         {"with a control trigger a plain right press passes untouched",
@@ -212,17 +206,17 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
          {}},
         {"control + right draws a gesture",
          control_and_shift,
-         {{right_down(0, 0, kFlagControl), true}, {right_drag(0, 50), true}, {right_up(0, 50), true}},
+         {{right_down(0, 0, kModifierControl), true}, {right_drag(0, 50), true}, {right_up(0, 50), true}},
          {"input-down:accepted", "start/2", "end", "stroke/3"},
          {}},
         {"a small drawing stroke is drawn, never replayed",
          control_and_shift,
-         {{right_down(0, 0, kFlagShift), true}, {right_drag(0, 15), true}, {right_up(0, 15), true}},
+         {{right_down(0, 0, kModifierShift), true}, {right_drag(0, 15), true}, {right_up(0, 15), true}},
          {"input-down:accepted", "draw-start/2", "draw-end/1"},
          {}},
         {"shift + right produces the drawing phases",
          control_and_shift,
-         {{right_down(0, 0, kFlagShift), true},
+         {{right_down(0, 0, kModifierShift), true},
           {right_drag(0, 30), true},
           {right_drag(0, 40), true},
           {right_up(0, 45), true}},
@@ -230,23 +224,23 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
          {}},
         {"extra held modifiers make both triggers fail",
          control_and_shift,
-         {{right_down(0, 0, kFlagControl | kFlagShift), false},
-          {right_down(0, 0, kFlagControl | kFlagAlternate), false}},
+         {{right_down(0, 0, kModifierControl | kModifierShift), false},
+          {right_down(0, 0, kModifierControl | kModifierAlt), false}},
          {},
          {}},
         {"a drawing press that never moves is replayed",
          control_and_shift,
-         {{right_down(7, 8, kFlagShift), true}, {right_up(7, 8), true}},
+         {{right_down(7, 8, kModifierShift), true}, {right_up(7, 8), true}},
          {"input-down:accepted"},
-         {{"right", {7, 8}}}},
+         {MouseButton::Right}},
         {"the same trigger for gestures and drawing starts a gesture",
          snapshot_with(right_trigger({ModifierKey::Shift}), config::ScreenDrawingConfig{"right", {ModifierKey::Shift}}),
-         {{right_down(0, 0, kFlagShift), true}, {right_drag(20, 0), true}},
+         {{right_down(0, 0, kModifierShift), true}, {right_drag(20, 0), true}},
          {"input-down:accepted", "start/2"},
          {}},
         {"a \"win\" trigger matches Super held alone, not Super with Shift",
          snapshot_with(right_trigger({ModifierKey::Win})),
-         {{right_down(0, 0, kFlagCommand | kFlagShift), false}, {right_down(0, 0, kFlagCommand), true}},
+         {{right_down(0, 0, kModifierSuper | kModifierShift), false}, {right_down(0, 0, kModifierSuper), true}},
          {"input-down:accepted"},
          {}},
         {"a middle trigger captures middle drags and replays a middle click",
@@ -256,7 +250,7 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
           {right_drag(50, 5), false},
           {event(MouseEventKind::MiddleUp, 5, 5), true}},
          {"input-down:accepted"},
-         {{"middle", {5, 5}}}},
+         {MouseButton::Middle}},
         {"a tap notice while idle is reported and passes",
          defaults,
          {{notice("watchdog"), false}},
@@ -264,7 +258,7 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
          {}},
         {"a tap notice during a started drawing ends it with draw-exit; the release then passes",
          control_and_shift,
-         {{right_down(0, 0, kFlagShift), true},
+         {{right_down(0, 0, kModifierShift), true},
           {right_drag(0, 20), true},
           {notice("timeout"), false},
           {right_up(0, 20), false}},
@@ -341,8 +335,8 @@ TEST(StrokeCapture, NullSnapshotUsesTheDefaultTriggers) {
     StrokeCapture capture(context, queue);
     EXPECT_TRUE(capture.handle(right_down(0, 0)));
     capture.handle(right_up(0, 0));
-    EXPECT_FALSE(capture.handle(right_down(0, 0, kFlagControl)));
-    EXPECT_TRUE(capture.handle(right_down(0, 0, kFlagShift)));
+    EXPECT_FALSE(capture.handle(right_down(0, 0, kModifierControl)));
+    EXPECT_TRUE(capture.handle(right_down(0, 0, kModifierShift)));
     EXPECT_EQ(capture.state().mode, CaptureMode::ScreenDrawing);
 }
 

@@ -43,8 +43,16 @@ protected:
                                           std::make_shared<const actions::ActionServices>(action_facilities.services()),
                                           std::make_shared<platform::ApplicationCatalog>(
                                               std::make_shared<testing::FakeDesktopEntries>()),
-                                          std::make_shared<testing::FakePickers>(), DesktopControls{}});
+                                          std::make_shared<testing::FakePickers>(), input_access, DesktopControls{}});
     }
+
+    /// The permission commands only pass the backend's answer on.
+    class GrantedInputAccess final : public linux_backend::InputAccess {
+    public:
+        bool granted() const override { return true; }
+        void request() override {}
+    };
+    GrantedInputAccess input_access;
 
     testing::FakeConfigStore store;
     std::shared_ptr<shell::AppState> state =

@@ -15,14 +15,14 @@ using testing::QueuedMainThread;
 using testing::RecordingEventBus;
 using Points = std::vector<gesture::GesturePoint>;
 
-constexpr OverlayRect kLeft{0, 0, 1280, 800};
-constexpr OverlayRect kRight{1280, 0, 1024, 768};
+constexpr Rect kLeft{0, 0, 1280, 800};
+constexpr Rect kRight{1280, 0, 1024, 768};
 
 TEST(OverlayGeometry, PicksTheDisplayContainingThePointElseTheFirst) {
-    const std::vector<OverlayRect> displays{kLeft, kRight};
+    const std::vector<Rect> displays{kLeft, kRight};
     struct Case {
         gesture::GesturePoint point;
-        OverlayRect expected;
+        Rect expected;
     };
     const Case cases[] = {
         {{10, 10}, kLeft},    {{1279.9, 799.9}, kLeft}, {{1280, 0}, kRight},  // a left edge belongs to the display
@@ -116,7 +116,7 @@ TEST_F(OverlayControllerTest, EndHidesAfterTheDelayUnlessANewStrokeBeganMeanwhil
 TEST_F(OverlayControllerTest, HudIsShownUnderThePointerAndHiddenLater) {
     displays.pointer = gesture::GesturePoint{2000, 300};
     GestureHudEvent hud;
-    hud.status = "success";
+    hud.status = CardStatus::Success;
     hud.title = "Back";
     hud.subtitle = "Match: 93%";
     hud.action = actions::Action{actions::ActionType::SendShortcut, "Alt+Left"};
@@ -138,7 +138,7 @@ TEST_F(OverlayControllerTest, HudIsShownUnderThePointerAndHiddenLater) {
 
 TEST_F(OverlayControllerTest, AnErrorCardStaysLongEnoughToReadItsWholeReason) {
     GestureHudEvent error;
-    error.status = "error";
+    error.status = CardStatus::Error;
     error.title = "Open Downloads";
     error.subtitle = "Launcher gio open /home/user/Downloads failed with exit status 2";
     controller.show_hud_for_capture(error, {});
@@ -150,7 +150,7 @@ TEST_F(OverlayControllerTest, AnErrorCardStaysLongEnoughToReadItsWholeReason) {
 }
 
 TEST(CardDisplayTime, GrowsWithTheReasonWithinBounds) {
-    const auto card = [](const char* status, std::string title, std::string subtitle) {
+    const auto card = [](CardStatus status, std::string title, std::string subtitle) {
         GestureHudEvent event;
         event.status = status;
         event.title = std::move(title);
@@ -164,13 +164,13 @@ TEST(CardDisplayTime, GrowsWithTheReasonWithinBounds) {
         GestureHudEvent event;
         milliseconds expected;
     } cases[] = {
-        {"a success is glanced at", card("success", "Back", std::string(300, 'x')), kHideAfterHud},
-        {"an info card too", card("info", "Several gestures were not recognized", ""), kHideAfterHud},
-        {"a short error still gets 4 s", card("error", "Go", "Failed"), milliseconds(4000)},
-        {"3 s and 60 ms a character", card("error", "Open", reason_78),
+        {"a success is glanced at", card(CardStatus::Success, "Back", std::string(300, 'x')), kHideAfterHud},
+        {"an info card too", card(CardStatus::Info, "Several gestures were not recognized", ""), kHideAfterHud},
+        {"a short error still gets 4 s", card(CardStatus::Error, "Go", "Failed"), milliseconds(4000)},
+        {"3 s and 60 ms a character", card(CardStatus::Error, "Open", reason_78),
          milliseconds(3000 + 60 * (4 + static_cast<long long>(reason_78.size())))},
-        {"Chinese reads slower", card("error", "打开", "无法打开"), milliseconds(3000 + 60 * 18)},
-        {"a long one stops at 12 s", card("error", "Open", std::string(400, 'x')), milliseconds(12000)},
+        {"Chinese reads slower", card(CardStatus::Error, "打开", "无法打开"), milliseconds(3000 + 60 * 18)},
+        {"a long one stops at 12 s", card(CardStatus::Error, "Open", std::string(400, 'x')), milliseconds(12000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,8 +274,8 @@ TEST_F(OverlayControllerTest, InitialFramePrefersPrimaryThenFirstThenFallback) {
 }
 
 TEST(ToolbarOrigin, CentresNearTheBottomOfTheDisplay) {
-    EXPECT_EQ(overlay::toolbar_origin(OverlayRect{0, 0, 1920, 1080}), (gesture::GesturePoint{932, 1002}));
-    EXPECT_EQ(overlay::toolbar_origin(OverlayRect{1920, 100, 1280, 1024}),
+    EXPECT_EQ(overlay::toolbar_origin(Rect{0, 0, 1920, 1080}), (gesture::GesturePoint{932, 1002}));
+    EXPECT_EQ(overlay::toolbar_origin(Rect{1920, 100, 1280, 1024}),
               (gesture::GesturePoint{1920 + 612, 100 + 1024 - 78}));
     EXPECT_EQ(overlay::toolbar_origin(std::nullopt), (gesture::GesturePoint{932, 1002}));
 }

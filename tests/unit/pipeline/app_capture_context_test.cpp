@@ -55,17 +55,20 @@ TEST(AppCaptureContext, ReadsTheLatestSnapshotFlagsAndFrontmostApplication) {
     config::AppConfig config;
     config.input_control.excluded_application_paths = {"/apps/excluded.desktop"};
     auto state = make_state(config);
-    std::optional<std::string> frontmost = "/apps/excluded.desktop";
+    auto focus = std::make_shared<platform::FrontmostApplicationCache>();
+    focus->store("/apps/excluded.desktop");
     bool editing_seen = false;
-    AppCaptureContext context(state, {[&] { return frontmost; },
+    AppCaptureContext context(state, {focus,
                                       [&](const std::optional<std::string>&, bool editing) {
                                           editing_seen = editing;
                                           return editing;
                                       },
                                       {}});
     EXPECT_TRUE(is_capture_blocked(context.read_press_inputs())) << "excluded";
-    frontmost.reset();
-    EXPECT_FALSE(is_capture_blocked(context.read_press_inputs())) << "unknown frontmost excludes nothing";
+    focus->store(std::nullopt);
+    EXPECT_FALSE(is_capture_blocked(context.read_press_inputs())) << "an application without an entry excludes nothing";
+    AppCaptureContext unknown(state, {std::make_shared<platform::UnknownApplicationFocus>(), {}, {}});
+    EXPECT_FALSE(is_capture_blocked(unknown.read_press_inputs())) << "a desktop that cannot tell excludes nothing";
     state->paused.store(true);
     EXPECT_TRUE(is_capture_blocked(context.read_press_inputs()));
     state->paused.store(false);

@@ -87,8 +87,9 @@ TEST(GestureActionStarter, ReportsAFailedActionAsAnErrorCardForItsCapture) {
     auto line = logged.get_future();
     ASSERT_EQ(line.wait_for(5s), std::future_status::ready);
     EXPECT_EQ(line.get(), "action of “New tab” failed: Could not send shortcut: no X display");
-    EXPECT_EQ(shown->card, (overlay::GestureHudEvent{"error", "New tab", "Could not send shortcut: no X display",
-                                                     Action{ActionType::SendShortcut, "Ctrl+T"}, 0.91, 0.87}));
+    EXPECT_EQ(shown->card,
+              (overlay::GestureHudEvent{overlay::CardStatus::Error, "New tab", "Could not send shortcut: no X display",
+                                        Action{ActionType::SendShortcut, "Ctrl+T"}, 0.91, 0.87}));
     EXPECT_EQ(shown->placement, overlay::CardPlacement::UnderPointer);
     EXPECT_TRUE(shown->is_current());
     gesture.token.counter->fetch_add(1);  // a newer capture: the card is stale

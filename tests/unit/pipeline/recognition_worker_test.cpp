@@ -86,7 +86,7 @@ TEST_F(RecognitionWorkerTest, AcceptedGestureAnnouncesShowsAndStartsTheAction) {
                                                    Json(traces.recorded[0].second.confidence).dump() +
                                                    R"(,"rejectedReason":null})");
 
-    const auto successes = display.cards("success");
+    const auto successes = display.cards(overlay::CardStatus::Success);
     ASSERT_EQ(successes.size(), 1u);
     const auto& [card, placement, card_is_current] = successes[0];
     EXPECT_EQ(card.title, "New Tab");
@@ -102,7 +102,7 @@ TEST_F(RecognitionWorkerTest, AcceptedGestureAnnouncesShowsAndStartsTheAction) {
     EXPECT_EQ(actions.started[0].binding_name, "New Tab");
     EXPECT_EQ(actions.started[0].action, *card.action);
     EXPECT_EQ(actions.started[0].token.counter, counter);
-    EXPECT_TRUE(display.cards("info").empty());
+    EXPECT_TRUE(display.cards(overlay::CardStatus::Info).empty());
 }
 
 // The worker keeps its prepared templates between strokes: an edit made between two strokes must still count.
@@ -117,7 +117,7 @@ TEST_F(RecognitionWorkerTest, EditsBetweenStrokesTakeEffectAtTheNextStroke) {
     }
     process(kVee);
     process(kCircle);
-    const auto successes = display.cards("success");
+    const auto successes = display.cards(overlay::CardStatus::Success);
     ASSERT_EQ(successes.size(), 2u);
     EXPECT_EQ(successes[0].card.title, "New Tab");
     EXPECT_EQ(successes[1].card.title, "Circle");
@@ -135,7 +135,7 @@ TEST_F(RecognitionWorkerTest, RejectionAnnouncesTheReasonAndTheThirdInARowShowsT
     EXPECT_EQ(payload["message"], "Gesture not recognized: low-confidence");
     EXPECT_EQ(payload["rejectedReason"], "low-confidence");
     EXPECT_TRUE(payload["score"].is_number());
-    const auto hints = display.cards("info");
+    const auto hints = display.cards(overlay::CardStatus::Info);
     ASSERT_EQ(hints.size(), 1u);
     EXPECT_EQ(hints[0].card.title, "Several gestures were not recognized");
     EXPECT_EQ(hints[0].card.subtitle, "Lower the precision, or add the stroke as a sample");
@@ -145,9 +145,9 @@ TEST_F(RecognitionWorkerTest, RejectionAnnouncesTheReasonAndTheThirdInARowShowsT
     process(kVee);
     process({{1, 1}});  // too short counts as well
     process(kCircle);
-    EXPECT_EQ(display.cards("info").size(), 1u);
+    EXPECT_EQ(display.cards(overlay::CardStatus::Info).size(), 1u);
     process(kCircle);
-    EXPECT_EQ(display.cards("info").size(), 2u);
+    EXPECT_EQ(display.cards(overlay::CardStatus::Info).size(), 2u);
 }
 
 TEST_F(RecognitionWorkerTest, RemembersTheLastOfferedRejectionUntilAGestureIsAccepted) {
@@ -220,7 +220,7 @@ TEST_F(AmbiguousStrokeTest, NamesTheTwoGesturesThatCompetedInTheEventAndOnACard)
     EXPECT_EQ(payload["message"], "Gesture not recognized: ambiguous-candidates");
     EXPECT_EQ(payload["competingBindings"], Json::array({"V Gesture (New Tab)", "My V"}));
 
-    const auto cards = display.cards("info");
+    const auto cards = display.cards(overlay::CardStatus::Info);
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(cards[0].card.title, "Too close: “V Gesture (New Tab)” or “My V”");
     EXPECT_EQ(cards[0].card.subtitle, "Draw it more distinctly, or re-record one of them");
@@ -232,8 +232,8 @@ TEST_F(AmbiguousStrokeTest, NamesTheTwoGesturesThatCompetedInTheEventAndOnACard)
     // Every ambiguous stroke says so; it stands in for the hint of the third rejection in a row.
     process(drawn_vee);
     process(drawn_vee);
-    EXPECT_EQ(display.cards("info").size(), 3u);
-    for (const auto& card : display.cards("info"))
+    EXPECT_EQ(display.cards(overlay::CardStatus::Info).size(), 3u);
+    for (const auto& card : display.cards(overlay::CardStatus::Info))
         EXPECT_NE(card.card.title, "Several gestures were not recognized");
     // Other rejections carry no competing bindings.
     process(kCircle);
@@ -302,7 +302,7 @@ TEST(RecognitionWorkerThread, ProcessesQueuedStrokesInOrderAndExitsWhenClosed) {
     ASSERT_EQ(events.emitted.size(), 5u);
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(events.emitted[i].second["ok"], i % 2 == 0) << i;
-    const auto successes = display.cards("success");
+    const auto successes = display.cards(overlay::CardStatus::Success);
     ASSERT_EQ(successes.size(), 3u);
     EXPECT_EQ(successes[0].card.subtitle, "匹配度：100%");
     counter->store(4);  // the last card belongs to the fifth capture

@@ -11,9 +11,9 @@ namespace {
 using Calls = std::vector<std::string>;
 using testing::FakeCornerWindowSystem;
 
-const DisplayFrame kLeft{0, 0, 1280, 800, 1.0, 0};
-const DisplayFrame kRight{1280, 0, 1280, 800, 1.0, 1};
-const DisplayFrame kThird{2560, 0, 1920, 1080, 1.0, 2};
+const DisplayFrame kLeft{{0, 0, 1280, 800}, 1.0, 0};
+const DisplayFrame kRight{{1280, 0, 1280, 800}, 1.0, 1};
+const DisplayFrame kThird{{2560, 0, 1920, 1080}, 1.0, 2};
 
 class ScreenCornersServiceTest : public ::testing::Test {
 protected:
@@ -40,7 +40,7 @@ protected:
 TEST_F(ScreenCornersServiceTest, EnablingPaintsEveryDisplayOnTheMainThreadAndDisablingRemovesThem) {
     ASSERT_TRUE(service.apply(true, 100.0));
     EXPECT_EQ(calls_since(0), (Calls{"read", "create 0 64", "create 1 64"})) << "the radius is clamped";
-    EXPECT_EQ(on_screen(), (std::set<CornerWindowId>{1, 2}));
+    EXPECT_EQ(on_screen(), (std::set<CornerWindowId>{CornerWindowId{1}, CornerWindowId{2}}));
     EXPECT_TRUE(service.enabled());
     EXPECT_EQ(service.radius(), 64.0);
     EXPECT_EQ(service.displays(), (std::vector<DisplayFrame>{kLeft, kRight}));
@@ -57,7 +57,7 @@ TEST_F(ScreenCornersServiceTest, NewCornersAreOnScreenBeforeTheOldOnesGo) {
     const size_t before = call_count();
     ASSERT_TRUE(service.apply(true, 30.0));
     EXPECT_EQ(calls_since(before), (Calls{"read", "create 0 30", "create 1 30", "close 1 2"}));
-    EXPECT_EQ(on_screen(), (std::set<CornerWindowId>{3, 4}));
+    EXPECT_EQ(on_screen(), (std::set<CornerWindowId>{CornerWindowId{3}, CornerWindowId{4}}));
 }
 
 TEST_F(ScreenCornersServiceTest, AFailedDisplayClosesWhatWasMadeAndLeavesThePreviousCornersOnScreen) {
@@ -70,7 +70,7 @@ TEST_F(ScreenCornersServiceTest, AFailedDisplayClosesWhatWasMadeAndLeavesThePrev
     ASSERT_FALSE(applied);
     EXPECT_EQ(applied.error().message, "Could not create overlay for display 1");
     EXPECT_EQ(calls_since(before), (Calls{"read", "create 0 40", "create 1 40", "close 3"}));
-    EXPECT_EQ(on_screen(), (std::set<CornerWindowId>{1, 2}));
+    EXPECT_EQ(on_screen(), (std::set<CornerWindowId>{CornerWindowId{1}, CornerWindowId{2}}));
     EXPECT_EQ(service.radius(), 18.0);
     EXPECT_EQ(service.displays(), (std::vector<DisplayFrame>{kLeft, kRight}));
 }
@@ -107,7 +107,7 @@ TEST_F(ScreenCornersServiceTest, RebuildsOnlyWhenTheDisplaysChanged) {
     EXPECT_EQ(service.displays(), std::vector<DisplayFrame>{kLeft});
 
     // Only the scale factor changed.
-    windows->displays = {{0, 0, 1280, 800, 2.0, 0}};
+    windows->displays = {{{0, 0, 1280, 800}, 2.0, 0}};
     before = call_count();
     ASSERT_TRUE(service.rebuild_if_needed());
     EXPECT_EQ(calls_since(before), (Calls{"read", "read", "create 0 18", "close 3"}));
@@ -119,7 +119,7 @@ TEST_F(ScreenCornersServiceTest, NoDisplaysIsAnErrorThatChangesNothing) {
     auto rebuilt = service.rebuild_if_needed();
     ASSERT_FALSE(rebuilt);
     EXPECT_EQ(rebuilt.error().message, "No displays are available");
-    EXPECT_EQ(on_screen(), (std::set<CornerWindowId>{1, 2}));
+    EXPECT_EQ(on_screen(), (std::set<CornerWindowId>{CornerWindowId{1}, CornerWindowId{2}}));
     EXPECT_EQ(service.window_count(), 2u);
 }
 

@@ -1,4 +1,4 @@
-#include "linux/app/gdk_displays.h"
+#include "linux/x11/x11_displays.h"
 
 #include <gtk/gtk.h>
 
@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <memory>
 
-namespace vortixa::linux_app {
+namespace vortixa::linux_backend {
 namespace {
 
-overlay::OverlayRect frame_of(GdkMonitor* monitor) {
+Rect frame_of(GdkMonitor* monitor) {
     GdkRectangle geometry;
     gdk_monitor_get_geometry(monitor, &geometry);
     return {static_cast<double>(geometry.x), static_cast<double>(geometry.y), static_cast<double>(geometry.width),
@@ -26,7 +26,7 @@ struct MonitorListFree {
 /// their own, which is how a wide screen split into virtual monitors (`xrandr --setmonitor … none`) is described:
 /// it would see one display where the user set up two. Nothing when the display is not X11 or the server has no
 /// monitor list. `primary` receives the index of the primary monitor, if the server names one.
-std::optional<std::vector<overlay::OverlayRect>> randr_monitors(GdkDisplay* display, std::optional<size_t>* primary) {
+std::optional<std::vector<Rect>> randr_monitors(GdkDisplay* display, std::optional<size_t>* primary) {
     if (!GDK_IS_X11_DISPLAY(display))
         return std::nullopt;
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
@@ -46,7 +46,7 @@ std::optional<std::vector<overlay::OverlayRect>> randr_monitors(GdkDisplay* disp
     // X11 GDK scales every monitor alike (GDK_SCALE); its logical points are the server's pixels divided by it.
     GdkMonitor* first = gdk_display_get_monitor(display, 0);
     const double scale = first ? std::max(1, gdk_monitor_get_scale_factor(first)) : 1.0;
-    std::vector<overlay::OverlayRect> frames;
+    std::vector<Rect> frames;
     for (int index = 0; index < count; ++index) {
         const XRRMonitorInfo& monitor = monitors.get()[index];
         if (monitor.width <= 0 || monitor.height <= 0)
@@ -62,13 +62,13 @@ std::optional<std::vector<overlay::OverlayRect>> randr_monitors(GdkDisplay* disp
 
 }  // namespace
 
-Result<std::vector<overlay::OverlayRect>> GdkDisplays::displays() {
+Result<std::vector<Rect>> X11Displays::displays() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display)
         return make_error("no display");
     if (auto frames = randr_monitors(display, nullptr))
         return std::move(*frames);
-    std::vector<overlay::OverlayRect> frames;
+    std::vector<Rect> frames;
     const int count = gdk_display_get_n_monitors(display);
     for (int index = 0; index < count; ++index) {
         if (GdkMonitor* monitor = gdk_display_get_monitor(display, index))
@@ -77,23 +77,23 @@ Result<std::vector<overlay::OverlayRect>> GdkDisplays::displays() {
     return frames;
 }
 
-Result<std::optional<overlay::OverlayRect>> GdkDisplays::primary_display() {
+Result<std::optional<Rect>> X11Displays::primary_display() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display)
         return make_error("no display");
     std::optional<size_t> primary_index;
     if (auto frames = randr_monitors(display, &primary_index)) {
         if (!primary_index)
-            return std::optional<overlay::OverlayRect>();
-        return std::optional<overlay::OverlayRect>((*frames)[*primary_index]);
+            return std::optional<Rect>();
+        return std::optional<Rect>((*frames)[*primary_index]);
     }
     GdkMonitor* primary = gdk_display_get_primary_monitor(display);
     if (!primary)
-        return std::optional<overlay::OverlayRect>();
-    return std::optional<overlay::OverlayRect>(frame_of(primary));
+        return std::optional<Rect>();
+    return std::optional<Rect>(frame_of(primary));
 }
 
-std::optional<gesture::GesturePoint> GdkDisplays::pointer_location() {
+std::optional<gesture::GesturePoint> X11Displays::pointer_location() {
     GdkDisplay* display = gdk_display_get_default();
     GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
@@ -105,4 +105,4 @@ std::optional<gesture::GesturePoint> GdkDisplays::pointer_location() {
     return gesture::GesturePoint{static_cast<double>(x), static_cast<double>(y)};
 }
 
-}  // namespace vortixa::linux_app
+}  // namespace vortixa::linux_backend

@@ -1,4 +1,4 @@
-#include "linux/x11_key_sender.h"
+#include "linux/x11/x11_key_sender.h"
 
 #include "actions/keystroke_plan.h"
 

@@ -2,7 +2,7 @@
 
 #include "input/input_snapshot.h"
 #include "input/mouse_listener.h"
-#include "linux/x11_synthetic_clicks.h"
+#include "linux/x11/x11_synthetic_clicks.h"
 
 #include <functional>
 #include <memory>

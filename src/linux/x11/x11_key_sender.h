@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/action_execution.h"
+#include "linux/desktop_backend.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +14,7 @@ namespace vortixa::linux_backend {
 /// the shifted level of its key gets Shift; a character on no key is typed through a spare key code that is mapped
 /// for the keystroke and cleared again. Shortcuts sent at the same time from several threads are typed one after
 /// the other, never interleaved.
-class X11KeySender final : public actions::KeySender {
+class X11KeySender final : public ShortcutKeys {
 public:
     /// `display_name` empty: the DISPLAY of the environment.
     explicit X11KeySender(std::string display_name = {});
@@ -27,7 +28,7 @@ public:
     /// Closes the kept connection, after any shortcut being typed, and refuses later ones with "Could not send
     /// shortcut: Vortixa is shutting down". An action thread can outlive the main loop; closing the connection
     /// from its end, after the process's exit has begun tearing Xlib down, crashed inside Xlib.
-    void close();
+    void close() override;
 
 private:
     struct Connection;

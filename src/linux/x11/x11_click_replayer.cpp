@@ -1,4 +1,4 @@
-#include "linux/x11_click_replayer.h"
+#include "linux/x11/x11_click_replayer.h"
 
 #include "common/thread_name.h"
 
@@ -31,8 +31,9 @@ X11ClickReplayer::~X11ClickReplayer() {
     m_thread.join();
 }
 
-void X11ClickReplayer::replay_mouse_click(const std::string& button, double x, double y) {
-    m_clicks.push({button == "middle" ? 2 : 3, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))});
+void X11ClickReplayer::replay_click(MouseButton button) {
+    const auto at = m_ledger->held_press();
+    m_clicks.push({button == MouseButton::Middle ? 2 : 3, at.x, at.y});
 }
 
 void X11ClickReplayer::run() {

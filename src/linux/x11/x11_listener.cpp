@@ -1,7 +1,7 @@
-#include "linux/x11_listener.h"
+#include "linux/x11/x11_listener.h"
 
 #include "linux/wake_fd.h"
-#include "linux/xcb_support.h"
+#include "linux/x11/xcb_support.h"
 
 #include <xcb/xcb.h>
 
@@ -103,13 +103,13 @@ KeyboardLayout read_keyboard_layout(xcb_connection_t* connection) {
 std::uint32_t flags_from_state(std::uint16_t state, const KeyboardLayout& layout) {
     std::uint32_t flags = 0;
     if (state & XCB_MOD_MASK_SHIFT)
-        flags |= input::kFlagShift;
+        flags |= input::kModifierShift;
     if (state & XCB_MOD_MASK_CONTROL)
-        flags |= input::kFlagControl;
+        flags |= input::kModifierControl;
     if (layout.alt && (state & layout.alt))
-        flags |= input::kFlagAlternate;
+        flags |= input::kModifierAlt;
     if (layout.super && (state & layout.super))
-        flags |= input::kFlagCommand;
+        flags |= input::kModifierSuper;
     return flags;
 }
 
@@ -290,6 +290,7 @@ private:
         if (!frozen)
             return;
         if (swallow) {
+            m_ledger.note_held_press({event->root_x, event->root_y});
             allow(XCB_ALLOW_ASYNC_POINTER, event->time);
             m_held_button = event->detail;
             grab_escape();
@@ -388,7 +389,7 @@ Error X11MouseListener::listen(const input::MouseCallback& callback, std::stop_t
     std::stop_callback on_stop(stop, [&wake] { wake.signal(); });
     const int x_fd = xcb_get_file_descriptor(connection.get());
     auto end_pass = [&](std::string reason) {
-        callback(MouseEvent{MouseEventKind::TapNotice, input::kNoticeTapRecreated, 0.0, 0.0, 0});
+        callback(MouseEvent{MouseEventKind::InputInterrupted, input::kInterruptionListenerRestarted, 0.0, 0.0, 0});
         return make_error(std::move(reason));
     };
     while (true) {

@@ -1,22 +1,25 @@
 #pragma once
 
+#include "linux/desktop_backend.h"
+#include "linux/gobject_ptr.h"
 #include "overlay/overlay_services.h"
 #include "screen_corners/screen_corners_service.h"
 
 #include <gdk/gdk.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
 
-namespace vortixa::linux_app {
+namespace vortixa::linux_backend {
 
 /// The painted screen corners on X11, with or without a compositor: each corner of a display is a small
 /// override-redirect window whose X shape is the area outside the rounded corner (the server paints it with its
 /// black background pixel), with an empty input shape so clicks reach the window below. The windows stay above
 /// normal windows: whenever another top-level window is mapped or restacked, they are raised again. Sizes are
 /// physical pixels (the displays' logical frames times GDK's scale factor). Main thread only.
-class X11CornerWindows final : public screen_corners::CornerWindowSystem {
+class X11CornerWindows final : public CornerWindows {
 public:
     explicit X11CornerWindows(overlay::DisplayService& displays);
     /// Removes every corner window still on screen and stops watching the root window.
@@ -33,7 +36,7 @@ public:
     /// when GDK's monitor list changes, and when the display list differs from the one the corners were last
     /// built for: the server announces no change of a monitor that a user split off with `xrandr --setmonitor`,
     /// so while corners are shown the list is compared every 2 seconds (one short round trip).
-    void watch_display_changes(std::function<void()> changed);
+    void watch_display_changes(std::function<void()> changed) override;
 
 private:
     static GdkFilterReturn on_root_event(GdkXEvent* xevent, GdkEvent* event, gpointer data);
@@ -44,13 +47,13 @@ private:
 
     overlay::DisplayService& m_displays;
     std::map<screen_corners::CornerWindowId, std::vector<unsigned long>> m_windows;
-    screen_corners::CornerWindowId m_next_id = 1;
+    std::uint64_t m_next_id = 1;
     std::function<void()> m_changed;
     int m_randr_event_base = -1;
-    guint m_raise_source = 0;
-    guint m_poll_source = 0;
-    gulong m_monitors_changed = 0;
-    std::vector<overlay::OverlayRect> m_last_read;  ///< the display frames of the last `read_displays`
+    SourceId m_raise_source;
+    SourceId m_poll_source;
+    SignalConnection m_monitors_changed;
+    std::vector<Rect> m_last_read;  ///< the display frames of the last `read_displays`
 };
 
-}  // namespace vortixa::linux_app
+}  // namespace vortixa::linux_backend

@@ -1,4 +1,4 @@
-#include "linux/app/keybinder_shortcut_registrar.h"
+#include "linux/x11/x11_shortcut_registrar.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -12,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-namespace vortixa::linux_app {
+namespace vortixa::linux_backend {
 namespace {
 
 std::vector<std::string> split_plus(const std::string& text) {
@@ -77,24 +77,23 @@ std::string linux_shortcut_name(const std::string& canonical) {
     return name;
 }
 
-KeybinderShortcutRegistrar::KeybinderShortcutRegistrar(std::function<void()> on_press)
-    : m_on_press(std::move(on_press)) {
+X11ShortcutRegistrar::X11ShortcutRegistrar(std::function<void()> on_press) : m_on_press(std::move(on_press)) {
     keybinder_init();
     GdkDisplay* display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display))
         return;
     Display* x = GDK_DISPLAY_XDISPLAY(display);
     m_lock_modifiers = LockMask | XkbKeysymToModifiers(x, XK_Num_Lock) | XkbKeysymToModifiers(x, XK_Scroll_Lock);
-    gdk_window_add_filter(gdk_get_default_root_window(), &KeybinderShortcutRegistrar::on_root_event, this);
+    gdk_window_add_filter(gdk_get_default_root_window(), &X11ShortcutRegistrar::on_root_event, this);
 }
 
-KeybinderShortcutRegistrar::~KeybinderShortcutRegistrar() {
+X11ShortcutRegistrar::~X11ShortcutRegistrar() {
     for (const auto& [accelerator, grab] : m_bound)
-        keybinder_unbind(accelerator.c_str(), &KeybinderShortcutRegistrar::on_bound_key);
-    gdk_window_remove_filter(gdk_get_default_root_window(), &KeybinderShortcutRegistrar::on_root_event, this);
+        keybinder_unbind(accelerator.c_str(), &X11ShortcutRegistrar::on_bound_key);
+    gdk_window_remove_filter(gdk_get_default_root_window(), &X11ShortcutRegistrar::on_root_event, this);
 }
 
-Result<void> KeybinderShortcutRegistrar::register_shortcut(const std::string& canonical) {
+Result<void> X11ShortcutRegistrar::register_shortcut(const std::string& canonical) {
     const auto accelerator = keybinder_accelerator(canonical);
     guint keyval = 0;
     GdkModifierType modifiers{};
@@ -110,7 +109,7 @@ Result<void> KeybinderShortcutRegistrar::register_shortcut(const std::string& ca
     if (m_bound.count(*accelerator))
         return {};
     // keybinder grabs the key on the root window; the X server refuses a grab another client holds.
-    if (!keybinder_bind(accelerator->c_str(), &KeybinderShortcutRegistrar::on_bound_key, this))
+    if (!keybinder_bind(accelerator->c_str(), &X11ShortcutRegistrar::on_bound_key, this))
         return make_error("The shortcut " + name + " is already used by another application");
     // The grab as keybinder takes it: the key's first keycode, the virtual modifiers (Super) as real ones (Mod4).
     GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
@@ -122,20 +121,20 @@ Result<void> KeybinderShortcutRegistrar::register_shortcut(const std::string& ca
     return {};
 }
 
-Result<void> KeybinderShortcutRegistrar::unregister_shortcut(const std::string& canonical) {
+Result<void> X11ShortcutRegistrar::unregister_shortcut(const std::string& canonical) {
     const auto accelerator = keybinder_accelerator(canonical);
     if (!accelerator || !m_bound.count(*accelerator))
         return {};
-    keybinder_unbind(accelerator->c_str(), &KeybinderShortcutRegistrar::on_bound_key);
+    keybinder_unbind(accelerator->c_str(), &X11ShortcutRegistrar::on_bound_key);
     m_bound.erase(*accelerator);
     return {};
 }
 
 // Every press is recognised by `on_root_event`, so that a shortcut fires once whether or not keybinder noticed it.
-void KeybinderShortcutRegistrar::on_bound_key(const char*, void*) {}
+void X11ShortcutRegistrar::on_bound_key(const char*, void*) {}
 
-GdkFilterReturn KeybinderShortcutRegistrar::on_root_event(GdkXEvent* xevent, GdkEvent*, gpointer data) {
-    auto* self = static_cast<KeybinderShortcutRegistrar*>(data);
+GdkFilterReturn X11ShortcutRegistrar::on_root_event(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+    auto* self = static_cast<X11ShortcutRegistrar*>(data);
     const XEvent& event = *static_cast<XEvent*>(xevent);
     if (event.type != KeyPress)
         return GDK_FILTER_CONTINUE;
@@ -149,4 +148,4 @@ GdkFilterReturn KeybinderShortcutRegistrar::on_root_event(GdkXEvent* xevent, Gdk
     return GDK_FILTER_CONTINUE;
 }
 
-}  // namespace vortixa::linux_app
+}  // namespace vortixa::linux_backend

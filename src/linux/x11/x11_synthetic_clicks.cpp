@@ -1,4 +1,4 @@
-#include "linux/x11_synthetic_clicks.h"
+#include "linux/x11/x11_synthetic_clicks.h"
 
 #include <algorithm>
 
@@ -20,6 +20,16 @@ bool SyntheticClickLedger::consume(int button, int x, int y) {
         return false;
     m_entries.erase(found);
     return true;
+}
+
+void SyntheticClickLedger::note_held_press(Position at) {
+    std::lock_guard lock(m_mutex);
+    m_held_press = at;
+}
+
+SyntheticClickLedger::Position SyntheticClickLedger::held_press() const {
+    std::lock_guard lock(m_mutex);
+    return m_held_press;
 }
 
 }  // namespace vortixa::linux_backend

@@ -1,4 +1,4 @@
-#include "linux/app/x11_screen_corners.h"
+#include "linux/x11/x11_screen_corners.h"
 
 #include <gdk/gdkx.h>
 
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <string>
 
-namespace vortixa::linux_app {
+namespace vortixa::linux_backend {
 namespace {
 
 constexpr const char* kWindowName = "Vortixa Screen Corner";
@@ -45,12 +45,9 @@ X11CornerWindows::X11CornerWindows(overlay::DisplayService& displays) : m_displa
 }
 
 X11CornerWindows::~X11CornerWindows() {
-    if (m_raise_source)
-        g_source_remove(m_raise_source);
-    if (m_poll_source)
-        g_source_remove(m_poll_source);
-    if (m_monitors_changed)
-        g_signal_handler_disconnect(gdk_display_get_default_screen(gdk_display_get_default()), m_monitors_changed);
+    m_raise_source.reset();
+    m_poll_source.reset();
+    m_monitors_changed.disconnect();
     GdkDisplay* display = gdk_x11_display();
     if (!display)
         return;
@@ -70,7 +67,7 @@ Result<std::vector<screen_corners::DisplayFrame>> X11CornerWindows::read_display
     const double scale = gdk_scale(display);
     std::vector<screen_corners::DisplayFrame> list;
     for (const auto& frame : *frames)
-        list.push_back({frame.x, frame.y, frame.width, frame.height, scale, static_cast<unsigned>(list.size())});
+        list.push_back({frame, scale, static_cast<unsigned>(list.size())});
     return list;
 }
 
@@ -117,7 +114,7 @@ Result<screen_corners::CornerWindowId> X11CornerWindows::create_corner_window(co
         gdk_x11_display_error_trap_pop_ignored(display);
         return make_error(display_error("Could not create overlay for display ", frame.index));
     }
-    const auto id = m_next_id++;
+    const auto id = screen_corners::CornerWindowId{m_next_id++};
     m_windows[id] = std::move(made);
     return id;
 }
@@ -155,14 +152,14 @@ void X11CornerWindows::watch_display_changes(std::function<void()> changed) {
             RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask | RROutputPropertyNotifyMask);
     else
         m_randr_event_base = -1;
-    m_monitors_changed = g_signal_connect(gdk_display_get_default_screen(display), "monitors-changed",
+    m_monitors_changed = SignalConnection(gdk_display_get_default_screen(display), "monitors-changed",
                                           G_CALLBACK(+[](GdkScreen*, gpointer data) {
                                               auto* self = static_cast<X11CornerWindows*>(data);
                                               if (self->m_changed)
                                                   self->m_changed();
                                           }),
                                           this);
-    m_poll_source = g_timeout_add_seconds(2, &X11CornerWindows::on_poll, this);
+    m_poll_source = SourceId(g_timeout_add_seconds(2, &X11CornerWindows::on_poll, this));
 }
 
 gboolean X11CornerWindows::on_poll(gpointer data) {
@@ -203,17 +200,17 @@ bool X11CornerWindows::is_ours(unsigned long window) const {
 }
 
 void X11CornerWindows::schedule_raise() {
-    if (m_raise_source)
+    if (m_raise_source.active())
         return;
     // One raise for a burst of restacks (a window manager moves frames in several steps).
-    m_raise_source = g_idle_add(
+    m_raise_source = SourceId(g_idle_add(
         +[](gpointer data) -> gboolean {
             auto* self = static_cast<X11CornerWindows*>(data);
-            self->m_raise_source = 0;
+            self->m_raise_source.finished();
             self->raise_all();
             return G_SOURCE_REMOVE;
         },
-        this);
+        this));
 }
 
 void X11CornerWindows::raise_all() {
@@ -228,4 +225,4 @@ void X11CornerWindows::raise_all() {
     gdk_x11_display_error_trap_pop_ignored(display);
 }
 
-}  // namespace vortixa::linux_app
+}  // namespace vortixa::linux_backend

@@ -1,4 +1,4 @@
-#include "linux/xcb_support.h"
+#include "linux/x11/xcb_support.h"
 
 namespace vortixa::linux_backend {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace vortixa::linux_app {
+namespace vortixa::linux_backend {
 
 /// The GTK accelerator keybinder reads for a canonical tool shortcut: Cmd is <Super>, Ctrl <Control>, Option
 /// <Alt>, Shift <Shift>; "Cmd+Shift+A" becomes "<Super><Shift>a". None for a text outside the tool grammar.
@@ -25,14 +25,14 @@ std::string linux_shortcut_name(const std::string& canonical);
 /// runs off the main thread, reaches it there. A shortcut that another client already grabbed is refused with a message
 /// naming it; keybinder then holds nothing for it. The presses are recognised here, by key and exact modifiers (locks
 /// aside): keybinder 0.3 receives a grabbed Shift combination but never calls its handler for it.
-class KeybinderShortcutRegistrar final : public tool_shortcuts::ShortcutRegistrar {
+class X11ShortcutRegistrar final : public tool_shortcuts::ShortcutRegistrar {
 public:
     /// `on_press` runs on the main thread for every press of a registered shortcut, never for its release.
-    explicit KeybinderShortcutRegistrar(std::function<void()> on_press);
+    explicit X11ShortcutRegistrar(std::function<void()> on_press);
     /// Releases every shortcut still registered.
-    ~KeybinderShortcutRegistrar() override;
-    KeybinderShortcutRegistrar(const KeybinderShortcutRegistrar&) = delete;
-    KeybinderShortcutRegistrar& operator=(const KeybinderShortcutRegistrar&) = delete;
+    ~X11ShortcutRegistrar() override;
+    X11ShortcutRegistrar(const X11ShortcutRegistrar&) = delete;
+    X11ShortcutRegistrar& operator=(const X11ShortcutRegistrar&) = delete;
 
     Result<void> register_shortcut(const std::string& canonical) override;
     Result<void> unregister_shortcut(const std::string& canonical) override;
@@ -52,4 +52,4 @@ private:
     unsigned m_lock_modifiers = 0;        ///< Caps, Num and Scroll Lock bits, which never change a shortcut
 };
 
-}  // namespace vortixa::linux_app
+}  // namespace vortixa::linux_backend

@@ -22,6 +22,16 @@ public:
     /// for more than the ledger's own short lock (the listener calls it for every press).
     bool consume(int button, int x, int y);
 
+    /// Where the press being held was swallowed, in root coordinates: the listener notes it, and the replayer
+    /// gives the click back there (the listener thread asks for the replay while it handles the release, after
+    /// the note).
+    struct Position {
+        int x = 0;
+        int y = 0;
+    };
+    void note_held_press(Position at);
+    Position held_press() const;
+
 private:
     struct Entry {
         int button;
@@ -29,8 +39,9 @@ private:
         int y;
         std::chrono::steady_clock::time_point expires;
     };
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
+    Position m_held_press;
 };
 
 }  // namespace vortixa::linux_backend

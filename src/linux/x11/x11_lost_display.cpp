@@ -1,4 +1,4 @@
-#include "linux/x11_lost_display.h"
+#include "linux/x11/x11_lost_display.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>

@@ -14,13 +14,13 @@ namespace vortixa::linux_backend {
 /// it is being read costs nothing). Each newly active window is resolved to a desktop entry (GTK application id,
 /// WM_CLASS against StartupWMClass or the entry id, or the process executable against Exec); a window without one
 /// stores none. Without a display, or after losing it, the thread retries every 1.5 s.
-class FrontmostApplicationTracker {
+class X11ActiveWindowTracker {
 public:
     /// `display_name` empty: the DISPLAY of the environment.
-    FrontmostApplicationTracker(platform::FrontmostApplicationCache& cache, std::string display_name = {});
-    ~FrontmostApplicationTracker();
-    FrontmostApplicationTracker(const FrontmostApplicationTracker&) = delete;
-    FrontmostApplicationTracker& operator=(const FrontmostApplicationTracker&) = delete;
+    X11ActiveWindowTracker(platform::FrontmostApplicationCache& cache, std::string display_name = {});
+    ~X11ActiveWindowTracker();
+    X11ActiveWindowTracker(const X11ActiveWindowTracker&) = delete;
+    X11ActiveWindowTracker& operator=(const X11ActiveWindowTracker&) = delete;
 
 private:
     void run();
@@ -30,9 +30,5 @@ private:
     WakeFd m_stop;
     std::thread m_thread;
 };
-
-/// Starts the process-wide tracker feeding `platform::frontmost_application_path` (the first call only; later
-/// calls do nothing). Call it once at startup; it never blocks on the X server.
-void init_frontmost_application_tracker();
 
 }  // namespace vortixa::linux_backend

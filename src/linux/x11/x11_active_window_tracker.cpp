@@ -1,6 +1,6 @@
-#include "linux/frontmost_application_tracker.h"
+#include "linux/x11/x11_active_window_tracker.h"
 
-#include "linux/xcb_support.h"
+#include "linux/x11/xcb_support.h"
 #include "platform/desktop_entry_matching.h"
 
 #include <gio/gdesktopappinfo.h>
@@ -164,18 +164,17 @@ std::optional<xcb_window_t> active_window(xcb_connection_t* connection, xcb_wind
 // Waits for the stop signal or the timeout; true when asked to stop.
 }  // namespace
 
-FrontmostApplicationTracker::FrontmostApplicationTracker(platform::FrontmostApplicationCache& cache,
-                                                         std::string display_name)
+X11ActiveWindowTracker::X11ActiveWindowTracker(platform::FrontmostApplicationCache& cache, std::string display_name)
     : m_cache(cache), m_display_name(std::move(display_name)) {
     m_thread = std::thread([this] { run(); });
 }
 
-FrontmostApplicationTracker::~FrontmostApplicationTracker() {
+X11ActiveWindowTracker::~X11ActiveWindowTracker() {
     m_stop.signal();
     m_thread.join();
 }
 
-void FrontmostApplicationTracker::run() {
+void X11ActiveWindowTracker::run() {
     std::unordered_map<xcb_window_t, std::string> resolved;
     while (true) {
         int screen_number = 0;
@@ -249,11 +248,6 @@ void FrontmostApplicationTracker::run() {
         if (m_stop.wait(kRetryMilliseconds))
             return;
     }
-}
-
-void init_frontmost_application_tracker() {
-    // Lives until exit; its destructor stops and joins the thread.
-    static FrontmostApplicationTracker tracker(platform::frontmost_application_cache());
 }
 
 }  // namespace vortixa::linux_backend

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "actions/action_execution.h"
+#include "input/input_snapshot.h"
+#include "input/mouse_listener.h"
+#include "input/stroke_capture.h"
+#include "overlay/overlay_services.h"
+#include "platform/frontmost_application.h"
+#include "screen_corners/screen_corners_service.h"
+#include "tool_shortcuts/shortcut_registrar.h"
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vortixa::linux_backend {
+
+/// Types shortcuts into the focused window; any thread.
+class ShortcutKeys : public actions::KeySender {
+public:
+    /// Before the main loop's end is left behind: refuses later shortcuts and lets go of what typing them holds
+    /// (an action thread may outlive the main loop).
+    virtual void close() = 0;
+};
+
+/// The painted screen corners of every display. Main thread only.
+class CornerWindows : public screen_corners::CornerWindowSystem {
+public:
+    /// Calls `changed` on the main thread whenever the displays may have changed; the service rebuilds the corners
+    /// once the changes have settled.
+    virtual void watch_display_changes(std::function<void()> changed) = 0;
+};
+
+/// What the backend does to the application's own GTK windows (overlay, toolbar, settings and scratchpad) so that
+/// the desktop shows them as they must be. Main thread only.
+class WindowServices {
+public:
+    virtual ~WindowServices() = default;
+    /// Shows `window` and asks the desktop to give it the focus, although no input event of ours asked for it (a
+    /// tray item, a second launch, a global shortcut).
+    virtual void present_with_focus(GtkWindow* window) = 0;
+};
+
+/// Whether the backend may read and replay the user's input (on X11 nothing is needed; where input comes from the
+/// input devices, access to them). The settings page's permission commands ask it. Main thread only.
+class InputAccess {
+public:
+    virtual ~InputAccess() = default;
+    virtual bool granted() const = 0;
+    /// Asks for access the way the desktop offers, or does nothing where there is nothing to ask.
+    virtual void request() = 0;
+};
+
+/// The desktop facilities a backend provides: everything the application needs from the windowing system that GTK
+/// does not already give it. One backend is chosen at start-up (`choose_desktop_backend`); the application
+/// receives it and names no windowing system. Made before GTK opens its display; `attach_to_display` comes once GTK
+/// has, and everything else after that, on the main thread unless a method says otherwise.
+class DesktopBackend {
+public:
+    virtual ~DesktopBackend() = default;
+
+    /// The line for standard error when GTK could not open a display.
+    virtual std::string no_display_message() const = 0;
+    /// After GTK opened its display: what the backend must hook into it (on X11, quitting at once when the server
+    /// connection is lost).
+    virtual void attach_to_display() = 0;
+    /// What the settings page should say once about this session (gestures that reach only some windows, say).
+    virtual std::optional<std::string> session_note() const = 0;
+    /// Whether the session has a tray of the windowing system's own that the tray icon can fall back to when no
+    /// status-notifier host is there (on X11, an XEmbed system tray). Main thread, after `attach_to_display`.
+    virtual bool has_embedding_tray() const = 0;
+
+    /// The global pointer and Escape stream, in desktop logical coordinates, that the listener thread drives.
+    /// `snapshot` is read on that thread and must never wait.
+    virtual std::unique_ptr<input::MouseEventSource> make_input_source(
+        std::function<std::shared_ptr<const input::InputSnapshot>()> snapshot) = 0;
+    /// Plays a swallowed press that never became a stroke back as a plain click, where the pointer pressed it, so
+    /// that the input source does not capture it again. Any thread; returns at once.
+    virtual std::shared_ptr<input::ClickReplayer> click_replayer() = 0;
+    /// The shortcut sender behind `sendShortcut` actions.
+    virtual std::unique_ptr<ShortcutKeys> make_shortcut_keys() = 0;
+    /// The application in focus, read on the capture path at every trigger press (never waits). A desktop that
+    /// cannot tell answers "unknown".
+    virtual std::shared_ptr<const platform::ApplicationFocus> application_focus() = 0;
+    /// The global tool shortcuts; `on_press` runs on the main thread for every press of a registered one.
+    virtual std::unique_ptr<tool_shortcuts::ShortcutRegistrar> make_shortcut_registrar(
+        std::function<void()> on_press) = 0;
+    /// The displays and the pointer, in desktop logical coordinates.
+    virtual overlay::DisplayService& displays() = 0;
+    /// The screen corners over `displays()`.
+    virtual std::shared_ptr<CornerWindows> make_corner_windows() = 0;
+    virtual WindowServices& windows() = 0;
+    virtual InputAccess& input_access() = 0;
+};
+
+}  // namespace vortixa::linux_backend

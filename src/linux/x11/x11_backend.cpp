@@ -1,0 +1,135 @@
+#include "linux/x11/x11_backend.h"
+
+#include "linux/x11/x11_active_window_tracker.h"
+#include "linux/x11/x11_click_replayer.h"
+#include "linux/x11/x11_displays.h"
+#include "linux/x11/x11_key_sender.h"
+#include "linux/x11/x11_listener.h"
+#include "linux/x11/x11_lost_display.h"
+#include "linux/x11/x11_screen_corners.h"
+#include "linux/x11/x11_shortcut_registrar.h"
+#include "linux/x11/x11_synthetic_clicks.h"
+
+#include <gdk/gdkx.h>
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vortixa::linux_backend {
+namespace {
+
+constexpr std::string_view kWaylandSessionNote =
+    "Gestures reach only X11 (XWayland) windows in a Wayland session: over the windows of Wayland programs the mouse "
+    "works as usual and draws no gesture.";
+
+class X11WindowServices final : public WindowServices {
+public:
+    void present_with_focus(GtkWindow* window) override {
+        // A server timestamp asks the window manager to focus the window even though no input event of ours
+        // caused the request; without one it may only flash the window's taskbar entry.
+        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+        const guint32 timestamp =
+            native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
+        gtk_window_present_with_time(window, timestamp);
+    }
+};
+
+/// Every X client may grab the pointer and send XTest input: there is nothing to ask for.
+class X11InputAccess final : public InputAccess {
+public:
+    bool granted() const override { return true; }
+    void request() override {}
+};
+
+class X11Backend final : public DesktopBackend {
+public:
+    X11Backend() {
+        // Xlib is used from several threads (GTK on the main thread, the shortcut sender on action threads, the
+        // click replayer), each with its own connection; its process-wide state still needs the locks this turns
+        // on, before any other Xlib call.
+        XInitThreads();
+    }
+
+    std::string no_display_message() const override {
+        const char* display = std::getenv("DISPLAY");
+        return std::string("Vortixa could not open the X display ") +
+               (display && *display ? display : "(DISPLAY is not set)");
+    }
+
+    void attach_to_display() override { quit_when_the_display_is_lost(); }
+
+    bool has_embedding_tray() const override {
+        // An XEmbed tray owns the system-tray selection of the screen.
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display || !GDK_IS_X11_DISPLAY(display))
+            return false;
+        Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+        const std::string selection =
+            "_NET_SYSTEM_TRAY_S" +
+            std::to_string(gdk_x11_screen_get_screen_number(gdk_display_get_default_screen(display)));
+        return XGetSelectionOwner(xdisplay, XInternAtom(xdisplay, selection.c_str(), False)) != None;
+    }
+
+    std::optional<std::string> session_note() const override {
+        // The listener grabs the buttons on the X server; in a Wayland session that is XWayland, which sees the
+        // pointer only over the windows of X11 programs.
+        const char* session = std::getenv("XDG_SESSION_TYPE");
+        if (session && std::string_view(session) == "wayland")
+            return std::string(kWaylandSessionNote);
+        return std::nullopt;
+    }
+
+    std::unique_ptr<input::MouseEventSource> make_input_source(
+        std::function<std::shared_ptr<const input::InputSnapshot>()> snapshot) override {
+        return std::make_unique<X11MouseListener>(std::move(snapshot), m_click_ledger);
+    }
+
+    std::shared_ptr<input::ClickReplayer> click_replayer() override {
+        if (!m_click_replayer)
+            m_click_replayer = std::make_shared<X11ClickReplayer>(m_click_ledger);
+        return m_click_replayer;
+    }
+
+    std::unique_ptr<ShortcutKeys> make_shortcut_keys() override { return std::make_unique<X11KeySender>(); }
+
+    std::shared_ptr<const platform::ApplicationFocus> application_focus() override {
+        // The tracker starts with the first question; it never blocks on the X server.
+        if (!m_tracker)
+            m_tracker = std::make_unique<X11ActiveWindowTracker>(*m_focus);
+        return m_focus;
+    }
+
+    std::unique_ptr<tool_shortcuts::ShortcutRegistrar> make_shortcut_registrar(
+        std::function<void()> on_press) override {
+        return std::make_unique<X11ShortcutRegistrar>(std::move(on_press));
+    }
+
+    overlay::DisplayService& displays() override { return m_displays; }
+
+    std::shared_ptr<CornerWindows> make_corner_windows() override {
+        return std::make_shared<X11CornerWindows>(m_displays);
+    }
+
+    WindowServices& windows() override { return m_windows; }
+    InputAccess& input_access() override { return m_input_access; }
+
+private:
+    std::shared_ptr<SyntheticClickLedger> m_click_ledger = std::make_shared<SyntheticClickLedger>();
+    std::shared_ptr<X11ClickReplayer> m_click_replayer;
+    std::shared_ptr<platform::FrontmostApplicationCache> m_focus =
+        std::make_shared<platform::FrontmostApplicationCache>();
+    std::unique_ptr<X11ActiveWindowTracker> m_tracker;  // after the cache it fills: stops before the cache goes
+    X11Displays m_displays;
+    X11WindowServices m_windows;
+    X11InputAccess m_input_access;
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopBackend> make_x11_backend() { return std::make_unique<X11Backend>(); }
+
+}  // namespace vortixa::linux_backend
