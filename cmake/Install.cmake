@@ -110,6 +110,8 @@ install(FILES ${vortixa_data}/icons/vortixa.svg DESTINATION ${CMAKE_INSTALL_DATA
 install(FILES ${vortixa_data_out}/${VORTIXA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${vortixa_data_out}/man/vortixa.1.gz ${vortixa_data_out}/man/vortixa-cli.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The seat's user may write /dev/uinput (the Wayland input path); udev's own folder, not the multiarch library one.
+install(FILES ${vortixa_data}/udev/70-vortixa-uinput.rules DESTINATION lib/udev/rules.d)
 # Debian's place and names (the package is native, so its changelog is changelog.gz); fine anywhere else too.
 install(FILES ${vortixa_data_out}/copyright ${vortixa_data_out}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vortixa)

@@ -9,6 +9,8 @@ debian_packages=(
   # libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libkeybinder-3.0-dev
   libx11-dev libxi-dev libxtst-dev libxinerama-dev libxext-dev libxrandr-dev nlohmann-json3-dev uuid-dev zlib1g-dev
+  # the evdev and uinput input layer (Wayland sessions): devices and virtual devices, hotplug, keyboard layouts
+  libevdev-dev libudev-dev libxkbcommon-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb openbox xcompmgr xdotool xclip x11-utils x11-xserver-utils xauth dbus dbus-x11 imagemagick
@@ -16,6 +18,9 @@ debian_packages=(
   nodejs npm chromium fonts-noto-cjk
   # installation and the Debian package: the icon renderer, the validators, cpack's helpers and lintian
   librsvg2-bin desktop-file-utils appstream python3 file dpkg-dev lintian
+  # the Wayland test bed (scripts/wayland-testbed.sh): a virtual machine with a real kernel, its root file system
+  # from Debian's archive as an ext4 image, the kernel's uinput for virtual input devices
+  qemu-system-x86 qemu-utils mmdebstrap e2fsprogs
 )
 
 missing=()

@@ -10,6 +10,19 @@ fuzz_seconds=${VORTIXA_FUZZ_SECONDS:-20}
 
 step() { printf '\n==> %s (%d min %02d s in)\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
 
+# Integration tests that passed only when run again (tests/integration/run_with_retry.sh) are listed here and
+# shown at the end, pass or fail: ctest does not show a passing test's output.
+export VORTIXA_FLAKY_REPORT=${VORTIXA_FLAKY_REPORT:-$PWD/build/flaky-tests.txt}
+mkdir -p "$(dirname "$VORTIXA_FLAKY_REPORT")"
+: >"$VORTIXA_FLAKY_REPORT"
+show_flaky() {
+  if [[ -s $VORTIXA_FLAKY_REPORT ]]; then
+    printf '\n==> FLAKY integration tests (they passed only when run again; mend them):\n'
+    cat "$VORTIXA_FLAKY_REPORT"
+  fi
+}
+trap show_flaky EXIT
+
 step bootstrap
 scripts/bootstrap.sh
 
@@ -84,5 +97,9 @@ if [[ -f pages/package.json ]]; then
   step "page tests"
   npm --prefix pages test
 fi
+
+step "the Wayland test bed: tests in a virtual machine under sway (scripts/wayland-testbed.sh)"
+# A guest that cannot boot fails this step and says so; it never passes silently.
+scripts/wayland-testbed.sh --suite --name suite
 
 step "all tests passed"

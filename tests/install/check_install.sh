@@ -36,6 +36,7 @@ expected=(
   "share/icons/hicolor/scalable/apps/$app_id.svg"
   share/man/man1/vortixa.1.gz share/man/man1/vortixa-cli.1.gz
   share/doc/vortixa/copyright share/doc/vortixa/changelog.gz
+  lib/udev/rules.d/70-vortixa-uinput.rules
 )
 for size in "${icon_sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -printf '%P\n' | sort) \

@@ -199,6 +199,8 @@ protected:
     void answer_path_dialog(const fs::path& documents, const std::vector<PathDialogCase>& cases) {
         write_file(documents / "report.txt", "report\n");
         ASSERT_NO_FATAL_FAILURE(start());
+        // Once the page has its configuration: the gesture it loads at start-up would replace a new one begun earlier.
+        ASSERT_TRUE(run_until([&] { return act("return !!document.querySelector('.binding-card');"); }, 60s, 100ms));
         ASSERT_TRUE(
             run_until([&] { return act("return press(by_text(document, 'button', 'New Gesture'));"); }, 60s, 100ms));
         ASSERT_TRUE(
@@ -336,10 +338,9 @@ TEST_F(ApplicationCatalogTest, TheHudShowsTheIconOfTheApplicationAGestureOpens) 
 
     XConnection x(s_session->display());
     TestClient client(*s_session);
-    ASSERT_TRUE(wait_until_listening(*m_vortixa, x, client.centre())) << m_vortixa->standard_error();
-    // The probe click is replayed to the client; a stroke pressed before that has settled is not a clean stroke.
-    ASSERT_TRUE(client.wait_for([](const auto& events) { return events.size() >= 2; }));
-    ASSERT_TRUE(client.wait_for_quiet());
+    // The probe clicks are replayed to the client; a stroke pressed before they have landed is not a clean stroke.
+    ASSERT_TRUE(wait_until_listening(*m_vortixa, x, client, client.centre()))
+        << m_vortixa->standard_error() << client.describe();
     x.draw(3, preset_stroke(config::Preset::VGesture));
     EXPECT_TRUE(run_until([&] { return !m_pages->read(kOverlay, "window.__hud_icons__").empty(); }, 20s, 20ms))
         << m_vortixa->standard_error();
@@ -412,14 +413,16 @@ TEST_F(ApplicationCatalogTest, AnApplicationExcludedInThePageIsSavedAndIgnoresGe
         const auto lines = m_vortixa->debug_messages();
         return std::count(lines.begin(), lines.end(), "input-blocked:paused-excluded-or-editing");
     };
+    // Each probe click reaches the client, passed on or replayed, before the next one goes.
+    size_t probes = 0;
     ASSERT_TRUE(run_until(
         [&] {
             x.draw(3, {{320, 300}});
-            return run_until([&] { return blocked() > 0; }, 300ms);
+            ++probes;
+            return client.wait_for_count(2 * probes) && run_until([&] { return blocked() > 0; }, 300ms);
         },
         20s))
-        << m_vortixa->standard_error();
-    ASSERT_TRUE(client.wait_for_quiet());
+        << m_vortixa->standard_error() << client.describe();
     client.clear();
     const auto blocked_before = blocked();
     x.draw(3, preset_stroke(config::Preset::VGesture));

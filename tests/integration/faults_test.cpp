@@ -109,8 +109,8 @@ protected:
             std::make_unique<VortixaProcess>(*s_session, m_home, VortixaProcess::Options{{"--autostart"}, {}, {}});
         m_client = std::make_unique<TestClient>(*s_session);
         m_x = std::make_unique<XConnection>(s_session->display());
-        ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, m_client->centre())) << m_vortixa->standard_error();
-        ASSERT_TRUE(m_client->wait_for_quiet());
+        ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, *m_client, m_client->centre()))
+            << m_vortixa->standard_error() << m_client->describe();
         m_client->clear();
     }
 

@@ -94,16 +94,22 @@ protected:
         m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
         m_client = std::make_unique<TestClient>(*s_session);
         m_x = std::make_unique<XConnection>(s_session->display());
-        ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, {150, 450}, 3, probe_modifiers))
-            << m_vortixa->standard_error();
-        ASSERT_TRUE(m_client->wait_for([](const auto& events) { return events.size() >= 2; }))
-            << "the probe click reaches the client\n"
-            << m_client->describe();
-        ASSERT_TRUE(m_client->wait_for_quiet());
+        ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, *m_client, {150, 450}, 3, probe_modifiers))
+            << "every probe click reaches the client\n"
+            << m_vortixa->standard_error() << m_client->describe();
         m_client->clear();
     }
 
     size_t debug_count(const std::string& text) const { return count_containing(m_vortixa->debug_messages(), text); }
+
+    /// Whether a trail point the overlay was sent lies at `point` (the session's one screen starts at 0, 0).
+    bool trail_reached(Point point) const {
+        for (const auto& event : m_vortixa->events("gesture-progress"))
+            for (const auto& at : event.value("points", nlohmann::json::array()))
+                if (at.value("x", -1.0) == point.x && at.value("y", -1.0) == point.y)
+                    return true;
+        return false;
+    }
 
     static std::unique_ptr<XSession> s_session;
     TempHome m_home;
@@ -238,11 +244,15 @@ TEST_F(GesturePipelineTest, EscapeOrLeftClickDuringAStrokeCancelsIt) {
     ASSERT_TRUE(run_until([&] { return debug_count("capture phase: cancel") == 2; }, 5s));
 
     // The keyboard mapping changes during the stroke (a keyboard plugged in, a layout switched): the listener
-    // renews its grabs, and Escape still cancels. Nothing shows when the listener has handled the change, so the
-    // test leaves it a moment.
+    // renews its grabs, and Escape still cancels. The listener reads its events in order and renews the grabs
+    // before it reads the next one: once a move made after the change has reached the overlay's trail, it has.
     m_x->press_and_move(3, half);
     m_x->rewrite_keyboard_mapping();
-    pace(std::chrono::milliseconds(300));
+    const Point after_change{half.back().x + 40, half.back().y};
+    m_x->move_to(after_change);
+    ASSERT_TRUE(run_until([&] { return trail_reached(after_change); }, 5s))
+        << "the move after the mapping change reaches the trail\n"
+        << m_vortixa->standard_output();
     m_x->tap_key("Escape");
     m_x->button_up(3);
     ASSERT_TRUE(run_until([&] { return debug_count("capture phase: cancel") == 3; }, 5s))
@@ -266,14 +276,18 @@ TEST_F(GesturePipelineTest, PressOverAnExcludedApplicationReachesItUntouched) {
         (entry.parent_path() / "VORTIXA-Test-Client.DESKTOP").string()};
     start();
     // The tracker may still have been resolving the client when the first probe arrived.
+    // Each probe click reaches the client, passed on or replayed, before the next one goes.
+    size_t probes = 0;
     ASSERT_TRUE(run_until(
         [&] {
             m_x->draw(3, {{320, 300}});
-            return run_until([&] { return debug_count("input-blocked:paused-excluded-or-editing") > 0; }, 300ms);
+            ++probes;
+            return m_client->wait_for_count(2 * probes) &&
+                   run_until([&] { return debug_count("input-blocked:paused-excluded-or-editing") > 0; }, 300ms);
         },
         10s))
-        << m_vortixa->standard_error() << "\nwanted " << m_config.input_control.excluded_application_paths[0];
-    ASSERT_TRUE(m_client->wait_for_quiet()) << "the probes' clicks have all arrived";
+        << m_vortixa->standard_error() << "\nwanted " << m_config.input_control.excluded_application_paths[0] << "\n"
+        << m_client->describe();
     m_client->clear();
     const size_t blocked_before = debug_count("input-blocked:paused-excluded-or-editing");
 

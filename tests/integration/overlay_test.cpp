@@ -238,9 +238,8 @@ protected:
         m_x = std::make_unique<XConnection>(s_session->display());
         m_x->create_backdrop(m_desktop);
         m_client = std::make_unique<TestClient>(*s_session, TestClient::Options{1400, 300, 600, 300});
-        ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, m_client->centre())) << m_vortixa->standard_error();
-        ASSERT_TRUE(m_client->wait_for([](const auto& events) { return events.size() >= 2; }));
-        ASSERT_TRUE(m_client->wait_for_quiet());
+        ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, *m_client, m_client->centre()))
+            << m_vortixa->standard_error() << m_client->describe();
         m_client->clear();
         ASSERT_TRUE(run_until([&] { return window_named(kOverlayTitle, m_overlay); }, 20s, 50ms))
             << "the overlay window exists from the start\n"
@@ -437,7 +436,18 @@ TEST_P(OverlayTest, GestureOnTheSecondMonitorShowsTheTrailAndThenTheCardThereUnt
         << " points inked";
     m_x->button_up(3);
 
-    ASSERT_TRUE(run_until([&] { return !huds().empty(); }, 10s));
+    // The card's event was printed after the last look that did not find it; its 1.8 s count from no earlier than
+    // that look, however late this test reads the event on a busy machine.
+    auto before_card = Clock::now();
+    ASSERT_TRUE(run_until(
+        [&] {
+            const auto look = Clock::now();
+            if (!huds().empty())
+                return true;
+            before_card = look;
+            return false;
+        },
+        10s));
     const auto card_emitted = Clock::now();
     const auto hud = huds().front();
     EXPECT_EQ(hud["status"], "success");
@@ -467,9 +477,9 @@ TEST_P(OverlayTest, GestureOnTheSecondMonitorShowsTheTrailAndThenTheCardThereUnt
     const auto inside = m_x->capture(card.left, card.top, card.width(), card.height());
     EXPECT_GT(std::count_if(inside.pixels.begin(), inside.pixels.end(), is_dark), 100) << "the card is not blank";
 
-    // Counted from the card's event: finding the card above may take a while on a busy machine.
+    // Counted from before the card's event: finding the card above may take a while on a busy machine.
     const auto until_card_time =
-        std::chrono::duration_cast<std::chrono::milliseconds>(card_emitted + 1500ms - Clock::now());
+        std::chrono::duration_cast<std::chrono::milliseconds>(before_card + 1500ms - Clock::now());
     EXPECT_FALSE(run_until([&] { return !overlay().shows(); }, std::max(until_card_time, 0ms)))
         << "the card stays for its 1.8 s; hidden " << milliseconds_since(card_emitted) << " ms after it";
     ASSERT_TRUE(run_until([&] { return !overlay().shows(); }, 5s)) << describe(overlay());
@@ -557,6 +567,11 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
     // is answered.
     const Point button{toolbar_x + kToolbarWidth / 2, toolbar_y + kToolbarHeight / 2};
     const size_t hides_before_exit = hides();
+    // Which of the two went first is read from the server's record: a look at the overlay once the toolbar has
+    // gone may come after both on a busy machine.
+    m_x->watch(toolbar);
+    m_x->watch(m_overlay);
+    m_x->take_window_changes();
     ASSERT_TRUE(run_until(
         [&] {
             m_x->move_to(button);
@@ -568,13 +583,31 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
     const auto exited = Clock::now();
     ASSERT_TRUE(run_until([&] { return !m_x->window_state(toolbar).mapped; }, 5s)) << "the toolbar hides";
     const long long toolbar_ms = milliseconds_since(exited);
-    if (GetParam() == Compositing::Xcompmgr)
-        EXPECT_TRUE(overlay().shows()) << "the overlay hides only some 950 ms after the mode ends";
-    else
+    if (GetParam() == Compositing::None) {
         EXPECT_TRUE(run_until([&] { return inked_points(capture(kRight), first) == 0; }, 2s))
             << "without a compositing manager the strokes leave at once, without particles";
+    }
     ASSERT_TRUE(hidden_since(hides_before_exit, 5s)) << describe(overlay());
     const long long overlay_ms = milliseconds_since(exited);
+    if (GetParam() == Compositing::Xcompmgr) {
+        // With a compositing manager the overlay hides by its opacity; the last change of it is that hide.
+        const auto changes = m_x->take_window_changes();
+        std::string seen;
+        long toolbar_unmapped = -1;
+        long overlay_hidden = -1;
+        for (size_t i = 0; i < changes.size(); ++i) {
+            seen += std::to_string(changes[i].window) + " " + changes[i].what + "\n";
+            if (changes[i].window == toolbar && changes[i].what == "unmap" && toolbar_unmapped < 0)
+                toolbar_unmapped = long(i);
+            if (changes[i].window == m_overlay && changes[i].what == "_NET_WM_WINDOW_OPACITY")
+                overlay_hidden = long(i);
+        }
+        EXPECT_GE(toolbar_unmapped, 0) << seen;
+        EXPECT_GT(overlay_hidden, toolbar_unmapped)
+            << "the overlay hides only some 950 ms after the mode ends, after the toolbar\n"
+            << "toolbar " << toolbar << ", overlay " << m_overlay << ":\n"
+            << seen;
+    }
     std::cout << "draw-exit to toolbar unmapped: " << toolbar_ms << " ms, to overlay unmapped: " << overlay_ms
               << " ms\n";
     RecordProperty("draw_exit_to_overlay_unmapped_ms", std::to_string(overlay_ms));

@@ -371,7 +371,8 @@ TEST_F(PageBridgeTest, AppearanceChosenInTheSettingsPageRethemesEveryWindow) {
 }
 
 TEST_F(PageBridgeTest, WaylandSessionIsNotedOnceOnTheSettingsPage) {
-    ASSERT_NO_FATAL_FAILURE(start({{"XDG_SESSION_TYPE", "wayland"}}));
+    // Input through XWayland, as asked for: gestures reach only the windows of X11 programs.
+    ASSERT_NO_FATAL_FAILURE(start({{"XDG_SESSION_TYPE", "wayland"}, {"VORTIXA_INPUT", "x11"}}));
     const std::string count_notes =
         "[...document.querySelectorAll('[data-testid=\"toast\"]')]"
         ".filter((toast) => toast.textContent.includes('Gestures reach only X11 (XWayland) windows')).length";
@@ -384,6 +385,22 @@ TEST_F(PageBridgeTest, WaylandSessionIsNotedOnceOnTheSettingsPage) {
                     "return true;"));
     EXPECT_TRUE(run_until([&] { return read(settings(), "window.__later_warning") == "none"; }, 10s, 50ms))
         << read(settings(), "window.__later_warning");
+}
+
+TEST_F(PageBridgeTest, WaylandSessionWithoutInputAccessSaysWhatIsMissing) {
+    // A Wayland session takes the mouse through evdev; this machine has no input devices and no uinput.
+    ASSERT_NO_FATAL_FAILURE(start({{"XDG_SESSION_TYPE", "wayland"}}));
+    const std::string note =
+        "[...document.querySelectorAll('[data-testid=\"toast\"]')]"
+        ".map((toast) => toast.textContent).filter((text) => text.includes('Vortixa cannot read the mouse'))"
+        ".join('|')";
+    EXPECT_TRUE(run_until(
+        [&] {
+            const auto text = read(settings(), note);
+            return text.is_string() && text.get<std::string>().find("/dev/uinput") != std::string::npos;
+        },
+        20s, 100ms))
+        << read(settings(), "document.body.innerText");
 }
 
 }  // namespace

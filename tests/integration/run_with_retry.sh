@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the integration tests. A test that fails is run once more on its own, and the run fails only when it fails
 # again: these tests drive a real X server, window manager and web processes on a shared machine, where a rare
-# timing fault outside the program can fail one case. Every test that needed the second run is listed at the end,
-# so that a test that is flaky stays visible.
+# timing fault outside the program can fail one case. A test that passed only when run again is a flaky test, a
+# fault to mend: the run still passes, but the test is named in a FLAKY line at the end of the output and, when
+# VORTIXA_FLAKY_REPORT names a file, in a line appended to that file (scripts/test.sh shows it at its end, where a
+# passing test's output is not shown otherwise).
 set -uo pipefail
 binary=$1
 shift
@@ -28,7 +30,11 @@ PY
 printf '\n==> running the failed integration tests once more: %s\n\n' "${failed//:/ }"
 # The failed tests' filter comes last, so that it replaces a filter among the arguments.
 if "$binary" "$@" --gtest_filter="$failed" </dev/null; then
-  printf '\n==> FLAKY (failed once, passed when run again): %s\n' "${failed//:/ }"
+  line="FLAKY (failed, then passed when run again) in $(basename "$binary"): ${failed//:/ }"
+  printf '\n==> %s\n' "$line"
+  if [[ -n ${VORTIXA_FLAKY_REPORT:-} ]]; then
+    printf '%s %s\n' "$(date -u +%Y-%m-%dT%H:%M:%SZ)" "$line" >>"$VORTIXA_FLAKY_REPORT"
+  fi
   exit 0
 fi
 exit 1

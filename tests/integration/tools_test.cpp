@@ -321,7 +321,15 @@ TEST_F(ToolsTest, CornersArePaintedOnEveryMonitorFollowTheSwitchAndTheMonitorsAn
     EXPECT_TRUE(run_until([&] { return config_value("/tools/screenCorners/enabled") == false; }, 20s, 50ms));
     EXPECT_EQ(corner_problems(whole_screen(), kLeft, false), "");
 
-    // And on again.
+    // And on again, once the page shows the answer to the first press: a press while it still shows the switch on
+    // would ask to switch it off once more.
+    ASSERT_TRUE(run_until(
+        [&] {
+            return act(*settings,
+                       "const control = by_name('[role=\"switch\"]', 'Enable Screen Corners'); "
+                       "return !!control && control.getAttribute('aria-checked') === 'false';");
+        },
+        20s, 50ms));
     ASSERT_TRUE(act(*settings, press_switch));
     EXPECT_TRUE(run_until([&] { return corner_windows().size() == 8; }, 20s, 50ms)) << corner_windows().size();
     EXPECT_TRUE(run_until(

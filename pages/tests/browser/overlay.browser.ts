@@ -1,6 +1,6 @@
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { Harness, run_until, type OpenedPage } from './support/harness';
+import { Harness, rendered, run_until, type OpenedPage } from './support/harness';
 import { NativeStub } from './support/native-stub';
 
 const harness = new Harness();
@@ -13,6 +13,7 @@ const line = (count: number, y = 200) => Array.from({ length: count }, (_, i) =>
 async function open_overlay(options: Parameters<Harness['open']>[0] = {}, stub = new NativeStub()): Promise<OpenedPage> {
   const opened = await harness.open({ window: 'gesture-overlay', viewport: { width: 800, height: 500 }, ...options }, stub);
   await run_until(() => opened.page.evaluate(() => document.documentElement.classList.contains('overlay-document')));
+  if (!options.preview) await opened.until_listening('gesture-progress', 'gesture-hud', 'overlay-surface', 'language-changed');
   return opened;
 }
 
@@ -25,9 +26,56 @@ const particles_drawn = (page: Page) =>
     return false;
   });
 const trail_path = (page: Page) => page.evaluate(() => document.querySelector('[data-testid="trail"] path')?.getAttribute('d') ?? null);
-const trail_class = (page: Page) => page.evaluate(() => document.querySelector('[data-testid="trail"]')?.getAttribute('class') ?? '');
 const hud_text = (page: Page) => page.evaluate(() => document.querySelector<HTMLElement>('[data-testid="hud"]')?.innerText ?? null);
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/// What the overlay showed since `record_overlay`: each state the trail layer passed through (its class and whether
+/// its head was drawn; "gone" once it was taken off), each particle painted (centre and radius in CSS pixels), and
+/// each time the card came or went, in page time. A fade lasts under a second and particles less; a busy machine
+/// can let them pass between two polls, so the tests read them from this record instead.
+interface OverlayRecord {
+  trail: { state: string; head: boolean; at: number }[];
+  particles: { x: number; y: number; radius: number }[];
+  hud: { shown: boolean; at: number }[];
+}
+
+/// Starts the record; call it before the event whose effects it is to see.
+const record_overlay = (page: Page) =>
+  page.evaluate(() => {
+    const record: OverlayRecord = { trail: [], particles: [], hud: [] };
+    (window as unknown as { __overlay: OverlayRecord }).__overlay = record;
+    const trail_state = () => document.querySelector('[data-testid="trail"]')?.getAttribute('class') ?? 'gone';
+    const head = () => document.querySelector('[data-testid="trail-head"]') !== null;
+    const hud = () => document.querySelector('[data-testid="hud"]') !== null;
+    let last_trail = { state: trail_state(), head: head(), at: performance.now() };
+    let last_hud = hud();
+    new MutationObserver(() => {
+      const trail = { state: trail_state(), head: head(), at: performance.now() };
+      if (trail.state !== last_trail.state || trail.head !== last_trail.head) record.trail.push((last_trail = trail));
+      if (hud() !== last_hud) record.hud.push({ shown: (last_hud = hud()), at: performance.now() });
+    }).observe(document.body, { childList: true, subtree: true, attributes: true, attributeFilter: ['class'] });
+    // The particle system draws every particle as one arc on this canvas's context.
+    const canvas = document.querySelector<HTMLCanvasElement>('[data-testid="particles"]')!;
+    const context = canvas.getContext('2d')!;
+    const arc = context.arc.bind(context);
+    context.arc = (x, y, radius, ...rest) => {
+      const ratio = window.devicePixelRatio || 1;
+      record.particles.push({ x: x / ratio, y: y / ratio, radius: radius / ratio });
+      arc(x, y, radius, ...rest);
+    };
+  });
+const overlay_record = (page: Page) => page.evaluate(() => (window as unknown as { __overlay: OverlayRecord }).__overlay);
+/// Waits until the record shows what `seen` asks for, and returns the record.
+const until_recorded = (page: Page, seen: (record: OverlayRecord) => boolean, message: string, timeout = 5000) =>
+  run_until(async () => {
+    const record = await overlay_record(page);
+    return seen(record) ? record : null;
+  }, { message, timeout }) as Promise<OverlayRecord>;
+const dissolved = (record: OverlayRecord) => record.trail.some((t) => t.state.includes('dissolving'));
+/// The trail dissolved and was then taken off: its fade is over.
+const faded = (record: OverlayRecord) => {
+  const start = record.trail.findIndex((t) => t.state.includes('dissolving'));
+  return start >= 0 && record.trail.slice(start).some((t) => t.state === 'gone');
+};
 
 const success_hud = {
   status: 'success',
@@ -66,10 +114,10 @@ describe('overlay page', () => {
     await run_until(async () => (await trail_path(page))?.startsWith('M100.0 200.0'));
     await run_until(async () => (await trail_path(page))?.endsWith('L328.0 201.0'));
     expect(await page.locator('[data-testid="trail-head"] circle').count()).toBe(3);
+    await record_overlay(page);
     await emit('gesture-progress', { phase: 'end', points: [] });
-    await run_until(async () => (await trail_class(page)).includes('dissolving'));
-    expect(await page.locator('[data-testid="trail-head"]').count()).toBe(0);
-    await run_until(() => particles_drawn(page), { message: 'particles' });
+    const record = await until_recorded(page, (r) => dissolved(r) && r.particles.length > 0, 'dissolving trail and particles');
+    expect(record.trail.find((t) => t.state.includes('dissolving'))!.head).toBe(false);
     await run_until(async () => (await trail_path(page)) === null, { message: 'trail removed after the fade' });
     await run_until(async () => !(await particles_drawn(page)), { message: 'particles cleared' });
   });
@@ -79,22 +127,20 @@ describe('overlay page', () => {
     ['an end with a single point', 'end', line(1)],
   ])('fades without particles on %s', async (_name, phase, points) => {
     const { page, emit } = await open_overlay();
+    await record_overlay(page);
     await emit('gesture-progress', { phase: 'start', points });
     await emit('gesture-progress', { phase, points: [] });
-    await run_until(async () => (await trail_class(page)).includes('dissolving'));
-    for (let i = 0; i < 5; i++) {
-      expect(await particles_drawn(page)).toBe(false);
-      await sleep(40);
-    }
+    const record = await until_recorded(page, faded, 'the trail dissolved, then was taken off');
+    expect(record.particles).toEqual([]);
   });
 
   it('shows no particles and no entry animation when reduced motion is preferred', async () => {
     const { page, emit } = await open_overlay({ reduced_motion: true });
+    await record_overlay(page);
     await emit('gesture-progress', { phase: 'start', points: line(15) });
     await emit('gesture-progress', { phase: 'end', points: [] });
-    await run_until(async () => (await trail_class(page)).includes('dissolving'));
-    await sleep(100);
-    expect(await particles_drawn(page)).toBe(false);
+    const record = await until_recorded(page, faded, 'the trail dissolved, then was taken off');
+    expect(record.particles).toEqual([]);
     await emit('gesture-hud', success_hud);
     await run_until(async () => (await hud_text(page)) !== null);
     expect(await page.getByTestId('hud').getAttribute('class')).not.toContain('hud-animated');
@@ -102,40 +148,26 @@ describe('overlay page', () => {
 
   it('shows the HUD for 1.8 seconds with the confidence meter, and drops a HUD during a stroke', async () => {
     const { page, emit } = await open_overlay();
+    // Times in page clock, measured from the moment the event arrives, so that a slow machine does not blur them.
+    await record_overlay(page);
     await emit('gesture-progress', { phase: 'start', points: line(3) });
     await emit('gesture-hud', success_hud);
-    await sleep(150);
-    expect(await hud_text(page)).toBeNull();
-    // Times in page clock, measured from the moment the event arrives, so that a slow machine does not blur them.
-    await page.evaluate(() => {
-      const times: Record<string, number> = {};
-      (window as unknown as { __times: Record<string, number> }).__times = times;
-      new MutationObserver(() => {
-        const now = performance.now();
-        const hud = document.querySelector('[data-testid="hud"]');
-        const trail = document.querySelector('[data-testid="trail"] path');
-        if (hud && times.hud_shown === undefined) times.hud_shown = now;
-        if (!hud && times.hud_shown !== undefined && times.hud_gone === undefined) times.hud_gone = now;
-        if (!trail && times.hud_shown !== undefined && times.trail_gone === undefined) times.trail_gone = now;
-      }).observe(document.body, { childList: true, subtree: true });
-    });
     await emit('gesture-progress', { phase: 'end', points: line(3) });
-    await page.evaluate((hud) => {
-      (window as unknown as { __times: Record<string, number> }).__times.hud_sent = performance.now();
+    const sent = await page.evaluate((hud) => {
+      const at = performance.now();
       (window as unknown as { __vortixaEmit: (e: string, p: unknown) => void }).__vortixaEmit('gesture-hud', hud);
+      return at;
     }, success_hud);
     await run_until(async () => (await hud_text(page))?.includes('Back (Swipe Left)'));
     expect(await page.getByRole('img', { name: 'Confidence 93%' }).getAttribute('title')).toBe('Confidence 93%');
-    const times = (await run_until(
-      () => page.evaluate(() => {
-        const t = (window as unknown as { __times: Record<string, number> }).__times;
-        return t.hud_gone !== undefined && t.trail_gone !== undefined ? t : null;
-      }),
-      { timeout: 8000, message: 'HUD and trail removed' },
-    ))!;
-    expect(times.hud_gone! - times.hud_sent!).toBeGreaterThanOrEqual(1790);
+    const record = await until_recorded(page, (r) => r.hud.length >= 2 && r.trail.at(-1)?.state === 'gone', 'HUD and trail removed', 8000);
+    // The card sent during the stroke never showed: the first card is the one sent after it.
+    expect(record.hud[0]!.shown).toBe(true);
+    expect(record.hud[0]!.at).toBeGreaterThanOrEqual(sent);
+    expect(record.hud[1]!.shown).toBe(false);
+    expect(record.hud[1]!.at - sent).toBeGreaterThanOrEqual(1790);
     // The HUD cancelled the stroke's 900 ms fade: the trail goes with the card.
-    expect(times.trail_gone! - times.hud_sent!).toBeGreaterThanOrEqual(1790);
+    expect(record.trail.at(-1)!.at - sent).toBeGreaterThanOrEqual(1790);
   });
 
   it('translates rejection codes, follows the language and removes the card when drawing starts', async () => {
@@ -199,7 +231,7 @@ describe('overlay page', () => {
     const { page, emit } = await open_overlay();
     const strokes = () => page.locator('[data-testid="drawing"] .drawing-stroke').count();
     await emit('gesture-progress', { phase: 'draw-update', points: line(5) });
-    await sleep(50);
+    await rendered(page);
     expect(await strokes()).toBe(0);
     await emit('gesture-progress', { phase: 'draw-start', points: line(1) });
     await emit('gesture-progress', { phase: 'draw-update', points: line(10).slice(1) });
@@ -212,10 +244,11 @@ describe('overlay page', () => {
     await emit('gesture-progress', { phase: 'draw-start', points: line(1) });
     await emit('gesture-progress', { phase: 'draw-update', points: line(10).slice(1) });
     await run_until(async () => (await strokes()) === 1);
+    await record_overlay(page);
     await emit('gesture-progress', { phase: 'draw-exit', points: [] });
     await run_until(async () => (await strokes()) === 0);
-    await run_until(() => particles_drawn(page));
-    await run_until(async () => !(await particles_drawn(page)));
+    await until_recorded(page, (r) => r.particles.length > 0, 'particles');
+    await run_until(async () => !(await particles_drawn(page)), { message: 'particles cleared' });
   });
 
   it('dissolves separate highlighter strokes separately, with no particles along the jump between them', async () => {
@@ -226,22 +259,16 @@ describe('overlay page', () => {
       await emit('gesture-progress', { phase: 'draw-update', points: across(y).slice(1) });
       await emit('gesture-progress', { phase: 'draw-end', points: [] });
     }
+    await record_overlay(page);
     await emit('gesture-progress', { phase: 'draw-exit', points: [] });
-    await run_until(() => particles_drawn(page));
+    await until_recorded(page, (r) => r.particles.length > 0, 'particles');
+    await run_until(async () => !(await particles_drawn(page)), { message: 'particles cleared' });
     // The jump from the end of the first stroke (300, 100) to the start of the second (100, 420) crosses this box;
-    // the strokes' own particles drift less than 70 pixels from them.
-    const painted_between = () =>
-      page.evaluate(() => {
-        const canvas = document.querySelector<HTMLCanvasElement>('[data-testid="particles"]')!;
-        const ratio = window.devicePixelRatio || 1;
-        const data = canvas.getContext('2d')!.getImageData(150 * ratio, 200 * ratio, 100 * ratio, 120 * ratio).data;
-        for (let i = 3; i < data.length; i += 4) if (data[i] !== 0) return true;
-        return false;
-      });
-    for (let sample = 0; sample < 6; sample++) {
-      expect(await painted_between(), `sample ${sample}`).toBe(false);
-      await sleep(60);
-    }
+    // the strokes' own particles drift less than 70 pixels from them. Every particle of the whole dissolve counts.
+    const { particles } = await overlay_record(page);
+    const between = particles.filter((p) => p.x + p.radius > 150 && p.x - p.radius < 250 && p.y + p.radius > 200 && p.y - p.radius < 320);
+    expect(between).toEqual([]);
+    expect(particles.some((p) => p.y < 200) && particles.some((p) => p.y > 320)).toBe(true);
   });
 });
 
@@ -279,12 +306,10 @@ describe('overlay page on a window without a compositing manager', () => {
     expect(await page.evaluate(() => [...document.querySelectorAll('[data-testid="trail"] path')].map((path) => getComputedStyle(path).opacity))).toEqual(['1', '1', '1']);
 
     // A finished stroke leaves the shape at once and sheds no particles.
+    await record_overlay(page);
     await emit('gesture-progress', { phase: 'end', points: [] });
     await run_until(() => regions(stub).at(-1)?.strokes.length === 0);
-    for (let i = 0; i < 5; i++) {
-      expect(await particles_drawn(page)).toBe(false);
-      await sleep(40);
-    }
+    expect((await until_recorded(page, faded, 'the trail dissolved, then was taken off')).particles).toEqual([]);
 
     await emit('gesture-hud', success_hud);
     await run_until(() => regions(stub).at(-1)?.boxes.length === 1);
@@ -314,10 +339,14 @@ describe('overlay page on a window without a compositing manager', () => {
     await emit('gesture-progress', { phase: 'start', points: line(10) });
     await run_until(async () => (await trail_path(page)) !== null);
     const before = painted(stub).length;
+    await record_overlay(page);
     await emit('gesture-progress', { phase: 'end', points: [] });
     await run_until(async () => (await trail_path(page)) === null, { message: 'no fade: the trail goes with the stroke' });
     await run_until(() => painted(stub).slice(before).some((call) => call.erased));
-    expect(await particles_drawn(page)).toBe(false);
+    await rendered(page);
+    const record = await overlay_record(page);
+    expect(record.trail.map((t) => t.state)).toEqual(['gone']);
+    expect(record.particles).toEqual([]);
     await emit('gesture-hud', success_hud);
     await run_until(async () => (await hud_text(page)) !== null);
     expect(await page.getByTestId('hud').getAttribute('class')).not.toContain('hud-animated');
@@ -327,12 +356,20 @@ describe('overlay page on a window without a compositing manager', () => {
     const stub = new NativeStub();
     const { page, emit } = await open_overlay({}, stub);
     await run_until(() => painted(stub).some((call) => call.serial === 1));
+    await record_overlay(page);
     await emit('gesture-progress', { phase: 'start', points: line(10) });
     await emit('gesture-progress', { phase: 'end', points: [] });
     await emit('gesture-hud', success_hud);
-    await run_until(async () => (await hud_text(page)) !== null && (await particles_drawn(page)));
-    await emit('overlay-surface', { serial: 2, composited: true, erases: true });
+    await until_recorded(page, (r) => r.hud.some((h) => h.shown) && r.particles.length > 0, 'card and particles');
+    const painted_before_hide = await page.evaluate(() => {
+      const count = (window as unknown as { __overlay: OverlayRecord }).__overlay.particles.length;
+      (window as unknown as { __vortixaEmit: (e: string, p: unknown) => void }).__vortixaEmit('overlay-surface', { serial: 2, composited: true, erases: true });
+      return count;
+    });
     await run_until(async () => (await hud_text(page)) === null && (await trail_path(page)) === null && !(await particles_drawn(page)));
+    await rendered(page);
+    // No particle was painted once the overlay had hidden.
+    expect((await overlay_record(page)).particles.length).toBe(painted_before_hide);
     await run_until(() => painted(stub).some((call) => call.serial === 2));
     // A composited window shows the whole page: nothing to report.
     expect(regions(stub)).toEqual([]);

@@ -4,12 +4,35 @@ import { mkdir } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 import { NativeStub } from './support/native-stub';
-import { Harness, run_until } from './support/harness';
+import type { Page } from 'playwright-core';
+import { Harness, rendered, run_until } from './support/harness';
 import type { AppearancePreference, AppLanguage } from '../../src/runtime/types';
 
 const OUT = fileURLToPath(new URL('../../screenshots/', import.meta.url));
 const harness = new Harness();
 const enabled = process.env.VORTIXA_SCREENSHOTS === '1';
+
+/// Waits until the page's animations have finished and its scrolling has come to rest (two frames in a row at the
+/// same place), so that a screenshot shows where the page settles, not a moment of its way there.
+async function settled(page: Page): Promise<void> {
+  await page.evaluate(async () => {
+    await Promise.all(document.getAnimations().map((animation) => animation.finished.catch(() => undefined)));
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    const positions = () =>
+      [document.scrollingElement, ...document.querySelectorAll('*')]
+        .filter((element): element is Element => !!element && element.scrollHeight > element.clientHeight)
+        .map((element) => `${element.scrollLeft},${element.scrollTop}`)
+        .join(' ');
+    let last = positions();
+    for (let still = 0; still < 2; ) {
+      await frame();
+      const now = positions();
+      still = now === last ? still + 1 : 0;
+      last = now;
+    }
+  });
+  await rendered(page);
+}
 
 const stub_for = (language: AppLanguage, appearance: AppearancePreference) => {
   const stub = new NativeStub();
@@ -108,10 +131,10 @@ describe.skipIf(!enabled)('screenshots', () => {
     await run_until(() => page.locator('.prefs-layout').isVisible());
     await page.screenshot({ path: name('preferences') });
     await page.locator('.prefs-nav-item').nth(2).click();
-    await page.waitForTimeout(600);
+    await settled(page);
     await page.screenshot({ path: name('preferences-general') });
     await page.locator('.prefs-nav-item').last().click();
-    await page.waitForTimeout(600);
+    await settled(page);
     await page.screenshot({ path: name('preferences-feedback') });
   });
 
@@ -132,12 +155,12 @@ describe.skipIf(!enabled)('screenshots', () => {
     await overlay.emit('gesture-progress', { phase: 'draw-start', points: [{ x: 150, y: 120 }] });
     await overlay.emit('gesture-progress', { phase: 'draw-update', points: Array.from({ length: 30 }, (_, i) => ({ x: 150 + i * 20, y: 120 + (i % 2) * 4 })) });
     await overlay.emit('gesture-progress', { phase: 'draw-end', points: [] });
-    await overlay.page.waitForTimeout(100);
+    await settled(overlay.page);
     await overlay.page.screenshot({ path: name('overlay-drawing') });
     await overlay.emit('gesture-progress', { phase: 'draw-exit', points: [] });
     await overlay.emit('gesture-progress', { phase: 'start', points: points.slice(0, 1) });
     await overlay.emit('gesture-progress', { phase: 'update', points: points.slice(1) });
-    await overlay.page.waitForTimeout(100);
+    await settled(overlay.page);
     await overlay.page.screenshot({ path: name('overlay-trail') });
     await overlay.emit('gesture-progress', { phase: 'end', points: [] });
     await overlay.emit('gesture-hud', {
@@ -148,10 +171,10 @@ describe.skipIf(!enabled)('screenshots', () => {
       score: 0.9,
       confidence: 0.93,
     });
-    await overlay.page.waitForTimeout(300);
+    await settled(overlay.page);
     await overlay.page.screenshot({ path: name('overlay-hud') });
     await overlay.emit('gesture-hud', { status: 'error', title: 'Vortixa', subtitle: 'low-confidence', action: null, score: null, confidence: 0 });
-    await overlay.page.waitForTimeout(300);
+    await settled(overlay.page);
     await overlay.page.screenshot({ path: name('overlay-hud-error'), clip: { x: 150, y: 40, width: 600, height: 120 } });
     // A failed action: the whole reason, wrapped.
     await overlay.emit('gesture-hud', {

@@ -2,7 +2,7 @@ import type { Page } from 'playwright-core';
 import type { GestureBinding } from '../../src/runtime/types';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { CommandError, NativeStub } from './support/native-stub';
-import { Harness, run_until, type OpenedPage } from './support/harness';
+import { Harness, rendered, run_until, type OpenedPage } from './support/harness';
 
 const harness = new Harness();
 beforeAll(() => harness.start());
@@ -53,6 +53,8 @@ describe('settings start-up', () => {
       expect(stub.calls_of(command).length, command).toBe(1);
     }
     expect(stub.calls_of('check_accessibility')).toEqual([]);
+    // Told from an effect of the first render, which may come after what the checks above waited for.
+    await run_until(() => stub.calls_of('set_gesture_editing').length > 0);
     expect(stub.calls_of('set_gesture_editing')).toEqual([{ active: false }]);
     expect(await page.getByRole('searchbox').getAttribute('placeholder')).toBe('Search 5 gestures');
   });
@@ -83,8 +85,10 @@ describe('recording on the pad', () => {
   it('records a right-button stroke, ignores the left button, and builds the template', async () => {
     const { page, stub } = await open_settings();
     await open_new_gesture(page);
-    expect(stub.calls_of('set_gesture_editing').at(-1)).toEqual({ active: true });
+    // Told from an effect of the render that shows the pad, after it.
+    await run_until(() => stub.calls_of('set_gesture_editing').at(-1)?.active === true);
     await draw(page, zigzag, 'left');
+    await rendered(page);
     expect(stub.calls_of('build_symbol_template')).toEqual([]);
     await draw(page, zigzag, 'right');
     await run_until(() => stub.calls_of('build_symbol_template').length === 1);
@@ -126,6 +130,7 @@ describe('recording on the pad', () => {
     await open_new_gesture(page);
     await run_until(() => page.getByText('Hold the middle button and draw here').isVisible());
     await draw(page, zigzag, 'right');
+    await rendered(page);
     expect(stub.calls_of('build_symbol_template')).toEqual([]);
     await draw(page, zigzag, 'middle');
     await run_until(() => stub.calls_of('build_symbol_template').length === 1);
@@ -485,7 +490,10 @@ describe('saving', () => {
     await page.getByRole('textbox', { name: 'URL' }).fill('https://example.com');
     await page.getByRole('button', { name: 'Save' }).click();
     await run_until(async () => (await toast_text(page))?.includes('Nearly identical to “Forward (Swipe Right)”'));
-    await new Promise((resolve) => setTimeout(resolve, 2700));
+    // Past the 2.5 s an ordinary toast stays, in the page's own clock: a timer the toast had set when it was shown
+    // would fire before this one, which is set after it.
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 2700)));
+    await rendered(page);
     expect(await toast_text(page)).toContain('Nearly identical');
     expect(stub.calls_of('save_gesture')).toEqual([]);
   });

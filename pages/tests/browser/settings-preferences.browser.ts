@@ -78,15 +78,21 @@ describe('preferences', () => {
 
   it('builds a change made before the previous one was answered on that one, not on what the page showed', async () => {
     const stub = new NativeStub();
-    // The native side has written the file but its answer has not yet reached the page.
+    // The native side has written the file but its answer reaches the page only after the second change was made.
+    let answer_first!: () => void;
+    const first_answered = new Promise<void>((resolve) => (answer_first = resolve));
     stub.override('save_trigger', async (args) => {
-      await new Promise((resolve) => setTimeout(resolve, 400));
+      const first = stub.calls_of('save_trigger').length === 1;
       stub.config.trigger = { ...(args.trigger as typeof stub.config.trigger) };
-      return stub.config;
+      const config = JSON.parse(JSON.stringify(stub.config)) as typeof stub.config;
+      if (first) await first_answered;
+      return config;
     });
     const { page } = await open_view('Settings', stub);
     await page.getByLabel('Trigger: Mouse Button').selectOption('middle');
+    await run_until(() => stub.calls_of('save_trigger').length === 1);
     await page.getByLabel('Trigger: Modifier').selectOption('alt');
+    answer_first();
     await run_until(() => stub.calls_of('save_trigger').length === 2, { timeout: 5000 });
     expect(stub.calls_of('save_trigger')[1]).toMatchObject({ trigger: { mouseButton: 'middle', modifiers: ['alt'] } });
     await run_until(() => stub.config.trigger.modifiers.length === 1);
@@ -167,8 +173,14 @@ describe('preferences', () => {
     const { page } = await open_view('Settings', stub, { platform: 'MacIntel' });
     await run_until(async () => (await toast_text(page)) === 'Enable Accessibility permissions to use global gestures and shortcuts.');
     expect(await page.getByText('Required', { exact: true }).isVisible()).toBe(true);
-    stub.accessibility = true;
-    const checks = stub.calls_of('check_accessibility').length;
+    // The user grants the permission in the system settings the button opens; granted any earlier, the page's
+    // own poll would take the toast and its button away before the click.
+    let checks = 0;
+    stub.override('request_accessibility', () => {
+      stub.accessibility = true;
+      checks = stub.calls_of('check_accessibility').length;
+      return null;
+    });
     await page.getByTestId('toast').getByRole('button', { name: 'Open Settings' }).click();
     await run_until(() => stub.calls_of('request_accessibility').length === 1);
     await run_until(() => stub.calls_of('check_accessibility').length > checks);

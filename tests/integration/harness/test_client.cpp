@@ -96,6 +96,10 @@ bool TestClient::wait_for(const std::function<bool(const std::vector<ClientEvent
     return run_until([&] { return predicate(input_events()); }, timeout);
 }
 
+bool TestClient::wait_for_count(size_t count, std::chrono::milliseconds timeout) const {
+    return wait_for([count](const std::vector<ClientEvent>& events) { return events.size() >= count; }, timeout);
+}
+
 bool TestClient::wait_for_quiet(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) const {
     size_t seen = events().size();
     auto changed = std::chrono::steady_clock::now();

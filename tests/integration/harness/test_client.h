@@ -57,8 +57,12 @@ public:
     std::vector<ClientEvent> input_events() const;
     void clear();
     bool wait_for(const std::function<bool(const std::vector<ClientEvent>&)>& predicate,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
-    /// Waits until no new event has arrived for `quiet` (for example until a replayed probe click has landed).
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    /// Waits until `count` presses, releases and keys have arrived in all: for events known to be on their way (the
+    /// probe clicks of wait_until_listening), so that none of them arrives after the list was cleared.
+    bool wait_for_count(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    /// Waits until no new event has arrived for `quiet`. Only for a check that nothing more arrives, where there is
+    /// no event to wait for; to let known events land, wait for them (wait_for_count).
     bool wait_for_quiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(300),
                         std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     /// Describes the events for a failure message.

@@ -142,23 +142,66 @@ void write_config(const TempHome& home, const std::string& json) {
     write_file(home.vortixa_dir() / "config.json", json);
 }
 
+namespace {
+
+size_t input_lines(const VortixaProcess& vortixa) {
+    size_t count = 0;
+    for (const auto& message : vortixa.debug_messages())
+        count += message.rfind("input-", 0) == 0;
+    return count;
+}
+
+std::chrono::milliseconds left_until(std::chrono::steady_clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+}
+
+}  // namespace
+
 bool wait_until_listening(VortixaProcess& vortixa, XConnection& x, Point where, int button,
                           const std::vector<std::string>& modifiers, std::chrono::milliseconds timeout) {
-    auto input_lines = [&] {
-        size_t count = 0;
-        for (const auto& message : vortixa.debug_messages())
-            count += message.rfind("input-", 0) == 0;
-        return count;
-    };
-    const size_t before = input_lines();
+    const size_t before = input_lines(vortixa);
     x.move_to(where);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (left_until(deadline).count() > 0) {
         if (!vortixa.running())
             return false;
         x.draw(button, {where}, modifiers);
-        if (run_until([&] { return input_lines() > before; }, std::chrono::milliseconds(250)))
+        if (run_until([&] { return input_lines(vortixa) > before; }, std::chrono::milliseconds(250)))
             return true;
+    }
+    return false;
+}
+
+bool wait_until_listening(VortixaProcess& vortixa, XConnection& x, const TestClient& client, Point where, int button,
+                          const std::vector<std::string>& modifiers, std::chrono::milliseconds timeout) {
+    const auto count = [&](bool keys) {
+        size_t n = 0;
+        for (const auto& event : client.input_events())
+            n += (event.kind == "key" || event.kind == "keyup") == keys;
+        return n;
+    };
+    const size_t before = input_lines(vortixa);
+    x.move_to(where);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (left_until(deadline).count() > 0) {
+        if (!vortixa.running())
+            return false;
+        const size_t keys = count(true);
+        const size_t clicks = count(false);
+        x.draw(button, {where}, modifiers);
+        // A probe the listener does not take reaches the client at once. Held with a modifier it may go to the
+        // window manager's binding of that button instead (openbox resizes on Alt and the right button); its
+        // modifier keys always reach the client, and they were sent after the click, so once they are there the
+        // click is wherever it went. Without a modifier, the click itself must arrive.
+        const bool landed =
+            modifiers.empty()
+                ? run_until([&] { return count(false) >= clicks + 2; }, left_until(deadline))
+                : run_until([&] { return count(true) >= keys + 2 * modifiers.size(); }, left_until(deadline));
+        if (!landed)
+            return false;
+        if (run_until([&] { return input_lines(vortixa) > before; }, std::chrono::milliseconds(250)))
+            // The listener took this probe: it replays the click to the client.
+            return run_until([&] { return count(false) >= clicks + 2; }, left_until(deadline));
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "harness/child_process.h"
 #include "harness/environment.h"
+#include "harness/test_client.h"
 #include "harness/x_driver.h"
 #include "harness/x_session.h"
 
@@ -71,11 +72,17 @@ std::filesystem::path vortixa_executable();
 /// Writes `json` as the configuration the next VortixaProcess of `home` reads.
 void write_config(const TempHome& home, const std::string& json);
 
-/// Waits until vortixa's listener answers trigger presses: clicks `button` at `where` (over a test client, so a
-/// replayed click lands there) with `modifiers` held, until debug.log shows a new "input-" line. Returns false on
-/// time-out.
+/// Waits until vortixa's listener answers trigger presses: clicks `button` at `where` with `modifiers` held, until
+/// debug.log shows a new "input-" line. Returns false on time-out.
 bool wait_until_listening(VortixaProcess& vortixa, XConnection& x, Point where, int button = 3,
                           const std::vector<std::string>& modifiers = {},
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+/// The same with the probe clicks over `client`: each probe goes only once the one before it has landed, so that a
+/// slow listener never joins two probes into one click, and it returns once the probe the listener took has been
+/// replayed to the client: then nothing of the probes is still on its way there.
+bool wait_until_listening(VortixaProcess& vortixa, XConnection& x, const TestClient& client, Point where,
+                          int button = 3, const std::vector<std::string>& modifiers = {},
                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 /// A shell command for a runShellCommand action that appends the wall-clock time in nanoseconds to `marker`

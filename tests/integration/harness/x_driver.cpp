@@ -367,6 +367,33 @@ std::vector<unsigned long> XConnection::windows_named(const std::string& title) 
     return found;
 }
 
+void XConnection::watch(unsigned long window) {
+    Display* display = m_display.get();
+    XSelectInput(display, window, StructureNotifyMask | PropertyChangeMask);
+    XSync(display, False);
+}
+
+std::vector<WindowChange> XConnection::take_window_changes() {
+    Display* display = m_display.get();
+    XSync(display, False);
+    std::vector<WindowChange> changes;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify) {
+            changes.push_back({event.xmap.window, "map"});
+        } else if (event.type == UnmapNotify) {
+            changes.push_back({event.xunmap.window, "unmap"});
+        } else if (event.type == PropertyNotify) {
+            char* name = XGetAtomName(display, event.xproperty.atom);
+            changes.push_back({event.xproperty.window, name ? name : ""});
+            if (name)
+                XFree(name);
+        }
+    }
+    return changes;
+}
+
 WindowState XConnection::window_state(unsigned long window) {
     Display* display = m_display.get();
     WindowState state;

@@ -62,6 +62,13 @@ struct Screenshot {
     unsigned at(int root_x, int root_y) const { return pixels[size_t((root_y - y) * width + (root_x - x))]; }
 };
 
+/// A change the X server reported for a watched window.
+struct WindowChange {
+    unsigned long window = 0;
+    /// "map", "unmap", or the name of the property that changed.
+    std::string what;
+};
+
 /// The test's own connection to the X server: drives the pointer and keyboard with XTest (as a user or a
 /// software KVM would) and reads root-window properties. Xlib types stay inside the .cpp.
 class XConnection {
@@ -129,6 +136,12 @@ public:
     /// Top-level windows (children of the root, at any depth below it) whose _NET_WM_NAME or WM_NAME is `title`.
     std::vector<unsigned long> windows_named(const std::string& title);
     WindowState window_state(unsigned long window);
+    /// From now on the server reports to this connection when `window` is mapped or unmapped and when one of its
+    /// properties changes; `take_window_changes` reads the reports.
+    void watch(unsigned long window);
+    /// The changes of watched windows reported since the last call, in the order the server made them: a record
+    /// of what happened first, however late the test reads it.
+    std::vector<WindowChange> take_window_changes();
     /// Reads the area (x, y, width, height) of the screen.
     Screenshot capture(int x, int y, int width, int height);
 

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Icon, type IconName } from '../../ui/Icon';
 import type { ToastTone } from './context';
 
@@ -44,7 +44,9 @@ const ICONS: Record<ToastTone, IconName> = {
 
 export function Toast({ toast, onClose, closeLabel }: { toast: ToastState; onClose: () => void; closeLabel: string }) {
   const action_button = useRef<HTMLButtonElement>(null);
-  useEffect(() => {
+  // In the commit that shows the toast, not a frame later: the button the toast answers has just gone, and a key
+  // pressed meanwhile would otherwise go to the page body.
+  useLayoutEffect(() => {
     if (toast.action?.focus) action_button.current?.focus();
   }, [toast]);
   return (

@@ -37,6 +37,9 @@ export interface OpenedPage {
   stub: NativeStub;
   /// Sends a native event to the page, as the desktop application does to all windows.
   emit(event: string, payload?: unknown): Promise<void>;
+  /// Waits until the page listens to each of `events`: a page subscribes in an effect after its first render, and
+  /// an event sent before that is lost, as it would be in the desktop application.
+  until_listening(...events: string[]): Promise<void>;
 }
 
 interface PageEntry {
@@ -120,6 +123,7 @@ export class Harness {
           __vortixaEmit: (event: string, payload: unknown) => {
             for (const handler of [...(listeners.get(event) ?? [])]) handler(payload);
           },
+          __vortixaListening: (event: string) => (listeners.get(event)?.size ?? 0) > 0,
         });
       },
       { labels: LABELS, flags: FLAGS, platforms: PLATFORMS },
@@ -184,8 +188,25 @@ export class Harness {
           [event, payload] as const,
         );
       },
+      until_listening: async (...events) => {
+        await run_until(
+          () =>
+            page.evaluate(
+              (names) => names.every((name) => (window as unknown as { __vortixaListening: (e: string) => boolean }).__vortixaListening(name)),
+              events,
+            ),
+          { message: `listeners of ${events.join(', ')}` },
+        );
+      },
     };
   }
+}
+
+/// Resolves once the page has rendered two more frames: everything an event handled before this call scheduled
+/// for its next frame (a render through requestAnimationFrame, and the effects it runs) has happened by then.
+/// A test that checks that something did not happen waits for this instead of sleeping.
+export async function rendered(page: Page): Promise<void> {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve)))));
 }
 
 /// Polls until the predicate holds; fails with the last error or value otherwise.

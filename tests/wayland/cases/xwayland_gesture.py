@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""The X11 build of Vortixa under XWayland in sway: a V drawn with a uinput mouse over an XWayland window runs the
+built-in V's Ctrl+T, which that window receives; a plain right click passes through to it; and the settings page
+says once, at start, that gestures reach only X11 windows in a Wayland session.
+
+Runs as root inside the test bed (scripts/wayland-testbed.sh --suite). Vortixa is build/src/vortixa of the
+checkout, or $VORTIXA_EXECUTABLE; it starts with a fresh home and its own session bus, and with GDK_BACKEND=x11
+so that its windows are X11 windows too (with GTK's Wayland backend sway tiles the overlay as an ordinary window). Files: vortixa.log (its
+standard output with the page events, and its errors), recorder.log (what the X11 window received),
+vortixa-config/ (its configuration folder afterwards), settings-note.png and after-v.png.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import testbed as tb  # noqa: E402
+
+INSPECTOR_PORT = 9222
+NOTE = "Gestures reach only X11 (XWayland) windows"
+COUNT_NOTES = ("[...document.querySelectorAll('[data-testid=\"toast\"]')]"
+               f".filter((toast) => toast.textContent.includes('{NOTE}')).length")
+
+
+def lines(path, prefix):
+    return [line for line in tb.read_text(path).splitlines() if line.startswith(prefix)]
+
+
+def vortixa_executable():
+    path = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
+    tb.check(os.access(path, os.X_OK), f"no Vortixa executable at {path}: build it first (scripts/build.sh)")
+    missing = [line.strip() for line in subprocess.run(["ldd", path], capture_output=True, text=True).stdout
+               .splitlines() if "not found" in line]
+    tb.check(not missing, "the guest lacks libraries Vortixa links (add their packages to "
+             f"tests/wayland/guest-packages.txt): {missing}")
+    return path
+
+
+def vortixa_window():
+    for window in tb.sway_windows():
+        if window["shell"] == "xwayland" and "vortixa" in f"{window['class']} {window['name']}".lower():
+            return window
+    return None
+
+
+def note_count(pages):
+    """How often the note shows on the page that shows it (None while no page has its toasts yet)."""
+    counts = []
+    for path in pages:
+        try:
+            page = tb.InspectorPage(INSPECTOR_PORT, path)
+            try:
+                counts.append(page.evaluate(COUNT_NOTES))
+            finally:
+                page.close()
+        except (OSError, tb.CaseFailure):
+            continue
+    return max((c for c in counts if isinstance(c, int)), default=None)
+
+
+def main():
+    if os.environ["VORTIXA_TESTBED_COMPOSITOR"] != "sway":
+        print("skipped: this case places windows with sway's IPC")
+        sys.exit(77)
+    executable = vortixa_executable()
+    mouse = tb.Mouse()
+    processes = []
+    home = tb.fresh_home("vortixa-home.")
+    config_dir = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
+    log = tb.out_path("vortixa.log")
+    recorder_log = tb.out_path("recorder.log")
+    try:
+        mouse.wait_seen_by_sway()
+        mouse.home()
+        vortixa = tb.start_as_user(["dbus-run-session", "--", executable], "vortixa.log", env={
+            **home, "GDK_BACKEND": "x11", "VORTIXA_PRINT_EVENTS": "1",
+            "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{INSPECTOR_PORT}"})
+        processes.append(vortixa)
+
+        # The startup note, on the settings window a normal launch opens.
+        settings = tb.wait_until(lambda: vortixa_window() or (vortixa.poll() is not None and "exited"), 120,
+                                 "Vortixa's settings window in sway")
+        tb.check(settings != "exited", f"Vortixa ended with status {vortixa.poll()}:\n{tb.read_text(log)}")
+        pages = tb.wait_until(lambda: tb.inspector_pages(INSPECTOR_PORT), 60, "Vortixa's pages in the inspector")
+        count = tb.wait_until(lambda: (note_count(tb.inspector_pages(INSPECTOR_PORT)) or 0) >= 1 and
+                              note_count(tb.inspector_pages(INSPECTOR_PORT)), 60,
+                              f"the note {NOTE!r} on the settings page (pages: {pages})", interval=0.5)
+        tb.check(count == 1, f"the Wayland note shows {count} times on the settings page, expected once")
+        tb.screenshot("settings-note.png")
+        print(f"settings page: the Wayland note shows once (window {settings['class']!r} {settings['name']!r})")
+
+        # The gesture, over an X11 window that has the focus; the settings window goes to another workspace.
+        tb.swaymsg(f"[con_id={settings['id']}]", "move", "to", "workspace", "aside")
+        recorder = tb.start_as_user(["python3", "-u", os.path.join(tb.SOURCE, "tests/wayland/lib/x_recorder.py")],
+                                    "recorder.log")
+        processes.append(recorder)
+        tb.wait_until(lambda: lines(recorder_log, "focus-in"), 30, "the recorder window's focus")
+        window = tb.wait_until(lambda: next((w for w in tb.sway_windows() if w["class"] == "TestbedRecorder"), None),
+                               10, "the recorder window in sway")
+        rect = window["rect"]
+        centre = (rect["x"] + rect["width"] // 2, rect["y"] + rect["height"] // 2)
+        print(f"recorder window at {rect}")
+
+        def input_lines():
+            return [line for line in tb.read_text(os.path.join(config_dir, "debug.log")).splitlines()
+                    if "] input-" in line]
+
+        # A right click with no stroke: Vortixa's listener answers it (debug.log), and the click is replayed to
+        # the window. Repeated until the listener has its grab.
+        mouse.move_to(*centre)
+        deadline = time.monotonic() + 60
+        while not input_lines():
+            tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click:\n" +
+                     tb.read_text(log))
+            mouse.click()
+            time.sleep(0.5)
+        tb.wait_until(lambda: lines(recorder_log, "button-release 3"), 10,
+                      "the replayed right click at the recorder window")
+        clicks = len(lines(recorder_log, "button-press 3"))
+
+        # The V, drawn from the window's upper middle.
+        origin = (centre[0] - 150, centre[1] - 150)
+        stroke = tb.v_stroke(origin)
+        tb.check(all(rect["x"] <= x < rect["x"] + rect["width"] and rect["y"] <= y < rect["y"] + rect["height"]
+                     for x, y in stroke), "the V leaves the recorder window")
+        mouse.draw(stroke)
+        tb.wait_until(lambda: lines(recorder_log, "key-press ctrl+t"), 20,
+                      "Ctrl+T at the recorder window after the V; it received:\n" + tb.read_text(recorder_log))
+        tb.screenshot("after-v.png")
+        captured = [line for line in lines(log, "event gesture-captured ")]
+        tb.check(len(captured) == 1 and '"V Gesture (New Tab)"' in captured[0],
+                 f"one captured V expected in Vortixa's events, found: {captured}")
+        tb.check(len(lines(recorder_log, "button-press 3")) == clicks,
+                 "the V's right button reached the window:\n" + tb.read_text(recorder_log))
+        keys = lines(recorder_log, "key-")
+        print("recorder received:", ", ".join(keys))
+        print("gesture:", captured[0])
+        tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
+        print("PASS xwayland_gesture")
+    finally:
+        for process in reversed(processes):
+            tb.stop(process)
+        mouse.close()
+        if os.path.isdir(config_dir):
+            shutil.copytree(config_dir, tb.out_path("vortixa-config"), dirs_exist_ok=True)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except tb.CaseFailure as failure:
+        print(f"FAIL xwayland_gesture: {failure}")
+        sys.exit(1)

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Runs inside the test bed's guest, started by its init with the checkout at /mnt/src and the run's output folder
+# at /mnt/out. Reads the run (run.env, command.sh) that scripts/wayland-testbed.sh wrote into the output folder,
+# binds both shares at their host paths, starts devices and the chosen compositor, runs the command with a time
+# limit and records its output, exit status and a final screenshot. The init powers off afterwards.
+set -u
+export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+
+# shellcheck source=/dev/null
+source /mnt/out/run.env
+mkdir -p "$TESTBED_SOURCE" "$TESTBED_OUT"
+mount --bind /mnt/src "$TESTBED_SOURCE"
+mount --bind /mnt/out "$TESTBED_OUT"
+out=$TESTBED_OUT
+guest=$TESTBED_SOURCE/tests/wayland/guest
+
+note() { echo "testbed: $*"; echo "$(date +%T.%N | cut -c1-12) $*" >>"$out/runner.log"; }
+fail_setup() {
+  note "setup failed: $*"
+  echo "setup failed: $*" >"$out/setup-error"
+  dmesg >"$out/dmesg.log" 2>&1
+  ps -eo pid,user,tty,args >"$out/processes.log" 2>&1
+  [[ -f /tmp/user-session.log ]] && cp /tmp/user-session.log "$out/"
+  [[ -d /run/systemd/system ]] && journalctl -b --no-pager >"$out/journal.log" 2>&1
+  exit 0
+}
+
+# A guest booted with systemd has udevd running already.
+if [[ ! -S /run/udev/control ]]; then
+  /lib/systemd/systemd-udevd --daemon >/dev/null 2>&1 || fail_setup "udevd did not start"
+fi
+# Only input devices and uinput's node need udev's properties and permissions; triggering everything takes
+# seconds under emulation. Devices a test makes later reach udev as they appear.
+udevadm trigger --action=add --subsystem-match=input --subsystem-match=misc >/dev/null 2>&1
+udevadm settle --timeout=20 >/dev/null 2>&1
+modprobe uinput || fail_setup "no uinput module"
+udevadm settle --timeout=5 >/dev/null 2>&1
+note "devices ready"
+
+user=tester
+uid=$(id -u "$user")
+runtime=/run/user/$uid
+mkdir -p "$runtime" /run/testbed
+chown "$user:$user" "$runtime"
+chmod 700 "$runtime"
+
+# What every command sees, as root or as the user (guest/as-user reads it).
+session=/run/testbed/session.env
+{
+  printf 'export HOME=/home/%s USER=%s LOGNAME=%s\n' "$user" "$user" "$user"
+  printf 'export PATH=%q\n' "$PATH"
+  printf 'export XDG_RUNTIME_DIR=%q\n' "$runtime"
+  printf 'export VORTIXA_TESTBED_OUT=%q VORTIXA_TESTBED_SOURCE=%q\n' "$out" "$TESTBED_SOURCE"
+  printf 'export VORTIXA_TESTBED_COMPOSITOR=%q VORTIXA_TESTBED_USER=%q\n' "$TESTBED_COMPOSITOR" "$user"
+  printf 'export LANG=C.UTF-8 NO_AT_BRIDGE=1\n'
+} >"$session"
+as_user() { "$guest/as-user" "$@"; }
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.2
+  done
+}
+
+# KWin takes input devices only in a real logind session: the test user's automatic login on tty1 runs
+# /run/testbed/user-session (see tests/wayland/build-image.sh), which starts KWin on the virtual GPU with
+# software compositing and XWayland.
+start_kwin() {
+  cat >/run/testbed/user-session.new <<EOF
+#!/bin/bash
+exec >/tmp/user-session.log 2>&1
+export KWIN_COMPOSE=Q XDG_SESSION_TYPE=wayland
+exec kwin_wayland --xwayland >$(printf '%q' "$out/compositor.log") 2>&1
+EOF
+  mv /run/testbed/user-session.new /run/testbed/user-session
+  wait_for 90 test -S "$runtime/wayland-0" || fail_setup "KWin did not start (see compositor.log)"
+  note "KWin's socket is up"
+  {
+    printf 'export WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 DBUS_SESSION_BUS_ADDRESS=unix:path=%q/bus\n' "$runtime"
+    printf 'export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE\n'
+  } >>"$session"
+  wait_for 60 as_user xdpyinfo || fail_setup "XWayland did not come up on :0"
+}
+
+start_sway() {
+  seatd -g "$user" >"$out/seatd.log" 2>&1 &
+  wait_for 20 test -S /run/seatd.sock || fail_setup "seatd did not start"
+  as_user env LIBSEAT_BACKEND=seatd WLR_BACKENDS=headless,libinput WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 \
+    WLR_LIBINPUT_NO_DEVICES=1 sway --config "$guest/sway.config" >"$out/compositor.log" 2>&1 &
+  compositor_pid=$!
+  wait_for 90 test -S "$runtime/wayland-1" || fail_setup "sway did not start (see compositor.log)"
+  note "sway's socket is up"
+  local sock
+  wait_for 30 compgen -G "$runtime/sway-ipc.*.sock" || fail_setup "sway's IPC socket did not appear"
+  sock=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n1)
+  {
+    printf 'export WAYLAND_DISPLAY=wayland-1 SWAYSOCK=%q DISPLAY=:0\n' "$sock"
+    printf 'export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=sway\n'
+  } >>"$session"
+  wait_for 30 as_user swaymsg -t get_version || fail_setup "sway does not answer on its IPC socket"
+  wait_for 60 as_user xdpyinfo || fail_setup "XWayland did not come up on :0"
+}
+
+compositor_pid=
+case $TESTBED_COMPOSITOR in
+  sway) start_sway ;;
+  kwin) start_kwin ;;
+  none) ;;
+  *) fail_setup "unknown compositor $TESTBED_COMPOSITOR" ;;
+esac
+note "session up ($TESTBED_COMPOSITOR)"
+
+chmod 755 "$out/command.sh"
+note "command start"
+cd "$TESTBED_SOURCE" || fail_setup "no checkout at $TESTBED_SOURCE"
+if [[ $TESTBED_AS == root ]]; then
+  # shellcheck source=/dev/null
+  (source "$session" && exec timeout -k 5 "$TESTBED_LIMIT" "$out/command.sh") >"$out/output.log" 2>&1 </dev/null
+else
+  as_user timeout -k 5 "$TESTBED_LIMIT" "$out/command.sh" >"$out/output.log" 2>&1 </dev/null
+fi
+status=$?
+[[ $status -eq 124 ]] && echo "the command did not end within $TESTBED_LIMIT s" >>"$out/output.log"
+note "command end, status $status"
+echo "$status" >"$out/status"
+
+if [[ $TESTBED_COMPOSITOR == sway ]]; then
+  as_user grim "$out/screen-final.png" >>"$out/runner.log" 2>&1
+  # sway may crash on `swaymsg exit`; a signal ends it cleanly enough before the power goes.
+  kill -TERM "$compositor_pid" 2>/dev/null
+fi
+dmesg >"$out/dmesg.log" 2>&1
+[[ -d /run/systemd/system ]] && journalctl -b --no-pager >"$out/journal.log" 2>&1
+sync

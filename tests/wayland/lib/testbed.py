@@ -1,0 +1,333 @@
+"""Helpers for test cases that run inside the Wayland test bed's guest (scripts/wayland-testbed.sh), as root.
+
+A case starts programs as the compositor's user (`start_as_user`), drives a uinput mouse (`Mouse`), reads sway's
+state (`sway_windows`), takes screenshots into the run's folder and reaches WebKit pages (`inspector_pages`).
+"""
+import base64
+import json
+import os
+import pwd
+import re
+import shutil
+import socket
+import struct
+import subprocess
+import tempfile
+import time
+
+OUT = os.environ["VORTIXA_TESTBED_OUT"]
+SOURCE = os.environ["VORTIXA_TESTBED_SOURCE"]
+USER = os.environ["VORTIXA_TESTBED_USER"]
+AS_USER = os.path.join(SOURCE, "tests/wayland/guest/as-user")
+
+
+class CaseFailure(Exception):
+    """A check of a test case failed; the message says what was expected and what happened."""
+
+
+def check(condition, message):
+    if not condition:
+        raise CaseFailure(message)
+
+
+def wait_until(predicate, timeout, what, interval=0.05):
+    """Polls `predicate` until it returns something true; returns that, or fails naming `what`."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise CaseFailure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def out_path(name):
+    return os.path.join(OUT, name)
+
+
+def read_text(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+def run_as_user(*args, check_status=True, **kwargs):
+    return subprocess.run([AS_USER, *args], check=check_status, capture_output=True, text=True, **kwargs)
+
+
+def start_as_user(args, log_name, env=None):
+    """Starts `args` as the compositor's user with standard output and error in the run's folder."""
+    log = open(out_path(log_name), "wb")
+    extra = [f"{key}={value}" for key, value in (env or {}).items()]
+    return subprocess.Popen([AS_USER, "env", *extra, *args], stdout=log, stderr=subprocess.STDOUT,
+                            stdin=subprocess.DEVNULL)
+
+
+def stop(process, timeout=5):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def fresh_home(prefix):
+    """An empty home folder of the compositor's user with its XDG folders, as a fresh account has them."""
+    account = pwd.getpwnam(USER)
+    home = tempfile.mkdtemp(prefix=prefix, dir="/tmp")
+    for sub in (".config", ".local/share", ".local/state", ".cache"):
+        os.makedirs(os.path.join(home, sub), exist_ok=True)
+    for root, dirs, _ in os.walk(home):
+        for name in [root, *(os.path.join(root, d) for d in dirs)]:
+            os.chown(name, account.pw_uid, account.pw_gid)
+    return {"HOME": home, "XDG_CONFIG_HOME": f"{home}/.config", "XDG_DATA_HOME": f"{home}/.local/share",
+            "XDG_STATE_HOME": f"{home}/.local/state", "XDG_CACHE_HOME": f"{home}/.cache"}
+
+
+def screenshot(name):
+    """The whole output as PNG in the run's folder."""
+    run_as_user("grim", out_path(name))
+
+
+# --- sway ---------------------------------------------------------------------------------------------------------
+
+def swaymsg(*args):
+    return run_as_user("swaymsg", *args).stdout
+
+
+def sway_windows():
+    """Every window sway manages: dicts with name, app_id (Wayland), class (XWayland), rect, focused, pid."""
+    found = []
+
+    def walk(node):
+        if node.get("type") in ("con", "floating_con") and node.get("pid"):
+            properties = node.get("window_properties") or {}
+            found.append({"name": node.get("name"), "app_id": node.get("app_id"), "class": properties.get("class"),
+                          "rect": node["rect"], "focused": node.get("focused"), "pid": node["pid"],
+                          "id": node["id"], "shell": node.get("shell")})
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            walk(child)
+
+    walk(json.loads(swaymsg("-t", "get_tree", "-r")))
+    return found
+
+
+def sway_input_names():
+    return [device["name"] for device in json.loads(swaymsg("-t", "get_inputs", "-r"))]
+
+
+# --- a uinput mouse -----------------------------------------------------------------------------------------------
+
+class Mouse:
+    """A virtual mouse made with uinput (relative motion, three buttons, a wheel). The compositor's flat pointer
+    speed makes a relative move land exactly, so the pointer is homed to the top left corner and then tracked."""
+
+    def __init__(self, name="testbed mouse"):
+        from evdev import UInput, ecodes
+        self.ecodes = ecodes
+        self.name = name
+        self.device = UInput({ecodes.EV_KEY: [ecodes.BTN_LEFT, ecodes.BTN_RIGHT, ecodes.BTN_MIDDLE],
+                              ecodes.EV_REL: [ecodes.REL_X, ecodes.REL_Y, ecodes.REL_WHEEL]}, name=name)
+        self.x = self.y = None
+
+    def close(self):
+        self.device.close()
+
+    def wait_seen_by_sway(self, timeout=20):
+        wait_until(lambda: self.name in sway_input_names(), timeout, f"sway to list the input device {self.name!r}")
+
+    def _move(self, dx, dy):
+        e = self.ecodes
+        if dx:
+            self.device.write(e.EV_REL, e.REL_X, dx)
+        if dy:
+            self.device.write(e.EV_REL, e.REL_Y, dy)
+        self.device.syn()
+
+    def home(self):
+        for _ in range(4):
+            self._move(-2000, -2000)
+            time.sleep(0.02)
+        self.x, self.y = 0, 0
+
+    def move_to(self, x, y, step=4, pause=0.004):
+        """Moves in steps of at most `step` pixels, as a real mouse reports motion."""
+        while (self.x, self.y) != (x, y):
+            dx = max(-step, min(step, x - self.x))
+            dy = max(-step, min(step, y - self.y))
+            self._move(dx, dy)
+            self.x += dx
+            self.y += dy
+            time.sleep(pause)
+
+    def button(self, name, pressed):
+        self.device.write(self.ecodes.EV_KEY, getattr(self.ecodes, name), 1 if pressed else 0)
+        self.device.syn()
+
+    def click(self, name="BTN_RIGHT"):
+        self.button(name, True)
+        time.sleep(0.03)
+        self.button(name, False)
+
+    def draw(self, points, name="BTN_RIGHT"):
+        self.move_to(*points[0])
+        self.button(name, True)
+        for x, y in points[1:]:
+            self.move_to(x, y)
+        time.sleep(0.01)
+        self.button(name, False)
+
+
+class Keyboard:
+    """A virtual keyboard made with uinput; `chord("KEY_LEFTCTRL", "KEY_T")` presses the keys in order and releases
+    them in reverse."""
+
+    def __init__(self, name="testbed keyboard"):
+        from evdev import UInput, ecodes
+        self.ecodes = ecodes
+        self.name = name
+        keys = [code for key, code in ecodes.ecodes.items() if key.startswith("KEY_") and code < 0x100]
+        self.device = UInput({ecodes.EV_KEY: sorted(set(keys))}, name=name)
+
+    def close(self):
+        self.device.close()
+
+    def chord(self, *names):
+        for name in names:
+            self.device.write(self.ecodes.EV_KEY, getattr(self.ecodes, name), 1)
+            self.device.syn()
+            time.sleep(0.02)
+        for name in reversed(names):
+            self.device.write(self.ecodes.EV_KEY, getattr(self.ecodes, name), 0)
+            self.device.syn()
+            time.sleep(0.02)
+
+
+def v_stroke(origin):
+    """The built-in V gesture's shape (two strokes with a rounded bottom), doubled, its point (50, 60) at `origin`."""
+    raw = [(50 + 52 * k / 9, 120 + 62 * k / 9) for k in range(10)]
+    raw += [(104.375, 188.625), (107.5, 192.5), (111.375, 193.625)]
+    raw += [(116 + 114 * (i - 12) / 19, 192 - 132 * (i - 12) / 19) for i in range(13, 32)]
+    return [(round(origin[0] + (x - 50) * 2), round(origin[1] + (y - 60) * 2)) for x, y in raw]
+
+
+# --- WebKit's remote inspector ------------------------------------------------------------------------------------
+
+def _http_get(port, path, timeout=5):
+    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as s:
+        s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nConnection: close\r\n\r\n".encode())
+        data = b""
+        while chunk := s.recv(65536):
+            data += chunk
+    return data.decode("utf-8", "replace")
+
+
+def inspector_pages(port):
+    """The WebSocket paths of the pages a WebKitGTK program started with WEBKIT_INSPECTOR_HTTP_SERVER lists."""
+    try:
+        listing = _http_get(port, "/")
+    except OSError:
+        return []
+    return list(dict.fromkeys(re.findall(r"(/socket/\d+/\d+/WebPage)", listing)))
+
+
+class InspectorPage:
+    """One page through the inspector protocol: messages go wrapped in Target.sendMessageToTarget."""
+
+    def __init__(self, port, path, timeout=10):
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+        key = base64.b64encode(os.urandom(16)).decode()
+        self.sock.sendall((f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nUpgrade: websocket\r\n"
+                           f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n")
+                          .encode())
+        header = b""
+        while b"\r\n\r\n" not in header:
+            chunk = self.sock.recv(1)
+            check(chunk, "the inspector closed the connection during the handshake")
+            header += chunk
+        check(b" 101 " in header.split(b"\r\n")[0], f"the inspector refused the WebSocket: {header[:80]!r}")
+        self.next_id = 1
+        self.target = None
+        deadline = time.monotonic() + timeout
+        while self.target is None and time.monotonic() < deadline:
+            message = json.loads(self._receive())
+            if message.get("method") == "Target.targetCreated":
+                info = message["params"]["targetInfo"]
+                if info.get("type") == "page":
+                    self.target = info["targetId"]
+        check(self.target, "the inspector announced no page target")
+
+    def close(self):
+        self.sock.close()
+
+    def _exact(self, n):
+        data = b""
+        while len(data) < n:
+            chunk = self.sock.recv(n - len(data))
+            check(chunk, "the inspector connection closed")
+            data += chunk
+        return data
+
+    def _send(self, text):
+        payload = text.encode()
+        mask = os.urandom(4)
+        length = len(payload)
+        if length < 126:
+            head = struct.pack("!BB", 0x81, 0x80 | length)
+        elif length < 1 << 16:
+            head = struct.pack("!BBH", 0x81, 0x80 | 126, length)
+        else:
+            head = struct.pack("!BBQ", 0x81, 0x80 | 127, length)
+        self.sock.sendall(head + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(payload)))
+
+    def _receive(self):
+        message = b""
+        while True:
+            first, second = self._exact(2)
+            length = second & 0x7F
+            if length == 126:
+                length = struct.unpack("!H", self._exact(2))[0]
+            elif length == 127:
+                length = struct.unpack("!Q", self._exact(8))[0]
+            payload = self._exact(length)
+            opcode = first & 0x0F
+            if opcode == 8:
+                raise CaseFailure("the inspector closed the connection")
+            if opcode in (0, 1, 2):
+                message += payload
+                if first & 0x80:
+                    return message.decode("utf-8", "replace")
+
+    def evaluate(self, expression, timeout=20):
+        inner_id, outer_id = self.next_id, self.next_id + 1
+        self.next_id += 2
+        inner = {"id": inner_id, "method": "Runtime.evaluate",
+                 "params": {"expression": expression, "returnByValue": True}}
+        self._send(json.dumps({"id": outer_id, "method": "Target.sendMessageToTarget",
+                               "params": {"targetId": self.target, "message": json.dumps(inner)}}))
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            message = json.loads(self._receive())
+            if message.get("id") == outer_id and "error" in message:
+                raise CaseFailure(f"the inspector refused the evaluation: {message['error']}")
+            if message.get("method") != "Target.dispatchMessageFromTarget":
+                continue
+            answer = json.loads(message["params"]["message"])
+            if answer.get("id") != inner_id:
+                continue
+            result = answer.get("result", {})
+            if "error" in answer or result.get("wasThrown"):
+                raise CaseFailure(f"evaluating {expression!r} failed: {answer}")
+            return result.get("result", {}).get("value")
+        raise CaseFailure(f"no answer to {expression!r} within {timeout} s")
+
+
+def tool_path(name):
+    path = shutil.which(name)
+    check(path, f"the guest has no {name}")
+    return path
