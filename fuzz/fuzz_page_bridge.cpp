@@ -18,7 +18,7 @@ using namespace vortixa;
 void answer_error(const std::string& error) {
     if (error.empty())
         std::abort();
-    const std::string reply = commands::encode_page_reply(false, nullptr, error);
+    const std::string reply = commands::encode_page_reply(make_error(error));
     if (!json::Json::accept(reply))
         std::abort();
 }

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 debian_packages=(
   # build
-  g++ cmake ninja-build pkg-config git
+  g++ cmake ninja-build pkg-config git ccache
   # libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libkeybinder-3.0-dev
   libx11-dev libxi-dev libxtst-dev libxinerama-dev libxext-dev libxrandr-dev nlohmann-json3-dev uuid-dev zlib1g-dev

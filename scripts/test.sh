@@ -25,6 +25,10 @@ trap show_flaky EXIT
 
 step bootstrap
 scripts/bootstrap.sh
+# The builds compile through ccache (cmake/build_speed.cmake); its counts are zeroed here and shown at the end, so
+# the log says how much of this run's compiling the cache spared.
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/vortixa-ccache}
+if command -v ccache >/dev/null; then ccache --zero-stats >/dev/null; fi
 
 step "C++ formatting"
 git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
@@ -101,5 +105,10 @@ fi
 step "the Wayland test bed: tests in a virtual machine under sway (scripts/wayland-testbed.sh)"
 # A guest that cannot boot fails this step and says so; it never passes silently.
 scripts/wayland-testbed.sh --suite --name suite
+
+if command -v ccache >/dev/null; then
+  step "compiler cache"
+  ccache --show-stats
+fi
 
 step "all tests passed"

@@ -69,11 +69,11 @@ TEST(SymbolSimilarity, RequiresTwoCanonicalStrokes) {
 
 /// The banded warping distance written out directly, to hold the envelope bound against.
 double exact_warping_distance(const PreparedStroke::Rotation& a, const PreparedTemplate& b) {
-    const double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> prev(65, inf), cur(65, inf);
+    const double infinity = std::numeric_limits<double>::infinity();
+    std::vector<double> prev(65, infinity), cur(65, infinity);
     prev[0] = 0.0;
     for (int i = 1; i <= 64; ++i) {
-        std::fill(cur.begin(), cur.end(), inf);
+        std::fill(cur.begin(), cur.end(), infinity);
         const auto& pa = a.points[static_cast<std::size_t>(i - 1)];
         const auto& da = a.directions[static_cast<std::size_t>(i - 1)];
         for (int j = std::max(1, i - 12); j <= std::min(64, i + 12); ++j) {

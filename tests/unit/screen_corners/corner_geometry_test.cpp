@@ -52,7 +52,7 @@ TEST(CornerGeometry, MaskIsExactlyThePixelsOutsideTheQuarterCircle) {
         ASSERT_EQ(pieces.size(), 4u);
         const int r = static_cast<int>(std::lround(17.0 * scale));
         for (const auto& piece : pieces) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale << " corner " << int(piece.corner));
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << " corner " << int(piece.corner));
             // The circle's centre lies r pixels in from both of the corner's edges.
             const bool right = piece.corner == Corner::TopRight || piece.corner == Corner::BottomRight;
             const bool bottom = piece.corner == Corner::BottomLeft || piece.corner == Corner::BottomRight;
