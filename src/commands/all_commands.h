@@ -30,8 +30,9 @@ struct CommandServices {
 /// configuration commands (`save_trigger`, `save_input_control`, `save_screen_drawing_trigger`,
 /// `check_gesture_conflict`, `save_gesture`, `toggle_gesture`, `delete_gesture`, `reset_default_bindings`), the
 /// offer of the last rejected stroke as a sample (`get_last_failed_stroke`: null or {"bindingId", "bindingName",
-/// "confidence", "template"}; `add_failed_stroke_as_sample` with the binding's "id": {"config", "binding",
-/// "sampleIndex"}; `dismiss_failed_stroke`),
+/// "confidence", "template", "conflict"}, the conflict adding it would cause; `add_failed_stroke_as_sample` with the
+/// binding's "id": {"config", "binding", "sampleIndex"}, refused as a recorded sample with a conflict would be;
+/// `dismiss_failed_stroke`),
 /// `save_language`, `save_appearance` and `save_scratchpad_shortcut`.
 void register_all_commands(CommandRegistry& registry, const CommandServices& services);
 

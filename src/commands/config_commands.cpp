@@ -6,6 +6,8 @@
 #include "recognition/failed_stroke.h"
 #include "recognition/gesture_conflict_check.h"
 
+#include <algorithm>
+
 namespace vortixa::commands {
 
 using shell::AppState;
@@ -108,22 +110,17 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
         if (!offer)
             return json::Json(nullptr);
         // Told with the gesture's name as it is now; a gesture deleted since has nothing left to offer.
-        std::optional<std::string> name;
-        {
-            auto locked = VORTIXA_TRY(state->config.lock());
-            for (const auto& binding : locked->bindings) {
-                if (binding.id == offer->binding_id) {
-                    name = binding.name;
-                    break;
-                }
-            }
-        }
-        if (!name) {
+        config::AppConfig snapshot = VORTIXA_TRY(state->copy_config());
+        auto binding = std::find_if(snapshot.bindings.begin(), snapshot.bindings.end(),
+                                    [&](const config::GestureBinding& b) { return b.id == offer->binding_id; });
+        if (binding == snapshot.bindings.end()) {
             state->last_failed_stroke.clear_if(offer->serial);
             return json::Json(nullptr);
         }
-        offer->binding_name = std::move(*name);
-        return recognition::failed_stroke_json(offer);
+        offer->binding_name = binding->name;
+        // Recognizing takes a while with many gestures: on the copy, without holding the lock.
+        return recognition::failed_stroke_json(
+            offer, recognition::failed_stroke_conflict(snapshot, offer->binding_id, *offer));
     });
 
     registry.add(
@@ -134,7 +131,7 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
                 return make_error(ErrorCode::NotFound, std::string(kNoFailedStrokeCode));
             config::AddedSample added;
             auto saved = state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {
-                added = VORTIXA_TRY(config::add_binding_sample(config, id, offer->stroke));
+                added = VORTIXA_TRY(recognition::add_failed_stroke_sample(config, id, *offer));
                 return ConfigChange::Changed;
             });
             if (!saved)

@@ -14,6 +14,12 @@ enum class AppLanguage { En, Zh, ZhTw };                               // "en", 
 enum class AppearancePreference { Auto, Light, Dark };                 // "auto", "light", "dark"
 enum class ModifierKey { Command, Option, Control, Shift, Alt, Win };  // "alt"/"win" are synonyms, kept as stored
 
+/// The smallest gesture, in screen points along the longer side of its bounding box, when the configuration does not
+/// set one: a smaller stroke is a click whose hand slipped. Measured with bench/short_drag_bench.cpp against the
+/// built-in gestures: drags of 22-38 points in a random direction run a gesture 5-30 % of the time, while the
+/// gestures themselves are recognized 96 % of the time from 40 points on and ever less below (92 % at 36, 58 % at 28).
+inline constexpr double kDefaultMinimumGestureSize = 40.0;
+
 /// How a gesture is started. `mouse_button` stays text so that an unknown value survives reading and is repaired
 /// by normalization.
 struct TriggerConfig {
@@ -22,6 +28,10 @@ struct TriggerConfig {
     double minimum_distance = 12.0;
     double match_threshold = 0.75;
     bool show_trail = true;
+    /// JSON key "minimumGestureSize", written only when set: a stroke whose bounding box is smaller on its longer
+    /// side is replayed as a click. Unset means kDefaultMinimumGestureSize; 0 lets every stroke that can be
+    /// recognized at all be a gesture, for users who draw small.
+    std::optional<double> minimum_gesture_size;
 
     friend bool operator==(const TriggerConfig&, const TriggerConfig&) = default;
 };

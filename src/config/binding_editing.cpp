@@ -156,21 +156,25 @@ Result<GestureBinding> upsert_binding_unless_duplicate(AppConfig& config, Gestur
     return make_error(ErrorCode::Conflict, std::string(kGestureConflictDuplicateCode));
 }
 
+Result<GestureBinding> with_added_sample(GestureBinding binding, gesture::SymbolTemplate sample) {
+    if (!binding.symbol_template) {
+        binding.symbol_template = std::move(sample);
+        return binding;
+    }
+    // Counted as stored: a sample that normalization would drop does not take a place.
+    normalize_binding_samples(binding);
+    if (binding.extra_templates.size() >= MAX_EXTRA_TEMPLATES)
+        return make_error(ErrorCode::InvalidArgument, std::string(kGestureSamplesFullCode));
+    binding.extra_templates.push_back(std::move(sample));
+    return binding;
+}
+
 Result<AddedSample> add_binding_sample(AppConfig& config, std::string_view id, gesture::SymbolTemplate sample) {
     auto existing = std::find_if(config.bindings.begin(), config.bindings.end(),
                                  [&](const GestureBinding& stored) { return stored.id == id; });
     if (existing == config.bindings.end())
         return make_error(ErrorCode::NotFound, std::string(kGestureNotFoundCode));
-    GestureBinding edited = *existing;
-    if (!edited.symbol_template) {
-        edited.symbol_template = std::move(sample);
-    } else {
-        // Counted as stored: a sample that normalization would drop does not take a place.
-        normalize_binding_samples(edited);
-        if (edited.extra_templates.size() >= MAX_EXTRA_TEMPLATES)
-            return make_error(ErrorCode::InvalidArgument, std::string(kGestureSamplesFullCode));
-        edited.extra_templates.push_back(std::move(sample));
-    }
+    GestureBinding edited = VORTIXA_TRY(with_added_sample(*existing, std::move(sample)));
     auto stored = VORTIXA_TRY(upsert_binding_unless_duplicate(config, std::move(edited)));
     const std::size_t index = binding_samples(stored).size() - 1;
     return AddedSample{std::move(stored), index};

@@ -76,6 +76,10 @@ struct AddedSample {
     std::size_t sample_index = 0;
 };
 
+/// `binding` with `sample` as its last sample (its template when it has none), its samples normalized as stored;
+/// `kGestureSamplesFullCode` when it already has the template and MAX_EXTRA_TEMPLATES extras.
+Result<GestureBinding> with_added_sample(GestureBinding binding, gesture::SymbolTemplate sample);
+
 /// Adds `sample` (a template that normalizes, as `gesture::build_symbol_template` makes them) as the last sample of the
 /// first binding with exactly this id, stored as `upsert_binding_unless_duplicate` stores an edited binding; a binding
 /// without a template takes it as its template. Refused, changing nothing, with `kGestureNotFoundCode` when no binding

@@ -75,6 +75,8 @@ Json to_json(const TriggerConfig& trigger) {
     object["minimumDistance"] = trigger.minimum_distance;
     object["matchThreshold"] = trigger.match_threshold;
     object["showTrail"] = trigger.show_trail;
+    if (trigger.minimum_gesture_size)
+        object["minimumGestureSize"] = *trigger.minimum_gesture_size;
     return object;
 }
 
@@ -207,6 +209,8 @@ Result<TriggerConfig> Reader<TriggerConfig>::read(const Json& value, const std::
     trigger.minimum_distance = VORTIXA_TRY(object.optional<double>("minimumDistance", trigger.minimum_distance));
     trigger.match_threshold = VORTIXA_TRY(object.optional<double>("matchThreshold", trigger.match_threshold));
     trigger.show_trail = VORTIXA_TRY(object.optional<bool>("showTrail", trigger.show_trail));
+    trigger.minimum_gesture_size =
+        VORTIXA_TRY(object.optional<std::optional<double>>("minimumGestureSize", std::nullopt));
     return trigger;
 }
 

@@ -109,6 +109,12 @@ bool normalize_defaults(AppConfig& config) {
     // Written as a negated comparison so that NaN is repaired too.
     if (!(trigger.minimum_distance > 0.0))
         changed |= assign_if_different(trigger.minimum_distance, 12.0);
+    // A size that is not a size is forgotten rather than guessed: unset means the default.
+    if (trigger.minimum_gesture_size &&
+        !(*trigger.minimum_gesture_size >= 0.0 && std::isfinite(*trigger.minimum_gesture_size))) {
+        trigger.minimum_gesture_size.reset();
+        changed = true;
+    }
     if (trigger.match_threshold != 0.85 && trigger.match_threshold != 0.65 && trigger.match_threshold != 0.75) {
         trigger.match_threshold = 0.75;
         changed = true;

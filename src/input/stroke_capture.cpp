@@ -1,8 +1,10 @@
 #include "input/stroke_capture.h"
 
 #include "common/text.h"
+#include "gesture/stroke_normalization.h"
 #include "input/modifiers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vortixa::input {
@@ -25,6 +27,25 @@ ButtonKinds kinds_of(const std::string& button) {
 
 const char* phase_for(CaptureMode mode, const char* gesture_phase, const char* drawing_phase) {
     return mode == CaptureMode::ScreenDrawing ? drawing_phase : gesture_phase;
+}
+
+/// A finished stroke that cannot be a gesture: a path too short to recognize, or a bounding box smaller than the
+/// trigger's smallest gesture on its longer side. Such a press was a click whose hand moved.
+bool is_slipped_click(const std::vector<GesturePoint>& points, const config::TriggerConfig& trigger) {
+    double length = 0.0;
+    double min_x = points.front().x, max_x = min_x, min_y = points.front().y, max_y = min_y;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+        min_x = std::min(min_x, points[i].x);
+        max_x = std::max(max_x, points[i].x);
+        min_y = std::min(min_y, points[i].y);
+        max_y = std::max(max_y, points[i].y);
+    }
+    // Negated comparisons: a stroke with a NaN coordinate goes on to recognition, which rejects it as it always has.
+    if (!(length >= gesture::MIN_PATH_LENGTH) && std::isfinite(length))
+        return true;
+    const double size = trigger.minimum_gesture_size.value_or(config::kDefaultMinimumGestureSize);
+    return std::max(max_x - min_x, max_y - min_y) < size;
 }
 
 }  // namespace
@@ -146,6 +167,16 @@ bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std:
         if (m_state.started && mode == CaptureMode::Gesture) {
             m_state.started = false;
             m_state.points.push_back(location);
+            if (is_slipped_click(m_state.points, m_state.trigger)) {
+                // Given back as the click it was, like a press that never moved; the trail is taken away.
+                m_state.points.clear();
+                send(progress_event(kPhaseCancel));
+                const MouseButton button =
+                    mouse_button_named(m_state.trigger.mouse_button).value_or(MouseButton::Right);
+                lock.unlock();
+                m_context->replay_click(button);
+                return true;
+            }
             FinishedStroke stroke{std::move(m_state.points)};
             m_state.points = {};
             send(progress_event(kPhaseEnd));

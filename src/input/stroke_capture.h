@@ -40,8 +40,10 @@ public:
     virtual ~CaptureContext() = default;
     /// Listener thread, at every press of the right or middle button. Must never wait.
     virtual PressInputs read_press_inputs() = 0;
-    /// Gives a press that never became a stroke back to the system as an ordinary click of `button` where it was
-    /// pressed (the backend knows where). Must return at once (the click is posted from another thread), and the
+    /// Gives a press that never became a gesture back to the system as an ordinary click of `button` where it was
+    /// pressed (the backend knows where): one that never moved `minimum_distance`, or whose gesture stroke ended
+    /// smaller than the trigger's smallest gesture (its path shorter than recognition needs, or its bounding box
+    /// smaller on its longer side). Must return at once (the click is posted from another thread), and the
     /// posted events must never come back into the capture logic.
     virtual void replay_click(MouseButton button) = 0;
 };

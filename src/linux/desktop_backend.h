@@ -70,6 +70,9 @@ public:
     virtual void attach_to_display() = 0;
     /// What the settings page should say once about this session (gestures that reach only some windows, say).
     virtual std::optional<std::string> session_note() const = 0;
+    /// Whether the session has a tray of the windowing system's own that the tray icon can fall back to when no
+    /// status-notifier host is there (on X11, an XEmbed system tray). Main thread, after `attach_to_display`.
+    virtual bool has_embedding_tray() const = 0;
 
     /// The global pointer and Escape stream, in desktop logical coordinates, that the listener thread drives.
     /// `snapshot` is read on that thread and must never wait.

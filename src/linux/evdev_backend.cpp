@@ -89,6 +89,7 @@ public:
         // After the crash logger, whose handler runs next.
         evdev::install_crash_release();
     }
+    bool has_embedding_tray() const override { return m_session->has_embedding_tray(); }
     std::optional<std::string> session_note() const override {
         // The session's own note is about input that XWayland cannot see; the mice come from the kernel now.
         const auto access = current_access();

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,7 +29,16 @@ struct GestureHudEvent {
     friend bool operator==(const GestureHudEvent&, const GestureHudEvent&) = default;
 };
 
-/// The keys in the order status, title, subtitle, action, score, confidence; absent values are null.
+/// How long a success or info card stays.
+inline constexpr std::chrono::milliseconds kHideAfterHud{1800};
+
+/// How long a card stays, which the overlay page follows too. A success or info card is glanced at: 1.8 s. An error
+/// card is read, the whole reason: 3 s plus 60 ms for each character of its title and reason (a character of
+/// Chinese or Japanese counts three, for the reading it takes), within 4 to 12 s.
+std::chrono::milliseconds card_display_time(const GestureHudEvent& event);
+
+/// The keys in the order status, title, subtitle, action, score, confidence, durationMs (`card_display_time`);
+/// absent values are null.
 nlohmann::ordered_json to_json(const GestureHudEvent& event);
 
 /// A "success" card with only a title (null subtitle, action and score, confidence 0).

@@ -119,7 +119,7 @@ void OverlayController::show_hud(GestureHudEvent event, CaptureIsCurrent is_curr
         if (move_to_pointer)
             show_now(active_monitor_frame().value_or(kFallbackFrame));
         m_services.events.emit("gesture-hud", to_json(event));
-        hide_after(kHideAfterHud);
+        hide_after(card_display_time(event));
     });
 }
 

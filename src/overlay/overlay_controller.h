@@ -41,7 +41,6 @@ private:
 };
 
 inline constexpr std::chrono::milliseconds kHideAfterStroke{950};
-inline constexpr std::chrono::milliseconds kHideAfterHud{1800};
 
 /// The overlay's first frame: the primary display, else the first display, else `kFallbackFrame`. A failed
 /// display query is the error. Main thread.
@@ -81,7 +80,7 @@ public:
     void hide_after(std::chrono::milliseconds delay);
 
     /// Shows `event` on the display under the pointer, if its capture is still current and no stroke is in
-    /// progress at the moment the main thread runs it; hides 1.8 s later. Any thread.
+    /// progress at the moment the main thread runs it; hides it after `card_display_time`. Any thread.
     void show_hud_for_capture(GestureHudEvent event, CaptureIsCurrent is_current);
 
     /// The recognition worker's HUD: the same checks, but the overlay stays where the stroke placed it. Any thread.

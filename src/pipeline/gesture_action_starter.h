@@ -5,9 +5,11 @@
 #include "overlay/result_display.h"
 #include "pipeline/recognition_worker.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace vortixa::pipeline {
 
@@ -20,8 +22,11 @@ overlay::GestureHudEvent action_error_card(const AcceptedGesture& gesture, const
 /// gesture's capture is still current.
 class GestureActionStarter final : public ActionStarter {
 public:
-    /// `display` must outlive this starter; actions that finish after it has gone show no card.
-    GestureActionStarter(std::shared_ptr<const actions::ActionServices> services, overlay::ResultDisplay& display);
+    /// `display` must outlive this starter; actions that finish after it has gone show no card. `log` gets one line
+    /// per failed action, "action of “{binding}” failed: {reason}", from the action's thread, even after the
+    /// starter has gone.
+    GestureActionStarter(std::shared_ptr<const actions::ActionServices> services, overlay::ResultDisplay& display,
+                         std::function<void(std::string_view)> log);
     ~GestureActionStarter() override;
     GestureActionStarter(const GestureActionStarter&) = delete;
     GestureActionStarter& operator=(const GestureActionStarter&) = delete;
@@ -40,6 +45,7 @@ private:
 
     std::shared_ptr<const actions::ActionServices> m_services;
     std::shared_ptr<DisplayHandle> m_display;
+    std::function<void(std::string_view)> m_log;
 };
 
 }  // namespace vortixa::pipeline

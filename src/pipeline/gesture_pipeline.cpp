@@ -28,7 +28,7 @@ std::function<void(const Error&)> listener_report(std::shared_ptr<shell::AppStat
 }  // namespace
 
 GesturePipeline::GesturePipeline(GesturePipelineSetup setup)
-    : m_actions(setup.actions, setup.display),
+    : m_actions(setup.actions, setup.display, [](std::string_view line) { shell::debug_log(line); }),
       m_traces(std::make_unique<gesture_diagnostics::TraceWriter>([]() -> std::optional<std::filesystem::path> {
           auto path = config::config_path();
           return path.has_value() ? std::optional(*path) : std::nullopt;

@@ -7,10 +7,14 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: vortixa [--autostart]\n"
+    "       vortixa --show | --quit\n"
     "       vortixa --help | --version\n"
-    "Starts Vortixa, the mouse-gesture command launcher, in the tray and opens its settings window.\n"
+    "Starts Vortixa, the mouse-gesture command launcher, in the tray and opens its settings window. While it runs,\n"
+    "starting it again opens the running one's settings window.\n"
     "\n"
     "  --autostart  stay in the tray without opening the settings window (the login entry passes it)\n"
+    "  --show       open the running Vortixa's settings window (or start Vortixa)\n"
+    "  --quit       end the running Vortixa\n"
     "  -h, --help   print this help and exit\n"
     "  --version    print the version and exit\n";
 
@@ -18,7 +22,7 @@ constexpr char kUsage[] =
 
 std::optional<int> answer_command_line(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
     for (const std::string& argument : arguments) {
-        if (argument == "--autostart")
+        if (argument == "--autostart" || argument == "--show" || argument == "--quit")
             continue;
         if (argument == "--help" || argument == "-h") {
             out << kUsage;
@@ -34,6 +38,17 @@ std::optional<int> answer_command_line(std::span<const std::string> arguments, s
         return kUsageExitStatus;
     }
     return std::nullopt;
+}
+
+InstanceRequest instance_request(std::span<const std::string> arguments) {
+    InstanceRequest request = InstanceRequest::Open;
+    for (const std::string& argument : arguments) {
+        if (argument == "--quit")
+            return InstanceRequest::Quit;
+        if (argument == "--show")
+            request = InstanceRequest::Show;
+    }
+    return request;
 }
 
 }  // namespace vortixa::shell

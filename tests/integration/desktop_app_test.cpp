@@ -130,6 +130,23 @@ protected:
         ADD_FAILURE() << "no tray item " << label;
     }
 
+    /// Runs `vortixa arguments` as a second launch on `first`'s session bus and waits for it to end; answers its
+    /// wait status (none when it did not end) and its standard error.
+    std::pair<std::optional<int>, std::string> launch_again(VortixaProcess& first, std::vector<std::string> arguments,
+                                                            const std::string& name) {
+        ChildOptions second;
+        second.argv = {vortixa_executable().string()};
+        second.argv.insert(second.argv.end(), arguments.begin(), arguments.end());
+        second.environment = s_session->environment();
+        for (auto& entry : m_home.environment())
+            second.environment.push_back(entry);
+        second.environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", session_bus_of(first.pid()));
+        second.stderr_path = m_home.home() / (name + ".err");
+        ChildProcess launch(second);
+        const auto status = launch.wait_for_exit(20s);
+        return {status, read_file(second.stderr_path)};
+    }
+
     static std::unique_ptr<XSession> s_session;
     TempHome m_home;
 };
@@ -163,6 +180,51 @@ TEST_F(DesktopAppTest, NormalLaunchRevealsTheSettingsWindowAndASecondLaunchRevea
     EXPECT_EQ(read_file(second.stderr_path), "");
     EXPECT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 10s, 50ms));
     EXPECT_TRUE(vortixa->running());
+}
+
+TEST_F(DesktopAppTest, ShowAndQuitReachTheRunningInstanceFromTheCommandLine) {
+    // A login launch on a desktop without a tray: nothing on screen, no icon.
+    auto vortixa = start({"--autostart"});
+    ASSERT_TRUE(wait_for_tray(*vortixa)) << vortixa->standard_error();  // on the bus, so a second launch finds it
+    EXPECT_TRUE(visible_settings_windows().empty());
+
+    const auto [shown, show_errors] = launch_again(*vortixa, {"--show"}, "show");
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(WIFEXITED(*shown) && WEXITSTATUS(*shown) == 0) << describe_status(*shown);
+    EXPECT_EQ(show_errors, "");
+    EXPECT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 40s, 100ms))
+        << vortixa->standard_error();
+    // No panel here: once a login's panel has had its time, the user is told that there is no tray.
+    const bool tray_host = std::getenv("VORTIXA_TEST_TRAY_HOST") && *std::getenv("VORTIXA_TEST_TRAY_HOST");
+    if (!tray_host) {
+        EXPECT_TRUE(run_until(
+            [&] { return vortixa->standard_error().find("Vortixa found no system tray") != std::string::npos; }, 20s,
+            100ms))
+            << vortixa->standard_error();
+        EXPECT_EQ(vortixa->events("tray-missing").size(), 1u);
+    }
+
+    const auto [quit, quit_errors] = launch_again(*vortixa, {"--quit"}, "quit");
+    ASSERT_TRUE(quit.has_value());
+    EXPECT_TRUE(WIFEXITED(*quit) && WEXITSTATUS(*quit) == 0) << describe_status(*quit);
+    EXPECT_EQ(quit_errors, "");
+    const auto status = vortixa->stop(0, 10s);  // signal 0: only waits for the end it was asked for
+    ASSERT_TRUE(status.has_value()) << "the running instance ends";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+
+    // With nothing running, --quit says so and starts nothing.
+    ChildOptions alone;
+    alone.argv = {"dbus-run-session", "--", vortixa_executable().string(), "--quit"};
+    alone.environment = s_session->environment();
+    for (auto& entry : m_home.environment())
+        alone.environment.push_back(entry);
+    alone.stderr_path = m_home.home() / "alone.err";
+    ChildProcess nothing_running(alone);
+    const auto alone_status = nothing_running.wait_for_exit(20s);
+    ASSERT_TRUE(alone_status.has_value());
+    EXPECT_TRUE(WIFEXITED(*alone_status) && WEXITSTATUS(*alone_status) == 1) << describe_status(*alone_status);
+    EXPECT_NE(read_file(alone.stderr_path).find("Vortixa is not running"), std::string::npos)
+        << read_file(alone.stderr_path);
 }
 
 TEST_F(DesktopAppTest, AutostartLaunchStaysInTheTray) {

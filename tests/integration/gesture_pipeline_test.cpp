@@ -182,16 +182,23 @@ TEST_F(GesturePipelineTest, EachPresetShapeRunsItsActionOnceAndIsTraced) {
     EXPECT_EQ(m_vortixa->standard_error().find("panicked"), std::string::npos) << m_vortixa->standard_error();
 }
 
-TEST_F(GesturePipelineTest, PressWithoutEnoughMovementReachesTheClientAsOnePlainClick) {
+TEST_F(GesturePipelineTest, PressWithoutEnoughMovementOrSmallerThanAGestureReachesTheClientAsOnePlainClick) {
     start();
     struct Case {
         const char* name;
         int dx;
         int dy;
+        bool starts_a_stroke;
     };
-    // X pointer positions are whole pixels: (11, 4) is 11.70 pixels, the largest distance below 12.
-    const Case clicks[] = {{"no movement", 0, 0}, {"11.7 pixels", 11, 4}, {"11.0 pixels", 0, -11}};
+    // X pointer positions are whole pixels: (11, 4) is 11.70 pixels, the largest distance below 12. From 12 pixels
+    // the drag starts a stroke (the trail shows), and ending smaller than a gesture (40 pixels on the longer side)
+    // gives it back as the click whose hand slipped.
+    const Case clicks[] = {
+        {"no movement", 0, 0, false}, {"11.7 pixels", 11, 4, false}, {"11.0 pixels", 0, -11, false},
+        {"12 pixels", 12, 0, true},   {"20 pixels", 14, 14, true},   {"39 pixels", -39, 5, true},
+    };
     const Point press{300, 250};
+    size_t strokes = 0;
     for (const auto& c : clicks) {
         SCOPED_TRACE(c.name);
         m_client->clear();
@@ -206,15 +213,17 @@ TEST_F(GesturePipelineTest, PressWithoutEnoughMovementReachesTheClientAsOnePlain
         EXPECT_EQ(events[1].kind, "release");
         EXPECT_EQ(events[1].button, 3);
         EXPECT_EQ(m_x->pointer().x, press.x + c.dx) << "the pointer goes back to where the user left it";
+        strokes += c.starts_a_stroke ? 1 : 0;
+        ASSERT_TRUE(run_until([&] { return debug_count("capture phase: cancel") == strokes; }, 5s));
     }
-    EXPECT_EQ(debug_count("capture phase: start"), 0u);
+    EXPECT_EQ(debug_count("capture phase: start, points="), strokes);
+    EXPECT_EQ(debug_count("capture phase: end"), 0u);
     EXPECT_TRUE(m_vortixa->recognition_traces().empty()) << "nothing is recognized";
 
     m_client->clear();
-    m_x->draw(3, line(press, 12, 0, 3));
+    m_x->draw(3, line(press, 40, 0, 3));
     ASSERT_TRUE(run_until([&] { return m_vortixa->recognition_traces().size() == 1; }, 5s));
-    EXPECT_EQ(debug_count("capture phase: start, points="), 1u) << "12 pixels make a stroke";
-    EXPECT_NE(m_vortixa->recognition_traces()[0].find("\"rejectedReason\":\"stroke-too-short\""), std::string::npos);
+    EXPECT_EQ(debug_count("capture phase: end, points=0"), 1u) << "40 pixels make a gesture";
     EXPECT_TRUE(m_client->input_events().empty()) << m_client->describe();
 }
 
@@ -464,6 +473,11 @@ TEST_F(GesturePipelineTest, EveryFailedActionEndsOnAnErrorCardWithTheFailureText
         EXPECT_EQ(card["title"], m_config.bindings[i].name);
         EXPECT_TRUE(card["subtitle"].get<std::string>().starts_with(c.subtitle_start)) << card.dump();
         EXPECT_EQ(card["action"]["type"], actions::to_json(c.action)["type"]) << card.dump();
+        EXPECT_GE(card["durationMs"].get<int>(), 4000) << "an error card stays to be read\n" << card.dump();
+        const std::string logged =
+            "action of “" + m_config.bindings[i].name + "” failed: " + card["subtitle"].get<std::string>();
+        ASSERT_TRUE(run_until([&] { return debug_count(logged) == 1; }, 2s))
+            << read_file(m_home.vortixa_dir() / "debug.log");
         EXPECT_EQ(shown(), before + 2) << "no card after the failure";
     }
     EXPECT_TRUE(keys_of(m_client->input_events()).empty()) << m_client->describe();
@@ -478,7 +492,11 @@ TEST_F(GesturePipelineTest, ThreeFailuresInARowShowTheHintOnceAndASuccessResetsI
         return count;
     };
     auto fail_once = [&](size_t expected_traces) {
-        m_x->draw(3, line({300, 250}, 20, 0, 5));  // shorter than the 25-point minimum path
+        // An L, unlike every preset.
+        auto stroke = line({300, 250}, 0, 120, 30);
+        const auto foot = line(stroke.back(), 100, 0, 25);
+        stroke.insert(stroke.end(), foot.begin() + 1, foot.end());
+        m_x->draw(3, stroke);
         ASSERT_TRUE(run_until([&] { return m_vortixa->events("gesture-captured").size() == expected_traces; }, 5s));
     };
     fail_once(1);

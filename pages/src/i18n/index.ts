@@ -15,6 +15,8 @@ export interface MessageValues {
   sample?: number;
   percent?: number;
   reason?: string;
+  /// A second gesture's name, beside `name`.
+  other?: string;
 }
 
 export function translate(language: string, key: MessageKey, values?: MessageValues): string {
@@ -22,12 +24,13 @@ export function translate(language: string, key: MessageKey, values?: MessageVal
   if (!table) return key;
   let text = table[key];
   // A function replacement, so that a name holding "$&" or "$1" is shown as typed.
-  const { name, count, sample, percent, reason } = values ?? {};
+  const { name, count, sample, percent, reason, other } = values ?? {};
   if (name !== undefined) text = text.replace('{name}', () => name);
   if (count !== undefined) text = text.replace('{count}', () => String(count));
   if (sample !== undefined) text = text.replace('{sample}', () => String(sample));
   if (percent !== undefined) text = text.replace('{percent}', () => String(percent));
   if (reason !== undefined) text = text.replace('{reason}', () => reason);
+  if (other !== undefined) text = text.replace('{other}', () => other);
   return text;
 }
 

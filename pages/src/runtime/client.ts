@@ -67,6 +67,10 @@ export function create_native_client(bridge: VortixaBridge): NativeClient {
     stopScreenDrawing: () => nothing('stop_screen_drawing'),
     isAutostartEnabled: () => call(bridge, 'is_autostart_enabled'),
     setAutostartEnabled: (enabled) => nothing('set_autostart_enabled', { enabled }),
+    quitApp: () => nothing('quit_app'),
+    getPaused: () => call(bridge, 'get_paused'),
+    setPaused: (paused) => call(bridge, 'set_paused', { paused }),
+    takeTrayMissingNotice: () => call(bridge, 'take_tray_missing_notice'),
     listen: (event, handler) => bridge.listen(event, handler),
   };
 }

@@ -42,7 +42,8 @@ export interface NativeClient {
   /// The last rejected stroke that came close to a gesture, or null.
   getLastFailedStroke(): Promise<FailedStroke | null>;
   /// Adds the last rejected stroke as a sample of the gesture `id` and saves; errors "no-failed-stroke",
-  /// "gesture-not-found", "gesture-samples-full", "gesture-conflict-duplicate" or a storage message.
+  /// "gesture-not-found", "gesture-samples-full", "gesture-conflict-duplicate", "gesture-conflict-similar" (the offer's
+  /// conflict says with which gesture) or a storage message.
   addFailedStrokeAsSample(id: string): Promise<AddedSampleResult>;
   dismissFailedStroke(): Promise<void>;
   buildSymbolTemplate(points: GesturePoint[]): Promise<SymbolTemplate | null>;
@@ -62,6 +63,13 @@ export interface NativeClient {
   stopScreenDrawing(): Promise<void>;
   isAutostartEnabled(): Promise<boolean>;
   setAutostartEnabled(enabled: boolean): Promise<void>;
+  /// Ends Vortixa, as the tray's Quit does.
+  quitApp(): Promise<void>;
+  getPaused(): Promise<boolean>;
+  /// Pauses or resumes gestures, as the tray's item does; answers the new state ("paused-changed" follows).
+  setPaused(paused: boolean): Promise<boolean>;
+  /// True once, after Vortixa found no tray to show its icon in ("tray-missing" says when).
+  takeTrayMissingNotice(): Promise<boolean>;
   /// Subscribes to a native event; the returned function unsubscribes.
   listen(event: string, handler: (payload: unknown) => void): () => void;
 }

@@ -31,6 +31,7 @@ export function create_preview_client(storage: Storage): NativeClient {
   };
   const done = async () => undefined;
 
+  let paused = false;
   return {
     native: false,
     getAppVersion: async () => '1.0.0',
@@ -100,6 +101,11 @@ export function create_preview_client(storage: Storage): NativeClient {
     stopScreenDrawing: done,
     isAutostartEnabled: async () => storage.getItem(PREVIEW_AUTOSTART_KEY) === 'true',
     setAutostartEnabled: async (enabled) => storage.setItem(PREVIEW_AUTOSTART_KEY, enabled ? 'true' : 'false'),
+    // A browser tab has no program to end or pause; the preview keeps the state so the buttons can be tried.
+    quitApp: done,
+    getPaused: async () => paused,
+    setPaused: async (next) => (paused = next),
+    takeTrayMissingNotice: async () => false,
     listen: (event, handler) => {
       const window_event = PREVIEW_EVENTS[event];
       if (!window_event) return () => undefined;

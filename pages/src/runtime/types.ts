@@ -41,6 +41,8 @@ export interface TriggerConfig {
   minimumDistance: number;
   matchThreshold: number;
   showTrail: boolean;
+  /// The smallest gesture in pixels (longer side of its bounding box); absent is the native default, 40.
+  minimumGestureSize?: number;
 }
 
 export interface ScratchpadConfig {
@@ -117,6 +119,8 @@ export interface FailedStroke {
   confidence: number;
   /// The stroke as a recorded sample is stored.
   template: SymbolTemplate;
+  /// What adding it would do to the gesture, as a recorded sample is checked: a conflict is refused.
+  conflict?: GestureConflict;
 }
 
 /// The answer of adding the failed stroke: the configuration, the binding as stored, and the new sample's index
@@ -152,6 +156,8 @@ export interface GestureHudEvent {
   action: Action | null;
   score: number | null;
   confidence: number;
+  /// How long the card stays (an error card long enough to read); 1800 ms when absent.
+  durationMs?: number;
 }
 
 export interface GestureCaptureEvent {

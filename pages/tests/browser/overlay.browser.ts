@@ -184,7 +184,7 @@ describe('overlay page', () => {
     ['en', 'The shell command failed.'],
     ['zh', 'Shell 命令执行失败。'],
     ['zh-TW', 'Shell 指令執行失敗。'],
-  ] as const)('shows a failed action as a failure card in %s, with the native text after it and a capped width', async (language, sentence) => {
+  ] as const)('shows a failed action as a failure card in %s, with the whole native text wrapped after it and a capped width', async (language, sentence) => {
     const stub = new NativeStub();
     stub.config.language = language;
     const { page, emit } = await open_overlay({}, stub);
@@ -212,14 +212,18 @@ describe('overlay page', () => {
         detail: detail?.textContent ?? null,
         detail_size: detail ? parseFloat(getComputedStyle(detail).fontSize) : 0,
         subtitle_size: parseFloat(getComputedStyle(subtitle).fontSize),
-        detail_cut: detail ? detail.scrollWidth > detail.clientWidth && getComputedStyle(detail).textOverflow === 'ellipsis' : false,
+        detail_cut: detail ? detail.scrollWidth > detail.clientWidth || detail.scrollHeight > detail.clientHeight : true,
+        // In font sizes: one line is a little over one, two lines more than two.
+        detail_height: detail ? detail.getBoundingClientRect().height / parseFloat(getComputedStyle(detail).fontSize) : 0,
       };
     });
     expect(card).toMatchObject({ failure_icon: true, meter: false, subtitle: sentence, detail });
     // The danger text colour of the light palette, not the muted grey of other cards.
     expect(card.subtitle_colour).toBe('rgb(185, 28, 28)');
     expect(card.detail_size).toBeLessThan(card.subtitle_size);
-    expect(card.detail_cut).toBe(true);
+    // The whole reason, on as many lines as it takes: nothing is cut off.
+    expect(card.detail_cut).toBe(false);
+    expect(card.detail_height).toBeGreaterThan(2);
     expect(card.width).toBeLessThanOrEqual(520);
   });
 

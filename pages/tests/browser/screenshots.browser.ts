@@ -69,6 +69,18 @@ describe.skipIf(!enabled)('screenshots', () => {
     await page.getByTestId('failed-stroke-notice').locator('.button.primary').click();
     await run_until(() => page.locator('[data-testid="toast"] .button.primary').isVisible());
     await page.screenshot({ path: name('overview-sample-added') });
+    // An offer that adding would bring too close to another gesture: said, and refused.
+    stub.failed_stroke = {
+      bindingId: vee.id,
+      bindingName: vee.name,
+      confidence: 0.71,
+      template: { rawPoints: rounded, normalizedPoints: [] },
+      conflict: { level: 'similar', bindingId: stub.config.bindings[0]!.id, bindingName: stub.config.bindings[0]!.name, confidence: 0.9 },
+    };
+    await emit('gesture-captured', { matchedBinding: null, ok: false, message: null, score: 0.29, confidence: 0.71, rejectedReason: 'low-confidence' });
+    await run_until(() => page.getByTestId('failed-stroke-conflict').isVisible());
+    await page.screenshot({ path: name('overview-failed-stroke-conflict') });
+    await page.getByTestId('failed-stroke-notice').locator('.icon-button').click();
 
     await page.locator('.binding-card').nth(2).getByRole('button').first().click();
     await run_until(() => page.locator('.workbench').isVisible());
@@ -98,6 +110,15 @@ describe.skipIf(!enabled)('screenshots', () => {
     await page.locator('.shortcut-button').click();
     await page.screenshot({ path: name('workbench-new') });
     await page.keyboard.press('Escape');
+    // After the first drawing of a new gesture the pad asks for the next.
+    const recording = (await page.getByTestId('gesture-pad').boundingBox())!;
+    await page.mouse.move(recording.x + 60, recording.y + 60);
+    await page.mouse.down({ button: 'right' });
+    for (const [x, y] of [[140, 200], [220, 60], [300, 200]]) await page.mouse.move(recording.x + x!, recording.y + y!, { steps: 8 });
+    await page.mouse.up({ button: 'right' });
+    await run_until(async () => (await page.getByTestId('sample').count()) === 1);
+    await page.waitForTimeout(300);
+    await page.screenshot({ path: name('workbench-second-drawing') });
     await page.locator('.back-button').click();
     await page.locator('.dialog .button.danger').click();
     await run_until(() => page.locator('.overview').isVisible());
@@ -155,6 +176,18 @@ describe.skipIf(!enabled)('screenshots', () => {
     await overlay.emit('gesture-hud', { status: 'error', title: 'Vortixa', subtitle: 'low-confidence', action: null, score: null, confidence: 0 });
     await settled(overlay.page);
     await overlay.page.screenshot({ path: name('overlay-hud-error'), clip: { x: 150, y: 40, width: 600, height: 120 } });
+    // A failed action: the whole reason, wrapped.
+    await overlay.emit('gesture-hud', {
+      status: 'error',
+      title: 'Open Downloads',
+      subtitle: 'Launcher gio open /home/user/Downloads/Reports/2026 failed with exit status 2: the location is not mounted',
+      action: { type: 'openPath', path: '/home/user/Downloads/Reports/2026' },
+      score: 0.1,
+      confidence: 0.9,
+      durationMs: 9000,
+    });
+    await overlay.page.waitForTimeout(300);
+    await overlay.page.screenshot({ path: name('overlay-hud-action-error'), clip: { x: 150, y: 40, width: 600, height: 160 } });
     const hint = {
       en: ['Several gestures were not recognized', 'Lower the precision, or add the stroke as a sample'],
       zh: ['连续未识别', '可调低识别精度，或将该笔画添加为样本'],

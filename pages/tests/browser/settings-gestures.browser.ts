@@ -1,7 +1,7 @@
 import type { Page } from 'playwright-core';
 import type { GestureBinding } from '../../src/runtime/types';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { NativeStub } from './support/native-stub';
+import { CommandError, NativeStub } from './support/native-stub';
 import { Harness, rendered, run_until, type OpenedPage } from './support/harness';
 
 const harness = new Harness();
@@ -97,7 +97,30 @@ describe('recording on the pad', () => {
     expect(points.at(-1)).toEqual({ x: 330, y: 240 });
     expect(points.length).toBeGreaterThan(4);
     await run_until(async () => (await toast_text(page)) === 'Gesture recorded');
-    expect(await page.locator('.pad-stroke').count()).toBe(1);
+    // A new gesture asks for the next drawing at once.
+    await run_until(() => page.getByText('Hold the right button and draw it again: drawing 2 of 3 (or save now)').isVisible());
+    expect(await page.getByTestId('sample').count()).toBe(1);
+  });
+
+  it('asks a new gesture for three drawings, one after the other, and marks one unlike the others', async () => {
+    const { page, stub } = await open_settings();
+    await open_new_gesture(page);
+    await draw(page, zigzag);
+    await run_until(() => page.getByText('drawing 2 of 3', { exact: false }).isVisible());
+    await draw(page, zigzag.map((p) => ({ x: p.x + 6, y: p.y + 4 })));
+    await run_until(() => page.getByText('drawing 3 of 3', { exact: false }).isVisible());
+    expect(await page.getByTestId('sample').count()).toBe(2);
+    expect(await page.locator('.sample-item.unlike').count()).toBe(0);
+
+    // The third is checked against the first two, which do not recognize it: it is marked to be redrawn.
+    const hook_like = [{ x: 60, y: 240 }, { x: 60, y: 60 }, { x: 300, y: 60 }];
+    await draw(page, hook_like);
+    await run_until(async () => (await page.getByTestId('sample').count()) === 3);
+    await run_until(async () => (await toast_text(page)) === 'Drawing 3 is unlike the others: choose it and draw it again, or remove it.');
+    expect(await page.locator('.sample-item.unlike').getByRole('button', { name: 'Sample 3', exact: true }).count()).toBe(1);
+    // Three drawings asked for, no fourth: the pad stays on the last one.
+    expect(await page.getByText('drawing 4 of 3', { exact: false }).count()).toBe(0);
+    expect(stub.calls_of('save_gesture')).toEqual([]);
   });
 
   it('with the middle button as trigger ignores right-button strokes', async () => {
@@ -245,7 +268,8 @@ describe('samples and the test pad', () => {
     for (const p of [{ x: 80, y: 110 }, { x: 140, y: 20 }]) await page.mouse.move(box.x + p.x, box.y + p.y, { steps: 4 });
     await page.mouse.up({ button: 'right' });
     await run_until(async () => (await page.getByTestId('test-result').textContent()) === 'Recognized by sample 2 at 92%');
-    const call = stub.calls_of('test_gesture')[0]!;
+    // The test pad's stroke (checking the recorded samples against each other calls the same command).
+    const call = stub.calls_of('test_gesture').find((c) => (c.points as { x: number; y: number }[])[0]?.x === 20)!;
     expect((call.binding as GestureBinding).extraTemplates).toHaveLength(1);
     expect((call.points as { x: number; y: number }[])[0]).toEqual({ x: 20, y: 20 });
     expect(await page.locator('.sample-item.matched').getByRole('button', { name: 'Sample 2', exact: true }).count()).toBe(1);
@@ -295,7 +319,7 @@ describe('the last unrecognized gesture', () => {
     const { page } = await open_settings(stub);
     await run_until(() => notice(page).isVisible());
     expect(await notice(page).locator('.failed-stroke-text').textContent()).toBe(
-      'Your last gesture was not recognized; it came closest to “V Gesture (New Tab)”.',
+      'Your last gesture was not recognized; it came closest to “V Gesture (New Tab)” (68% alike).',
     );
 
     await notice(page).getByRole('button', { name: 'Add as sample' }).focus();
@@ -315,6 +339,30 @@ describe('the last unrecognized gesture', () => {
     expect(undone.extraTemplates ?? []).toEqual([]);
     expect(stored_vee(stub).extraTemplates ?? []).toEqual([]);
     expect(await card(page, 'V Gesture').locator('.badge.samples').count()).toBe(0);
+  });
+
+  it('says when adding it would bring its gesture too close to another, and refuses it', async () => {
+    const stub = new NativeStub();
+    stub.failed_stroke = { ...failed_stroke(), conflict: { level: 'similar', bindingId: 'x', bindingName: 'Docs', confidence: 0.91 } };
+    const { page, emit } = await open_settings(stub);
+    await run_until(() => notice(page).isVisible());
+    expect(await notice(page).getByTestId('failed-stroke-conflict').textContent()).toContain(
+      'As a sample it would bring “V Gesture (New Tab)” too close to “Docs”',
+    );
+    expect(await notice(page).getByRole('button', { name: 'Add as sample' }).isDisabled()).toBe(true);
+
+    // Refused by the native side as well, when the conflict came about after the offer was shown.
+    stub.failed_stroke = failed_stroke();
+    stub.override('add_failed_stroke_as_sample', () => {
+      stub.failed_stroke = { ...failed_stroke(), conflict: { level: 'duplicate', bindingId: 'x', bindingName: 'Docs', confidence: 0.97 } };
+      throw new CommandError('gesture-conflict-duplicate');
+    });
+    await emit('gesture-captured', { matchedBinding: null, ok: false, message: 'Gesture not recognized: low-confidence', score: 0.32, confidence: 0.68, rejectedReason: 'low-confidence' });
+    await run_until(async () => !(await notice(page).getByRole('button', { name: 'Add as sample' }).isDisabled()));
+    await notice(page).getByRole('button', { name: 'Add as sample' }).click();
+    await run_until(async () => (await toast_text(page))?.includes('too close to “Docs”') ?? false);
+    expect(stored_vee(stub).extraTemplates ?? []).toEqual([]);
+    expect(await notice(page).getByRole('button', { name: 'Add as sample' }).isDisabled()).toBe(true);
   });
 
   it('reaches an unsaved draft of that gesture too, so saving the draft keeps the added sample', async () => {

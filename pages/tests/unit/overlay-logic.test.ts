@@ -5,6 +5,7 @@ import { spawn_particles, step_particle } from '../../src/lib/particles';
 import { confidence_label, hud_subtitle } from '../../src/views/overlay/hud-content';
 import { translator } from '../../src/i18n';
 import { TRAIL_SHAPE_WIDTH, painted_card, painted_stroke } from '../../src/views/overlay/overlay-surface';
+import { HUD_MS, hud_duration } from '../../src/views/overlay/overlay-engine';
 
 const p = (x: number, y: number) => ({ x, y });
 
@@ -105,5 +106,16 @@ describe('overlay surface shapes', () => {
       height: 50,
       radius: 25,
     });
+  });
+});
+
+describe('card duration', () => {
+  const card = { status: 'error' as const, title: 'Open', subtitle: 'Launcher failed', action: null, score: null, confidence: 0 };
+  it.each([
+    ['the native side says how long', { durationMs: 6400 }, 6400],
+    ['without a duration, the glance time', {}, HUD_MS],
+    ['a duration that is no time, the glance time', { durationMs: -5 }, HUD_MS],
+  ])('%s', (_name, extra, expected) => {
+    expect(hud_duration({ ...card, ...extra })).toBe(expected);
   });
 });

@@ -24,6 +24,7 @@
 #include "pipeline/gesture_pipeline.h"
 #include "screen_corners/display_change_monitor.h"
 #include "shell/app_state.h"
+#include "shell/command_line.h"
 #include "shell/crash_logger.h"
 #include "shell/launch_checks.h"
 #include "shell/tray_labels.h"
@@ -33,6 +34,7 @@
 #include <gtk/gtk.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <csignal>
@@ -98,6 +100,10 @@ private:
 /// How long a login launch's windows wait for the tray's menu to go out (it took 50-60 ms on a 2-core machine).
 constexpr unsigned kLoginWindowsDelayMs = 150;
 
+/// How long after start-up a missing tray host is told: a panel of the same login may come a little later.
+constexpr unsigned kTrayHostGraceMs = 2000;
+constexpr unsigned kTrayHostGraceLoginMs = 10000;
+
 /// VORTIXA_PRINT_EVENTS=1 traces every page event on standard output.
 bool print_events_requested() {
     const char* value = std::getenv("VORTIXA_PRINT_EVENTS");
@@ -139,9 +145,17 @@ public:
                 m_reveal_once_made = true;
         });
     }
+    /// What a second launch asked for: "--quit" ends this instance, anything else shows its settings window.
+    void answer_second_launch(shell::InstanceRequest request) {
+        if (request == shell::InstanceRequest::Quit)
+            m_main_thread->post([this] { quit(); });
+        else
+            schedule_reveal();
+    }
     /// Stops what runs on other threads before the main loop's objects go away.
     void shut_down() {
         m_stopping = true;
+        g_cancellable_cancel(m_tray_query.get());
         m_main_thread->close();
         for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
             answer(make_error(ErrorCode::ShuttingDown, "Vortixa is shutting down"));
@@ -187,6 +201,14 @@ private:
             answer(make_error(ErrorCode::ShuttingDown, "Vortixa is shutting down"));
     }
     void on_tray_item(std::string_view id);
+    void quit() { g_application_quit(G_APPLICATION(m_application)); }
+    /// Pauses or resumes gestures, from the tray or the settings page: the tray's label follows, a pause ends
+    /// screen drawing, and the pages hear "paused-changed".
+    void set_paused(bool paused);
+    /// Looks for a tray host once start-up has settled; without one the user is told (standard error, and the
+    /// settings page through `take_tray_missing_notice`), since the tray's Quit and Pause are then out of reach.
+    void check_for_a_tray_host();
+    void tray_host_found(bool found);
     void open_scratchpad_from_shortcut();
 
     std::shared_ptr<shell::AppState> m_state;
@@ -220,6 +242,9 @@ private:
     std::vector<std::string> m_tray_items_before_windows;
     bool m_reveal_once_made = false;
     bool m_stopping = false;
+    linux_backend::GObjectPtr<GCancellable> m_tray_query =
+        linux_backend::GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+    bool m_tray_missing_notice = false;  // no tray host was found and the settings page has not been told yet
 };
 
 void Desktop::setup(GtkApplication* application) {
@@ -325,6 +350,9 @@ void Desktop::start_services() {
     start_screen_corners();
     // Start-up leaves freed memory in the heap (the configuration's text, the pages' first answers) that a
     // program idling in the tray would keep for good.
+    // A panel started by the same login may register its tray a few seconds after Vortixa.
+    m_main_thread->post_after(m_autostart_launch ? kTrayHostGraceLoginMs : kTrayHostGraceMs,
+                              [this] { check_for_a_tray_host(); });
     constexpr unsigned kTrimAfterStartMs = 5000;
     m_main_thread->post_after(kTrimAfterStartMs, [] { malloc_trim(0); });
 }
@@ -340,9 +368,12 @@ void Desktop::register_commands(const std::shared_ptr<platform::ApplicationCatal
                                                       overlay->show_success_hud(std::move(title));
                                                   }});
     register_page_commands(
-        m_registry, PageCommandServices{commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows},
-                                        *m_overlay, m_overlay_gtk, autostart, m_actions.services(), catalog, m_pickers,
-                                        m_backend.input_access()});
+        m_registry, PageCommandServices{
+                        commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows}, *m_overlay,
+                        m_overlay_gtk, autostart, m_actions.services(), catalog, m_pickers, m_backend.input_access(),
+                        DesktopControls{[this] { m_main_thread->post([this] { quit(); }); },
+                                        [this](bool paused) { set_paused(paused); },
+                                        [this] { return std::exchange(m_tray_missing_notice, false); }}});
     m_runner = std::make_unique<PageCommandRunner>(m_registry);
     for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
         m_runner->run(std::move(request), std::move(answer));
@@ -400,6 +431,60 @@ void Desktop::open_scratchpad_from_shortcut() {
         std::fprintf(stderr, "Vortixa could not open scratchpad: %s\n", opened.error().message.c_str());
 }
 
+void Desktop::set_paused(bool paused) {
+    if (m_state->paused.exchange(paused) == paused)
+        return;
+    (void)m_tray->update(configured_language(*m_state), paused);
+    if (paused)
+        m_overlay->stop_screen_drawing();  // the highlighter must not outlive the pause
+    m_events->emit("paused-changed", json::Json(paused));
+}
+
+void Desktop::check_for_a_tray_host() {
+    // A tray of the windowing system's own, which the indicator falls back to.
+    if (m_backend.has_embedding_tray()) {
+        tray_host_found(true);
+        return;
+    }
+    // A status-notifier host says so through the watcher on the session bus; no watcher is no host.
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(m_application));
+    if (!bus) {
+        tray_host_found(false);
+        return;
+    }
+    g_dbus_connection_call(
+        bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, m_tray_query.get(),
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            linux_backend::GErrorSlot error;
+            GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out());
+            if (!reply && g_error_matches(*error.out(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+                return;  // shutting down: the desktop may be gone
+            bool found = false;
+            if (reply) {
+                GVariant* value = nullptr;
+                g_variant_get(reply, "(v)", &value);
+                found = value && g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+                if (value)
+                    g_variant_unref(value);
+                g_variant_unref(reply);
+            }
+            static_cast<Desktop*>(data)->tray_host_found(found);
+        },
+        this);
+}
+
+void Desktop::tray_host_found(bool found) {
+    if (found || m_stopping)
+        return;
+    std::fprintf(stderr,
+                 "Vortixa found no system tray on this desktop: its icon cannot be shown. The settings window offers "
+                 "Quit and Pause; \"vortixa --show\" opens it and \"vortixa --quit\" ends Vortixa.\n");
+    m_tray_missing_notice = true;
+    m_events->emit("tray-missing", nullptr);
+}
+
 void Desktop::on_tray_item(std::string_view id) {
     if (!m_windows) {
         // A choice made before start-up has made the windows: it runs once they are made.
@@ -409,25 +494,19 @@ void Desktop::on_tray_item(std::string_view id) {
     if (id == "open") {
         m_main_window->reveal();
     } else if (id == "toggle_pause") {
-        bool was_paused = m_state->paused.load();
-        while (!m_state->paused.compare_exchange_weak(was_paused, !was_paused)) {
-        }
-        const bool paused = !was_paused;
-        (void)m_tray->update(configured_language(*m_state), paused);
-        if (paused)
-            m_overlay->stop_screen_drawing();  // the highlighter must not outlive the pause
+        set_paused(!m_state->paused.load());  // the main thread is the only one that changes it
     } else if (id == "show_settings") {
         m_state->settings_requested = true;
         m_events->emit("open-settings", nullptr);
         m_main_window->reveal();
     } else if (id == "quit") {
-        g_application_quit(G_APPLICATION(m_application));
+        quit();
     }
 }
 
 struct RunContext {
     Desktop* desktop = nullptr;
-    bool activated = false;
+    bool started = false;
 };
 
 /// The crash logger, first of all, writing beside the configuration when its folder is known.
@@ -438,10 +517,10 @@ void install_crash_logger_beside(const Result<std::filesystem::path>& config_pat
     shell::install_crash_logger(panic_log);
 }
 
-/// Single instance: true when another instance runs, in which case running `application` hands it an activation
-/// (it reveals its settings window) and this launch ends, before it could load (and rewrite) the configuration
-/// the first instance owns. Running the remote application flushes that message and leaves the bus; activating and
-/// dropping it by hand made GLib warn that it "did not unregister from D-Bus".
+/// Single instance: true when another instance runs, in which case running `application` with this launch's
+/// command line hands it to that instance (it ends on "--quit", otherwise reveals its settings window) and this
+/// launch ends with the status it answers, before it could load (and rewrite) the configuration the first instance
+/// owns.
 bool hand_over_to_the_first_instance(GtkApplication* application) {
     linux_backend::GErrorSlot register_error;
     if (!g_application_register(G_APPLICATION(application), nullptr, register_error.out())) {
@@ -487,12 +566,15 @@ int run(int argc, char** argv, linux_backend::DesktopBackend& backend) {
     backend.attach_to_display();
 
     auto owned_application = linux_backend::GObjectPtr<GtkApplication>::adopt(
-        gtk_application_new(VORTIXA_APP_ID, G_APPLICATION_DEFAULT_FLAGS));
+        gtk_application_new(VORTIXA_APP_ID, G_APPLICATION_HANDLES_COMMAND_LINE));
     GtkApplication* application = owned_application.get();
     char* program_only[] = {argv[0], nullptr};
-    (void)argc;
     if (hand_over_to_the_first_instance(application))
-        return g_application_run(G_APPLICATION(application), 1, program_only);
+        return g_application_run(G_APPLICATION(application), argc, argv);
+    if (shell::instance_request(std::vector<std::string>(argv + 1, argv + argc)) == shell::InstanceRequest::Quit) {
+        std::fprintf(stderr, "Vortixa is not running\n");
+        return 1;
+    }
 
     // Made here, on the main thread, so that the saver can tell it: saves hold the configuration lock across the
     // disk write and must never stall the main loop.
@@ -508,18 +590,24 @@ int run(int argc, char** argv, linux_backend::DesktopBackend& backend) {
     {
         Desktop desktop(state, main_thread, autostart_launch, backend);
         RunContext context{&desktop};
-        // The first activation is this launch; every later one is a second launch asking for the window.
-        const linux_backend::SignalConnection activate(application, "activate",
-                                                       G_CALLBACK(+[](GtkApplication* app, gpointer data) {
-                                                           auto* run_context = static_cast<RunContext*>(data);
-                                                           if (!std::exchange(run_context->activated, true)) {
-                                                               g_application_hold(G_APPLICATION(app));
-                                                               run_context->desktop->setup(app);
-                                                           } else {
-                                                               run_context->desktop->schedule_reveal();
-                                                           }
-                                                       }),
-                                                       &context);
+        // The first command line is this launch's own; every later one comes from a second launch.
+        const linux_backend::SignalConnection command_line(
+            application, "command-line",
+            G_CALLBACK(+[](GApplication* app, GApplicationCommandLine* line, gpointer data) -> int {
+                auto* run_context = static_cast<RunContext*>(data);
+                if (!std::exchange(run_context->started, true)) {
+                    g_application_hold(app);
+                    run_context->desktop->setup(GTK_APPLICATION(app));
+                    return 0;
+                }
+                int count = 0;
+                gchar** argv_of_line = g_application_command_line_get_arguments(line, &count);
+                const std::vector<std::string> second(argv_of_line + std::min(count, 1), argv_of_line + count);
+                g_strfreev(argv_of_line);
+                run_context->desktop->answer_second_launch(shell::instance_request(second));
+                return 0;
+            }),
+            &context);
         for (int signal_number : {SIGINT, SIGTERM}) {
             quit_signals.emplace_back(g_unix_signal_add(
                 signal_number,

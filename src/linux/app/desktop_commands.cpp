@@ -94,4 +94,34 @@ void register_desktop_commands(commands::CommandRegistry& registry, overlay::Ove
         commands::arg<double>("height"), commands::arg<bool>("erased"));
 }
 
+void register_desktop_control_commands(commands::CommandRegistry& registry, std::shared_ptr<shell::AppState> state,
+                                       DesktopControls controls) {
+    using commands::ThreadClass;
+    auto shared = std::make_shared<const DesktopControls>(std::move(controls));
+    const auto unavailable = [](const char* what) {
+        return make_error(ErrorCode::Unavailable, std::string("Vortixa cannot ") + what + " here");
+    };
+
+    registry.add("quit_app", ThreadClass::Main, [shared, unavailable]() -> Result<json::Json> {
+        if (!shared->quit)
+            return unavailable("quit");
+        shared->quit();
+        return json::Json(nullptr);
+    });
+    registry.add("get_paused", ThreadClass::Main,
+                 [state]() -> Result<json::Json> { return json::Json(state->paused.load()); });
+    registry.add(
+        "set_paused", ThreadClass::Main,
+        [shared, state, unavailable](bool paused) -> Result<json::Json> {
+            if (!shared->set_paused)
+                return unavailable("pause gestures");
+            shared->set_paused(paused);
+            return json::Json(state->paused.load());
+        },
+        commands::arg<bool>("paused"));
+    registry.add("take_tray_missing_notice", ThreadClass::Main, [shared]() -> Result<json::Json> {
+        return json::Json(shared->take_tray_missing_notice && shared->take_tray_missing_notice());
+    });
+}
+
 }  // namespace vortixa::linux_app

@@ -5,10 +5,27 @@
 #include "linux/app/autostart_entry.h"
 #include "linux/desktop_backend.h"
 #include "overlay/overlay_controller.h"
+#include "shell/app_state.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace vortixa::linux_app {
+
+/// What the settings page may do to the program itself, for a desktop where the tray may be missing. Empty members
+/// answer that the control is unavailable.
+struct DesktopControls {
+    std::function<void()> quit;            ///< ends Vortixa as the tray's Quit does, after the answer went out
+    std::function<void(bool)> set_paused;  ///< pauses or resumes gestures as the tray's item does
+    std::function<bool()> take_tray_missing_notice;  ///< true once, after no tray host was found
+};
+
+/// `quit_app` (null; the program ends once the answer is out), `get_paused` (boolean), `set_paused` ("paused":
+/// the new state, answered back; the tray's label and the "paused-changed" event follow) and
+/// `take_tray_missing_notice` (true once when the desktop shows no tray icon, else false).
+void register_desktop_control_commands(commands::CommandRegistry& registry, std::shared_ptr<shell::AppState> state,
+                                       DesktopControls controls);
 
 /// Registers the commands whose bodies belong to the desktop backend: `get_app_version` ("1.0.0"),
 /// `is_autostart_enabled` and `set_autostart_enabled` ("enabled"), `check_accessibility` (whether the

@@ -12,6 +12,7 @@ void register_page_commands(commands::CommandRegistry& registry, PageCommandServ
     commands::register_all_commands(registry, services.shell);
     register_desktop_commands(registry, services.overlay, services.overlay_window, std::move(services.autostart),
                               services.input_access);
+    register_desktop_control_commands(registry, services.shell.state, std::move(services.controls));
     commands::register_action_commands(registry, std::move(services.actions));
     commands::register_application_commands(registry, services.shell.state, std::move(services.applications),
                                             std::move(services.pickers));

@@ -4,6 +4,7 @@
 #include "commands/all_commands.h"
 #include "commands/command_registry.h"
 #include "linux/app/autostart_entry.h"
+#include "linux/app/desktop_commands.h"
 #include "linux/desktop_backend.h"
 #include "overlay/overlay_controller.h"
 #include "platform/application_catalog.h"
@@ -25,6 +26,7 @@ struct PageCommandServices {
     std::shared_ptr<platform::ApplicationCatalog> applications;
     std::shared_ptr<platform::Pickers> pickers;
     linux_backend::InputAccess& input_access;
+    DesktopControls controls;
 };
 
 /// Registers every command the pages may call, and nothing else: the portable bodies, the desktop's own, action

@@ -66,6 +66,18 @@ public:
 
     void attach_to_display() override { quit_when_the_display_is_lost(); }
 
+    bool has_embedding_tray() const override {
+        // An XEmbed tray owns the system-tray selection of the screen.
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display || !GDK_IS_X11_DISPLAY(display))
+            return false;
+        Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+        const std::string selection =
+            "_NET_SYSTEM_TRAY_S" +
+            std::to_string(gdk_x11_screen_get_screen_number(gdk_display_get_default_screen(display)));
+        return XGetSelectionOwner(xdisplay, XInternAtom(xdisplay, selection.c_str(), False)) != None;
+    }
+
     std::optional<std::string> session_note() const override {
         // The listener grabs the buttons on the X server; in a Wayland session that is XWayland, which sees the
         // pointer only over the windows of X11 programs.

@@ -303,6 +303,9 @@ Json points_json(const testing::Stroke& stroke) {
     return points;
 }
 
+/// A V with a flat bottom: rejected against a sharp V, yet close to it (about 0.74).
+testing::Stroke squared_vee() { return testing::polyline_stroke({{100, 100}, {110, 210}, {210, 210}, {220, 100}}); }
+
 TEST_F(PortableCommandsTest, FailedStrokeBecomesASampleOfItsClosestGestureOnce) {
     const testing::Stroke vee = testing::polyline_stroke({{100, 100}, {160, 220}, {220, 100}});
     const Json vee_symbol = answer("build_symbol_template", {{"points", points_json(vee)}});
@@ -319,8 +322,8 @@ TEST_F(PortableCommandsTest, FailedStrokeBecomesASampleOfItsClosestGestureOnce) 
     EXPECT_EQ(answer("get_last_failed_stroke"), nullptr);
     EXPECT_EQ(error("add_failed_stroke_as_sample", {{"id", "vee"}}), "no-failed-stroke");
 
-    // A wide, rounded V the recognizer rejects, closest to "Vee", as the recognition worker remembers it.
-    const testing::Stroke drawn = testing::arc_stroke({160, 100}, 80, 130, 180, 360);
+    // A squared V the recognizer rejects, close to "Vee", as the recognition worker remembers it.
+    const testing::Stroke drawn = squared_vee();
     const auto rejected = recognition::recognize_binding(current(), drawn);
     ASSERT_EQ(rejected.rejected_reason, recognition::REASON_LOW_CONFIDENCE);
     state->last_failed_stroke.remember(*recognition::failed_stroke_offer(rejected, current(), drawn));
@@ -332,6 +335,7 @@ TEST_F(PortableCommandsTest, FailedStrokeBecomesASampleOfItsClosestGestureOnce) 
     EXPECT_EQ(offered["bindingName"], "Vee renamed");  // named as the gesture is called now
     EXPECT_EQ(offered["confidence"], rejected.confidence);
     EXPECT_EQ(offered["template"]["rawPoints"], points_json(drawn));
+    EXPECT_EQ(offered["conflict"]["level"], "none");
 
     // Refusals change nothing and keep the offer.
     const AppConfig before = current();
@@ -359,11 +363,48 @@ TEST_F(PortableCommandsTest, FailedStrokeBecomesASampleOfItsClosestGestureOnce) 
     EXPECT_EQ(recognized.top_candidates.at(0).sample_index, 1u);
 }
 
+TEST_F(PortableCommandsTest, FailedStrokeThatWouldMakeItsGestureReachAnotherIsRefusedWithTheConflict) {
+    const auto save_stroke = [&](const char* id, const char* name, const testing::Stroke& stroke) {
+        const Json symbol = answer("build_symbol_template", {{"points", points_json(stroke)}});
+        return call("save_gesture", {{"binding", binding_json(id, name, symbol)}});
+    };
+    ASSERT_TRUE(save_stroke("vee", "Vee", testing::polyline_stroke({{100, 100}, {160, 220}, {220, 100}})));
+    const testing::Stroke drawn = squared_vee();
+    state->last_failed_stroke.remember(
+        *recognition::failed_stroke_offer(recognition::recognize_binding(current(), drawn), current(), drawn));
+
+    // Gestures recorded after the stroke was rejected, which it comes near: a copy of it, and a shallower one.
+    const struct Case {
+        const char* what;
+        testing::Stroke other;
+        const char* level;
+        const char* refusal;
+    } cases[] = {
+        {"the same shape", drawn, "duplicate", "gesture-conflict-duplicate"},
+        {"a shallower one", testing::polyline_stroke({{100, 100}, {130, 190}, {190, 190}, {220, 100}}), "similar",
+         "gesture-conflict-similar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(save_stroke("you", "You", c.other));
+        const Json offered = answer("get_last_failed_stroke");
+        EXPECT_EQ(offered["conflict"]["level"], c.level);
+        EXPECT_EQ(offered["conflict"]["bindingName"], "You");
+
+        const AppConfig before = current();
+        const size_t saves = store.save_count();
+        EXPECT_EQ(error("add_failed_stroke_as_sample", {{"id", "vee"}}), c.refusal);
+        EXPECT_EQ(current(), before);
+        EXPECT_EQ(store.save_count(), saves);
+        EXPECT_EQ(answer("get_last_failed_stroke"), offered);
+    }
+}
+
 TEST_F(PortableCommandsTest, FailedStrokeOfADeletedOrDismissedOfferIsGone) {
     const testing::Stroke vee = testing::polyline_stroke({{100, 100}, {160, 220}, {220, 100}});
     const Json vee_symbol = answer("build_symbol_template", {{"points", points_json(vee)}});
     ASSERT_TRUE(call("save_gesture", {{"binding", binding_json("vee", "Vee", vee_symbol)}}));
-    const testing::Stroke drawn = testing::arc_stroke({160, 100}, 80, 130, 180, 360);
+    const testing::Stroke drawn = squared_vee();
     const auto offer =
         recognition::failed_stroke_offer(recognition::recognize_binding(current(), drawn), current(), drawn);
     ASSERT_TRUE(offer.has_value());

@@ -19,7 +19,7 @@ AppConfig sample_config() {
     AppConfig config;
     config.language = AppLanguage::ZhTw;
     config.appearance = AppearancePreference::Dark;
-    config.trigger = {"middle", {ModifierKey::Alt, ModifierKey::Shift}, 0.5, 0.85, false};
+    config.trigger = {"middle", {ModifierKey::Alt, ModifierKey::Shift}, 0.5, 0.85, false, 24.5};
     GestureBinding with_template;
     with_template.id = "5f0c9a34-1f1e-4a8e-9c1d-2b7f3e6a0d11";
     with_template.name = "後退 \"引號\" \\ ✓";
@@ -106,6 +106,25 @@ TEST(ConfigJson, WritesEveryKeyInOrderWithTwoSpaceIndentation) {
     auto text = write_app_config_text(config);
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, expected);
+}
+
+TEST(ConfigJson, TheSmallestGestureSizeIsWrittenOnlyWhenSet) {
+    // A file from before the setting existed reads without it and is written back exactly as it was.
+    AppConfig config;
+    auto before = write_app_config_text(config);
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->find("minimumGestureSize"), std::string::npos);
+    auto read = parse_app_config(*before);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->trigger.minimum_gesture_size, std::nullopt);
+    EXPECT_EQ(write_app_config_text(*read).value(), *before);
+
+    // Set, it follows "showTrail"; 0 (every stroke may be a gesture) is a value like any other.
+    config.trigger.minimum_gesture_size = 0.0;
+    auto text = write_app_config_text(config);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("\"showTrail\": true,\n    \"minimumGestureSize\": 0.0\n"), std::string::npos) << *text;
+    EXPECT_EQ(parse_app_config(*text).value(), config);
 }
 
 TEST(ConfigJson, ExtraTemplatesFollowTheTemplateOnlyWhenThereAreAny) {

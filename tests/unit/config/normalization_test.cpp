@@ -60,6 +60,9 @@ TEST(Normalization, RepairsEachSettingAndIsIdempotent) {
         {"zero distance", [](AppConfig& c) { c.trigger.minimum_distance = 0.0; }, [](AppConfig&) {}},
         {"negative distance", [](AppConfig& c) { c.trigger.minimum_distance = -3.0; }, [](AppConfig&) {}},
         {"NaN distance", [](AppConfig& c) { c.trigger.minimum_distance = kNaN; }, [](AppConfig&) {}},
+        {"negative smallest gesture", [](AppConfig& c) { c.trigger.minimum_gesture_size = -1.0; }, [](AppConfig&) {}},
+        {"infinite smallest gesture", [](AppConfig& c) { c.trigger.minimum_gesture_size = kInfinity; },
+         [](AppConfig&) {}},
         {"threshold off the three steps", [](AppConfig& c) { c.trigger.match_threshold = 0.7; }, [](AppConfig&) {}},
         {"excluded paths",
          [](AppConfig& c) {
@@ -137,7 +140,7 @@ TEST(Normalization, LeavesValidValuesAlone) {
     AppConfig config = normalized_config();
     config.language = AppLanguage::ZhTw;
     config.appearance = AppearancePreference::Light;
-    config.trigger = {"middle", {ModifierKey::Control}, 0.5, 0.65, false};
+    config.trigger = {"middle", {ModifierKey::Control}, 0.5, 0.65, false, std::nullopt};
     GestureBinding binding = binding_named("My gesture");
     binding.id = "  ";
     binding.enabled = false;

@@ -81,6 +81,12 @@ config::TriggerConfig right_trigger(std::vector<ModifierKey> modifiers = {}, dou
     return trigger;
 }
 
+config::TriggerConfig small_gestures(double size) {
+    config::TriggerConfig trigger;
+    trigger.minimum_gesture_size = size;
+    return trigger;
+}
+
 config::TriggerConfig middle_trigger() {
     config::TriggerConfig trigger;
     trigger.mouse_button = "middle";
@@ -104,9 +110,45 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
          {MouseButton::Right}},
         {"12.0 points starts the stroke with the backlog; the release ends it and sends the stroke",
          defaults,
-         {{right_down(100, 100), true}, {right_drag(112, 100), true}, {right_up(112, 100), true}},
+         {{right_down(100, 100), true},
+          {right_drag(112, 100), true},
+          {right_drag(140, 100), true},
+          {right_up(140, 100), true}},
+         {"input-down:accepted", "start/2", "update/1", "end", "stroke/4"},
+         {}},
+        {"a stroke smaller than a gesture is a click whose hand slipped: the trail goes, the click is replayed",
+         defaults,
+         {{right_down(100, 100), true},
+          {right_drag(112, 100), true},
+          {right_drag(125, 110), true},
+          {right_up(125, 110), true}},
+         {"input-down:accepted", "start/2", "update/1", "cancel"},
+         {MouseButton::Right}},
+        {"39.9 points on the longer side is still a click",
+         defaults,
+         {{right_down(0, 0), true}, {right_drag(20, 39.9), true}, {right_up(39.9, 39.9), true}},
+         {"input-down:accepted", "start/2", "cancel"},
+         {MouseButton::Right}},
+        {"40 points on the longer side is a gesture",
+         defaults,
+         {{right_down(0, 0), true}, {right_drag(40, 10), true}, {right_up(40, 10), true}},
          {"input-down:accepted", "start/2", "end", "stroke/3"},
          {}},
+        {"a smallest gesture of 0 lets a small stroke through",
+         snapshot_with(small_gestures(0.0)),
+         {{right_down(0, 0), true}, {right_drag(20, 0), true}, {right_up(20, 20), true}},
+         {"input-down:accepted", "start/2", "end", "stroke/3"},
+         {}},
+        {"even then a path too short to recognize is a click",
+         snapshot_with(small_gestures(0.0)),
+         {{right_down(0, 0), true}, {right_drag(20, 0), true}, {right_up(20, 0), true}},
+         {"input-down:accepted", "start/2", "cancel"},
+         {MouseButton::Right}},
+        {"a larger smallest gesture makes a 60-point stroke a click",
+         snapshot_with(small_gestures(80.0)),
+         {{right_down(0, 0), true}, {right_drag(60, 0), true}, {right_up(60, 0), true}},
+         {"input-down:accepted", "start/2", "cancel"},
+         {MouseButton::Right}},
         {"each further drag sends one update with the current point",
          defaults,
          {{right_down(0, 0), true},
@@ -164,8 +206,13 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
          {}},
         {"control + right draws a gesture",
          control_and_shift,
-         {{right_down(0, 0, kModifierControl), true}, {right_drag(0, 30), true}, {right_up(0, 30), true}},
+         {{right_down(0, 0, kModifierControl), true}, {right_drag(0, 50), true}, {right_up(0, 50), true}},
          {"input-down:accepted", "start/2", "end", "stroke/3"},
+         {}},
+        {"a small drawing stroke is drawn, never replayed",
+         control_and_shift,
+         {{right_down(0, 0, kModifierShift), true}, {right_drag(0, 15), true}, {right_up(0, 15), true}},
+         {"input-down:accepted", "draw-start/2", "draw-end/1"},
          {}},
         {"shift + right produces the drawing phases",
          control_and_shift,
@@ -266,14 +313,14 @@ TEST(StrokeCapture, FinishedStrokeHoldsPressDragsAndReleaseAndLeavesTheStateIdle
     StrokeCapture capture(context, queue);
     capture.handle(right_down(10, 10));
     capture.handle(right_drag(30, 10));
-    capture.handle(right_drag(30, 40));
-    capture.handle(right_up(30, 40));
+    capture.handle(right_drag(30, 60));
+    capture.handle(right_up(30, 60));
     std::optional<FinishedStroke> stroke;
     while (auto item = queue->try_pop())
         if (auto* finished = std::get_if<FinishedStroke>(&*item))
             stroke = *finished;
     ASSERT_TRUE(stroke);
-    const std::vector<GesturePoint> expected{{10, 10}, {30, 10}, {30, 40}, {30, 40}};
+    const std::vector<GesturePoint> expected{{10, 10}, {30, 10}, {30, 60}, {30, 60}};
     EXPECT_EQ(stroke->points, expected);
     const CaptureState state = capture.state();
     EXPECT_FALSE(state.active);

@@ -43,7 +43,7 @@ protected:
                                           std::make_shared<const actions::ActionServices>(action_facilities.services()),
                                           std::make_shared<platform::ApplicationCatalog>(
                                               std::make_shared<testing::FakeDesktopEntries>()),
-                                          std::make_shared<testing::FakePickers>(), input_access});
+                                          std::make_shared<testing::FakePickers>(), input_access, DesktopControls{}});
     }
 
     /// The permission commands only pass the backend's answer on.

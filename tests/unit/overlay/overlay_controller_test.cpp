@@ -130,10 +130,52 @@ TEST_F(OverlayControllerTest, HudIsShownUnderThePointerAndHiddenLater) {
     EXPECT_TRUE(window.visible);
     EXPECT_EQ(last_event("gesture-hud").dump(),
               R"({"status":"success","title":"Back","subtitle":"Match: 93%","action":{"type":"sendShortcut",)"
-              R"("shortcut":"Alt+Left"},"score":0.91,"confidence":0.93})");
+              R"("shortcut":"Alt+Left"},"score":0.91,"confidence":0.93,"durationMs":1800})");
     EXPECT_EQ(delayed.delays.back(), kHideAfterHud);
     delayed.fire_all();
     EXPECT_FALSE(window.visible);
+}
+
+TEST_F(OverlayControllerTest, AnErrorCardStaysLongEnoughToReadItsWholeReason) {
+    GestureHudEvent error;
+    error.status = CardStatus::Error;
+    error.title = "Open Downloads";
+    error.subtitle = "Launcher gio open /home/user/Downloads failed with exit status 2";
+    controller.show_hud_for_capture(error, {});
+    main_thread.run_all();
+    const auto shown = last_event("gesture-hud");
+    EXPECT_EQ(shown["subtitle"], *error.subtitle) << "the whole reason, as it was";
+    EXPECT_EQ(shown["durationMs"], delayed.delays.back().count()) << "the page keeps the card as long";
+    EXPECT_EQ(delayed.delays.back(), card_display_time(error));
+}
+
+TEST(CardDisplayTime, GrowsWithTheReasonWithinBounds) {
+    const auto card = [](CardStatus status, std::string title, std::string subtitle) {
+        GestureHudEvent event;
+        event.status = status;
+        event.title = std::move(title);
+        event.subtitle = std::move(subtitle);
+        return event;
+    };
+    using std::chrono::milliseconds;
+    const std::string reason_78 = "Launcher gio open /home/user/Downloads/Reports failed with exit status 2: missing";
+    const struct Case {
+        const char* what;
+        GestureHudEvent event;
+        milliseconds expected;
+    } cases[] = {
+        {"a success is glanced at", card(CardStatus::Success, "Back", std::string(300, 'x')), kHideAfterHud},
+        {"an info card too", card(CardStatus::Info, "Several gestures were not recognized", ""), kHideAfterHud},
+        {"a short error still gets 4 s", card(CardStatus::Error, "Go", "Failed"), milliseconds(4000)},
+        {"3 s and 60 ms a character", card(CardStatus::Error, "Open", reason_78),
+         milliseconds(3000 + 60 * (4 + static_cast<long long>(reason_78.size())))},
+        {"Chinese reads slower", card(CardStatus::Error, "打开", "无法打开"), milliseconds(3000 + 60 * 18)},
+        {"a long one stops at 12 s", card(CardStatus::Error, "Open", std::string(400, 'x')), milliseconds(12000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(card_display_time(c.event), c.expected);
+    }
 }
 
 TEST_F(OverlayControllerTest, StaleOrMidStrokeHudsAreDropped) {

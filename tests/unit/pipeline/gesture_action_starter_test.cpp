@@ -76,12 +76,17 @@ TEST(GestureActionStarter, ReportsAFailedActionAsAnErrorCardForItsCapture) {
     auto fake = std::make_shared<FakeActionServices>();
     fake->fail_with("Could not send shortcut: no X display");
     RecordingResultDisplay display;
-    GestureActionStarter starter(owning(fake), display);
+    std::promise<std::string> logged;
+    GestureActionStarter starter(owning(fake), display,
+                                 [&](std::string_view line) { logged.set_value(std::string(line)); });
     auto gesture = accepted({ActionType::SendShortcut, "Ctrl+T"});
     starter.start(gesture);
 
     auto shown = display.wait_for_card(5s);
     ASSERT_TRUE(shown.has_value());
+    auto line = logged.get_future();
+    ASSERT_EQ(line.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(line.get(), "action of “New tab” failed: Could not send shortcut: no X display");
     EXPECT_EQ(shown->card,
               (overlay::GestureHudEvent{overlay::CardStatus::Error, "New tab", "Could not send shortcut: no X display",
                                         Action{ActionType::SendShortcut, "Ctrl+T"}, 0.91, 0.87}));
@@ -101,7 +106,7 @@ TEST(GestureActionStarter, AnActionEndingAfterTheStarterHasGoneShowsNothing) {
     holder->shell.fail_when_released = true;
     RecordingResultDisplay display;
     {
-        GestureActionStarter starter(std::shared_ptr<const ActionServices>(holder, &holder->services), display);
+        GestureActionStarter starter(std::shared_ptr<const ActionServices>(holder, &holder->services), display, {});
         starter.start(accepted({ActionType::RunShellCommand, "false"}));
         ASSERT_TRUE(holder->shell.wait_started());
     }
@@ -117,7 +122,7 @@ TEST(GestureActionStarter, ReturnsBeforeALongActionEndsAndShowsNothingOnSuccess)
     };
     auto holder = std::make_shared<Holder>();
     RecordingResultDisplay display;
-    GestureActionStarter starter(std::shared_ptr<const ActionServices>(holder, &holder->services), display);
+    GestureActionStarter starter(std::shared_ptr<const ActionServices>(holder, &holder->services), display, {});
     BlockingShell* shell = &holder->shell;
     FakeActionServices& other = holder->other;
 

@@ -163,24 +163,34 @@ TEST_F(RecognitionWorkerTest, RemembersTheLastOfferedRejectionUntilAGestureIsAcc
     RecognitionWorkerContext watched{state, watching, display, actions, traces, feedback, failed_strokes};
     auto run = [&](const testing::Stroke& points) { process_stroke(StrokeItem{points, token()}, watched); };
 
+    // Two V's with a flat bottom, rejected yet close to the sharp V.
+    const testing::Stroke squared = testing::polyline_stroke({{100, 100}, {110, 210}, {210, 210}, {220, 100}});
+    const testing::Stroke flatter = testing::polyline_stroke({{100, 100}, {105, 200}, {215, 200}, {220, 100}});
+
+    // A circle, rejected too, is too far from the V to be one: nothing is offered.
     run(kCircle);
+    ASSERT_EQ(traces.recorded.back().second.rejected_reason, "low-confidence");
+    EXPECT_EQ(failed_strokes.current(), std::nullopt);
+
+    run(squared);
     ASSERT_EQ(traces.recorded.back().second.rejected_reason, "low-confidence");
     const auto first = failed_strokes.current();
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->binding_id, "vee-id");
     EXPECT_EQ(first->binding_name, "New Tab");
     EXPECT_EQ(first->confidence, traces.recorded.back().second.top_candidates.at(0).confidence);
-    EXPECT_EQ(first->stroke.raw_points, kCircle);
+    EXPECT_EQ(first->stroke.raw_points, squared);
     EXPECT_EQ(first->stroke.normalized_points.size(), gesture::RESAMPLE_COUNT);
     EXPECT_EQ(seen_at_event.back(), first);
 
     // A stroke with nothing to offer leaves the last offer as it was; the next offer replaces it.
     run({{1, 1}});
     EXPECT_EQ(failed_strokes.current(), first);
-    const testing::Stroke wide_circle = testing::arc_stroke({300, 300}, 160, 80, 0, 350);
-    run(wide_circle);
+    run(kCircle);
+    EXPECT_EQ(failed_strokes.current(), first);
+    run(flatter);
     ASSERT_TRUE(failed_strokes.current().has_value());
-    EXPECT_EQ(failed_strokes.current()->stroke.raw_points, wide_circle);
+    EXPECT_EQ(failed_strokes.current()->stroke.raw_points, flatter);
     EXPECT_NE(failed_strokes.current()->serial, first->serial);
 
     run(kVee);

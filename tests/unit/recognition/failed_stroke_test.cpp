@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace vortixa::recognition {
 namespace {
 
@@ -40,6 +42,13 @@ TEST(FailedStrokeOffer, OnlyALowConfidenceRejectionNearAStoredBindingOffersItsSt
     };
     const Case cases[] = {
         {"low confidence", rejected(REASON_LOW_CONFIDENCE, near_vee), kCircle, true},
+        {"low confidence at the floor", rejected(REASON_LOW_CONFIDENCE, {{"vee-id", kFailedStrokeOfferFloor, 0}}),
+         kCircle, true},
+        {"low confidence below the floor",
+         rejected(REASON_LOW_CONFIDENCE, {{"vee-id", std::nextafter(kFailedStrokeOfferFloor, 0.0), 0}}), kCircle,
+         false},
+        {"a stroke unlike the closest gesture (an L far from a V)",
+         rejected(REASON_LOW_CONFIDENCE, {{"vee-id", 0.013, 0}}), kCircle, false},
         {"accepted", accepted, kCircle, false},
         {"ambiguous", rejected(REASON_AMBIGUOUS, {{"vee-id", 0.8, 0}, {"other", 0.79, 0}}), kCircle, false},
         {"reversed", rejected(REASON_REVERSED, near_vee), kCircle, false},
@@ -56,7 +65,7 @@ TEST(FailedStrokeOffer, OnlyALowConfidenceRejectionNearAStoredBindingOffersItsSt
             continue;
         EXPECT_EQ(offer->binding_id, "vee-id");
         EXPECT_EQ(offer->binding_name, "New Tab");
-        EXPECT_EQ(offer->confidence, 0.7);
+        EXPECT_EQ(offer->confidence, c.result.top_candidates.front().confidence);
         EXPECT_EQ(offer->stroke, *gesture::build_symbol_template(kCircle));
     }
 }

@@ -52,6 +52,17 @@ TEST_F(GestureConflictWithRecognizer, ANearDuplicateBelowTheSimilarLevelIsSimila
     EXPECT_EQ(edited.binding_name, "V Gesture (New Tab)");
 }
 
+TEST_F(GestureConflictWithRecognizer, AnExtraSampleThatReachesAnotherGestureCountsAsMuchAsTheTemplate) {
+    // A circle whose second sample is the near-duplicate V: the circle's template is far from everything.
+    auto circle = binding_for("", testing::arc_stroke({300, 300}, 100, 100, 0, 350));
+    ASSERT_EQ(gesture_conflict_with_recognizer(presets, circle).level, GestureConflictLevel::None);
+    circle.extra_templates.push_back(*my_vee().symbol_template);
+
+    const auto conflict = gesture_conflict_with_recognizer(presets, circle);
+    EXPECT_EQ(conflict.level, GestureConflictLevel::Similar);
+    EXPECT_EQ(conflict.binding_id, preset_vee().id);
+}
+
 TEST_F(GestureConflictWithRecognizer, AStrokeAmbiguousBetweenTwoOthersNamesTheCloserOne) {
     auto with_mine = presets;
     with_mine.bindings.push_back(my_vee("my-v"));

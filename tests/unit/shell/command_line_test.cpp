@@ -22,6 +22,8 @@ TEST(CommandLine, AnswersHelpVersionAndMistakesBeforeTheProgramStarts) {
         {"no arguments run", {}, std::nullopt, "", ""},
         {"autostart runs", {"--autostart"}, std::nullopt, "", ""},
         {"a repeated autostart runs", {"--autostart", "--autostart"}, std::nullopt, "", ""},
+        {"show runs", {"--show"}, std::nullopt, "", ""},
+        {"quit runs (to reach the running one)", {"--quit"}, std::nullopt, "", ""},
         {"help", {"--help"}, 0, usage, ""},
         {"short help", {"-h"}, 0, usage, ""},
         {"help after autostart", {"--autostart", "--help"}, 0, usage, ""},
@@ -42,6 +44,16 @@ TEST(CommandLine, AnswersHelpVersionAndMistakesBeforeTheProgramStarts) {
         EXPECT_EQ(out.str().empty(), c.out.empty());
         EXPECT_EQ(err.str().empty(), c.err.empty());
     }
+}
+
+TEST(CommandLine, TellsWhatALaunchAsksOfTheRunningInstance) {
+    using Arguments = std::vector<std::string>;
+    EXPECT_EQ(instance_request(Arguments{}), InstanceRequest::Open);
+    EXPECT_EQ(instance_request(Arguments{"--autostart"}), InstanceRequest::Open);
+    EXPECT_EQ(instance_request(Arguments{"--show"}), InstanceRequest::Show);
+    EXPECT_EQ(instance_request(Arguments{"--quit"}), InstanceRequest::Quit);
+    EXPECT_EQ(instance_request(Arguments{"--quit", "--show"}), InstanceRequest::Quit);
+    EXPECT_EQ(instance_request(Arguments{"--show", "--quit"}), InstanceRequest::Quit);
 }
 
 }  // namespace

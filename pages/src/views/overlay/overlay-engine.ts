@@ -13,6 +13,13 @@ export const FADE_MS = 900;
 const CANCEL_PARTICLE_CLEAR_MS = 950;
 export const HUD_MS = 1800;
 
+/// How long a card stays: as long as the native side says (an error card long enough to read its reason, which
+/// its own hide follows too), else HUD_MS.
+export function hud_duration(hud: GestureHudEvent): number {
+  const duration = hud.durationMs;
+  return typeof duration === 'number' && Number.isFinite(duration) && duration > 0 ? duration : HUD_MS;
+}
+
 /// Where the engine's frames go: the view's state setters.
 export interface OverlayView {
   trail(points: GesturePoint[]): void;
@@ -203,7 +210,7 @@ export function start_overlay_engine(canvas: HTMLCanvasElement, native: NativeCl
       remove_hud();
       remove_trail();
       particles.clear();
-    }, HUD_MS);
+    }, hud_duration(payload as GestureHudEvent));
   };
 
   const on_resize = () => {

@@ -37,11 +37,22 @@ export function Header({ version }: { version: string }) {
 /// The last gesture that was not recognized, offered as another sample of the gesture it came closest to.
 function FailedStrokeNotice({ stroke, onAdd, onDismiss }: { stroke: FailedStroke; onAdd: () => void; onDismiss: () => void }) {
   const { t } = useSettings();
+  const percent = Math.round(stroke.confidence * 100);
+  // A sample that would bring the gesture near another is refused, as a recorded one is: say why instead.
+  const conflict = stroke.conflict && stroke.conflict.level !== 'none' ? stroke.conflict : null;
   return (
     <section class="failed-stroke-notice" aria-label={t('addAsSample')} data-testid="failed-stroke-notice">
       <GestureThumbnail points={stroke.template.rawPoints} color={null} />
-      <p class="failed-stroke-text">{t('failedStrokeNotice', { name: stroke.bindingName })}</p>
-      <button type="button" class="button small primary" onClick={onAdd}>
+      <p class="failed-stroke-text">
+        {t('failedStrokeNotice', { name: stroke.bindingName, percent })}
+        {conflict && (
+          <span class="failed-stroke-conflict" data-testid="failed-stroke-conflict">
+            {' '}
+            {t('sampleConflict', { name: stroke.bindingName, other: conflict.bindingName ?? t('gestures') })}
+          </span>
+        )}
+      </p>
+      <button type="button" class="button small primary" onClick={onAdd} disabled={conflict !== null}>
         <Icon name="add-line" />
         {t('addAsSample')}
       </button>

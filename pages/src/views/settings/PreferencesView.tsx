@@ -9,6 +9,7 @@ import type { AppConfig, AppearancePreference, AppLanguage, ModifierKey, Trigger
 import { Icon, type IconName } from '../../ui/Icon';
 import { RadioGroup } from '../../ui/RadioGroup';
 import { Switch } from '../../ui/Switch';
+import { AppControls } from './AppControls';
 import { useConfigSaves } from './config-saves';
 import { useSettings } from './context';
 import { FeedbackForm } from './FeedbackForm';
@@ -297,6 +298,7 @@ export function PreferencesView({
                 onChange={(value) => void save_language(value)}
               />
             </div>
+            <AppControls />
             <div class="setting-row">
               <span class="setting-label">{t('resetDefaults')}</span>
               <button type="button" class="button danger-ghost" onClick={onRestoreDefaults}>

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { translator } from '../../i18n';
 import { error_text } from '../../runtime/bridge';
 import { client } from '../../runtime/client';
@@ -27,6 +27,9 @@ export function SettingsPage() {
   const platform = current_platform();
   const [language, set_language] = useState<string>(preferred_language());
   const t = useMemo(() => translator(language), [language]);
+  // Read by the tray notice, which may come long after the effect that listens for it.
+  const latest_language = useRef(language);
+  latest_language.current = language;
   const [view, set_view] = useState<View>('overview');
   const [config, set_config] = useState<AppConfig | null>(null);
   const [version, set_version] = useState('');
@@ -82,6 +85,12 @@ export function SettingsPage() {
   useEffect(() => {
     let live = true;
     const unlisteners: (() => void)[] = [];
+    // Without a tray the tray's Quit and Pause are out of reach: said once, when the native side finds out.
+    const tell_if_no_tray = () =>
+      native
+        .takeTrayMissingNotice()
+        .then((missing) => live && missing && show_toast(translator(latest_language.current)('noTrayNotice'), 'info', 0))
+        .catch(() => undefined);
     void (async () => {
       native.getAppVersion().then((v) => live && set_version(v));
       try {
@@ -106,9 +115,11 @@ export function SettingsPage() {
         .then((requested) => live && requested && set_view('preferences'))
         .catch(() => undefined);
       native.takeWindowRevealRequest().catch(() => undefined);
+      tell_if_no_tray();
     })();
 
     unlisteners.push(
+      native.listen('tray-missing', tell_if_no_tray),
       native.listen('gesture-captured', gesture_captured),
       native.listen('open-settings', () => {
         native

@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { ACTION_TYPES, draft_problems, normalize_url } from '../../lib/draft-validation';
 import { test_verdict } from '../../lib/gesture-test';
-import { can_add_sample, MAX_SAMPLES, sample_count, sample_slots } from '../../lib/samples';
+import { can_add_sample, MAX_SAMPLES, RECORDING_DRAWINGS, sample_count, sample_slots } from '../../lib/samples';
 import type { Action, GestureBinding, GesturePoint, GestureTestResult } from '../../runtime/types';
 import { Icon } from '../../ui/Icon';
 import { ShortcutRecorder } from '../../ui/ShortcutRecorder';
@@ -217,6 +217,7 @@ function SampleList({
   draft,
   slot,
   matched,
+  odd,
   onSelect,
   onRemove,
   onAdd,
@@ -224,6 +225,8 @@ function SampleList({
   draft: GestureBinding;
   slot: number;
   matched: number | null;
+  /// Samples unlike the others, to be redrawn.
+  odd: number[];
   onSelect: (index: number) => void;
   onRemove: (index: number) => void;
   onAdd: () => void;
@@ -240,11 +243,12 @@ function SampleList({
       </span>
       <ul class="sample-list">
         {slots.map((sample, index) => {
+          const unlike = odd.includes(index);
           const label = t('sampleLabel', { sample: index + 1 });
           return (
             <li
               key={index}
-              class={`sample-item${slot === index ? ' selected' : ''}${matched === index ? ' matched' : ''}`}
+              class={`sample-item${slot === index ? ' selected' : ''}${matched === index ? ' matched' : ''}${unlike ? ' unlike' : ''}`}
               data-testid="sample"
             >
               <button
@@ -252,7 +256,7 @@ function SampleList({
                 class="sample-thumb"
                 aria-pressed={slot === index}
                 aria-label={label}
-                title={label}
+                title={unlike ? `${label}: ${t('sampleUnlike')}` : label}
                 onClick={() => onSelect(index)}
               >
                 <GestureThumbnail points={sample?.rawPoints ?? []} color={draft.color} />
@@ -354,11 +358,16 @@ export function Workbench({ editor }: { editor: GestureEditor }) {
     return touched[field] && problem && !(field === 'gesture' && stroking) ? t(problem) : null;
   };
   const adding_sample = pad.slot > 0 && pad.slot >= sample_slots(draft).length;
-  const hint = adding_sample
-    ? t(trigger_button === 'middle' ? 'drawSampleHintMiddle' : 'drawSampleHintRight', { sample: pad.slot + 1 })
-    : trigger_button === 'middle'
-      ? t('drawHintMiddle')
-      : t('drawHintRight');
+  // A new gesture asks for its first drawings in turn; one is enough to save.
+  const asking_again = adding_sample && draft.id === '' && pad.slot < RECORDING_DRAWINGS;
+  const middle = trigger_button === 'middle';
+  const hint = asking_again
+    ? t(middle ? 'drawAgainHintMiddle' : 'drawAgainHintRight', { sample: pad.slot + 1, count: RECORDING_DRAWINGS })
+    : adding_sample
+      ? t(middle ? 'drawSampleHintMiddle' : 'drawSampleHintRight', { sample: pad.slot + 1 })
+      : middle
+        ? t('drawHintMiddle')
+        : t('drawHintRight');
   const [trial, set_trial] = useState<{ points: GesturePoint[]; answer: GestureTestResult | null } | null>(null);
   // A verdict speaks of the samples it was given: a changed sample makes it stale.
   useEffect(() => set_trial(null), [draft.id, draft.template, draft.extraTemplates]);
@@ -452,6 +461,7 @@ export function Workbench({ editor }: { editor: GestureEditor }) {
             draft={draft}
             slot={pad.slot}
             matched={trial?.answer?.matchedBindingId === draft.id ? (trial.answer.matchedSampleIndex ?? null) : null}
+            odd={editor.odd_samples}
             onSelect={editor.select_sample}
             onRemove={editor.remove_sample}
             onAdd={editor.add_sample}

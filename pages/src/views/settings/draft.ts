@@ -114,6 +114,8 @@ export function useDraft(initial_name: () => string) {
     },
     /// The pad shows sample `slot`; the next stroke redraws it.
     select_sample: (slot: number) => set_pad(pad_for(latest.current.draft, slot)),
+    /// The pad waits for sample `slot` (one past the last): the next drawing of a gesture being recorded.
+    await_sample: (slot: number) => set_pad({ points: [], fit: false, slot }),
     /// The pad waits for a new sample, when there is room for one.
     add_sample: () => {
       const d = latest.current.draft;

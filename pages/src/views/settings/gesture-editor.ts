@@ -1,7 +1,7 @@
 import { useCallback, useRef, useState } from 'preact/hooks';
 import { open_application_name, translator, type MessageKey, type Translate } from '../../i18n';
 import { application_file_name, normalize_action, validate_action, validate_draft } from '../../lib/draft-validation';
-import { remove_sample, sample_slots, set_sample } from '../../lib/samples';
+import { RECORDING_DRAWINGS, remove_sample, sample_slots, set_sample } from '../../lib/samples';
 import type { NativeClient } from '../../runtime/native-client';
 import type { Platform } from '../../runtime/platform';
 import type { AppConfig, FailedStroke, GestureBinding, GesturePoint, GestureTestResult, InstalledApplication, SymbolTemplate } from '../../runtime/types';
@@ -44,6 +44,8 @@ export function useGestureEditor(services: GestureEditorServices) {
   const name_editing = useNameEditing();
   const [back_prompt, set_back_prompt] = useState(false);
   const [failed_stroke, set_failed_stroke] = useState<FailedStroke | null>(null);
+  /// The draft's samples found unlike the others at the last recording, by index; redrawing one checks again.
+  const [odd_samples, set_odd_samples] = useState<number[]>([]);
   const latest = useRef({ config, language: services.language });
   latest.current = { config, language: services.language };
   const { draft } = drafts;
@@ -304,9 +306,17 @@ export function useGestureEditor(services: GestureEditorServices) {
         run: () => void undo_added_sample(result.binding.id, result.sampleIndex, added),
       });
     } catch (error) {
+      if (error === 'gesture-conflict-duplicate' || error === 'gesture-conflict-similar') {
+        // Refused as a recorded sample with a conflict is: the offer, asked again, names the other gesture.
+        const fresh = await native.getLastFailedStroke().catch(() => null);
+        set_failed_stroke(fresh);
+        const other = fresh?.conflict?.bindingName ?? t('gestures');
+        show_toast(t('sampleConflict', { name: offer.bindingName, other }), 'error', 7000);
+        return;
+      }
       const key = typeof error === 'string' ? FAILED_STROKE_ERRORS[error] : undefined;
       if (key) show_toast(t(key), 'error', 7000);
-      else report_error(error === 'gesture-conflict-duplicate' ? t('duplicateGesture', { name: offer.bindingName }) : error);
+      else report_error(error);
       refresh_failed_stroke();
     }
   };
@@ -317,8 +327,25 @@ export function useGestureEditor(services: GestureEditorServices) {
   };
 
   // ---- recording ----------------------------------------------------------------------------------------------
+  /// The samples that the draft's other samples do not recognize: each is tried as a stroke against the draft
+  /// without it, as recognition would see it once saved. With two samples that differ both are named.
+  const unlike_samples = async (binding: GestureBinding): Promise<number[]> => {
+    const slots = sample_slots(binding);
+    if (slots.length < 2 || slots.some((sample) => !sample)) return [];
+    const verdicts = await Promise.all(
+      slots.map((sample, index) =>
+        native
+          .testGesture({ ...remove_sample(binding, index), name: binding.name.trim() }, sample!.rawPoints)
+          .then((answer) => answer.matchedBindingId === binding.id)
+          .catch(() => true),
+      ),
+    );
+    return verdicts.flatMap((alike, index) => (alike ? [] : [index]));
+  };
+
   const stroke_finished = async (points: GesturePoint[]) => {
     const slot = drafts.pad_slot();
+    const before = drafts.current();
     drafts.stroke_finished(points);
     if (points.length < 2) {
       show_toast(t('gestureTooShort'), 'error', 5000);
@@ -327,11 +354,25 @@ export function useGestureEditor(services: GestureEditorServices) {
     try {
       const template = await native.buildSymbolTemplate(points);
       drafts.set_template(slot, template);
-      if (template) {
-        show_toast(t('gestureRecorded'), 'success', 1800);
-      } else {
+      if (!template) {
         show_toast(t('gestureTooShort'), 'error', 5000);
+        return;
       }
+      const recorded = set_sample(before, slot, template);
+      const count = sample_slots(recorded).length;
+      const odd = await unlike_samples(recorded);
+      set_odd_samples(odd);
+      if (odd.length > 0) {
+        show_toast(
+          odd.length === 1 ? t('sampleUnlikeOthers', { sample: odd[0]! + 1 }) : t('samplesDiffer'),
+          'error',
+          7000,
+        );
+        return;
+      }
+      show_toast(t('gestureRecorded'), 'success', 1800);
+      // A new gesture is drawn three times by default: the pad asks for the next drawing right after the last.
+      if (recorded.id === '' && slot === count - 1 && count < RECORDING_DRAWINGS) drafts.await_sample(count);
     } catch (error) {
       report_error(error);
     }
@@ -393,7 +434,11 @@ export function useGestureEditor(services: GestureEditorServices) {
     stroke_finished,
     clear_pad: drafts.clear_pad,
     select_sample: drafts.select_sample,
-    remove_sample: remove_draft_sample,
+    remove_sample: (index: number) => {
+      set_odd_samples([]);
+      remove_draft_sample(index);
+    },
+    odd_samples,
     add_sample: drafts.add_sample,
     try_gesture,
   };

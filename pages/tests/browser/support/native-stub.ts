@@ -93,6 +93,8 @@ export class NativeStub {
   config: AppConfig;
   readonly calls: Call[] = [];
   autostart = false;
+  paused = false;
+  tray_missing = false;
   accessibility = true;
   startup_warning: string | null = null;
   settings_requested = false;
@@ -227,7 +229,7 @@ export class NativeStub {
         this.failed_stroke = null;
         return null;
       }
-      return { ...stroke, bindingName: binding.name };
+      return { conflict: { level: 'none', bindingId: null, bindingName: null, confidence: 0 }, ...stroke, bindingName: binding.name };
     },
     add_failed_stroke_as_sample: (args) => {
       const id = this.require<string>(args, 'id');
@@ -245,9 +247,9 @@ export class NativeStub {
         binding.extraTemplates = [...extras, copy(stroke.template)];
         sample_index = binding.extraTemplates.length;
       }
-      if (estimate_conflict(binding, this.config.bindings).level === 'duplicate') {
-        throw new CommandError('gesture-conflict-duplicate');
-      }
+      const conflict = stroke.conflict ?? estimate_conflict(binding, this.config.bindings);
+      if (conflict.level === 'duplicate') throw new CommandError('gesture-conflict-duplicate');
+      if (conflict.level === 'similar') throw new CommandError('gesture-conflict-similar');
       this.config.bindings[index] = binding;
       this.failed_stroke = null;
       return { config: this.config, binding, sampleIndex: sample_index };
@@ -286,6 +288,14 @@ export class NativeStub {
     set_autostart_enabled: (args) => {
       this.autostart = this.require<boolean>(args, 'enabled');
       return null;
+    },
+    quit_app: () => null,
+    get_paused: () => this.paused,
+    set_paused: (args) => (this.paused = this.require<boolean>(args, 'paused')),
+    take_tray_missing_notice: () => {
+      const told = this.tray_missing;
+      this.tray_missing = false;
+      return told;
     },
   };
 }

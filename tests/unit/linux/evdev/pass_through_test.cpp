@@ -106,14 +106,15 @@ TEST_F(PassThroughTest, StrokeMovesThePointerAndSwallowsOnlyItsButton) {
     m_pass.pointer().place({100, 100});
     // Motion and press in one frame: the motion goes out, the press is held.
     EXPECT_EQ(forward({rel(REL_X, 4), key(BTN_RIGHT, 1)}), Frame{rel(REL_X, 4)});
-    for (const auto& written : move_right(6))
+    // 60 points: larger than the smallest gesture, so the release ends a stroke rather than replaying a click.
+    for (const auto& written : move_right(12))
         EXPECT_EQ(written, Frame{rel(REL_X, 5)});
     // Wheel and side buttons during the stroke still reach the desktop.
     EXPECT_EQ(forward({rel(REL_WHEEL, 1), rel(REL_WHEEL_HI_RES, 120)}),
               (Frame{rel(REL_WHEEL, 1), rel(REL_WHEEL_HI_RES, 120)}));
     EXPECT_EQ(forward({key(BTN_RIGHT, 0), rel(REL_Y, 1)}), Frame{rel(REL_Y, 1)});
     EXPECT_EQ(m_context->replays, std::vector<std::string>{});
-    EXPECT_EQ(m_pass.pointer().position(), (gesture::GesturePoint{134, 101}));
+    EXPECT_EQ(m_pass.pointer().position(), (gesture::GesturePoint{164, 101}));
     const auto seen = phases();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), "stroke");
