@@ -15,7 +15,7 @@ using namespace vortixa;
 
 class NoReplay final : public input::CaptureContext {
 public:
-    input::PressInputs read_press_inputs() override {
+    input::PressInputs read_press_inputs(std::uint64_t) override {
         input::PressInputs inputs;
         inputs.snapshot = m_snapshot;
         return inputs;

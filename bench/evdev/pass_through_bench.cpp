@@ -16,7 +16,7 @@ using namespace vortixa;
 
 class AllowAll final : public input::CaptureContext {
 public:
-    input::PressInputs read_press_inputs() override { return {}; }
+    input::PressInputs read_press_inputs(std::uint64_t) override { return {}; }
     void replay_click(MouseButton) override {}
 };
 

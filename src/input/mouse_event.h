@@ -38,6 +38,9 @@ struct MouseEvent {
     double x = 0.0;
     double y = 0.0;
     std::uint32_t flags = 0;  ///< modifier bits (kModifier...), 0 for InputInterrupted
+    /// Presses: the backend's id of the top-level window the press landed on (`platform::WindowId`); 0 when the
+    /// backend cannot tell (the focused application then stands in).
+    std::uint64_t window = 0;
 };
 
 /// The consumer a listener feeds: answers whether to swallow the event (true) or let it continue to the

@@ -53,10 +53,10 @@ bool is_slipped_click(const std::vector<GesturePoint>& points, const config::Tri
 bool is_capture_blocked(const PressInputs& inputs) {
     if (inputs.paused || inputs.self_active)
         return true;
-    if (!inputs.frontmost_application || !inputs.snapshot)
+    if (!inputs.pressed_application || !inputs.snapshot)
         return false;
     for (const auto& excluded : inputs.snapshot->excluded_application_paths)
-        if (equals_ignoring_ascii_case(excluded, *inputs.frontmost_application))
+        if (equals_ignoring_ascii_case(excluded, *inputs.pressed_application))
             return true;
     return false;
 }
@@ -86,7 +86,7 @@ bool StrokeCapture::handle(const MouseEvent& event) {
 
 bool StrokeCapture::handle_press(const MouseEvent& event) {
     const std::string button = event.kind == MouseEventKind::MiddleDown ? "middle" : "right";
-    const PressInputs inputs = m_context->read_press_inputs();
+    const PressInputs inputs = m_context->read_press_inputs(event.window);
     if (is_capture_blocked(inputs)) {
         send(progress_event(kPhaseInputBlocked));
         return false;

@@ -7,6 +7,7 @@
 #include "input/mouse_event.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,22 +25,25 @@ struct PressInputs {
     /// with right + shift) and no exclusions.
     std::shared_ptr<const input::InputSnapshot> snapshot;
     bool paused = false;
-    /// Gesture editing is on and Vortixa's own settings window is frontmost: the press belongs to the page.
+    /// Gesture editing is on and the press landed on Vortixa's own window (the focused one when the window under
+    /// the pointer is not known): the press belongs to the page.
     bool self_active = false;
-    /// The frontmost application's desktop entry (cached); none when unknown, which excludes nothing.
-    std::optional<std::string> frontmost_application;
+    /// The desktop entry of the application the press landed on: the one owning the window under the pointer,
+    /// else the focused one (cached); none when unknown, which excludes nothing.
+    std::optional<std::string> pressed_application;
 };
 
-/// True when a trigger press must pass untouched: paused, editing in Vortixa's own window, or the frontmost
-/// application listed as excluded (whole path, ASCII letters compared without case).
+/// True when a trigger press must pass untouched: paused, editing in Vortixa's own window, or the application the
+/// press landed on listed as excluded (whole path, ASCII letters compared without case).
 bool is_capture_blocked(const PressInputs& inputs);
 
 /// The application side of the capture logic.
 class CaptureContext {
 public:
     virtual ~CaptureContext() = default;
-    /// Listener thread, at every press of the right or middle button. Must never wait.
-    virtual PressInputs read_press_inputs() = 0;
+    /// Listener thread, at every press of the right or middle button; `window` is the press's own top-level window
+    /// (`MouseEvent::window`, 0: unknown). Must never wait.
+    virtual PressInputs read_press_inputs(std::uint64_t window) = 0;
     /// Gives a press that never became a gesture back to the system as an ordinary click of `button` where it was
     /// pressed (the backend knows where): one that never moved `minimum_distance`, or whose gesture stroke ended
     /// smaller than the trigger's smallest gesture (its path shorter than recognition needs, or its bounding box

@@ -19,4 +19,26 @@ std::optional<std::string> FrontmostApplicationCache::load() const {
     return *path;
 }
 
+void WindowApplicationCache::store(WindowId window, WindowApplication application) {
+    const std::lock_guard lock(m_mutex);
+    m_windows.insert_or_assign(window, std::move(application));
+}
+
+void WindowApplicationCache::forget(WindowId window) {
+    const std::lock_guard lock(m_mutex);
+    m_windows.erase(window);
+}
+
+void WindowApplicationCache::clear() {
+    const std::lock_guard lock(m_mutex);
+    m_windows.clear();
+}
+
+std::optional<WindowApplication> WindowApplicationCache::find(WindowId window) const {
+    const std::lock_guard lock(m_mutex);
+    if (auto found = m_windows.find(window); found != m_windows.end())
+        return found->second;
+    return std::nullopt;
+}
+
 }  // namespace vortixa::platform

@@ -9,7 +9,10 @@
 
 namespace vortixa::linux_backend {
 
-/// Keeps a FrontmostApplicationCache current from `_NET_ACTIVE_WINDOW` changes on the root window. Runs a thread of
+/// Keeps a FrontmostApplicationCache current from `_NET_ACTIVE_WINDOW` changes on the root window, and its window
+/// cache with the owner of every top-level window as it is mapped (its client window: the one with WM_STATE inside
+/// a frame; Vortixa's own by `_NET_WM_PID`), so the listener looks up the window a press lands on without a round
+/// trip. Runs a thread of
 /// its own with its own X connection (XCB: its requests report errors as values, so a window that vanishes while
 /// it is being read costs nothing). Each newly active window is resolved to a desktop entry (GTK application id,
 /// WM_CLASS against StartupWMClass or the entry id, or the process executable against Exec); a window without one

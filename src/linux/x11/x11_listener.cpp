@@ -265,8 +265,9 @@ public:
     }
 
 private:
-    bool dispatch(MouseEventKind kind, std::int16_t x, std::int16_t y, std::uint16_t state) {
-        return m_callback(MouseEvent{kind, {}, double(x), double(y), flags_from_state(state, m_layout)});
+    bool dispatch(MouseEventKind kind, std::int16_t x, std::int16_t y, std::uint16_t state,
+                  xcb_window_t window = XCB_WINDOW_NONE) {
+        return m_callback(MouseEvent{kind, {}, double(x), double(y), flags_from_state(state, m_layout), window});
     }
 
     void allow(std::uint8_t mode, xcb_timestamp_t time) { xcb_allow_events(m_connection, mode, time); }
@@ -286,7 +287,9 @@ private:
             kind = MouseEventKind::MiddleDown;
         else if (event->detail == kRightButton)
             kind = MouseEventKind::RightDown;
-        const bool swallow = dispatch(kind, event->root_x, event->root_y, event->state);
+        // The grab is on the root window, so `child` is the top-level window under the pointer (a window manager's
+        // frame or the client itself): the window the press lands on, resolved to its application off this thread.
+        const bool swallow = dispatch(kind, event->root_x, event->root_y, event->state, event->child);
         if (!frozen)
             return;
         if (swallow) {

@@ -22,7 +22,7 @@ public:
     PressInputs inputs;
     std::vector<Replay> replays;
 
-    PressInputs read_press_inputs() override { return inputs; }
+    PressInputs read_press_inputs(std::uint64_t) override { return inputs; }
     void replay_click(MouseButton button) override { replays.push_back(button); }
 };
 
@@ -295,7 +295,7 @@ TEST(StrokeCapture, FollowsTheCaptureStateTable) {
         auto context = std::make_shared<FakeContext>();
         context->inputs.snapshot = std::make_shared<input::InputSnapshot>(c.snapshot);
         context->inputs.paused = c.paused;
-        context->inputs.frontmost_application = c.frontmost;
+        context->inputs.pressed_application = c.frontmost;
         auto queue = std::make_shared<CaptureQueue>();
         StrokeCapture capture(context, queue);
         for (size_t i = 0; i < c.steps.size(); ++i) {

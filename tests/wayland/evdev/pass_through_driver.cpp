@@ -37,7 +37,7 @@ class DriverContext final : public input::CaptureContext {
 public:
     DriverContext(evdev::EvdevInputSource& source, std::chrono::milliseconds stall, bool crash)
         : m_source(source), m_stall(stall), m_crash(crash) {}
-    input::PressInputs read_press_inputs() override {
+    input::PressInputs read_press_inputs(std::uint64_t) override {
         if (m_crash)
             std::raise(SIGSEGV);
         if (m_stall.count() > 0) {

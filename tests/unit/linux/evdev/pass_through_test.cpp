@@ -21,7 +21,7 @@ class RecordingContext final : public input::CaptureContext {
 public:
     std::vector<std::string> replays;
 
-    input::PressInputs read_press_inputs() override { return inputs; }
+    input::PressInputs read_press_inputs(std::uint64_t) override { return inputs; }
     void replay_click(MouseButton button) override { replays.emplace_back(mouse_button_name(button)); }
 
     input::PressInputs inputs;
