@@ -306,6 +306,39 @@ TEST_F(GesturePipelineTest, PressOverAnExcludedApplicationReachesItUntouched) {
     EXPECT_TRUE(marker_lines(2).empty());
 }
 
+// Focus and pointer apart: the exclusion follows the window under the pointer, whichever window has the focus.
+TEST_F(GesturePipelineTest, ExclusionFollowsTheWindowUnderThePointerNotTheFocusedOne) {
+    const fs::path entry = m_home.data_home() / "applications" / "vortixa-test-client.desktop";
+    write_file(entry,
+               "[Desktop Entry]\nType=Application\nName=Vortixa Test Client\nExec=/bin/true\n"
+               "StartupWMClass=VortixaTestClient\n");
+    m_config.input_control.excluded_application_paths = {entry.string()};
+    start();
+    // The other client comes second, so it has the focus while the excluded one stays under the first strokes.
+    TestClient other(*s_session, {.x = 760, .y = 100, .width = 480, .height = 400, .wm_class = "OtherClient"});
+    ASSERT_TRUE(run_until([&] { return m_x->focus_within(other.window()); }, 5s));
+    m_client->clear();
+
+    const auto over_excluded = preset_stroke(config::Preset::VGesture, {250, 150});
+    m_x->draw(3, over_excluded);
+    ASSERT_TRUE(m_client->wait_for_count(2)) << m_client->describe();
+    const auto events = m_client->input_events();
+    EXPECT_EQ(events[0].kind, "press");
+    EXPECT_EQ(events[1].kind, "release");
+    EXPECT_EQ(events[1].x, over_excluded.back().x) << "the excluded client got the whole drag";
+    EXPECT_TRUE(marker_lines(2).empty()) << "no gesture over the excluded client";
+    EXPECT_EQ(debug_count("capture phase: start"), 0u);
+
+    // The excluded client focused: a gesture over the other window runs, and that window gets nothing.
+    m_x->click(1);  // still over the excluded client, whose window manager focuses it on click
+    ASSERT_TRUE(run_until([&] { return m_x->focus_within(m_client->window()); }, 5s));
+    other.clear();
+    m_x->draw(3, preset_stroke(config::Preset::VGesture, {880, 150}));
+    ASSERT_TRUE(run_until([&] { return marker_lines(2).size() == 1; }, 5s))
+        << read_file(m_home.vortixa_dir() / "debug.log");
+    EXPECT_TRUE(other.input_events().empty()) << other.describe();
+}
+
 TEST_F(GesturePipelineTest, ModifierTriggersSelectGestureOrDrawingAndExtraModifiersFail) {
     m_config.trigger.modifiers = {ModifierKey::Control};
     m_config.tools.screen_drawing = {"right", {ModifierKey::Shift}};
