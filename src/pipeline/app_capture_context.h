@@ -14,8 +14,8 @@ namespace vortixa::pipeline {
 
 /// The capture context over the application: the published input snapshot and the paused and editing flags of
 /// `AppState`, the application a press lands on (the one owning the window under the pointer, falling back to the
-/// focused one when the backend has not resolved that window), and the click replayer. Reads nothing that can wait: never the
-/// configuration lock.
+/// focused one when the backend has not resolved that window), and the click replayer. Reads nothing that can
+/// wait: never the configuration lock.
 class AppCaptureContext final : public input::CaptureContext {
 public:
     struct Sources {

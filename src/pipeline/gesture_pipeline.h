@@ -31,10 +31,11 @@ struct GesturePipelineSetup {
     input::MouseEventSource& source;
     /// Plays presses that never became strokes back as plain clicks.
     std::shared_ptr<input::ClickReplayer> replayer;
-    /// The application in focus, for exclusions and `self_active`; null or "unknown": nothing is excluded.
+    /// The owners of the windows under the pointer and the application in focus (for a window not resolved), for
+    /// exclusions and `self_active`; null or "unknown": nothing is excluded.
     std::shared_ptr<const platform::ApplicationFocus> focus;
-    /// `is_vortixa_self_active`: the settings window is frontmost and visible while gesture editing is on. Must
-    /// never wait. Empty: Vortixa has no window that could be frontmost.
+    /// For a press whose window is not resolved: the settings window is frontmost and visible while gesture editing
+    /// is on. Must never wait. Empty: Vortixa has no window that could be frontmost.
     std::function<bool(const std::optional<std::string>& frontmost, bool gesture_editing)> self_active;
 };
 

@@ -27,7 +27,7 @@ export const en = {
   middleMouseButton: 'Middle Button',
   inputRange: 'App Exclusions',
   allApplications: 'Available in all applications',
-  excludedApplications: 'Excluded applications',
+  excludedApplications: 'Gestures are ignored over these applications',
   addApplication: 'Add Application',
   removeApplication: 'Remove',
   generalGroup: 'General',

@@ -29,7 +29,7 @@ export const zhTW: MessageTable = {
   middleMouseButton: '中鍵',
   inputRange: '應用程式排除',
   allApplications: '在所有應用程式中可用',
-  excludedApplications: '已排除的應用程式',
+  excludedApplications: '滑鼠在這些應用程式的視窗上時不回應手勢',
   addApplication: '加入應用程式',
   removeApplication: '移除',
   generalGroup: '一般',

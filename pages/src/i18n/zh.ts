@@ -29,7 +29,7 @@ export const zh: MessageTable = {
   middleMouseButton: '中键',
   inputRange: '应用排除',
   allApplications: '在所有应用中可用',
-  excludedApplications: '已排除的应用',
+  excludedApplications: '鼠标在这些应用的窗口上时不响应手势',
   addApplication: '添加应用',
   removeApplication: '移除',
   generalGroup: '通用',

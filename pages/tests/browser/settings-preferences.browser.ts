@@ -136,6 +136,8 @@ describe('preferences', () => {
 
   it('adds and removes excluded applications', async () => {
     const { page, stub } = await open_view('Settings');
+    // The list's heading says what an exclusion does: the window under the pointer decides, not the focused one.
+    expect(await page.getByText('Gestures are ignored over these applications').isVisible()).toBe(true);
     await page.getByRole('button', { name: 'Add Application' }).click();
     await page.getByRole('dialog').getByRole('option', { name: 'Notes' }).click();
     await run_until(() => stub.calls_of('save_input_control').length === 1);

@@ -66,7 +66,8 @@ TEST(AppCaptureContext, ReadsTheLatestSnapshotFlagsAndFrontmostApplication) {
                                       {}});
     EXPECT_TRUE(is_capture_blocked(context.read_press_inputs(0))) << "excluded";
     focus->store(std::nullopt);
-    EXPECT_FALSE(is_capture_blocked(context.read_press_inputs(0))) << "an application without an entry excludes nothing";
+    EXPECT_FALSE(is_capture_blocked(context.read_press_inputs(0)))
+        << "an application without an entry excludes nothing";
     AppCaptureContext unknown(state, {std::make_shared<platform::UnknownApplicationFocus>(), {}, {}});
     EXPECT_FALSE(is_capture_blocked(unknown.read_press_inputs(0))) << "a desktop that cannot tell excludes nothing";
     state->paused.store(true);
@@ -106,8 +107,7 @@ TEST(AppCaptureContext, ThePressBelongsToTheWindowUnderThePointer) {
         {"another under the pointer, excluded focused", false, false, "/apps/excluded.desktop", kOther, false},
         {"unresolved window: the focused excluded one", false, false, "/apps/excluded.desktop", kUnresolved, true},
         {"no window: the focused excluded one", false, false, "/apps/excluded.desktop", 0, true},
-        {"unresolved window: the focused settings window while recording", true, true, std::nullopt, kUnresolved,
-         true},
+        {"unresolved window: the focused settings window while recording", true, true, std::nullopt, kUnresolved, true},
         {"unresolved window: the focused other one", false, false, "/apps/other.desktop", kUnresolved, false},
     };
     for (const auto& c : cases) {
