@@ -377,6 +377,34 @@ TEST_F(ApplicationCatalogTest, FolderPickerAnswersAFolderEnteredInItsDialog) {
                                         documents.string()}}));
 }
 
+// While the settings page records, only presses over Vortixa's own window belong to it: with the settings window
+// focused, a gesture over another window still runs.
+TEST_F(ApplicationCatalogTest, RecordingBlocksOnlyPressesOverVortixasOwnWindow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    XConnection x(s_session->display());
+    TestClient client(*s_session, {.x = 20, .y = 100, .width = 500, .height = 400});
+    const auto editing = m_pages->invoke(kSettings, "set_gesture_editing", {{"active", true}});
+    ASSERT_TRUE(editing && editing->value("ok", false)) << (editing ? editing->dump() : "no answer");
+    // The settings window focused and beside the client, as after Save in the gesture editor.
+    ASSERT_NO_FATAL_FAILURE(xdotool(
+        {"search", "--onlyvisible", "--name", "^Vortixa$", "windowactivate", "--sync", "windowmove", "560", "0"}));
+    ASSERT_TRUE(run_until([&] { return !x.focus_within(client.window()) && x.active_window() != 0; }, 10s));
+    const auto blocked = [&] {
+        const auto lines = m_vortixa->debug_messages();
+        return std::count(lines.begin(), lines.end(), "input-blocked:paused-excluded-or-editing");
+    };
+
+    x.draw(3, preset_stroke(config::Preset::VGesture, {120, 150}));
+    EXPECT_TRUE(run_until([&] { return m_vortixa->recognition_traces().size() == 1; }, 20s))
+        << m_vortixa->standard_error() << client.describe();
+    EXPECT_TRUE(client.input_events().empty()) << "the other window got no press\n" << client.describe();
+
+    const auto blocked_before = blocked();
+    x.draw(3, preset_stroke(config::Preset::VGesture, {800, 250}));
+    EXPECT_TRUE(run_until([&] { return blocked() > blocked_before; }, 10s)) << "the press over the page is the page's";
+    EXPECT_EQ(m_vortixa->recognition_traces().size(), 1u);
+}
+
 TEST_F(ApplicationCatalogTest, AnApplicationExcludedInThePageIsSavedAndIgnoresGestures) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(run_until([&] { return act("return press(by_text(document, 'button', 'Settings'));"); }, 60s, 100ms));
