@@ -4,8 +4,12 @@
 
 namespace vortixa::input {
 
-GestureProgressEvent progress_event(std::string phase, std::vector<gesture::GesturePoint> points) {
-    return GestureProgressEvent{std::move(phase), std::move(points)};
+GestureProgressEvent progress_event(CapturePhase phase, std::vector<gesture::GesturePoint> points) {
+    return GestureProgressEvent{phase, std::move(points), {}};
+}
+
+std::string phase_text(const GestureProgressEvent& event) {
+    return std::string(capture_phase_name(event.phase)) + event.notice;
 }
 
 void record_capture_point(std::vector<gesture::GesturePoint>& points, gesture::GesturePoint press_point,

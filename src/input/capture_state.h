@@ -1,7 +1,8 @@
 #pragma once
 
-#include "config/app_config.h"
+#include "common/capture_phase.h"
 #include "gesture/gesture_point.h"
+#include "input/input_snapshot.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,32 +15,24 @@ namespace vortixa::input {
 /// Which trigger accepted the press.
 enum class CaptureMode : std::uint8_t { None = 0, Gesture = 1, ScreenDrawing = 2 };
 
-/// Phases of the capture queue and of the page event "gesture-progress".
-inline constexpr char kPhaseInputDownAccepted[] = "input-down:accepted";
-inline constexpr char kPhaseInputBlocked[] = "input-blocked:paused-excluded-or-editing";
-inline constexpr char kPhaseInputInterruptedPrefix[] = "input-interrupted:";
-inline constexpr char kPhaseStart[] = "start";
-inline constexpr char kPhaseUpdate[] = "update";
-inline constexpr char kPhaseEnd[] = "end";
-inline constexpr char kPhaseCancel[] = "cancel";
-inline constexpr char kPhaseDrawStart[] = "draw-start";
-inline constexpr char kPhaseDrawUpdate[] = "draw-update";
-inline constexpr char kPhaseDrawEnd[] = "draw-end";
-inline constexpr char kPhaseDrawExit[] = "draw-exit";
-
 /// Above this many samples a stroke in progress is thinned to kThinnedPointCount evenly spaced points.
 inline constexpr std::size_t kMaxCapturePoints = 8192;
 inline constexpr std::size_t kThinnedPointCount = 4096;
 
 /// One capture message, and the payload of "gesture-progress".
 struct GestureProgressEvent {
-    std::string phase;
+    CapturePhase phase = CapturePhase::Cancel;
     std::vector<gesture::GesturePoint> points;
+    /// What interrupted the input (CapturePhase::InputInterrupted only).
+    std::string notice;
 
     friend bool operator==(const GestureProgressEvent&, const GestureProgressEvent&) = default;
 };
 
-GestureProgressEvent progress_event(std::string phase, std::vector<gesture::GesturePoint> points = {});
+GestureProgressEvent progress_event(CapturePhase phase, std::vector<gesture::GesturePoint> points = {});
+
+/// The event's phase as debug.log writes it: its name, and for an interruption what interrupted it.
+std::string phase_text(const GestureProgressEvent& event);
 
 /// A finished gesture stroke in screen points.
 struct FinishedStroke {
@@ -56,7 +49,7 @@ struct CaptureState {
     std::optional<gesture::GesturePoint> press_point;
     std::vector<gesture::GesturePoint> points;
     /// The gesture trigger as it was at the press, its button replaced by the one actually pressed.
-    config::TriggerConfig trigger;
+    GestureTrigger trigger;
     bool active = false;
     bool started = false;
     CaptureMode mode = CaptureMode::None;

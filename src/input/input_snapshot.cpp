@@ -2,10 +2,20 @@
 
 namespace vortixa::input {
 
+namespace {
+
+// Normalization leaves only buttons the capture knows; anything else reads as the default, the right button.
+MouseButton trigger_button(const std::string& name) { return mouse_button_named(name).value_or(MouseButton::Right); }
+
+}  // namespace
+
 InputSnapshot InputSnapshot::from_config(const config::AppConfig& config) {
+    const auto& trigger = config.trigger;
+    const auto& drawing = config.tools.screen_drawing;
     return InputSnapshot{
-        .trigger = config.trigger,
-        .drawing_trigger = config.tools.screen_drawing,
+        .trigger = {trigger_button(trigger.mouse_button), trigger.modifiers, trigger.minimum_distance,
+                    trigger.show_trail, trigger.minimum_gesture_size},
+        .drawing_trigger = {trigger_button(drawing.mouse_button), drawing.modifiers},
         .excluded_application_paths = config.input_control.excluded_application_paths,
     };
 }

@@ -1,20 +1,42 @@
 #pragma once
 
+#include "common/mouse_button.h"
 #include "config/app_config.h"
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vortixa::input {
 
+/// The gesture trigger as the capture path reads it: the configuration's button text read once, when published.
+struct GestureTrigger {
+    MouseButton button = MouseButton::Right;
+    std::vector<config::ModifierKey> modifiers;
+    double minimum_distance = 12.0;
+    bool show_trail = true;
+    /// Unset means config::kDefaultMinimumGestureSize.
+    std::optional<double> minimum_gesture_size;
+
+    friend bool operator==(const GestureTrigger&, const GestureTrigger&) = default;
+};
+
+/// The screen-drawing trigger as the capture path reads it.
+struct DrawingTrigger {
+    MouseButton button = MouseButton::Right;
+    std::vector<config::ModifierKey> modifiers{config::ModifierKey::Shift};
+
+    friend bool operator==(const DrawingTrigger&, const DrawingTrigger&) = default;
+};
+
 /// What the pointer listener needs from the configuration for every press, as one immutable value. The listener
 /// answers presses while the X server holds the pointer frozen, so it reads this instead of taking the
 /// configuration lock (which is held across file writes and their fsync).
 struct InputSnapshot {
-    config::TriggerConfig trigger;  // gesture trigger; `trigger.show_trail` decides whether the trail is drawn
-    config::ScreenDrawingConfig drawing_trigger;
+    GestureTrigger trigger;  // `trigger.show_trail` decides whether the trail is drawn
+    DrawingTrigger drawing_trigger;
     std::vector<std::string> excluded_application_paths;
 
     static InputSnapshot from_config(const config::AppConfig& config);

@@ -19,19 +19,19 @@ struct ButtonKinds {
     MouseEventKind up;
 };
 
-ButtonKinds kinds_of(const std::string& button) {
-    if (button == "middle")
+ButtonKinds kinds_of(MouseButton button) {
+    if (button == MouseButton::Middle)
         return {MouseEventKind::MiddleDown, MouseEventKind::MiddleDragged, MouseEventKind::MiddleUp};
     return {MouseEventKind::RightDown, MouseEventKind::RightDragged, MouseEventKind::RightUp};
 }
 
-const char* phase_for(CaptureMode mode, const char* gesture_phase, const char* drawing_phase) {
+CapturePhase phase_for(CaptureMode mode, CapturePhase gesture_phase, CapturePhase drawing_phase) {
     return mode == CaptureMode::ScreenDrawing ? drawing_phase : gesture_phase;
 }
 
 /// A finished stroke that cannot be a gesture: a path too short to recognize, or a bounding box smaller than the
 /// trigger's smallest gesture on its longer side. Such a press was a click whose hand moved.
-bool is_slipped_click(const std::vector<GesturePoint>& points, const config::TriggerConfig& trigger) {
+bool is_slipped_click(const std::vector<GesturePoint>& points, const GestureTrigger& trigger) {
     double length = 0.0;
     double min_x = points.front().x, max_x = min_x, min_y = points.front().y, max_y = min_y;
     for (std::size_t i = 1; i < points.size(); ++i) {
@@ -85,43 +85,45 @@ bool StrokeCapture::handle(const MouseEvent& event) {
 }
 
 bool StrokeCapture::handle_press(const MouseEvent& event) {
-    const std::string button = event.kind == MouseEventKind::MiddleDown ? "middle" : "right";
+    const MouseButton button = event.kind == MouseEventKind::MiddleDown ? MouseButton::Middle : MouseButton::Right;
     const PressInputs inputs = m_context->read_press_inputs(event.window);
     if (is_capture_blocked(inputs)) {
-        send(progress_event(kPhaseInputBlocked));
+        send(progress_event(CapturePhase::InputBlocked));
         return false;
     }
-    static const input::InputSnapshot defaults{};
+    static const input::InputSnapshot defaults = input::InputSnapshot::from_config(config::AppConfig{});
     const input::InputSnapshot& snapshot = inputs.snapshot ? *inputs.snapshot : defaults;
     const ModifierSet pressed = modifiers_from_flags(event.flags);
     CaptureMode mode = CaptureMode::None;
-    if (button == snapshot.trigger.mouse_button && modifiers_are_pressed(snapshot.trigger.modifiers, pressed))
+    if (button == snapshot.trigger.button && modifiers_are_pressed(snapshot.trigger.modifiers, pressed))
         mode = CaptureMode::Gesture;
-    else if (button == snapshot.drawing_trigger.mouse_button &&
+    else if (button == snapshot.drawing_trigger.button &&
              modifiers_are_pressed(snapshot.drawing_trigger.modifiers, pressed))
         mode = CaptureMode::ScreenDrawing;
     if (mode == CaptureMode::None)
         return false;
 
-    send(progress_event(kPhaseInputDownAccepted));
+    send(progress_event(CapturePhase::InputDownAccepted));
     m_state.active = true;
     m_state.started = false;
     m_state.mode = mode;
     m_state.press_point = GesturePoint{event.x, event.y};
     m_state.points.clear();
     m_state.trigger = snapshot.trigger;
-    m_state.trigger.mouse_button = button;
+    m_state.trigger.button = button;
     return true;
 }
 
 bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std::mutex>& lock) {
     if (event.kind == MouseEventKind::InputInterrupted) {
-        send(progress_event(kPhaseInputInterruptedPrefix + event.notice));
+        GestureProgressEvent interrupted = progress_event(CapturePhase::InputInterrupted);
+        interrupted.notice = event.notice;
+        send(std::move(interrupted));
         const bool was_started = m_state.started;
         const CaptureMode mode = m_state.mode;
         m_state = CaptureState{};
         if (was_started)
-            send(progress_event(phase_for(mode, kPhaseCancel, kPhaseDrawExit)));
+            send(progress_event(phase_for(mode, CapturePhase::Cancel, CapturePhase::DrawExit)));
         return false;
     }
 
@@ -131,7 +133,7 @@ bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std:
         return handle_press(event);
     }
 
-    const ButtonKinds capture = kinds_of(m_state.trigger.mouse_button);
+    const ButtonKinds capture = kinds_of(m_state.trigger.button);
     const GesturePoint location{event.x, event.y};
     if (event.kind == capture.down)
         return true;
@@ -143,7 +145,7 @@ bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std:
         m_state.mode = CaptureMode::None;
         m_state.press_point.reset();
         m_state.points.clear();
-        send(progress_event(phase_for(mode, kPhaseCancel, kPhaseDrawExit)));
+        send(progress_event(phase_for(mode, CapturePhase::Cancel, CapturePhase::DrawExit)));
         return true;
     }
 
@@ -151,10 +153,10 @@ bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std:
         const GesturePoint press = m_state.press_point.value_or(location);
         record_capture_point(m_state.points, press, location);
         if (m_state.started) {
-            send(progress_event(phase_for(m_state.mode, kPhaseUpdate, kPhaseDrawUpdate), {location}));
+            send(progress_event(phase_for(m_state.mode, CapturePhase::Update, CapturePhase::DrawUpdate), {location}));
         } else if (std::hypot(location.x - press.x, location.y - press.y) >= m_state.trigger.minimum_distance) {
             m_state.started = true;
-            send(progress_event(phase_for(m_state.mode, kPhaseStart, kPhaseDrawStart), m_state.points));
+            send(progress_event(phase_for(m_state.mode, CapturePhase::Start, CapturePhase::DrawStart), m_state.points));
         }
         return true;
     }
@@ -170,16 +172,15 @@ bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std:
             if (is_slipped_click(m_state.points, m_state.trigger)) {
                 // Given back as the click it was, like a press that never moved; the trail is taken away.
                 m_state.points.clear();
-                send(progress_event(kPhaseCancel));
-                const MouseButton button =
-                    mouse_button_named(m_state.trigger.mouse_button).value_or(MouseButton::Right);
+                send(progress_event(CapturePhase::Cancel));
+                const MouseButton button = m_state.trigger.button;
                 lock.unlock();
                 m_context->replay_click(button);
                 return true;
             }
             FinishedStroke stroke{std::move(m_state.points)};
             m_state.points = {};
-            send(progress_event(kPhaseEnd));
+            send(progress_event(CapturePhase::End));
             lock.unlock();
             send(std::move(stroke));
             return true;
@@ -187,11 +188,11 @@ bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std:
         if (m_state.started) {
             m_state.started = false;
             m_state.points.clear();
-            send(progress_event(kPhaseDrawEnd, {location}));
+            send(progress_event(CapturePhase::DrawEnd, {location}));
             return true;
         }
         m_state.points.clear();
-        const MouseButton button = mouse_button_named(m_state.trigger.mouse_button).value_or(MouseButton::Right);
+        const MouseButton button = m_state.trigger.button;
         lock.unlock();
         m_context->replay_click(button);
         return true;

@@ -7,18 +7,17 @@
 namespace vortixa::overlay {
 namespace {
 
-bool is_stroke_start(const std::string& phase) { return phase == "start" || phase == "draw-start"; }
-bool is_stroke_finish(const std::string& phase) { return phase == "end" || phase == "cancel" || phase == "draw-exit"; }
-bool is_gesture_phase(const std::string& phase) {
-    return phase == "start" || phase == "update" || phase == "end" || phase == "cancel";
+bool is_stroke_start(CapturePhase phase) { return phase == CapturePhase::Start || phase == CapturePhase::DrawStart; }
+bool is_stroke_finish(CapturePhase phase) {
+    return phase == CapturePhase::End || phase == CapturePhase::Cancel || phase == CapturePhase::DrawExit;
 }
 /// Whether a trail update `phase` may join the waiting record of phase `earlier`: the start or an update of the same
 /// stroke.
-bool joins_stroke(const std::string& phase, const std::string& earlier) {
-    if (phase == "update")
-        return earlier == "start" || earlier == "update";
-    if (phase == "draw-update")
-        return earlier == "draw-start" || earlier == "draw-update";
+bool joins_stroke(CapturePhase phase, CapturePhase earlier) {
+    if (phase == CapturePhase::Update)
+        return earlier == CapturePhase::Start || earlier == CapturePhase::Update;
+    if (phase == CapturePhase::DrawUpdate)
+        return earlier == CapturePhase::DrawStart || earlier == CapturePhase::DrawUpdate;
     return false;
 }
 
@@ -53,14 +52,14 @@ void OverlayController::show_now(const Rect& frame) {
 
 void OverlayController::show_front() { m_services.window.show_front(); }
 
-void OverlayController::emit_progress(const std::string& phase, const std::vector<gesture::GesturePoint>& points) {
+void OverlayController::emit_progress(CapturePhase phase, const std::vector<gesture::GesturePoint>& points) {
     json::Json list = json::Json::array();
     for (const auto& point : points)
         list.push_back({{"x", point.x}, {"y", point.y}});
-    m_services.events.emit("gesture-progress", {{"phase", phase}, {"points", std::move(list)}});
+    m_services.events.emit("gesture-progress", {{"phase", capture_phase_name(phase)}, {"points", std::move(list)}});
 }
 
-void OverlayController::handle_progress(const std::string& phase, const std::vector<gesture::GesturePoint>& points,
+void OverlayController::handle_progress(CapturePhase phase, const std::vector<gesture::GesturePoint>& points,
                                         bool include_points) {
     if (is_stroke_start(phase)) {
         m_lifecycle.stroke_active = true;
@@ -77,7 +76,7 @@ void OverlayController::handle_progress(const std::string& phase, const std::vec
             ++m_lifecycle.generation;
             show_front();
         }
-        if (phase == "draw-start") {
+        if (phase == CapturePhase::DrawStart) {
             auto shown = m_services.toolbar.show(active_monitor_frame());
             if (!shown)
                 std::fprintf(stderr, "Vortixa could not show the drawing toolbar: %s\n", shown.error().message.c_str());
@@ -96,7 +95,7 @@ void OverlayController::handle_progress(const std::string& phase, const std::vec
     if (is_stroke_finish(phase)) {
         m_lifecycle.stroke_active = false;
         hide_after(kHideAfterStroke);
-        if (phase == "draw-exit")
+        if (phase == CapturePhase::DrawExit)
             m_services.toolbar.hide();
     }
 }
@@ -123,7 +122,7 @@ void OverlayController::show_hud(GestureHudEvent event, CaptureIsCurrent is_curr
     });
 }
 
-void OverlayController::show_progress(std::string phase, std::vector<gesture::GesturePoint> points,
+void OverlayController::show_progress(CapturePhase phase, std::vector<gesture::GesturePoint> points,
                                       bool include_points) {
     {
         std::lock_guard lock(m_progress_mutex);
@@ -135,16 +134,17 @@ void OverlayController::show_progress(std::string phase, std::vector<gesture::Ge
             joined.insert(joined.end(), points.begin(), points.end());
             return;
         }
-        if (phase == "start") {
+        if (phase == CapturePhase::Start) {
             // Strokes that began and ended while the main thread was busy would only flash: the new one replaces
             // them. Records before the first waiting start finish a stroke already shown and stay.
-            const auto first_start = std::find_if(waiting.begin(), waiting.end(),
-                                                  [](const ProgressRecord& record) { return record.phase == "start"; });
+            const auto first_start = std::find_if(waiting.begin(), waiting.end(), [](const ProgressRecord& record) {
+                return record.phase == CapturePhase::Start;
+            });
             waiting.erase(std::remove_if(first_start, waiting.end(),
                                          [](const ProgressRecord& record) { return is_gesture_phase(record.phase); }),
                           waiting.end());
         }
-        waiting.push_back({std::move(phase), std::move(points), include_points});
+        waiting.push_back({phase, std::move(points), include_points});
         if (drain_posted)
             return;
     }
@@ -175,11 +175,11 @@ void OverlayController::show_hud_in_place(GestureHudEvent event, CaptureIsCurren
 
 void OverlayController::stop_screen_drawing() {
     m_lifecycle.stroke_active = false;
-    emit_progress("draw-exit", {});
+    emit_progress(CapturePhase::DrawExit, {});
     m_services.main_thread.post([this] { m_services.toolbar.hide(); });
     hide_after(kHideAfterStroke);
 }
 
-void OverlayController::clear_screen_drawing() { emit_progress("draw-clear", {}); }
+void OverlayController::clear_screen_drawing() { emit_progress(CapturePhase::DrawClear, {}); }
 
 }  // namespace vortixa::overlay

@@ -63,14 +63,13 @@ public:
 
     /// Handles one capture progress record, in arrival order. Main thread. `include_points` false sends an empty
     /// point list (the trail is off) while the overlay is still placed and shown.
-    void handle_progress(const std::string& phase, const std::vector<gesture::GesturePoint>& points,
-                         bool include_points);
+    void handle_progress(CapturePhase phase, const std::vector<gesture::GesturePoint>& points, bool include_points);
 
     /// Queues `handle_progress` for the main thread. Any thread. While the main thread has not yet taken the
     /// records queued before (it is busy), a trail update joins the start or update waiting before it and a new
     /// stroke drops the finished strokes still waiting, so that a busy main thread never makes the capture path's
     /// records pile up.
-    void show_progress(std::string phase, std::vector<gesture::GesturePoint> points, bool include_points) override;
+    void show_progress(CapturePhase phase, std::vector<gesture::GesturePoint> points, bool include_points) override;
 
     /// `show_hud_in_place` or `show_hud_for_capture`, as `placement` says. Any thread.
     void show_card(GestureHudEvent card, CardPlacement placement, CaptureIsCurrent is_current) override;
@@ -105,12 +104,12 @@ public:
 private:
     void show_now(const Rect& frame);
     void show_front();
-    void emit_progress(const std::string& phase, const std::vector<gesture::GesturePoint>& points);
+    void emit_progress(CapturePhase phase, const std::vector<gesture::GesturePoint>& points);
     void show_hud(GestureHudEvent event, CaptureIsCurrent is_current, bool move_to_pointer);
     void handle_waiting_progress();
 
     struct ProgressRecord {
-        std::string phase;
+        CapturePhase phase = CapturePhase::Cancel;
         std::vector<gesture::GesturePoint> points;
         bool include_points = true;
     };

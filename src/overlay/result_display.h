@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/capture_phase.h"
 #include "gesture/gesture_point.h"
 #include "overlay/gesture_hud_event.h"
 
@@ -27,7 +28,7 @@ public:
 
     /// One capture progress record, shown in arrival order. `include_points` false sends an empty point list (the
     /// trail is off) while the overlay is still placed and shown.
-    virtual void show_progress(std::string phase, std::vector<gesture::GesturePoint> points, bool include_points) = 0;
+    virtual void show_progress(CapturePhase phase, std::vector<gesture::GesturePoint> points, bool include_points) = 0;
 
     /// Shows `card` if `is_current` still holds and no stroke is in progress when the main thread gets to it; the
     /// overlay hides 1.8 s later.

@@ -8,16 +8,14 @@ namespace vortixa::pipeline {
 
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-bool invalidates_tokens(std::string_view phase) {
-    return phase == input::kPhaseStart || phase == input::kPhaseCancel || phase == input::kPhaseDrawStart ||
-           phase == input::kPhaseDrawExit;
+bool invalidates_tokens(CapturePhase phase) {
+    return phase == CapturePhase::Start || phase == CapturePhase::Cancel || phase == CapturePhase::DrawStart ||
+           phase == CapturePhase::DrawExit;
 }
 
-bool is_logged_phase(std::string_view phase) {
-    return phase == input::kPhaseStart || phase == input::kPhaseEnd || phase == input::kPhaseCancel ||
-           phase == input::kPhaseDrawStart || phase == input::kPhaseDrawEnd || phase == input::kPhaseDrawExit;
+bool is_logged_phase(CapturePhase phase) {
+    return phase == CapturePhase::Start || phase == CapturePhase::End || phase == CapturePhase::Cancel ||
+           phase == CapturePhase::DrawStart || phase == CapturePhase::DrawEnd || phase == CapturePhase::DrawExit;
 }
 
 }  // namespace
@@ -29,20 +27,21 @@ void dispatch_capture_output(input::CaptureOutput output, DispatcherPorts& ports
         return;
     }
     auto& event = std::get<input::GestureProgressEvent>(output);
-    if (starts_with(event.phase, input::kPhaseInputInterruptedPrefix)) {
-        ports.debug_log(event.phase + "; cancelled stroke and re-enabled listener");
+    if (event.phase == CapturePhase::InputInterrupted) {
+        ports.debug_log(input::phase_text(event) + "; cancelled stroke and re-enabled listener");
         return;
     }
-    if (starts_with(event.phase, "input-")) {
-        ports.debug_log(event.phase);
+    if (is_input_note(event.phase)) {
+        ports.debug_log(input::phase_text(event));
         return;
     }
     if (invalidates_tokens(event.phase))
         ports.counter->fetch_add(1);
     if (is_logged_phase(event.phase))
-        ports.debug_log("capture phase: " + event.phase + ", points=" + std::to_string(event.points.size()));
-    const bool include_points = starts_with(event.phase, "draw-") || ports.show_trail();
-    ports.display.show_progress(std::move(event.phase), std::move(event.points), include_points);
+        ports.debug_log("capture phase: " + input::phase_text(event) +
+                        ", points=" + std::to_string(event.points.size()));
+    const bool include_points = is_drawing_phase(event.phase) || ports.show_trail();
+    ports.display.show_progress(event.phase, std::move(event.points), include_points);
 }
 
 void run_capture_dispatcher(input::CaptureQueue& captures, DispatcherPorts& ports) {

@@ -2,10 +2,10 @@
 
 namespace vortixa::testing {
 
-void RecordingResultDisplay::show_progress(std::string phase, std::vector<gesture::GesturePoint> points,
+void RecordingResultDisplay::show_progress(CapturePhase phase, std::vector<gesture::GesturePoint> points,
                                            bool include_points) {
     std::lock_guard lock(m_mutex);
-    m_progress.push_back({std::move(phase), std::move(points), include_points});
+    m_progress.push_back({phase, std::move(points), include_points});
 }
 
 void RecordingResultDisplay::show_card(overlay::GestureHudEvent card, overlay::CardPlacement placement,

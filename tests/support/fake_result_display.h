@@ -15,7 +15,7 @@ namespace vortixa::testing {
 class RecordingResultDisplay final : public overlay::ResultDisplay {
 public:
     struct Progress {
-        std::string phase;
+        CapturePhase phase = CapturePhase::Cancel;
         std::vector<gesture::GesturePoint> points;
         bool include_points = false;
     };
@@ -25,7 +25,7 @@ public:
         overlay::CaptureIsCurrent is_current;
     };
 
-    void show_progress(std::string phase, std::vector<gesture::GesturePoint> points, bool include_points) override;
+    void show_progress(CapturePhase phase, std::vector<gesture::GesturePoint> points, bool include_points) override;
     void show_card(overlay::GestureHudEvent card, overlay::CardPlacement placement,
                    overlay::CaptureIsCurrent is_current) override;
 

@@ -153,20 +153,20 @@ std::vector<std::uint16_t> lock_variants(const KeyboardLayout& layout) {
 
 using GrabKey = std::pair<std::uint8_t, std::uint16_t>;  // button, modifier mask
 
-std::uint8_t x_button(const std::string& name) { return name == "middle" ? kMiddleButton : kRightButton; }
+std::uint8_t x_button(MouseButton button) { return button == MouseButton::Middle ? kMiddleButton : kRightButton; }
 
 /// The grabs the configured triggers cannot work without.
 std::set<GrabKey> required_grabs(const input::InputSnapshot& snapshot, const KeyboardLayout& layout) {
     std::set<GrabKey> required;
-    auto add = [&](const std::string& button, const std::vector<ModifierKey>& modifiers) {
+    auto add = [&](MouseButton button, const std::vector<ModifierKey>& modifiers) {
         const auto mask = trigger_mask(modifiers, layout);
         if (!mask)
             return;
         for (std::uint16_t lock : lock_variants(layout))
             required.insert({x_button(button), static_cast<std::uint16_t>(*mask | lock)});
     };
-    add(snapshot.trigger.mouse_button, snapshot.trigger.modifiers);
-    add(snapshot.drawing_trigger.mouse_button, snapshot.drawing_trigger.modifiers);
+    add(snapshot.trigger.button, snapshot.trigger.modifiers);
+    add(snapshot.drawing_trigger.button, snapshot.drawing_trigger.modifiers);
     return required;
 }
 

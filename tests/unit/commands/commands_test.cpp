@@ -423,7 +423,7 @@ TEST_F(PortableCommandsTest, TriggerChangesReachTheListenerSnapshotNormalized) {
     Json saved = answer("save_trigger", {{"trigger", {{"mouseButton", "middle"}, {"modifiers", {"alt", "shift"}}}}});
     EXPECT_EQ(saved["trigger"]["modifiers"], Json::array({"option"}));
     const auto snapshot = state->input_snapshot();
-    EXPECT_EQ(snapshot->trigger.mouse_button, "middle");
+    EXPECT_EQ(snapshot->trigger.button, MouseButton::Middle);
     EXPECT_EQ(snapshot->trigger.modifiers, std::vector<config::ModifierKey>{config::ModifierKey::Option});
 
     saved =

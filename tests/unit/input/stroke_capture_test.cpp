@@ -45,15 +45,19 @@ std::vector<std::string> drain(CaptureQueue& queue) {
             continue;
         }
         const auto& progress = std::get<GestureProgressEvent>(*item);
-        out.push_back(progress.points.empty() ? progress.phase
-                                              : progress.phase + "/" + std::to_string(progress.points.size()));
+        const std::string phase = input::phase_text(progress);
+        out.push_back(progress.points.empty() ? phase : phase + "/" + std::to_string(progress.points.size()));
     }
     return out;
 }
 
 input::InputSnapshot snapshot_with(config::TriggerConfig trigger, config::ScreenDrawingConfig drawing = {},
                                    std::vector<std::string> excluded = {}) {
-    return input::InputSnapshot{std::move(trigger), std::move(drawing), std::move(excluded)};
+    config::AppConfig config;
+    config.trigger = std::move(trigger);
+    config.tools.screen_drawing = std::move(drawing);
+    config.input_control.excluded_application_paths = std::move(excluded);
+    return input::InputSnapshot::from_config(config);
 }
 
 struct Step {

@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(OverlayControllerTest, StrokeOnSecondDisplayMovesTheOverlayThereBeforeTheFirstProgressEvent) {
-    controller.handle_progress("start", Points{{1300, 100}, {1320, 110}}, true);
+    controller.handle_progress(CapturePhase::Start, Points{{1300, 100}, {1320, 110}}, true);
 
     EXPECT_EQ(window.frame, kRight);
     EXPECT_TRUE(window.visible);
@@ -78,12 +78,12 @@ TEST_F(OverlayControllerTest, StrokeOnSecondDisplayMovesTheOverlayThereBeforeThe
               json::Json::parse(R"({"phase":"start","points":[{"x":20.0,"y":100.0},{"x":40.0,"y":110.0}]})"));
     EXPECT_TRUE(controller.lifecycle().stroke_active);
 
-    controller.handle_progress("update", Points{{1330, 120}}, true);
+    controller.handle_progress(CapturePhase::Update, Points{{1330, 120}}, true);
     EXPECT_EQ(last_event("gesture-progress")["points"], json::Json::parse(R"([{"x":50.0,"y":120.0}])"));
 }
 
 TEST_F(OverlayControllerTest, TrailOffStillShowsTheOverlayWithAnEmptyPointList) {
-    controller.handle_progress("start", Points{{10, 10}, {30, 10}}, false);
+    controller.handle_progress(CapturePhase::Start, Points{{10, 10}, {30, 10}}, false);
     EXPECT_TRUE(window.visible);
     EXPECT_EQ(last_event("gesture-progress")["points"], json::Json::array());
 }
@@ -91,7 +91,7 @@ TEST_F(OverlayControllerTest, TrailOffStillShowsTheOverlayWithAnEmptyPointList) 
 TEST_F(OverlayControllerTest, StartWithoutPointsOrDisplaysShowsTheOverlayWhereItIs) {
     displays.frames.clear();
     controller.origin().set({5, 6});
-    controller.handle_progress("start", Points{{10, 10}}, true);
+    controller.handle_progress(CapturePhase::Start, Points{{10, 10}}, true);
     EXPECT_TRUE(window.visible);
     EXPECT_EQ(window.frame, std::nullopt);
     EXPECT_EQ(controller.origin().get(), (gesture::GesturePoint{5, 6}));
@@ -99,16 +99,16 @@ TEST_F(OverlayControllerTest, StartWithoutPointsOrDisplaysShowsTheOverlayWhereIt
 }
 
 TEST_F(OverlayControllerTest, EndHidesAfterTheDelayUnlessANewStrokeBeganMeanwhile) {
-    controller.handle_progress("start", Points{{10, 10}}, true);
-    controller.handle_progress("end", {}, true);
+    controller.handle_progress(CapturePhase::Start, Points{{10, 10}}, true);
+    controller.handle_progress(CapturePhase::End, {}, true);
     EXPECT_FALSE(controller.lifecycle().stroke_active);
     ASSERT_EQ(delayed.delays, (std::vector<std::chrono::milliseconds>{kHideAfterStroke}));
 
-    controller.handle_progress("start", Points{{10, 10}}, true);
+    controller.handle_progress(CapturePhase::Start, Points{{10, 10}}, true);
     delayed.fire_all();
     EXPECT_TRUE(window.visible) << "a pending hide must not act after a newer show";
 
-    controller.handle_progress("cancel", {}, true);
+    controller.handle_progress(CapturePhase::Cancel, {}, true);
     delayed.fire_all();
     EXPECT_FALSE(window.visible);
 }
@@ -185,12 +185,12 @@ TEST_F(OverlayControllerTest, StaleOrMidStrokeHudsAreDropped) {
     EXPECT_EQ(count("gesture-hud"), 0u);
 
     current = true;
-    controller.handle_progress("start", Points{{10, 10}}, true);
+    controller.handle_progress(CapturePhase::Start, Points{{10, 10}}, true);
     controller.show_hud_in_place(success_hud("during stroke"), [&] { return current; });
     main_thread.run_all();
     EXPECT_EQ(count("gesture-hud"), 0u);
 
-    controller.handle_progress("end", {}, true);
+    controller.handle_progress(CapturePhase::End, {}, true);
     controller.show_hud_in_place(success_hud("after"), [&] { return current; });
     main_thread.run_all();
     EXPECT_EQ(count("gesture-hud"), 1u);
@@ -198,8 +198,8 @@ TEST_F(OverlayControllerTest, StaleOrMidStrokeHudsAreDropped) {
 }
 
 TEST_F(OverlayControllerTest, HudExtendsTheVisibleTimeOfAFinishedStroke) {
-    controller.handle_progress("start", Points{{10, 10}}, true);
-    controller.handle_progress("end", {}, true);
+    controller.handle_progress(CapturePhase::Start, Points{{10, 10}}, true);
+    controller.handle_progress(CapturePhase::End, {}, true);
     controller.show_success_hud("Copied");
     main_thread.run_all();
     EXPECT_EQ(last_event("gesture-hud")["subtitle"], nullptr);
@@ -211,21 +211,21 @@ TEST_F(OverlayControllerTest, HudExtendsTheVisibleTimeOfAFinishedStroke) {
 
 TEST_F(OverlayControllerTest, DrawingKeepsTheOverlayBetweenStrokesUntilExit) {
     displays.pointer = gesture::GesturePoint{1500, 400};
-    controller.handle_progress("draw-start", Points{{1500, 400}, {1520, 400}}, true);
+    controller.handle_progress(CapturePhase::DrawStart, Points{{1500, 400}, {1520, 400}}, true);
     EXPECT_TRUE(toolbar.visible);
     EXPECT_EQ(toolbar.origin, (gesture::GesturePoint{1280 + (1024 - 56) / 2.0, 768 - 78}));
-    controller.handle_progress("draw-end", Points{{1540, 400}}, true);
+    controller.handle_progress(CapturePhase::DrawEnd, Points{{1540, 400}}, true);
     delayed.fire_all();
     EXPECT_TRUE(window.visible);
     EXPECT_TRUE(controller.lifecycle().stroke_active);
 
     displays.pointer = gesture::GesturePoint{10, 10};
-    controller.handle_progress("draw-start", Points{{10, 10}, {30, 10}}, true);
+    controller.handle_progress(CapturePhase::DrawStart, Points{{10, 10}, {30, 10}}, true);
     EXPECT_EQ(toolbar.origin, (gesture::GesturePoint{1280 + (1024 - 56) / 2.0, 768 - 78}))
         << "an existing toolbar keeps its place";
-    controller.handle_progress("draw-end", Points{{40, 10}}, true);
+    controller.handle_progress(CapturePhase::DrawEnd, Points{{40, 10}}, true);
 
-    controller.handle_progress("draw-exit", {}, true);
+    controller.handle_progress(CapturePhase::DrawExit, {}, true);
     EXPECT_FALSE(toolbar.visible);
     delayed.fire_all();
     EXPECT_FALSE(window.visible);
@@ -233,14 +233,14 @@ TEST_F(OverlayControllerTest, DrawingKeepsTheOverlayBetweenStrokesUntilExit) {
 
 TEST_F(OverlayControllerTest, ToolbarFailureDoesNotStopDrawing) {
     toolbar.failure = "cannot create window";
-    controller.handle_progress("draw-start", Points{{10, 10}, {30, 10}}, true);
+    controller.handle_progress(CapturePhase::DrawStart, Points{{10, 10}, {30, 10}}, true);
     EXPECT_TRUE(window.visible);
     EXPECT_EQ(last_event("gesture-progress")["phase"], "draw-start");
 }
 
 TEST_F(OverlayControllerTest, StopScreenDrawingDissolvesHidesToolbarAndLaterTheOverlay) {
-    controller.handle_progress("draw-start", Points{{10, 10}, {30, 10}}, true);
-    controller.handle_progress("draw-end", Points{{40, 10}}, true);
+    controller.handle_progress(CapturePhase::DrawStart, Points{{10, 10}, {30, 10}}, true);
+    controller.handle_progress(CapturePhase::DrawEnd, Points{{40, 10}}, true);
 
     controller.stop_screen_drawing();
     EXPECT_FALSE(controller.lifecycle().stroke_active);
@@ -254,7 +254,7 @@ TEST_F(OverlayControllerTest, StopScreenDrawingDissolvesHidesToolbarAndLaterTheO
 }
 
 TEST_F(OverlayControllerTest, ClearScreenDrawingOnlyErases) {
-    controller.handle_progress("draw-start", Points{{10, 10}, {30, 10}}, true);
+    controller.handle_progress(CapturePhase::DrawStart, Points{{10, 10}, {30, 10}}, true);
     controller.clear_screen_drawing();
     EXPECT_EQ(last_event("gesture-progress"), json::Json::parse(R"({"phase":"draw-clear","points":[]})"));
     EXPECT_TRUE(controller.lifecycle().stroke_active);
@@ -281,9 +281,9 @@ TEST(ToolbarOrigin, CentresNearTheBottomOfTheDisplay) {
 }
 
 TEST_F(OverlayControllerTest, ABusyMainThreadGetsOneJobAndTheProgressCoalesced) {
-    controller.show_progress("start", Points{{10, 10}}, true);
+    controller.show_progress(CapturePhase::Start, Points{{10, 10}}, true);
     for (int i = 1; i <= 1000; ++i)
-        controller.show_progress("update", Points{{10.0 + i, 10}}, true);
+        controller.show_progress(CapturePhase::Update, Points{{10.0 + i, 10}}, true);
     EXPECT_EQ(main_thread.pending(), 1u);
     main_thread.run_all();
     ASSERT_EQ(count("gesture-progress"), 1u) << "the updates joined the start";
@@ -293,15 +293,15 @@ TEST_F(OverlayControllerTest, ABusyMainThreadGetsOneJobAndTheProgressCoalesced) 
     // The main thread stalls again mid-stroke: the end of the shown stroke stays, finished strokes after it that
     // never showed give way to the newest, whose updates join it.
     events.events.clear();
-    controller.show_progress("update", Points{{5, 5}}, true);
-    controller.show_progress("end", {}, true);
+    controller.show_progress(CapturePhase::Update, Points{{5, 5}}, true);
+    controller.show_progress(CapturePhase::End, {}, true);
     for (int stroke = 0; stroke < 50; ++stroke) {
-        controller.show_progress("start", Points{{20, 20}}, true);
-        controller.show_progress("update", Points{{21, 20}}, true);
-        controller.show_progress(stroke % 2 ? "end" : "cancel", {}, true);
+        controller.show_progress(CapturePhase::Start, Points{{20, 20}}, true);
+        controller.show_progress(CapturePhase::Update, Points{{21, 20}}, true);
+        controller.show_progress(stroke % 2 ? CapturePhase::End : CapturePhase::Cancel, {}, true);
     }
-    controller.show_progress("start", Points{{30, 30}}, true);
-    controller.show_progress("update", Points{{31, 30}}, true);
+    controller.show_progress(CapturePhase::Start, Points{{30, 30}}, true);
+    controller.show_progress(CapturePhase::Update, Points{{31, 30}}, true);
     EXPECT_EQ(main_thread.pending(), 1u);
     main_thread.run_all();
     std::vector<std::string> phases;
@@ -315,10 +315,10 @@ TEST_F(OverlayControllerTest, ABusyMainThreadGetsOneJobAndTheProgressCoalesced) 
     // Drawn strokes all stay, each whole.
     events.events.clear();
     for (int stroke = 0; stroke < 3; ++stroke) {
-        controller.show_progress("draw-start", Points{{1, 1}}, true);
-        controller.show_progress("draw-update", Points{{2, 2}}, true);
-        controller.show_progress("draw-update", Points{{3, 3}}, true);
-        controller.show_progress("draw-end", Points{{4, 4}}, true);
+        controller.show_progress(CapturePhase::DrawStart, Points{{1, 1}}, true);
+        controller.show_progress(CapturePhase::DrawUpdate, Points{{2, 2}}, true);
+        controller.show_progress(CapturePhase::DrawUpdate, Points{{3, 3}}, true);
+        controller.show_progress(CapturePhase::DrawEnd, Points{{4, 4}}, true);
     }
     main_thread.run_all();
     phases.clear();

@@ -18,9 +18,9 @@ using input::progress_event;
 
 // The display's progress calls as (phase, include_points).
 struct RecordingPresenter final : overlay::ResultDisplay {
-    std::vector<std::pair<std::string, bool>> presented;
-    void show_progress(std::string phase, std::vector<gesture::GesturePoint>, bool include_points) override {
-        presented.emplace_back(std::move(phase), include_points);
+    std::vector<std::pair<CapturePhase, bool>> presented;
+    void show_progress(CapturePhase phase, std::vector<gesture::GesturePoint>, bool include_points) override {
+        presented.emplace_back(phase, include_points);
     }
     void show_card(overlay::GestureHudEvent, overlay::CardPlacement, overlay::CaptureIsCurrent) override {
         ADD_FAILURE() << "the dispatcher shows no cards";
@@ -39,15 +39,17 @@ struct Harness {
     void dispatch(CaptureOutput output) { dispatch_capture_output(std::move(output), ports); }
 };
 
-GestureProgressEvent phase(const char* name, size_t points = 0) {
-    return progress_event(name, std::vector<gesture::GesturePoint>(points));
+GestureProgressEvent phase(CapturePhase phase, size_t points = 0) {
+    return progress_event(phase, std::vector<gesture::GesturePoint>(points));
 }
 
 TEST(CaptureDispatcher, LogsInputStatesWithoutPresentingThem) {
     Harness h;
-    h.dispatch(phase("input-down:accepted"));
-    h.dispatch(phase("input-blocked:paused-excluded-or-editing"));
-    h.dispatch(phase("input-interrupted:timeout"));
+    h.dispatch(phase(CapturePhase::InputDownAccepted));
+    h.dispatch(phase(CapturePhase::InputBlocked));
+    GestureProgressEvent interrupted = phase(CapturePhase::InputInterrupted);
+    interrupted.notice = "timeout";
+    h.dispatch(interrupted);
     const std::vector<std::string> expected{"input-down:accepted", "input-blocked:paused-excluded-or-editing",
                                             "input-interrupted:timeout; cancelled stroke and re-enabled listener"};
     EXPECT_EQ(h.log, expected);
@@ -57,23 +59,23 @@ TEST(CaptureDispatcher, LogsInputStatesWithoutPresentingThem) {
 
 TEST(CaptureDispatcher, CountsStartsAndCancelsAndLogsTheStrokePhases) {
     struct Case {
-        const char* phase;
+        CapturePhase phase;
         size_t points;
         bool counts;
         const char* log;  // nullptr: not logged
     };
     const Case cases[] = {
-        {"start", 3, true, "capture phase: start, points=3"},
-        {"update", 1, false, nullptr},
-        {"end", 0, false, "capture phase: end, points=0"},
-        {"cancel", 0, true, "capture phase: cancel, points=0"},
-        {"draw-start", 2, true, "capture phase: draw-start, points=2"},
-        {"draw-update", 1, false, nullptr},
-        {"draw-end", 1, false, "capture phase: draw-end, points=1"},
-        {"draw-exit", 0, true, "capture phase: draw-exit, points=0"},
+        {CapturePhase::Start, 3, true, "capture phase: start, points=3"},
+        {CapturePhase::Update, 1, false, nullptr},
+        {CapturePhase::End, 0, false, "capture phase: end, points=0"},
+        {CapturePhase::Cancel, 0, true, "capture phase: cancel, points=0"},
+        {CapturePhase::DrawStart, 2, true, "capture phase: draw-start, points=2"},
+        {CapturePhase::DrawUpdate, 1, false, nullptr},
+        {CapturePhase::DrawEnd, 1, false, "capture phase: draw-end, points=1"},
+        {CapturePhase::DrawExit, 0, true, "capture phase: draw-exit, points=0"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.phase);
+        SCOPED_TRACE(capture_phase_name(c.phase));
         Harness h;
         h.dispatch(phase(c.phase, c.points));
         EXPECT_EQ(h.counter->load(), c.counts ? 1u : 0u);
@@ -86,29 +88,30 @@ TEST(CaptureDispatcher, CountsStartsAndCancelsAndLogsTheStrokePhases) {
 TEST(CaptureDispatcher, TrailSettingDecidesPointsExceptForDrawing) {
     Harness h;
     h.trail = false;
-    h.dispatch(phase("start", 2));
-    h.dispatch(phase("draw-update", 1));
+    h.dispatch(phase(CapturePhase::Start, 2));
+    h.dispatch(phase(CapturePhase::DrawUpdate, 1));
     h.trail = true;
-    h.dispatch(phase("update", 1));
-    const std::vector<std::pair<std::string, bool>> expected{{"start", false}, {"draw-update", true}, {"update", true}};
+    h.dispatch(phase(CapturePhase::Update, 1));
+    const std::vector<std::pair<CapturePhase, bool>> expected{
+        {CapturePhase::Start, false}, {CapturePhase::DrawUpdate, true}, {CapturePhase::Update, true}};
     EXPECT_EQ(h.presenter.presented, expected);
 }
 
 TEST(CaptureDispatcher, StrokeTokenStaysCurrentUntilTheNextStartOrCancel) {
     Harness h;
-    h.dispatch(phase("start", 2));
-    h.dispatch(phase("end"));
+    h.dispatch(phase(CapturePhase::Start, 2));
+    h.dispatch(phase(CapturePhase::End));
     h.dispatch(FinishedStroke{{{0, 0}, {1, 1}}});
     auto first = h.strokes.pop();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->points.size(), 2u);
     EXPECT_EQ(first->token.capture_number, 1u);
     EXPECT_TRUE(first->token.is_current());
-    h.dispatch(phase("update", 1));
+    h.dispatch(phase(CapturePhase::Update, 1));
     EXPECT_TRUE(first->token.is_current()) << "updates and ends do not supersede a result";
-    h.dispatch(phase("start", 2));
+    h.dispatch(phase(CapturePhase::Start, 2));
     EXPECT_FALSE(first->token.is_current());
-    h.dispatch(phase("cancel"));
+    h.dispatch(phase(CapturePhase::Cancel));
     h.dispatch(FinishedStroke{{{0, 0}}});
     EXPECT_EQ(h.strokes.pop()->token.capture_number, 3u);
 }
@@ -116,7 +119,7 @@ TEST(CaptureDispatcher, StrokeTokenStaysCurrentUntilTheNextStartOrCancel) {
 TEST(CaptureDispatcher, ClosingTheCaptureQueueDrainsItAndClosesTheStrokeQueue) {
     Harness h;
     auto captures = std::make_shared<CaptureQueue>();
-    captures->push(phase("start", 2));
+    captures->push(phase(CapturePhase::Start, 2));
     captures->push(FinishedStroke{{{0, 0}, {5, 5}}});
     captures->close();
     std::thread dispatcher = start_capture_dispatcher(captures, h.ports);

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
                 }
                 print(line);
             } else {
-                print("phase " + std::get<input::GestureProgressEvent>(*item).phase);
+                print("phase " + input::phase_text(std::get<input::GestureProgressEvent>(*item)));
             }
         }
     });

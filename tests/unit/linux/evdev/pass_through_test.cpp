@@ -59,7 +59,7 @@ protected:
             if (std::holds_alternative<input::FinishedStroke>(*item))
                 out.emplace_back("stroke");
             else
-                out.push_back(std::get<input::GestureProgressEvent>(*item).phase);
+                out.push_back(input::phase_text(std::get<input::GestureProgressEvent>(*item)));
         }
         return out;
     }
@@ -99,7 +99,7 @@ TEST_F(PassThroughTest, PressThatBecomesNoStrokeIsHeldBackAndReplayedAsAClickOnT
     const std::vector<PassThrough::Emission> click{{kSecondMouse, {key(BTN_RIGHT, 1)}},
                                                    {kSecondMouse, {key(BTN_RIGHT, 0)}}};
     EXPECT_EQ(m_pass.replay(BTN_RIGHT), click);
-    EXPECT_EQ(phases(), std::vector<std::string>{input::kPhaseInputDownAccepted});
+    EXPECT_EQ(phases(), std::vector<std::string>{"input-down:accepted"});
 }
 
 TEST_F(PassThroughTest, StrokeMovesThePointerAndSwallowsOnlyItsButton) {
@@ -154,7 +154,7 @@ TEST_F(PassThroughTest, CancelledStrokeSwallowsItsReleaseAndReplaysNothing) {
         }
         EXPECT_EQ(forward({key(BTN_RIGHT, 0)}), Frame{});
         EXPECT_EQ(m_context->replays, std::vector<std::string>{});
-        EXPECT_EQ(phases().back(), input::kPhaseCancel);
+        EXPECT_EQ(phases().back(), "cancel");
         EXPECT_FALSE(m_pass.capturing());
     }
 }
@@ -184,7 +184,7 @@ TEST_F(PassThroughTest, RemovedMouseGivesItsReleasesAndEndsItsStroke) {
     move_right(4);
     EXPECT_EQ(m_pass.remove_device(kMouse), Frame{});
     EXPECT_FALSE(m_pass.capturing());
-    EXPECT_EQ(phases().back(), input::kPhaseCancel);
+    EXPECT_EQ(phases().back(), "cancel");
     // With no mouse left a replay has nowhere to go.
     EXPECT_EQ(m_pass.replay(BTN_RIGHT), std::vector<PassThrough::Emission>{});
 }
@@ -196,7 +196,7 @@ TEST_F(PassThroughTest, InterruptionStartsEveryDeviceOverAndEndsTheStroke) {
     EXPECT_EQ(m_pass.release_all(kSecondMouse), Frame{key(BTN_LEFT, 0)});
     m_pass.interrupt(kInterruptionWatchdog);
     EXPECT_FALSE(m_pass.capturing());
-    EXPECT_EQ(phases().back(), input::kPhaseCancel);
+    EXPECT_EQ(phases().back(), "cancel");
     // After the interruption a fresh press is a fresh capture.
     EXPECT_EQ(forward({key(BTN_RIGHT, 1)}), Frame{});
     EXPECT_TRUE(m_pass.capturing());
@@ -208,7 +208,7 @@ TEST_F(PassThroughTest, ModifiersAtThePressChooseTheTrigger) {
     move_right(4);
     forward({key(BTN_RIGHT, 0)}, kMouse, input::kModifierShift);
     const auto seen = phases();
-    EXPECT_NE(std::find(seen.begin(), seen.end(), input::kPhaseDrawStart), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::string("draw-start")), seen.end());
     // A modifier no trigger names: the press is the desktop's.
     EXPECT_EQ(forward({key(BTN_RIGHT, 1)}, kMouse, input::kModifierControl), Frame{key(BTN_RIGHT, 1)});
     EXPECT_EQ(forward({key(BTN_RIGHT, 0)}, kMouse, input::kModifierControl), Frame{key(BTN_RIGHT, 0)});
