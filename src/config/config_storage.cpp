@@ -1,6 +1,7 @@
 #include "config/config_storage.h"
 
 #include "common/file_reading.h"
+#include "common/file_writing.h"
 #include "common/system_error.h"
 #include "common/text.h"
 #include "common/unique_fd.h"
@@ -90,18 +91,6 @@ Result<std::string> read_text_file(const fs::path& path) {
     if (!is_valid_utf8(text))
         return make_error(ErrorCode::Storage, "stream did not contain valid UTF-8");
     return text;
-}
-
-Result<void> write_fully(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return system_error(errno);
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
 }
 
 // Opens `path` for writing, emptied, with the permission bits `mode`. An existing file keeps its inode, so its

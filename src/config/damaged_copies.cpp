@@ -1,5 +1,6 @@
 #include "config/damaged_copies.h"
 
+#include "common/file_writing.h"
 #include "common/system_error.h"
 #include "common/text.h"
 #include "common/unique_fd.h"
@@ -76,18 +77,6 @@ bool holds(const fs::path& copy, std::string_view bytes) {
     return count == 0 && content == bytes;
 }
 
-Result<void> write_all(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return system_error(errno);
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
-}
-
 Error keep_error(const fs::path& path, const Error& cause) {
     return make_error(ErrorCode::Storage,
                       "Could not keep a copy of the damaged file " + path.string() + ": " + cause.message);
@@ -117,7 +106,7 @@ Result<std::optional<fs::path>> keep_damaged_copy(const fs::path& path, std::str
         copy += "-" + std::to_string(attempt);
     }
     UniqueFd file(created);
-    auto written = write_all(file.get(), bytes);
+    auto written = write_fully(file.get(), bytes);
     if (written && ::fsync(file.get()) != 0)
         written = system_error(errno);
     if (written && !file.close())

@@ -117,7 +117,7 @@ describe.skipIf(!enabled)('screenshots', () => {
     for (const [x, y] of [[140, 200], [220, 60], [300, 200]]) await page.mouse.move(recording.x + x!, recording.y + y!, { steps: 8 });
     await page.mouse.up({ button: 'right' });
     await run_until(async () => (await page.getByTestId('sample').count()) === 1);
-    await page.waitForTimeout(300);
+    await settled(page);
     await page.screenshot({ path: name('workbench-second-drawing') });
     await page.locator('.back-button').click();
     await page.locator('.dialog .button.danger').click();
@@ -186,7 +186,7 @@ describe.skipIf(!enabled)('screenshots', () => {
       confidence: 0.9,
       durationMs: 9000,
     });
-    await overlay.page.waitForTimeout(300);
+    await settled(overlay.page);
     await overlay.page.screenshot({ path: name('overlay-hud-action-error'), clip: { x: 150, y: 40, width: 600, height: 160 } });
     const hint = {
       en: ['Several gestures were not recognized', 'Lower the precision, or add the stroke as a sample'],
@@ -194,7 +194,7 @@ describe.skipIf(!enabled)('screenshots', () => {
       'zh-TW': ['連續未辨識', '可調低辨識精準度，或將該筆畫新增為樣本'],
     }[language];
     await overlay.emit('gesture-hud', { status: 'info', title: hint[0], subtitle: hint[1], action: null, score: null, confidence: 0 });
-    await overlay.page.waitForTimeout(300);
+    await settled(overlay.page);
     await overlay.page.screenshot({ path: name('overlay-hud-hint'), clip: { x: 150, y: 40, width: 600, height: 120 } });
 
     const scratchpad = await harness.open({ window: 'scratchpad', viewport: { width: 550, height: 200 } }, stub_for(language, appearance));
