@@ -174,6 +174,8 @@ describe('recording on the pad', () => {
     await page.mouse.move(box.x + 20, box.y + 20);
     await page.mouse.down({ button: 'right' });
     await page.mouse.move(box.x + 200, box.y + 150, { steps: 5 });
+    // The blur must come while the page is drawing the new stroke, not before it has taken the press.
+    await run_until(async () => (await page.locator('.pad-stroke').getAttribute('d')) !== before);
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
     await run_until(async () => (await page.locator('.pad-stroke').getAttribute('d')) === before);
     await page.mouse.up({ button: 'right' });
