@@ -169,7 +169,14 @@ describe('recording on the pad', () => {
     const { page, stub } = await open_settings();
     await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
     await run_until(() => page.getByTestId('gesture-pad').isVisible());
-    const before = await page.locator('.pad-stroke').getAttribute('d');
+    // The stored stroke is drawn to the pad's measured size: take it once a frame has passed without changing it.
+    let before: string | null = null;
+    await run_until(async () => {
+      const shown = await page.locator('.pad-stroke').getAttribute('d');
+      await rendered(page);
+      before = await page.locator('.pad-stroke').getAttribute('d');
+      return shown !== null && shown === before;
+    });
     const box = (await page.getByTestId('gesture-pad').boundingBox())!;
     await page.mouse.move(box.x + 20, box.y + 20);
     await page.mouse.down({ button: 'right' });
