@@ -11,6 +11,8 @@ debian_packages=(
   libx11-dev libxi-dev libxtst-dev libxinerama-dev libxext-dev libxrandr-dev nlohmann-json3-dev uuid-dev zlib1g-dev
   # the evdev and uinput input layer (Wayland sessions): devices and virtual devices, hotplug, keyboard layouts
   libevdev-dev libudev-dev libxkbcommon-dev
+  # the Wayland desktop backend: GTK windows as layer-shell surfaces (overlay, corners, toolbar, scratchpad)
+  libgtk-layer-shell-dev libwayland-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb openbox xcompmgr xdotool xclip x11-utils x11-xserver-utils xauth dbus dbus-x11 imagemagick

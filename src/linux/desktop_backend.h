@@ -35,6 +35,13 @@ public:
     virtual void watch_display_changes(std::function<void()> changed) = 0;
 };
 
+/// The application's own windows that are not ordinary top-level windows of the window manager.
+enum class WindowRole {
+    Overlay,     ///< the trail and the card: above everything, covering one display, click-through, never focused
+    Toolbar,     ///< the drawing mode's toolbar: above the overlay, takes clicks but never the keyboard
+    Scratchpad,  ///< the scratchpad: above normal windows, takes the keyboard while shown
+};
+
 /// What the backend does to the application's own GTK windows (overlay, toolbar, settings and scratchpad) so that
 /// the desktop shows them as they must be. Main thread only.
 class WindowServices {
@@ -43,6 +50,28 @@ public:
     /// Shows `window` and asks the desktop to give it the focus, although no input event of ours asked for it (a
     /// tray item, a second launch, a global shortcut).
     virtual void present_with_focus(GtkWindow* window) = 0;
+    /// Before `window` is first shown: makes it the kind of surface `role` needs (on X11 the window stays as GTK
+    /// made it; with layer shell it becomes a layer surface of that role).
+    virtual void prepare_window(GtkWindow* window, WindowRole role) = 0;
+    /// Puts a prepared window's top-left corner at `frame`'s origin, in desktop logical coordinates, on the display
+    /// that holds that point; an overlay covers `frame`, which is a whole display.
+    virtual void place_window(GtkWindow* window, const Rect& frame) = 0;
+    /// Whether a prepared overlay shows what it paints (`shown`) or nothing, at once and without unmapping it, so
+    /// that its page keeps painting while hidden.
+    virtual void show_painting(GtkWindow* window, bool shown) = 0;
+};
+
+/// Where the desktop puts the pointer, for an input source that reads the mice below the desktop and sees only
+/// their relative motion. Any thread; every call returns at once.
+class PointerReadings {
+public:
+    virtual ~PointerReadings() = default;
+    /// From now until `stop`: the pointer positions the desktop reports, in desktop logical coordinates, go to
+    /// `report` (on the main thread). Called when a stroke starts; a start while started replaces `report`.
+    virtual void start(std::function<void(gesture::GesturePoint)> report) = 0;
+    /// Ends the readings. `then` runs on the main thread once the desktop has been told (a click replayed after it
+    /// reaches the window under the pointer, not the surface that read it).
+    virtual void stop(std::function<void()> then) = 0;
 };
 
 /// Whether the backend may read and replay the user's input (on X11 nothing is needed; where input comes from the
@@ -95,6 +124,9 @@ public:
     virtual std::shared_ptr<CornerWindows> make_corner_windows() = 0;
     virtual WindowServices& windows() = 0;
     virtual InputAccess& input_access() = 0;
+    /// The pointer as the desktop reports it while a stroke is drawn, for an input source that cannot read it
+    /// itself; none where the input source knows where the pointer is (X11).
+    virtual std::shared_ptr<PointerReadings> pointer_readings() = 0;
 };
 
 }  // namespace vortixa::linux_backend

@@ -7,6 +7,7 @@
 #include "linux/evdev/input_choice.h"
 #include "linux/evdev/uinput_key_sender.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,25 +16,65 @@
 namespace vortixa::linux_backend {
 namespace {
 
+/// Whether the desktop's pointer readings run: from a stroke's first swallowed drag until its button comes up.
+/// Shared by the listener thread's callback and the click replayer.
+struct ReadingState {
+    std::shared_ptr<PointerReadings> readings;  // null where the desktop gives none
+    std::atomic<bool> started{false};
+};
+
 // The listener owns what `make_input_source` returns; the replayer and the shortcut keyboard share the source.
 class SharedInputSource final : public input::MouseEventSource {
 public:
-    explicit SharedInputSource(std::shared_ptr<evdev::EvdevInputSource> source) : m_source(std::move(source)) {}
+    SharedInputSource(std::shared_ptr<evdev::EvdevInputSource> source, std::shared_ptr<ReadingState> reading)
+        : m_source(std::move(source)), m_reading(std::move(reading)) {}
     Error listen(const input::MouseCallback& callback, std::stop_token stop) override {
-        return m_source->listen(callback, stop);
+        if (!m_reading->readings)
+            return m_source->listen(callback, stop);
+        // evdev gives only relative motion, which drifts from where the compositor puts the pointer when it
+        // accelerates: while a stroke is drawn the desktop reports the pointer, and the stroke continues from there.
+        const input::MouseCallback reading_callback = [this, &callback](const input::MouseEvent& event) {
+            const bool swallowed = callback(event);
+            using Kind = input::MouseEventKind;
+            if ((event.kind == Kind::RightDragged || event.kind == Kind::MiddleDragged) && swallowed) {
+                if (!m_reading->started.exchange(true))
+                    m_reading->readings->start(
+                        [source = m_source](gesture::GesturePoint at) { source->place_pointer(at); });
+            } else if (event.kind == Kind::RightUp || event.kind == Kind::MiddleUp ||
+                       event.kind == Kind::InputInterrupted) {
+                if (m_reading->started.exchange(false))
+                    m_reading->readings->stop({});
+            }
+            return swallowed;
+        };
+        auto error = m_source->listen(reading_callback, stop);
+        if (m_reading->started.exchange(false))
+            m_reading->readings->stop({});
+        return error;
     }
 
 private:
     std::shared_ptr<evdev::EvdevInputSource> m_source;
+    std::shared_ptr<ReadingState> m_reading;
 };
 
 class EvdevClickReplayer final : public input::ClickReplayer {
 public:
-    explicit EvdevClickReplayer(std::shared_ptr<evdev::EvdevInputSource> source) : m_source(std::move(source)) {}
-    void replay_click(MouseButton button) override { m_source->replay_click(button); }
+    EvdevClickReplayer(std::shared_ptr<evdev::EvdevInputSource> source, std::shared_ptr<ReadingState> reading)
+        : m_source(std::move(source)), m_reading(std::move(reading)) {}
+    void replay_click(MouseButton button) override {
+        // A stroke too small for a gesture is replayed as a click too; while the desktop's surface reads the
+        // pointer the click would reach that surface, so it goes once the readings have ended.
+        if (m_reading->readings && m_reading->started.exchange(false)) {
+            m_reading->readings->stop([source = m_source, button] { source->replay_click(button); });
+            return;
+        }
+        m_source->replay_click(button);
+    }
 
 private:
     std::shared_ptr<evdev::EvdevInputSource> m_source;
+    std::shared_ptr<ReadingState> m_reading;
 };
 
 class EvdevShortcutKeys final : public ShortcutKeys {
@@ -81,7 +122,10 @@ public:
 
 class EvdevInputBackend final : public DesktopBackend {
 public:
-    explicit EvdevInputBackend(std::unique_ptr<DesktopBackend> session) : m_session(std::move(session)) {}
+    EvdevInputBackend(std::unique_ptr<DesktopBackend> session, std::optional<std::string> note)
+        : m_session(std::move(session)), m_note(std::move(note)) {
+        m_reading->readings = m_session->pointer_readings();
+    }
 
     std::string no_display_message() const override { return m_session->no_display_message(); }
     void attach_to_display() override {
@@ -94,8 +138,8 @@ public:
         // The session's own note is about input that XWayland cannot see; the mice come from the kernel now.
         const auto access = current_access();
         if (!access.granted())
-            return access.message();
-        return std::nullopt;
+            return m_note ? access.message() + " " + *m_note : access.message();
+        return m_note;
     }
 
     std::unique_ptr<input::MouseEventSource> make_input_source(
@@ -112,10 +156,10 @@ public:
         }
         if (auto pointer = m_session->displays().pointer_location())
             m_source->place_pointer(*pointer);
-        return std::make_unique<SharedInputSource>(m_source);
+        return std::make_unique<SharedInputSource>(m_source, m_reading);
     }
     std::shared_ptr<input::ClickReplayer> click_replayer() override {
-        return std::make_shared<EvdevClickReplayer>(m_source);
+        return std::make_shared<EvdevClickReplayer>(m_source, m_reading);
     }
     std::unique_ptr<ShortcutKeys> make_shortcut_keys() override {
         return std::make_unique<EvdevShortcutKeys>(m_source->held_modifiers());
@@ -132,17 +176,22 @@ public:
     std::shared_ptr<CornerWindows> make_corner_windows() override { return m_session->make_corner_windows(); }
     WindowServices& windows() override { return m_session->windows(); }
     InputAccess& input_access() override { return m_access; }
+    // The readings are this layer's now.
+    std::shared_ptr<PointerReadings> pointer_readings() override { return nullptr; }
 
 private:
     std::unique_ptr<DesktopBackend> m_session;
+    std::optional<std::string> m_note;
+    std::shared_ptr<ReadingState> m_reading = std::make_shared<ReadingState>();
     std::shared_ptr<evdev::EvdevInputSource> m_source = std::make_shared<evdev::EvdevInputSource>();
     EvdevInputAccess m_access;
 };
 
 }  // namespace
 
-std::unique_ptr<DesktopBackend> with_evdev_input(std::unique_ptr<DesktopBackend> session) {
-    return std::make_unique<EvdevInputBackend>(std::move(session));
+std::unique_ptr<DesktopBackend> with_evdev_input(std::unique_ptr<DesktopBackend> session,
+                                                 std::optional<std::string> note) {
+    return std::make_unique<EvdevInputBackend>(std::move(session), std::move(note));
 }
 
 bool session_uses_evdev_input() {

@@ -21,13 +21,6 @@ void raise_window(GtkWindow* window) {
         gdk_window_raise(native);
 }
 
-/// The window's _NET_WM_WINDOW_OPACITY. gtk_widget_set_opacity would instead paint a window with an alpha
-/// channel translucently, which leaves it on the compositing manager's list of things to blend.
-void set_window_opacity(GtkWidget* window, double opacity) {
-    if (GdkWindow* native = gtk_widget_get_window(window))
-        gdk_window_set_opacity(native, opacity);
-}
-
 bool is_composited(GtkWindow* window) { return gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(window))); }
 
 }  // namespace
@@ -171,9 +164,10 @@ Result<void> ToolbarWindow::show(const std::optional<Rect>& display) {
             m_host, WebWindowSpec{"screen-drawing-toolbar", "屏幕荧光笔", "window.__VORTIXA_DRAWING_TOOLBAR__ = true;",
                                   WindowStyle::Toolbar, static_cast<int>(overlay::kToolbarWidth),
                                   static_cast<int>(overlay::kToolbarHeight)});
+        m_windows.prepare_window(m_window->window(), linux_backend::WindowRole::Toolbar);
         const auto origin = overlay::toolbar_origin(display);
-        gtk_window_move(m_window->window(), static_cast<int>(std::lround(origin.x)),
-                        static_cast<int>(std::lround(origin.y)));
+        m_windows.place_window(m_window->window(),
+                               Rect{origin.x, origin.y, overlay::kToolbarWidth, overlay::kToolbarHeight});
         apply_window_theme(m_window->window(), m_appearance());
         m_composited_changed =
             linux_backend::SignalConnection(gtk_widget_get_screen(GTK_WIDGET(m_window->window())), "composited-changed",
@@ -212,13 +206,16 @@ void ToolbarWindow::apply_shape() {
     gtk_widget_shape_combine_region(widget, card.get());
 }
 
-OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const Rect& frame, ToolbarWindow& toolbar)
-    : m_window(host,
+OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, linux_backend::WindowServices& windows, EventBus& events,
+                                   const Rect& frame, ToolbarWindow& toolbar)
+    : m_windows(windows),
+      m_window(host,
                WebWindowSpec{"gesture-overlay", "Vortixa Gesture Overlay", "window.__VORTIXA_OVERLAY__ = true;",
                              WindowStyle::Overlay, static_cast<int>(frame.width), static_cast<int>(frame.height)}),
       m_events(events),
       m_toolbar(toolbar) {
     GtkWidget* widget = GTK_WIDGET(m_window.window());
+    m_windows.prepare_window(m_window.window(), linux_backend::WindowRole::Overlay);
     m_composited = is_composited(m_window.window());
     m_composited_changed = linux_backend::SignalConnection(gtk_widget_get_screen(widget), "composited-changed",
                                                            G_CALLBACK(&OverlayWindowGtk::on_composited_changed), this);
@@ -234,7 +231,7 @@ void OverlayWindowGtk::cover_display(const Rect& frame) {
     GtkWindow* window = m_window.window();
     m_width = std::max(1, static_cast<int>(std::lround(frame.width)));
     m_height = std::max(1, static_cast<int>(std::lround(frame.height)));
-    gtk_window_move(window, static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)));
+    m_windows.place_window(window, frame);
     gtk_window_resize(window, m_width, m_height);
 }
 
@@ -339,10 +336,10 @@ void OverlayWindowGtk::apply_visibility() {
         // Compositing managers blend the whole window; hidden, it is fully transparent to them. The shape stays
         // whole, so GTK keeps drawing every pixel of it and no old picture waits outside the shape.
         gtk_widget_shape_combine_region(widget, nullptr);
-        set_window_opacity(widget, m_shown && m_clean ? 1.0 : 0.0);
+        m_windows.show_painting(m_window.window(), m_shown && m_clean);
         return;
     }
-    set_window_opacity(widget, 1.0);
+    m_windows.show_painting(m_window.window(), true);
     if (m_shown) {
         gtk_widget_shape_combine_region(widget, m_visible.get());
         return;

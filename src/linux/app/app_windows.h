@@ -70,8 +70,9 @@ private:
 /// window is shaped to the card.
 class ToolbarWindow final : public overlay::DrawingToolbar {
 public:
-    ToolbarWindow(WebViewHost& host, std::function<config::AppearancePreference()> appearance)
-        : m_host(host), m_appearance(std::move(appearance)) {}
+    ToolbarWindow(WebViewHost& host, linux_backend::WindowServices& windows,
+                  std::function<config::AppearancePreference()> appearance)
+        : m_host(host), m_windows(windows), m_appearance(std::move(appearance)) {}
 
     Result<void> show(const std::optional<Rect>& display) override;
     void hide() override;
@@ -85,6 +86,7 @@ private:
     void apply_shape();
 
     WebViewHost& m_host;
+    linux_backend::WindowServices& m_windows;
     std::function<config::AppearancePreference()> m_appearance;
     std::unique_ptr<WebWindow> m_window;
     linux_backend::SignalConnection m_composited_changed;
@@ -95,8 +97,9 @@ private:
 /// The window stays mapped for the whole run, so that the page keeps running and has always painted its current
 /// state before anything of it shows. Hiding starts a new surface serial and tells the page ("overlay-surface"),
 /// which then clears everything it shows and acknowledges the clean frame once painted (`overlay_painted`).
-/// - With a compositing manager the window's opacity (_NET_WM_WINDOW_OPACITY) decides: 0 while hidden, 1 once
-///   shown and the page has acknowledged the current serial.
+/// - With a compositing manager (always, on a Wayland compositor) the backend's `show_painting` decides (on X11 the
+///   window's _NET_WM_WINDOW_OPACITY): nothing while hidden, everything once shown and the page has acknowledged
+///   the current serial.
 /// - Without one, where every transparent pixel would be black, its bounding shape decides: empty while hidden;
 ///   shown, only the shapes the page reports it paints opaquely (`set_overlay_region`). Parts that go away leave
 ///   the shape at once, before the page repaints; parts that arrive join it once the page has acknowledged their
@@ -110,7 +113,8 @@ private:
 /// selection, as GDK watches it). Main thread only.
 class OverlayWindowGtk final : public overlay::OverlayWindow {
 public:
-    OverlayWindowGtk(WebViewHost& host, EventBus& events, const Rect& frame, ToolbarWindow& toolbar);
+    OverlayWindowGtk(WebViewHost& host, linux_backend::WindowServices& windows, EventBus& events, const Rect& frame,
+                     ToolbarWindow& toolbar);
 
     bool exists() const override { return true; }
     void cover_display(const Rect& frame) override;
@@ -134,6 +138,7 @@ private:
     void apply_visibility();
     void start_fresh_frame();
 
+    linux_backend::WindowServices& m_windows;
     WebWindow m_window;
     EventBus& m_events;
     ToolbarWindow& m_toolbar;

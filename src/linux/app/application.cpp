@@ -259,7 +259,8 @@ void Desktop::setup(GtkApplication* application) {
             run_command(std::move(request), std::move(answer));
         });
     m_events = std::make_shared<WebViewEventBus>(*m_main_thread, *m_host, print_events_requested());
-    m_toolbar = std::make_unique<ToolbarWindow>(*m_host, [this] { return configured_appearance(*m_state); });
+    m_toolbar = std::make_unique<ToolbarWindow>(*m_host, m_backend.windows(),
+                                                [this] { return configured_appearance(*m_state); });
 
     // The input source comes first: from its grab on, strokes work, and the grab need not wait for the web
     // context and the pages, which take most of start-up. Until the overlay window is made, a step later, the
@@ -300,7 +301,7 @@ void Desktop::create_windows(const Result<Rect>& frame) {
     // The overlay window, on the primary display at first (the frame the controller's origin was set from); its
     // web view is created once, here.
     if (frame) {
-        auto window = std::make_unique<OverlayWindowGtk>(*m_host, *m_events, *frame, *m_toolbar);
+        auto window = std::make_unique<OverlayWindowGtk>(*m_host, m_backend.windows(), *m_events, *frame, *m_toolbar);
         m_overlay_gtk = window.get();
         m_overlay_window.set(std::move(window));
     } else {

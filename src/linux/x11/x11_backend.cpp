@@ -14,6 +14,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -35,6 +36,17 @@ public:
         const guint32 timestamp =
             native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
         gtk_window_present_with_time(window, timestamp);
+    }
+    // The windows are X11 windows as GTK made them (override-redirect popups or ordinary top-level windows).
+    void prepare_window(GtkWindow*, WindowRole) override {}
+    void place_window(GtkWindow* window, const Rect& frame) override {
+        gtk_window_move(window, static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)));
+    }
+    void show_painting(GtkWindow* window, bool shown) override {
+        // _NET_WM_WINDOW_OPACITY. gtk_widget_set_opacity would instead paint a window with an alpha channel
+        // translucently, which leaves it on the compositing manager's list of things to blend.
+        if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window)))
+            gdk_window_set_opacity(native, shown ? 1.0 : 0.0);
     }
 };
 
@@ -120,6 +132,8 @@ public:
 
     WindowServices& windows() override { return m_windows; }
     InputAccess& input_access() override { return m_input_access; }
+    // The listener's grab events carry the pointer's position.
+    std::shared_ptr<PointerReadings> pointer_readings() override { return nullptr; }
 
 private:
     std::shared_ptr<SyntheticClickLedger> m_click_ledger = std::make_shared<SyntheticClickLedger>();

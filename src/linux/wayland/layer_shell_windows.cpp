@@ -1,0 +1,166 @@
+#include "linux/wayland/layer_shell_windows.h"
+
+#include <gtk-layer-shell/gtk-layer-shell.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vortixa::linux_backend {
+namespace {
+
+Rect geometry_of(GdkMonitor* monitor) {
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    return {double(geometry.x), double(geometry.y), double(geometry.width), double(geometry.height)};
+}
+
+const char* namespace_of(WindowRole role) {
+    switch (role) {
+    case WindowRole::Overlay: return "vortixa-overlay";
+    case WindowRole::Toolbar: return "vortixa-toolbar";
+    case WindowRole::Scratchpad: return "vortixa-scratchpad";
+    }
+    return "vortixa";
+}
+
+void set_input_region(GtkWindow* window, bool everywhere) {
+    if (everywhere) {
+        gtk_widget_input_shape_combine_region(GTK_WIDGET(window), nullptr);
+        return;
+    }
+    cairo_region_t* empty = cairo_region_create();
+    gtk_widget_input_shape_combine_region(GTK_WIDGET(window), empty);
+    cairo_region_destroy(empty);
+}
+
+}  // namespace
+
+GdkMonitor* monitor_at(double x, double y) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return nullptr;
+    const int count = gdk_display_get_n_monitors(display);
+    for (int index = 0; index < count; ++index) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, index);
+        const Rect frame = geometry_of(monitor);
+        if (x >= frame.x && y >= frame.y && x < frame.x + frame.width && y < frame.y + frame.height)
+            return monitor;
+    }
+    return count > 0 ? gdk_display_get_monitor(display, 0) : nullptr;
+}
+
+void LayerShellWindows::present_with_focus(GtkWindow* window) {
+    // A layer surface that takes the keyboard on demand gets it when it maps; an ordinary window (the settings)
+    // is activated as GTK can without an activation token.
+    gtk_window_present(window);
+}
+
+void LayerShellWindows::prepare_window(GtkWindow* window, WindowRole role) {
+    m_roles[window] = role;
+    gtk_layer_init_for_window(window);
+    gtk_layer_set_namespace(window, namespace_of(role));
+    switch (role) {
+    case WindowRole::Overlay:
+        m_overlay = window;
+        gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_OVERLAY);
+        for (auto edge : {GTK_LAYER_SHELL_EDGE_LEFT, GTK_LAYER_SHELL_EDGE_RIGHT, GTK_LAYER_SHELL_EDGE_TOP,
+                          GTK_LAYER_SHELL_EDGE_BOTTOM})
+            gtk_layer_set_anchor(window, edge, TRUE);
+        // Over panels and bars too, which reserve their zones for other surfaces.
+        gtk_layer_set_exclusive_zone(window, -1);
+        gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+        // The pointer readings while a stroke is drawn.
+        gtk_widget_add_events(GTK_WIDGET(window), GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK);
+        break;
+    case WindowRole::Toolbar:
+    case WindowRole::Scratchpad:
+        gtk_layer_set_layer(window,
+                            role == WindowRole::Toolbar ? GTK_LAYER_SHELL_LAYER_OVERLAY : GTK_LAYER_SHELL_LAYER_TOP);
+        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
+        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
+        gtk_layer_set_keyboard_mode(window, role == WindowRole::Toolbar ? GTK_LAYER_SHELL_KEYBOARD_MODE_NONE
+                                                                        : GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+        break;
+    }
+}
+
+void LayerShellWindows::place_window(GtkWindow* window, const Rect& frame) {
+    const auto found = m_roles.find(window);
+    if (found == m_roles.end())
+        return;
+    GdkMonitor* monitor = monitor_at(frame.x + frame.width / 2, frame.y + frame.height / 2);
+    if (!monitor)
+        return;
+    if (gtk_layer_get_monitor(window) != monitor)
+        gtk_layer_set_monitor(window, monitor);
+    const Rect output = geometry_of(monitor);
+    if (found->second == WindowRole::Overlay) {
+        m_overlay_frame = output;
+        return;
+    }
+    // Surfaces stay on their output, whole.
+    const double left = std::clamp(frame.x - output.x, 0.0, std::max(0.0, output.width - frame.width));
+    const double top = std::clamp(frame.y - output.y, 0.0, std::max(0.0, output.height - frame.height));
+    gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, static_cast<int>(std::lround(left)));
+    gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, static_cast<int>(std::lround(top)));
+}
+
+void LayerShellWindows::show_painting(GtkWindow* window, bool shown) {
+    // No Wayland protocol of GTK 3 sets a surface's opacity: the web view is drawn with it instead. GDK
+    // composites its child windows itself, so at 0 the surface's buffer is transparent while the page paints on.
+    if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(window)))
+        gtk_widget_set_opacity(child, shown ? 1.0 : 0.0);
+}
+
+void LayerShellWindows::read_pointer(std::function<void(gesture::GesturePoint)> report) {
+    if (!m_overlay)
+        return;
+    m_report = std::move(report);
+    m_overlay_events = SignalConnection(m_overlay, "captured-event", G_CALLBACK(&on_overlay_event), this);
+    set_input_region(m_overlay, true);
+}
+
+void LayerShellWindows::stop_reading_pointer() {
+    m_report = nullptr;
+    m_overlay_events.disconnect();
+    if (!m_overlay)
+        return;
+    set_input_region(m_overlay, false);
+    // The region goes out with the surface's next commit; the round trip makes sure the compositor has it before
+    // a click is replayed, which must reach the window below.
+    if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(m_overlay)))
+        gdk_window_invalidate_rect(native, nullptr, FALSE);
+    gdk_display_sync(gdk_display_get_default());
+}
+
+gboolean LayerShellWindows::on_overlay_event(GtkWidget* widget, GdkEvent* event, gpointer data) {
+    auto* self = static_cast<LayerShellWindows*>(data);
+    double x = 0;
+    double y = 0;
+    if (event->type == GDK_MOTION_NOTIFY) {
+        x = event->motion.x;
+        y = event->motion.y;
+    } else if (event->type == GDK_ENTER_NOTIFY) {
+        x = event->crossing.x;
+        y = event->crossing.y;
+    } else {
+        return FALSE;
+    }
+    // From the event's window (the web view's) to the surface, then to the desktop.
+    GdkWindow* toplevel = gtk_widget_get_window(widget);
+    for (GdkWindow* window = event->any.window; window && window != toplevel;
+         window = gdk_window_get_effective_parent(window)) {
+        int dx = 0;
+        int dy = 0;
+        gdk_window_get_position(window, &dx, &dy);
+        x += dx;
+        y += dy;
+    }
+    const gesture::GesturePoint point{x + self->m_overlay_frame.x, y + self->m_overlay_frame.y};
+    self->m_last_pointer = point;
+    if (self->m_report)
+        self->m_report(point);
+    return FALSE;
+}
+
+}  // namespace vortixa::linux_backend
