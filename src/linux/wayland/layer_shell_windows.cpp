@@ -116,13 +116,19 @@ void LayerShellWindows::read_pointer(std::function<void(gesture::GesturePoint)> 
     if (!m_overlay)
         return;
     m_report = std::move(report);
-    m_overlay_events = SignalConnection(m_overlay, "captured-event", G_CALLBACK(&on_overlay_event), this);
+    // The web view's own window receives the pointer; its handlers run after these and still see every event.
+    GtkWidget* view = gtk_bin_get_child(GTK_BIN(m_overlay));
+    m_overlay_events.clear();
+    if (!view)
+        return;
+    m_overlay_events.emplace_back(view, "motion-notify-event", G_CALLBACK(&on_overlay_event), this);
+    m_overlay_events.emplace_back(view, "enter-notify-event", G_CALLBACK(&on_overlay_event), this);
     set_input_region(m_overlay, true);
 }
 
 void LayerShellWindows::stop_reading_pointer() {
     m_report = nullptr;
-    m_overlay_events.disconnect();
+    m_overlay_events.clear();
     if (!m_overlay)
         return;
     set_input_region(m_overlay, false);
@@ -147,7 +153,7 @@ gboolean LayerShellWindows::on_overlay_event(GtkWidget* widget, GdkEvent* event,
         return FALSE;
     }
     // From the event's window (the web view's) to the surface, then to the desktop.
-    GdkWindow* toplevel = gtk_widget_get_window(widget);
+    GdkWindow* toplevel = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
     for (GdkWindow* window = event->any.window; window && window != toplevel;
          window = gdk_window_get_effective_parent(window)) {
         int dx = 0;

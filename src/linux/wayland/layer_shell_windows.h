@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace vortixa::linux_backend {
 
@@ -46,7 +47,7 @@ private:
     GtkWindow* m_overlay = nullptr;
     Rect m_overlay_frame;
     std::function<void(gesture::GesturePoint)> m_report;
-    SignalConnection m_overlay_events;
+    std::vector<SignalConnection> m_overlay_events;
     std::optional<gesture::GesturePoint> m_last_pointer;
 };
 
