@@ -11,6 +11,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,9 +67,10 @@ public:
 class PointerReadings {
 public:
     virtual ~PointerReadings() = default;
-    /// From now until `stop`: the pointer positions the desktop reports, in desktop logical coordinates, go to
-    /// `report` (on the main thread). Called when a stroke starts; a start while started replaces `report`.
-    virtual void start(std::function<void(gesture::GesturePoint)> report) = 0;
+    /// From now until `stop`: the pointer positions the desktop reports, in desktop logical coordinates, with the
+    /// time of the desktop's event (milliseconds of CLOCK_MONOTONIC, as Wayland's), go to `report` (on the main
+    /// thread, so they arrive late). Called when a stroke starts; a start while started replaces `report`.
+    virtual void start(std::function<void(gesture::GesturePoint, std::uint32_t)> report) = 0;
     /// Ends the readings. `then` runs on the main thread once the desktop has been told (a click replayed after it
     /// reaches the window under the pointer, not the surface that read it).
     virtual void stop(std::function<void()> then) = 0;

@@ -38,8 +38,9 @@ public:
             using Kind = input::MouseEventKind;
             if ((event.kind == Kind::RightDragged || event.kind == Kind::MiddleDragged) && swallowed) {
                 if (!m_reading->started.exchange(true))
-                    m_reading->readings->start(
-                        [source = m_source](gesture::GesturePoint at) { source->place_pointer(at); });
+                    m_reading->readings->start([source = m_source](gesture::GesturePoint at, std::uint32_t time) {
+                        source->place_pointer(at, time);
+                    });
             } else if (event.kind == Kind::RightUp || event.kind == Kind::MiddleUp ||
                        event.kind == Kind::InputInterrupted) {
                 if (m_reading->started.exchange(false))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vortixa::linux_backend {
 namespace {
@@ -70,12 +71,13 @@ void LayerShellWindows::prepare_window(GtkWindow* window, WindowRole role) {
         gtk_layer_set_exclusive_zone(window, -1);
         gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
         // The pointer readings while a stroke is drawn.
-        gtk_widget_add_events(GTK_WIDGET(window), GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK);
+        gtk_widget_add_events(GTK_WIDGET(window), GDK_POINTER_MOTION_MASK);
         break;
     case WindowRole::Toolbar:
     case WindowRole::Scratchpad:
-        gtk_layer_set_layer(window,
-                            role == WindowRole::Toolbar ? GTK_LAYER_SHELL_LAYER_OVERLAY : GTK_LAYER_SHELL_LAYER_TOP);
+        // The overlay layer for both: compositors show a fullscreen window above the top layer, and a note opened
+        // over a fullscreen window must show.
+        gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_OVERLAY);
         gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
         gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
         gtk_layer_set_keyboard_mode(window, role == WindowRole::Toolbar ? GTK_LAYER_SHELL_KEYBOARD_MODE_NONE
@@ -112,7 +114,7 @@ void LayerShellWindows::show_painting(GtkWindow* window, bool shown) {
         gtk_widget_set_opacity(child, shown ? 1.0 : 0.0);
 }
 
-void LayerShellWindows::read_pointer(std::function<void(gesture::GesturePoint)> report) {
+void LayerShellWindows::read_pointer(std::function<void(gesture::GesturePoint, std::uint32_t)> report) {
     if (!m_overlay)
         return;
     m_report = std::move(report);
@@ -122,36 +124,48 @@ void LayerShellWindows::read_pointer(std::function<void(gesture::GesturePoint)> 
     if (!view)
         return;
     m_overlay_events.emplace_back(view, "motion-notify-event", G_CALLBACK(&on_overlay_event), this);
-    m_overlay_events.emplace_back(view, "enter-notify-event", G_CALLBACK(&on_overlay_event), this);
     set_input_region(m_overlay, true);
 }
 
-void LayerShellWindows::stop_reading_pointer() {
+void LayerShellWindows::stop_reading_pointer(std::function<void()> then) {
     m_report = nullptr;
     m_overlay_events.clear();
-    if (!m_overlay)
+    GdkWindow* native = m_overlay ? gtk_widget_get_window(GTK_WIDGET(m_overlay)) : nullptr;
+    if (m_overlay)
+        set_input_region(m_overlay, false);
+    GdkFrameClock* clock = native ? gdk_window_get_frame_clock(native) : nullptr;
+    if (!clock) {
+        if (then)
+            then();
         return;
-    set_input_region(m_overlay, false);
-    // The region goes out with the surface's next commit; the round trip makes sure the compositor has it before
-    // a click is replayed, which must reach the window below.
-    if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(m_overlay)))
-        gdk_window_invalidate_rect(native, nullptr, FALSE);
-    gdk_display_sync(gdk_display_get_default());
+    }
+    // GDK commits the region with the surface's next frame, after painting; what waits for it (a replayed click,
+    // which must reach the window below) goes once that commit is on its way to the compositor. A round trip
+    // here could deadlock with GDK's own pending read of the connection.
+    m_after_commit.push_back(std::move(then));
+    if (m_after_paint_clock != clock) {
+        m_after_paint_clock = clock;
+        m_after_paint = SignalConnection(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+                                             auto* self = static_cast<LayerShellWindows*>(data);
+                                             gdk_display_flush(gdk_display_get_default());
+                                             for (auto& job : std::exchange(self->m_after_commit, {}))
+                                                 if (job)
+                                                     job();
+                                         }),
+                                         this);
+    }
+    gdk_window_invalidate_rect(native, nullptr, FALSE);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
 }
 
 gboolean LayerShellWindows::on_overlay_event(GtkWidget* widget, GdkEvent* event, gpointer data) {
     auto* self = static_cast<LayerShellWindows*>(data);
-    double x = 0;
-    double y = 0;
-    if (event->type == GDK_MOTION_NOTIFY) {
-        x = event->motion.x;
-        y = event->motion.y;
-    } else if (event->type == GDK_ENTER_NOTIFY) {
-        x = event->crossing.x;
-        y = event->crossing.y;
-    } else {
+    // Motion only: it carries the compositor's own time of the move (GDK stamps an enter with its own clock at
+    // arrival), and the compositor sends motion with the enter.
+    if (event->type != GDK_MOTION_NOTIFY)
         return FALSE;
-    }
+    double x = event->motion.x;
+    double y = event->motion.y;
     // From the event's window (the web view's) to the surface, then to the desktop.
     GdkWindow* toplevel = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
     for (GdkWindow* window = event->any.window; window && window != toplevel;
@@ -165,7 +179,7 @@ gboolean LayerShellWindows::on_overlay_event(GtkWidget* widget, GdkEvent* event,
     const gesture::GesturePoint point{x + self->m_overlay_frame.x, y + self->m_overlay_frame.y};
     self->m_last_pointer = point;
     if (self->m_report)
-        self->m_report(point);
+        self->m_report(point, event->motion.time);
     return FALSE;
 }
 

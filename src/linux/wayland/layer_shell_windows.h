@@ -21,8 +21,8 @@ GdkMonitor* monitor_at(double x, double y);
 ///   zone), click-through (its empty input region) and never taking the keyboard;
 /// - the drawing toolbar on the overlay layer too (made after the overlay, so above it), taking clicks but never
 ///   the keyboard, at its place on the output;
-/// - the scratchpad on the top layer (above normal windows), taking the keyboard on demand: the compositor gives
-///   it the keyboard when it is shown and when it is clicked.
+/// - the scratchpad on the overlay layer as well (a fullscreen window covers the top layer), taking the keyboard
+///   on demand: the compositor gives it the keyboard when it is shown and when it is clicked.
 /// While a stroke is drawn the overlay also reads the pointer (`read_pointer`): it takes pointer input for that
 /// long, and the compositor, which moves the pointer, tells it where the pointer is. Main thread only.
 class LayerShellWindows final : public WindowServices {
@@ -34,9 +34,10 @@ public:
 
     /// The overlay takes pointer input and reports every position the compositor gives it to `report`, until
     /// `stop_reading_pointer`. Nothing without an overlay.
-    void read_pointer(std::function<void(gesture::GesturePoint)> report);
-    /// The overlay lets the pointer through again; returns once the compositor has its empty input region.
-    void stop_reading_pointer();
+    void read_pointer(std::function<void(gesture::GesturePoint, std::uint32_t)> report);
+    /// The overlay lets the pointer through again; `then` runs once the empty input region is on its way to the
+    /// compositor.
+    void stop_reading_pointer(std::function<void()> then);
     /// The last position the overlay read, in desktop logical coordinates.
     std::optional<gesture::GesturePoint> last_pointer() const { return m_last_pointer; }
 
@@ -46,8 +47,11 @@ private:
     std::map<GtkWindow*, WindowRole> m_roles;
     GtkWindow* m_overlay = nullptr;
     Rect m_overlay_frame;
-    std::function<void(gesture::GesturePoint)> m_report;
+    std::function<void(gesture::GesturePoint, std::uint32_t)> m_report;
     std::vector<SignalConnection> m_overlay_events;
+    SignalConnection m_after_paint;
+    GdkFrameClock* m_after_paint_clock = nullptr;  // the clock m_after_paint is connected to
+    std::vector<std::function<void()>> m_after_commit;
     std::optional<gesture::GesturePoint> m_last_pointer;
 };
 

@@ -58,16 +58,14 @@ class OverlayPointerReadings final : public PointerReadings,
 public:
     explicit OverlayPointerReadings(LayerShellWindows& windows) : m_windows(&windows) {}
 
-    void start(std::function<void(gesture::GesturePoint)> report) override {
+    void start(std::function<void(gesture::GesturePoint, std::uint32_t)> report) override {
         post([report = std::move(report)](LayerShellWindows& windows) mutable {
             windows.read_pointer(std::move(report));
         });
     }
     void stop(std::function<void()> then) override {
-        post([then = std::move(then)](LayerShellWindows& windows) {
-            windows.stop_reading_pointer();
-            if (then)
-                then();
+        post([then = std::move(then)](LayerShellWindows& windows) mutable {
+            windows.stop_reading_pointer(std::move(then));
         });
     }
     /// Main thread, when the backend goes.
@@ -83,7 +81,7 @@ private:
             std::function<void(LayerShellWindows&)> run;
         };
         g_main_context_invoke_full(
-            nullptr, G_PRIORITY_HIGH,
+            nullptr, G_PRIORITY_DEFAULT,
             +[](gpointer data) -> gboolean {
                 auto* job = static_cast<Job*>(data);
                 LayerShellWindows* windows = nullptr;

@@ -170,13 +170,17 @@ def main():
         tb.check(gaps[-1] <= 4, f"trail points up to {gaps[-1]:.1f} px from the pointer's path")
 
         # The card, and nothing darkened away from it.
+        def card_on_screen():
+            width, height, card = screenshot("card.ppm")
+            # The card: a light box, where the trail is thin and coloured.
+            light = [(x, y) for x in range(0, width, 8) for y in range(0, height, 8) if min(card(x, y)) > 230]
+            return len(light) > 50 and (width, height, card, light)
+        width, height, card, light = tb.wait_until(card_on_screen, 20, "the card on screen after the V", interval=0)
         captured = tb.wait_until(lambda: events("gesture-captured"), 20, "the V's gesture-captured event")
         print("captured:", json.dumps(captured[-1])[:200])
-        time.sleep(0.6)
-        width, height, card = screenshot("card.ppm")
+
         tb.check((width, height) == SCREEN, f"the screenshot is {width}x{height}")
         changed = [(x, y) for x in range(0, width, 8) for y in range(0, height, 8) if card(x, y) != GREY]
-        tb.check(changed, "no card on screen after the V")
         xs, ys = [x for x, _ in changed], [y for _, y in changed]
         box = (min(xs), min(ys), max(xs), max(ys))
         tb.check((box[2] - box[0]) * (box[3] - box[1]) < width * height / 4,
@@ -202,6 +206,10 @@ def main():
         # The scratchpad: opened, typed into, Escape copies its text.
         invoke(overlay, "open_scratchpad")
         pad = tb.wait_until(lambda: page_with_label("scratchpad"), 60, "the scratchpad page")
+        time.sleep(2)
+        screenshot("scratchpad-open.ppm")
+        print("scratchpad state:", pad.evaluate("JSON.stringify([document.hasFocus(), document.activeElement && "
+                                                "document.activeElement.tagName, document.visibilityState])"))
         tb.wait_until(lambda: pad.evaluate("document.hasFocus() && !!document.activeElement && "
                                            "document.activeElement.tagName === 'TEXTAREA'"), 20,
                       "the scratchpad's text area with the keyboard focus")
