@@ -51,8 +51,12 @@ GdkMonitor* monitor_at(double x, double y) {
 }
 
 void LayerShellWindows::present_with_focus(GtkWindow* window) {
-    // A layer surface that takes the keyboard on demand gets it when it maps; an ordinary window (the settings)
-    // is activated as GTK can without an activation token.
+    // A layer surface that takes the keyboard on demand gets it when it maps; presenting it again would map it
+    // anew. An ordinary window (the settings) is activated as GTK can without an activation token.
+    if (m_roles.contains(window)) {
+        gtk_widget_show(GTK_WIDGET(window));
+        return;
+    }
     gtk_window_present(window);
 }
 
@@ -100,6 +104,11 @@ void LayerShellWindows::place_window(GtkWindow* window, const Rect& frame) {
         m_overlay_frame = output;
         return;
     }
+    // A layer surface takes its size from the window's size request: without one, a window holding a web view
+    // is never drawn (gtk-layer-shell 0.8 with WebKitGTK).
+    if (frame.width >= 1 && frame.height >= 1)
+        gtk_widget_set_size_request(GTK_WIDGET(window), static_cast<int>(std::lround(frame.width)),
+                                    static_cast<int>(std::lround(frame.height)));
     // Surfaces stay on their output, whole.
     const double left = std::clamp(frame.x - output.x, 0.0, std::max(0.0, output.width - frame.width));
     const double top = std::clamp(frame.y - output.y, 0.0, std::max(0.0, output.height - frame.height));
