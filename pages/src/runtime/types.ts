@@ -158,6 +158,16 @@ export interface GestureHudEvent {
   confidence: number;
   /// How long the card stays (an error card long enough to read); 1800 ms when absent.
   durationMs?: number;
+  /// The display the card goes on, relative to the overlay's top-left corner (the overlay spans every display);
+  /// the whole overlay when absent.
+  display?: CardDisplay;
+}
+
+export interface CardDisplay {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
 }
 
 export interface GestureCaptureEvent {
