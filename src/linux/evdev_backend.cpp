@@ -8,10 +8,12 @@
 #include "linux/evdev/input_access.h"
 #include "linux/evdev/input_choice.h"
 #include "linux/evdev/keyboard_shortcut_registrar.h"
+#include "linux/portal_shortcuts/portal_shortcut_registrar.h"
 #include "linux/evdev/uinput_key_sender.h"
 
 #include <glib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -158,7 +160,7 @@ public:
         SessionSupport support;
         support.application_focus = session_focus().available();
         support.offers_focus_extension = session_focus().offers_shell_extension();
-        support.shortcuts_reach_focused_window = true;
+        support.shortcuts_reach_focused_window = !portal_shortcuts();
         return support;
     }
     Result<void> enable_focus_extension() override {
@@ -200,6 +202,8 @@ public:
         std::function<void()> on_press) override {
         if (!m_wayland)
             return m_session->make_shortcut_registrar(std::move(on_press));
+        if (portal_shortcuts())
+            return std::make_unique<portal_shortcuts::PortalShortcutRegistrar>(std::move(on_press));
         return std::make_unique<evdev::KeyboardShortcutRegistrar>(
             m_source->shortcut_chords(), on_main_thread(std::move(on_press)),
             evdev::KeyboardShortcutRegistrar::Options{evdev::layout_names_from_environment(std::getenv), true});
@@ -218,13 +222,25 @@ private:
         });
         return *m_focus;
     }
+    // Asked once (the start-up note comes first); the portal is started by the bus if it is installed.
+    bool portal_shortcuts() const {
+        std::call_once(m_portal_asked, [this] {
+            m_portal = portal_shortcuts::portal_offers_global_shortcuts(nullptr, std::chrono::milliseconds(2000));
+        });
+        return m_portal;
+    }
     std::string shortcut_finding() const {
+        if (portal_shortcuts())
+            return "The scratchpad shortcut goes through the desktop's global shortcuts, which may ask you to "
+                   "confirm it.";
         return "The scratchpad shortcut is read from the keyboards, so its keys also reach the focused "
                "application.";
     }
 
     std::unique_ptr<DesktopBackend> m_session;
     const bool m_wayland;
+    mutable std::once_flag m_portal_asked;
+    mutable bool m_portal = false;
     mutable std::once_flag m_focus_made;
     mutable std::unique_ptr<compositor_focus::SessionFocus> m_focus;
     std::shared_ptr<evdev::EvdevInputSource> m_source = std::make_shared<evdev::EvdevInputSource>();
