@@ -8,8 +8,8 @@
 #include "linux/evdev/input_access.h"
 #include "linux/evdev/input_choice.h"
 #include "linux/evdev/keyboard_shortcut_registrar.h"
-#include "linux/portal_shortcuts/portal_shortcut_registrar.h"
 #include "linux/evdev/uinput_key_sender.h"
+#include "linux/portal_shortcuts/portal_shortcut_registrar.h"
 
 #include <glib.h>
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -86,13 +87,14 @@ public:
         auto node = g_dbus_node_info_new_for_xml(xml, nullptr);
         ASSERT_NE(node, nullptr);
         m_handlers.push_back(std::make_unique<Handler>(std::move(handler)));
-        g_main_context_push_thread_default(m_context);
-        for (int i = 0; node->interfaces[i]; ++i) {
-            const guint id = g_dbus_connection_register_object(m_connection, path, node->interfaces[i], &kVTable,
-                                                               m_handlers.back().get(), nullptr, nullptr);
-            EXPECT_NE(id, 0u);
-        }
-        g_main_context_pop_thread_default(m_context);
+        // Registered on the peer's own thread, whose main context then dispatches the calls.
+        on_peer_thread([&] {
+            for (int i = 0; node->interfaces[i]; ++i) {
+                const guint id = g_dbus_connection_register_object(m_connection, path, node->interfaces[i],
+                                                                   &kVTable, m_handlers.back().get(), nullptr, nullptr);
+                EXPECT_NE(id, 0u);
+            }
+        });
         g_dbus_node_info_unref(node);
     }
 
@@ -122,6 +124,24 @@ public:
     }
 
 private:
+    void on_peer_thread(const std::function<void()>& job) {
+        std::promise<void> done;
+        struct Call {
+            const std::function<void()>* job;
+            std::promise<void>* done;
+        } call{&job, &done};
+        g_main_context_invoke(
+            m_context,
+            +[](gpointer data) -> gboolean {
+                auto* running = static_cast<Call*>(data);
+                (*running->job)();
+                running->done->set_value();
+                return G_SOURCE_REMOVE;
+            },
+            &call);
+        done.get_future().wait();
+    }
+
     static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                         GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
         GVariant* reply = (*static_cast<Handler*>(data))(method, parameters);
