@@ -9,8 +9,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -90,8 +90,8 @@ public:
         // Registered on the peer's own thread, whose main context then dispatches the calls.
         on_peer_thread([&] {
             for (int i = 0; node->interfaces[i]; ++i) {
-                const guint id = g_dbus_connection_register_object(m_connection, path, node->interfaces[i],
-                                                                   &kVTable, m_handlers.back().get(), nullptr, nullptr);
+                const guint id = g_dbus_connection_register_object(m_connection, path, node->interfaces[i], &kVTable,
+                                                                   m_handlers.back().get(), nullptr, nullptr);
                 EXPECT_NE(id, 0u);
             }
         });
