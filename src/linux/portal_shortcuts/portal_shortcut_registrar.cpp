@@ -133,8 +133,7 @@ void bind(State& state, GVariant* results) {
     GVariantBuilder shortcut_options;
     g_variant_builder_init(&shortcut_options, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&shortcut_options, "{sv}", "description", g_variant_new_string("Open the scratchpad"));
-    g_variant_builder_add(&shortcut_options, "{sv}", "preferred_trigger",
-                          g_variant_new_string(state.trigger.c_str()));
+    g_variant_builder_add(&shortcut_options, "{sv}", "preferred_trigger", g_variant_new_string(state.trigger.c_str()));
     GVariantBuilder shortcuts;
     g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
     g_variant_builder_add(&shortcuts, "(sa{sv})", kShortcutId, &shortcut_options);
@@ -158,11 +157,10 @@ bool portal_offers_global_shortcuts(GDBusConnection* connection, std::chrono::mi
         session = linux_backend::GObjectPtr<GDBusConnection>::adopt(bus);
         connection = session.get();
     }
-    GVariant* reply = g_dbus_connection_call_sync(connection, kPortalName, kPortalPath,
-                                                  "org.freedesktop.DBus.Properties", "Get",
-                                                  g_variant_new("(ss)", kInterface, "version"), G_VARIANT_TYPE("(v)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, static_cast<int>(limit.count()), nullptr,
-                                                  error.out());
+    GVariant* reply =
+        g_dbus_connection_call_sync(connection, kPortalName, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
+                                    g_variant_new("(ss)", kInterface, "version"), G_VARIANT_TYPE("(v)"),
+                                    G_DBUS_CALL_FLAGS_NONE, static_cast<int>(limit.count()), nullptr, error.out());
     if (!reply)
         return false;
     g_variant_unref(reply);

@@ -19,9 +19,9 @@ TEST(PortalTrigger, NamesCanonicalShortcutsInTheXdgShortcutFormat) {
         {"Ctrl+Delete", "CTRL+Delete"},
         {"Shift+Up", "SHIFT+Up"},
         {"Ctrl+Escape", "CTRL+Escape"},
-        {"Ctrl+a", std::nullopt},      // not canonical: letters are upper case
-        {"Super+A", std::nullopt},     // not canonical: Cmd names Super
-        {"Ctrl+F5", std::nullopt},     // no such tool key
+        {"Ctrl+a", std::nullopt},   // not canonical: letters are upper case
+        {"Super+A", std::nullopt},  // not canonical: Cmd names Super
+        {"Ctrl+F5", std::nullopt},  // no such tool key
         {"Ctrl+", std::nullopt},
         {"", std::nullopt},
     };
