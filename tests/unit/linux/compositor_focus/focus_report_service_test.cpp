@@ -2,6 +2,8 @@
 #include "linux/compositor_focus/kwin_script.h"
 #include "linux/compositor_focus/shell_extension.h"
 
+#include "unit/linux/bus_peer.h"
+
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,142 +21,14 @@ namespace vortixa::compositor_focus {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::BusPeer;
+using testing::eventually;
 
-// Waits for something another thread does; fails the test when it does not happen.
-bool eventually(const std::function<bool()>& happened, std::chrono::milliseconds limit = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!happened()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
+// A call as the KWin script or the GNOME Shell extension makes it; answers the error's D-Bus name, empty on success.
+std::string report(BusPeer& peer, const char* method, const char* entry, const char* app_id, const std::string& pid) {
+    return peer.call(kReportBusName, kReportObjectPath, kReportInterface, method,
+                     g_variant_new("(sss)", entry, app_id, pid.c_str()));
 }
-
-/// One connection to the private bus whose registered objects answer on a thread of its own, as another program
-/// on the session bus would (KWin, GNOME Shell, an intruder).
-class BusPeer {
-public:
-    explicit BusPeer(const std::string& address) : m_context(g_main_context_new()) {
-        m_loop = g_main_loop_new(m_context, FALSE);
-        GError* error = nullptr;
-        m_connection = g_dbus_connection_new_for_address_sync(
-            address.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        EXPECT_NE(m_connection, nullptr) << (error ? error->message : "");
-        if (error)
-            g_error_free(error);
-        m_thread = std::thread([this] {
-            g_main_context_push_thread_default(m_context);
-            g_main_loop_run(m_loop);
-            g_main_context_pop_thread_default(m_context);
-        });
-    }
-    ~BusPeer() {
-        close();
-        g_main_context_invoke(
-            m_context,
-            +[](gpointer loop) -> gboolean {
-                g_main_loop_quit(static_cast<GMainLoop*>(loop));
-                return G_SOURCE_REMOVE;
-            },
-            m_loop);
-        m_thread.join();
-        g_main_loop_unref(m_loop);
-        g_main_context_unref(m_context);
-    }
-    BusPeer(const BusPeer&) = delete;
-    BusPeer& operator=(const BusPeer&) = delete;
-
-    /// Takes `name` on the bus (answers once the bus has given it).
-    void own(const char* name) {
-        GVariant* reply = g_dbus_connection_call_sync(
-            m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-            g_variant_new("(su)", name, 4u /* DO_NOT_QUEUE */), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000,
-            nullptr, nullptr);
-        ASSERT_NE(reply, nullptr);
-        guint32 result = 0;
-        g_variant_get(reply, "(u)", &result);
-        g_variant_unref(reply);
-        ASSERT_EQ(result, 1u) << "primary owner of " << name;
-    }
-
-    /// Answers every method of the interfaces in `xml` at `path` with `handler`'s reply (null: an empty one).
-    using Handler = std::function<GVariant*(const std::string& method, GVariant* parameters)>;
-    void serve(const char* path, const char* xml, Handler handler) {
-        auto node = g_dbus_node_info_new_for_xml(xml, nullptr);
-        ASSERT_NE(node, nullptr);
-        m_handlers.push_back(std::make_unique<Handler>(std::move(handler)));
-        // Registered on the peer's own thread, whose main context then dispatches the calls.
-        on_peer_thread([&] {
-            for (int i = 0; node->interfaces[i]; ++i) {
-                const guint id = g_dbus_connection_register_object(m_connection, path, node->interfaces[i], &kVTable,
-                                                                   m_handlers.back().get(), nullptr, nullptr);
-                EXPECT_NE(id, 0u);
-            }
-        });
-        g_dbus_node_info_unref(node);
-    }
-
-    /// Calls a report method on the service; answers the error's D-Bus name, empty on success.
-    std::string report(const char* method, const char* entry, const char* app_id, const std::string& pid) {
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(m_connection, kReportBusName, kReportObjectPath, kReportInterface,
-                                                      method, g_variant_new("(sss)", entry, app_id, pid.c_str()),
-                                                      nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
-        if (reply) {
-            g_variant_unref(reply);
-            return {};
-        }
-        gchar* remote = g_dbus_error_get_remote_error(error);
-        std::string name = remote ? remote : error->message;
-        g_free(remote);
-        g_error_free(error);
-        return name;
-    }
-
-    void close() {
-        if (!m_connection)
-            return;
-        g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
-        g_object_unref(m_connection);
-        m_connection = nullptr;
-    }
-
-private:
-    void on_peer_thread(const std::function<void()>& job) {
-        std::promise<void> done;
-        struct Call {
-            const std::function<void()>* job;
-            std::promise<void>* done;
-        } call{&job, &done};
-        g_main_context_invoke(
-            m_context,
-            +[](gpointer data) -> gboolean {
-                auto* running = static_cast<Call*>(data);
-                (*running->job)();
-                running->done->set_value();
-                return G_SOURCE_REMOVE;
-            },
-            &call);
-        done.get_future().wait();
-    }
-
-    static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-        GVariant* reply = (*static_cast<Handler*>(data))(method, parameters);
-        g_dbus_method_invocation_return_value(invocation, reply);
-    }
-    static constexpr GDBusInterfaceVTable kVTable{on_call, nullptr, nullptr, {}};
-
-    GMainContext* m_context;
-    GMainLoop* m_loop;
-    GDBusConnection* m_connection = nullptr;
-    std::vector<std::unique_ptr<Handler>> m_handlers;
-    std::thread m_thread;
-};
 
 constexpr const char* kKWinScriptingXml =
     "<node><interface name='org.kde.kwin.Scripting'>"
@@ -194,7 +68,7 @@ protected:
 /// A KWin as far as the script's loading goes: it loads the file it is given and runs it when asked.
 struct FakeKWin {
     explicit FakeKWin(const std::string& address) : peer(address) {
-        auto scripting = [this](const std::string& method, GVariant* parameters) -> GVariant* {
+        auto scripting = [this](const std::string&, const std::string& method, GVariant* parameters) -> GVariant* {
             std::lock_guard lock(mutex);
             calls.push_back(method);
             if (method == "loadScript") {
@@ -213,11 +87,12 @@ struct FakeKWin {
             return nullptr;
         };
         peer.serve("/Scripting", kKWinScriptingXml, scripting);
-        peer.serve("/Scripting/Script0", kKWinScriptXml, [this](const std::string& method, GVariant*) -> GVariant* {
-            std::lock_guard lock(mutex);
-            calls.push_back("Script0." + method);
-            return nullptr;
-        });
+        peer.serve("/Scripting/Script0", kKWinScriptXml,
+                   [this](const std::string&, const std::string& method, GVariant*) -> GVariant* {
+                       std::lock_guard lock(mutex);
+                       calls.push_back("Script0." + method);
+                       return nullptr;
+                   });
         peer.own("org.kde.KWin");
     }
     std::vector<std::string> seen() {
@@ -250,18 +125,18 @@ TEST_F(FocusReportServiceTest, LoadsTheKWinScriptAndTakesReportsOnlyFromKWin) {
         EXPECT_EQ(focus->source(), std::nullopt) << "the source reports from its first report on";
 
         // What the script sends: the active window, the one under the pointer (one of ours), then the desktop.
-        EXPECT_EQ(kwin->peer.report("ActiveWindow", "", "foot", "0"), "");
+        EXPECT_EQ(report(kwin->peer, "ActiveWindow", "", "foot", "0"), "");
         EXPECT_EQ(focus->source(), FocusSource::KWinScript);
         EXPECT_EQ(focus->frontmost().desktop_entry, "/usr/share/applications/foot.desktop");
-        EXPECT_EQ(kwin->peer.report("PointerWindow", "org.kde.dolphin", "dolphin", std::to_string(::getpid())), "");
+        EXPECT_EQ(report(kwin->peer, "PointerWindow", "org.kde.dolphin", "dolphin", std::to_string(::getpid())), "");
         EXPECT_EQ(focus->window_application(0),
                   (platform::WindowApplication{"/usr/share/applications/org.kde.dolphin.desktop", true}));
-        EXPECT_EQ(kwin->peer.report("PointerWindow", "", "", ""), "");
+        EXPECT_EQ(report(kwin->peer, "PointerWindow", "", "", ""), "");
         EXPECT_EQ(focus->window_application(0), platform::WindowApplication{});
 
         // Any other program on the bus is refused and changes nothing.
         BusPeer intruder(m_address);
-        EXPECT_EQ(intruder.report("ActiveWindow", "org.kde.dolphin", "dolphin", "0"),
+        EXPECT_EQ(report(intruder, "ActiveWindow", "org.kde.dolphin", "dolphin", "0"),
                   "org.freedesktop.DBus.Error.AccessDenied");
         EXPECT_EQ(focus->frontmost().desktop_entry, "/usr/share/applications/foot.desktop");
 
@@ -293,12 +168,12 @@ TEST_F(FocusReportServiceTest, TakesTheShellExtensionsReportsFromGnomeShellOnly)
         focus, [] { return kEntries; }, shell_extension_report_peer(), m_address);
     ASSERT_TRUE(service.wait_until_ready(5s));
     // GNOME Shell names the desktop entry itself, with ".desktop".
-    EXPECT_EQ(shell.report("ActiveWindow", "org.kde.dolphin.desktop", "org.kde.dolphin", "4242"), "");
+    EXPECT_EQ(report(shell, "ActiveWindow", "org.kde.dolphin.desktop", "org.kde.dolphin", "4242"), "");
     EXPECT_EQ(focus->source(), FocusSource::ShellExtension);
     EXPECT_EQ(focus->frontmost().desktop_entry, "/usr/share/applications/org.kde.dolphin.desktop");
     BusPeer kwin_pretender(m_address);
     kwin_pretender.own("org.kde.KWin");
-    EXPECT_EQ(kwin_pretender.report("ActiveWindow", "", "foot", "0"), "org.freedesktop.DBus.Error.AccessDenied");
+    EXPECT_EQ(report(kwin_pretender, "ActiveWindow", "", "foot", "0"), "org.freedesktop.DBus.Error.AccessDenied");
     EXPECT_EQ(focus->frontmost().desktop_entry, "/usr/share/applications/org.kde.dolphin.desktop");
 }
 
