@@ -5,6 +5,7 @@
 #include "linux/desktop_entry_summaries.h"
 
 #include <string_view>
+#include <thread>
 
 namespace vortixa::compositor_focus {
 namespace {
@@ -44,8 +45,15 @@ SessionFocus::SessionFocus(Desktop desktop)
         m_toplevel_answer = m_toplevels->wait_for_answer(kFirstAnswerLimit);
         break;
     }
-    if (m_reports)
-        m_reports->wait_until_ready(kFirstAnswerLimit);
+    if (!m_reports)
+        return;
+    // The script or the extension reports the active window as soon as it runs; the note waits a moment for it so
+    // that it can say whether exclusions work.
+    if (!m_reports->wait_until_ready(kFirstAnswerLimit))
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + kFirstAnswerLimit;
+    while (!available() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 SessionFocus::~SessionFocus() = default;
@@ -54,7 +62,11 @@ bool SessionFocus::available() const { return m_focus->source().has_value(); }
 
 std::string SessionFocus::finding() const {
     switch (m_desktop) {
-    case Desktop::Kde: return "the application under the pointer comes from a KWin script Vortixa loads";
+    case Desktop::Kde:
+        if (available())
+            return "the application under the pointer comes from a KWin script Vortixa loads";
+        return "the KWin script that tells Vortixa the application under the pointer has not reported yet, so "
+               "exclusions do not apply until it does";
     case Desktop::Gnome:
         if (available())
             return "the application under the pointer comes from the Vortixa GNOME Shell extension";

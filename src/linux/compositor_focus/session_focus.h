@@ -19,8 +19,9 @@ Desktop desktop_from_environment(const std::function<const char*(const char*)>& 
 /// compositors). Without one, "unknown": exclusions then match nothing, and the settings page says so.
 class SessionFocus {
 public:
-    /// Starts the sources for the session's desktop; waits at most ~1 s for the compositor's first answer about
-    /// the Wayland protocol, so that `finding` can tell the truth at start-up.
+    /// Starts the sources for the session's desktop; waits at most a second or two for the compositor's first
+    /// answer (the Wayland protocol's, or the script's or extension's first report), so that `finding` can tell
+    /// the truth at start-up.
     explicit SessionFocus(Desktop desktop);
     ~SessionFocus();
     SessionFocus(const SessionFocus&) = delete;
