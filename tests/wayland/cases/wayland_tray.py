@@ -54,6 +54,8 @@ def main():
     finally:
         for process in reversed(processes):
             tb.stop(process)
+        # The cases after this one find the output as the configuration leaves it: no bar taking room.
+        tb.swaymsg("bar", "bar-0", "mode", "invisible")
 
 
 if __name__ == "__main__":
