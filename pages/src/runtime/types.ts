@@ -178,3 +178,13 @@ export interface GestureCaptureEvent {
   confidence: number;
   rejectedReason: string | null;
 }
+
+/// What a desktop session offers where it differs from a plain X11 session (`get_session_support`).
+export interface SessionSupport {
+  /// The application a gesture is drawn over can be told: exclusions apply.
+  applicationFocus: boolean;
+  /// The desktop's extension for that is installed but off: the page offers to enable it.
+  offersFocusExtension: boolean;
+  /// The tool shortcuts are read from the keyboards, so their keys also reach the focused application.
+  shortcutsReachFocusedWindow: boolean;
+}
