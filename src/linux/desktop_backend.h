@@ -1,6 +1,8 @@
 #pragma once
 
 #include "actions/action_execution.h"
+#include "common/display.h"
+#include "common/result.h"
 #include "input/input_snapshot.h"
 #include "input/mouse_listener.h"
 #include "input/stroke_capture.h"
@@ -17,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vortixa::linux_backend {
 
@@ -54,9 +57,13 @@ public:
     /// Before `window` is first shown: makes it the kind of surface `role` needs (on X11 the window stays as GTK
     /// made it; with layer shell it becomes a layer surface of that role).
     virtual void prepare_window(GtkWindow* window, WindowRole role) = 0;
-    /// Puts a prepared window's top-left corner at `frame`'s origin, in desktop logical coordinates, on the display
-    /// that holds that point; an overlay covers `frame`, which is a whole display.
+    /// Puts a prepared toolbar or scratchpad at `frame` (desktop logical coordinates), on the display that holds
+    /// its centre.
     virtual void place_window(GtkWindow* window, const Rect& frame) = 0;
+    /// Moves a prepared overlay over `placement.area` where one window can span the displays (X11), else over the
+    /// display `placement.home` (a layer surface belongs to one output); answers the rectangle it covers. The
+    /// caller sizes the window to it.
+    virtual Rect cover_with_overlay(GtkWindow* window, const overlay::OverlayPlacement& placement) = 0;
     /// Whether a prepared overlay shows what it paints (`shown`) or nothing, at once and without unmapping it, so
     /// that its page keeps painting while hidden.
     virtual void show_painting(GtkWindow* window, bool shown) = 0;
@@ -70,7 +77,7 @@ public:
     /// From now until `stop`: the pointer positions the desktop reports, in desktop logical coordinates, with the
     /// time of the desktop's event (milliseconds of CLOCK_MONOTONIC, as Wayland's), go to `report` (on the main
     /// thread, so they arrive late). Called when a stroke starts; a start while started replaces `report`.
-    virtual void start(std::function<void(gesture::GesturePoint, std::uint32_t)> report) = 0;
+    virtual void start(std::function<void(Point, std::uint32_t)> report) = 0;
     /// Ends the readings. `then` runs on the main thread once the desktop has been told (a click replayed after it
     /// reaches the window under the pointer, not the surface that read it).
     virtual void stop(std::function<void()> then) = 0;
@@ -84,6 +91,20 @@ public:
     virtual bool granted() const = 0;
     /// Asks for access the way the desktop offers, or does nothing where there is nothing to ask.
     virtual void request() = 0;
+};
+
+/// What the settings page says about this session's facilities, where they differ from a plain X11 session's.
+struct SessionSupport {
+    /// The application a press lands on can be told, so exclusions and per-application actions apply.
+    bool application_focus = true;
+    /// The desktop's own facility for that is installed but off (the GNOME Shell extension): the page offers to
+    /// enable it (`enable_focus_extension`).
+    bool offers_focus_extension = false;
+    /// The tool shortcuts are matched on the keyboards without taking the keys: they also reach the focused
+    /// application, which the page says where the shortcuts are set.
+    bool shortcuts_reach_focused_window = false;
+
+    friend bool operator==(const SessionSupport&, const SessionSupport&) = default;
 };
 
 /// The desktop facilities a backend provides: everything the application needs from the windowing system that GTK
@@ -101,6 +122,16 @@ public:
     virtual void attach_to_display() = 0;
     /// What the settings page should say once about this session (gestures that reach only some windows, say).
     virtual std::optional<std::string> session_note() const = 0;
+    /// The findings about this session's windows (overlay surfaces, say: one sentence each) that a decorating
+    /// backend joins into its own note beside its findings about input, focus and shortcuts.
+    virtual std::vector<std::string> session_findings() const { return {}; }
+    /// Any thread.
+    virtual SessionSupport session_support() const { return {}; }
+    /// Turns on the facility `SessionSupport::offers_focus_extension` names; may wait for the desktop (a page
+    /// thread, never the main one). The error's message is for the user.
+    virtual Result<void> enable_focus_extension() {
+        return make_error(ErrorCode::Unavailable, "This desktop has no extension for Vortixa to enable");
+    }
     /// Whether the session has a tray of the windowing system's own that the tray icon can fall back to when no
     /// status-notifier host is there (on X11, an XEmbed system tray). Main thread, after `attach_to_display`.
     virtual bool has_embedding_tray() const = 0;
@@ -120,8 +151,9 @@ public:
     /// The global tool shortcuts; `on_press` runs on the main thread for every press of a registered one.
     virtual std::unique_ptr<tool_shortcuts::ShortcutRegistrar> make_shortcut_registrar(
         std::function<void()> on_press) = 0;
-    /// The displays and the pointer, in desktop logical coordinates.
-    virtual overlay::DisplayService& displays() = 0;
+    /// The displays and the pointer, in desktop logical coordinates: the one query the overlay, the scratchpad
+    /// and the screen corners read.
+    virtual DisplayQuery& displays() = 0;
     /// The screen corners over `displays()`.
     virtual std::shared_ptr<CornerWindows> make_corner_windows() = 0;
     virtual WindowServices& windows() = 0;

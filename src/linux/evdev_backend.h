@@ -3,19 +3,13 @@
 #include "linux/desktop_backend.h"
 
 #include <memory>
-#include <optional>
-#include <string>
 
 namespace vortixa::linux_backend {
 
 /// `session` with its input taken below the compositor instead: the evdev layer's grabbed mice and their twins
 /// for the pointer, Escape and the modifiers, its replay on the twins, its virtual keyboard for shortcuts and its
 /// device access for the permission commands. Windows, displays, focus and the tool shortcuts stay `session`'s.
-/// Where `session` reads the pointer for it (`pointer_readings`), the readings run while a stroke is drawn and
-/// place the pointer the mice move. The settings page's note is what input access is missing, then `note` (what
-/// the session supports; `session`'s own note is about input that no longer comes through it).
-std::unique_ptr<DesktopBackend> with_evdev_input(std::unique_ptr<DesktopBackend> session,
-                                                 std::optional<std::string> note);
+std::unique_ptr<DesktopBackend> with_evdev_input(std::unique_ptr<DesktopBackend> session);
 
 /// Whether this session's input comes through evdev (`evdev::choose_input` over the environment); an unknown
 /// VORTIXA_INPUT is reported on standard error and ignored.

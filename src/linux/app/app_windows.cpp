@@ -207,11 +207,11 @@ void ToolbarWindow::apply_shape() {
 }
 
 OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, linux_backend::WindowServices& windows, EventBus& events,
-                                   const Rect& frame, ToolbarWindow& toolbar)
+                                   const overlay::OverlayPlacement& placement, ToolbarWindow& toolbar)
     : m_windows(windows),
-      m_window(host,
-               WebWindowSpec{"gesture-overlay", "Vortixa Gesture Overlay", "window.__VORTIXA_OVERLAY__ = true;",
-                             WindowStyle::Overlay, static_cast<int>(frame.width), static_cast<int>(frame.height)}),
+      m_window(host, WebWindowSpec{"gesture-overlay", "Vortixa Gesture Overlay", "window.__VORTIXA_OVERLAY__ = true;",
+                                   WindowStyle::Overlay, static_cast<int>(placement.area.width),
+                                   static_cast<int>(placement.area.height)}),
       m_events(events),
       m_toolbar(toolbar) {
     GtkWidget* widget = GTK_WIDGET(m_window.window());
@@ -219,7 +219,7 @@ OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, linux_backend::WindowServi
     m_composited = is_composited(m_window.window());
     m_composited_changed = linux_backend::SignalConnection(gtk_widget_get_screen(widget), "composited-changed",
                                                            G_CALLBACK(&OverlayWindowGtk::on_composited_changed), this);
-    cover_display(frame);
+    cover(placement);
     // Mapped once and for the whole run, hidden (see apply_visibility) until something shows: the page runs and
     // paints from the start, so it is listening before the first progress event, and a window that is never
     // unmapped never shows a frame WebKit kept from before it was hidden.
@@ -227,12 +227,14 @@ OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, linux_backend::WindowServi
     gtk_widget_show(widget);
 }
 
-void OverlayWindowGtk::cover_display(const Rect& frame) {
+Rect OverlayWindowGtk::cover(const overlay::OverlayPlacement& placement) {
     GtkWindow* window = m_window.window();
-    m_width = std::max(1, static_cast<int>(std::lround(frame.width)));
-    m_height = std::max(1, static_cast<int>(std::lround(frame.height)));
-    m_windows.place_window(window, frame);
+    // Where one window can span the displays, over all of them; a layer surface covers one output.
+    const Rect area = m_windows.cover_with_overlay(window, placement);
+    m_width = std::max(1, static_cast<int>(std::lround(area.width)));
+    m_height = std::max(1, static_cast<int>(std::lround(area.height)));
     gtk_window_resize(window, m_width, m_height);
+    return area;
 }
 
 void OverlayWindowGtk::show_front() {

@@ -26,25 +26,12 @@ LayerShellCorners::~LayerShellCorners() {
             gtk_widget_destroy(piece.window);
 }
 
-Result<std::vector<screen_corners::DisplayFrame>> LayerShellCorners::read_displays() {
-    auto frames = m_displays.displays();
-    if (!frames || frames->empty())
-        return make_error("No displays are available");
-    std::vector<screen_corners::DisplayFrame> list;
-    for (const auto& frame : *frames) {
-        GdkMonitor* monitor = monitor_at(frame.x + frame.width / 2, frame.y + frame.height / 2);
-        const double scale = monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1.0;
-        list.push_back({frame, scale, static_cast<unsigned>(list.size())});
-    }
-    return list;
-}
-
-Result<screen_corners::CornerWindowId> LayerShellCorners::create_corner_window(
-    const screen_corners::DisplayFrame& display, double radius) {
+Result<screen_corners::CornerWindowId> LayerShellCorners::create_corner_window(const DisplayInfo& display,
+                                                                               unsigned index, double radius) {
     GdkMonitor* monitor =
         monitor_at(display.frame.x + display.frame.width / 2, display.frame.y + display.frame.height / 2);
     if (!monitor || !gtk_layer_is_supported())
-        return make_error(display_error("Could not create overlay for display ", display.index));
+        return make_error(display_error("Could not create overlay for display ", index));
     std::vector<Piece> made;
     for (const auto& shape : screen_corners::corner_pieces(display, radius)) {
         GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -77,7 +64,7 @@ Result<screen_corners::CornerWindowId> LayerShellCorners::create_corner_window(
     if (made.size() != 4) {
         for (auto& piece : made)
             gtk_widget_destroy(piece.window);
-        return make_error(display_error("Could not create corner mask for display ", display.index));
+        return make_error(display_error("Could not create corner mask for display ", index));
     }
     for (auto& piece : made)
         gtk_widget_show(piece.window);

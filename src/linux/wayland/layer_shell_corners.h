@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/display.h"
 #include "linux/desktop_backend.h"
 #include "linux/gobject_ptr.h"
-#include "overlay/overlay_services.h"
 #include "screen_corners/corner_geometry.h"
 
 #include <gtk/gtk.h>
@@ -21,13 +21,12 @@ namespace vortixa::linux_backend {
 /// keyboard. The compositor keeps the overlay layer above every window, so nothing needs raising. Main thread only.
 class LayerShellCorners final : public CornerWindows {
 public:
-    explicit LayerShellCorners(overlay::DisplayService& displays) : m_displays(displays) {}
+    LayerShellCorners() = default;
     ~LayerShellCorners() override;
     LayerShellCorners(const LayerShellCorners&) = delete;
     LayerShellCorners& operator=(const LayerShellCorners&) = delete;
 
-    Result<std::vector<screen_corners::DisplayFrame>> read_displays() override;
-    Result<screen_corners::CornerWindowId> create_corner_window(const screen_corners::DisplayFrame& display,
+    Result<screen_corners::CornerWindowId> create_corner_window(const DisplayInfo& display, unsigned index,
                                                                 double radius) override;
     void close_windows(const std::vector<screen_corners::CornerWindowId>& windows) override;
     /// GDK's monitors coming, going and changing.
@@ -43,7 +42,6 @@ private:
     static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer data);
     static void on_monitors_changed(gpointer data);
 
-    overlay::DisplayService& m_displays;
     std::map<screen_corners::CornerWindowId, std::vector<Piece>> m_windows;
     std::uint64_t m_next_id = 1;
     std::function<void()> m_changed;

@@ -100,10 +100,6 @@ void LayerShellWindows::place_window(GtkWindow* window, const Rect& frame) {
     if (gtk_layer_get_monitor(window) != monitor)
         gtk_layer_set_monitor(window, monitor);
     const Rect output = geometry_of(monitor);
-    if (found->second == WindowRole::Overlay) {
-        m_overlay_frame = output;
-        return;
-    }
     // A layer surface takes its size from the window's size request: without one, a window holding a web view
     // is never drawn (gtk-layer-shell 0.8 with WebKitGTK).
     if (frame.width >= 1 && frame.height >= 1)
@@ -116,6 +112,18 @@ void LayerShellWindows::place_window(GtkWindow* window, const Rect& frame) {
     gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, static_cast<int>(std::lround(top)));
 }
 
+Rect LayerShellWindows::cover_with_overlay(GtkWindow* window, const overlay::OverlayPlacement& placement) {
+    const Rect& home = placement.home;
+    GdkMonitor* monitor = monitor_at(home.x + home.width / 2, home.y + home.height / 2);
+    if (!monitor)
+        return home;
+    if (gtk_layer_get_monitor(window) != monitor)
+        gtk_layer_set_monitor(window, monitor);
+    // Anchored to the output's four edges: the compositor sizes it to the output.
+    m_overlay_frame = geometry_of(monitor);
+    return m_overlay_frame;
+}
+
 void LayerShellWindows::show_painting(GtkWindow* window, bool shown) {
     // No Wayland protocol of GTK 3 sets a surface's opacity: the web view is drawn with it instead. GDK
     // composites its child windows itself, so at 0 the surface's buffer is transparent while the page paints on.
@@ -123,7 +131,7 @@ void LayerShellWindows::show_painting(GtkWindow* window, bool shown) {
         gtk_widget_set_opacity(child, shown ? 1.0 : 0.0);
 }
 
-void LayerShellWindows::read_pointer(std::function<void(gesture::GesturePoint, std::uint32_t)> report) {
+void LayerShellWindows::read_pointer(std::function<void(Point, std::uint32_t)> report) {
     if (!m_overlay)
         return;
     m_report = std::move(report);
@@ -185,7 +193,7 @@ gboolean LayerShellWindows::on_overlay_event(GtkWidget* widget, GdkEvent* event,
         x += dx;
         y += dy;
     }
-    const gesture::GesturePoint point{x + self->m_overlay_frame.x, y + self->m_overlay_frame.y};
+    const Point point{x + self->m_overlay_frame.x, y + self->m_overlay_frame.y};
     self->m_last_pointer = point;
     if (self->m_report)
         self->m_report(point, event->motion.time);

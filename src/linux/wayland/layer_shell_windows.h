@@ -1,6 +1,5 @@
 #pragma once
 
-#include "gesture/gesture_point.h"
 #include "linux/desktop_backend.h"
 #include "linux/gobject_ptr.h"
 
@@ -30,16 +29,17 @@ public:
     void present_with_focus(GtkWindow* window) override;
     void prepare_window(GtkWindow* window, WindowRole role) override;
     void place_window(GtkWindow* window, const Rect& frame) override;
+    Rect cover_with_overlay(GtkWindow* window, const overlay::OverlayPlacement& placement) override;
     void show_painting(GtkWindow* window, bool shown) override;
 
     /// The overlay takes pointer input and reports every position the compositor gives it to `report`, until
     /// `stop_reading_pointer`. Nothing without an overlay.
-    void read_pointer(std::function<void(gesture::GesturePoint, std::uint32_t)> report);
+    void read_pointer(std::function<void(Point, std::uint32_t)> report);
     /// The overlay lets the pointer through again; `then` runs once the empty input region is on its way to the
     /// compositor.
     void stop_reading_pointer(std::function<void()> then);
     /// The last position the overlay read, in desktop logical coordinates.
-    std::optional<gesture::GesturePoint> last_pointer() const { return m_last_pointer; }
+    std::optional<Point> last_pointer() const { return m_last_pointer; }
 
 private:
     static gboolean on_overlay_event(GtkWidget* widget, GdkEvent* event, gpointer data);
@@ -47,12 +47,12 @@ private:
     std::map<GtkWindow*, WindowRole> m_roles;
     GtkWindow* m_overlay = nullptr;
     Rect m_overlay_frame;
-    std::function<void(gesture::GesturePoint, std::uint32_t)> m_report;
+    std::function<void(Point, std::uint32_t)> m_report;
     std::vector<SignalConnection> m_overlay_events;
     SignalConnection m_after_paint;
     GdkFrameClock* m_after_paint_clock = nullptr;  // the clock m_after_paint is connected to
     std::vector<std::function<void()>> m_after_commit;
-    std::optional<gesture::GesturePoint> m_last_pointer;
+    std::optional<Point> m_last_pointer;
 };
 
 }  // namespace vortixa::linux_backend

@@ -58,7 +58,7 @@ class OverlayPointerReadings final : public PointerReadings,
 public:
     explicit OverlayPointerReadings(LayerShellWindows& windows) : m_windows(&windows) {}
 
-    void start(std::function<void(gesture::GesturePoint, std::uint32_t)> report) override {
+    void start(std::function<void(Point, std::uint32_t)> report) override {
         post([report = std::move(report)](LayerShellWindows& windows) mutable {
             windows.read_pointer(std::move(report));
         });
@@ -115,12 +115,12 @@ public:
     }
     // GDK ends the program itself when the compositor's connection is lost.
     void attach_to_display() override {}
-    std::optional<std::string> session_note() const override {
-        return std::string(
-            "Wayland session with layer shell: gestures work over every window, and the trail, the card and the "
-            "screen corners are drawn over everything. Global shortcuts are not available on this desktop (open "
-            "the scratchpad from the Tools page), and the application under the pointer is unknown, so exclusions "
-            "and per-application actions do not apply.");
+    // Only ever under the evdev input layer, whose note says what input, focus and shortcuts this session has.
+    std::optional<std::string> session_note() const override { return std::nullopt; }
+    std::vector<std::string> session_findings() const override {
+        return {
+            "The trail, the card and the screen corners are drawn on the compositor's overlay layer, over every "
+            "window and panel."};
     }
     // No XEmbed tray on Wayland: a status-notifier host or nothing.
     bool has_embedding_tray() const override { return false; }
@@ -135,10 +135,8 @@ public:
     std::unique_ptr<tool_shortcuts::ShortcutRegistrar> make_shortcut_registrar(std::function<void()>) override {
         return std::make_unique<UnavailableShortcutRegistrar>();
     }
-    overlay::DisplayService& displays() override { return m_displays; }
-    std::shared_ptr<CornerWindows> make_corner_windows() override {
-        return std::make_shared<LayerShellCorners>(m_displays);
-    }
+    DisplayQuery& displays() override { return m_displays; }
+    std::shared_ptr<CornerWindows> make_corner_windows() override { return std::make_shared<LayerShellCorners>(); }
     WindowServices& windows() override { return m_windows; }
     InputAccess& input_access() override { return m_access; }
     std::shared_ptr<PointerReadings> pointer_readings() override { return m_readings; }

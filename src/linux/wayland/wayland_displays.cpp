@@ -2,41 +2,37 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 namespace vortixa::linux_backend {
 namespace {
 
-Rect frame_of(GdkMonitor* monitor) {
+DisplayInfo display_of(GdkMonitor* monitor) {
     GdkRectangle geometry;
     gdk_monitor_get_geometry(monitor, &geometry);
-    return {double(geometry.x), double(geometry.y), double(geometry.width), double(geometry.height)};
+    // GDK names a Wayland output's model after its wl_output name where the compositor gives one.
+    const char* model = gdk_monitor_get_model(monitor);
+    return {{double(geometry.x), double(geometry.y), double(geometry.width), double(geometry.height)},
+            double(std::max(1, gdk_monitor_get_scale_factor(monitor))),
+            false,
+            model ? model : ""};
 }
 
 }  // namespace
 
-Result<std::vector<Rect>> WaylandDisplays::displays() {
+Result<std::vector<DisplayInfo>> WaylandDisplays::displays() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display)
         return make_error("no display");
-    std::vector<Rect> frames;
+    std::vector<DisplayInfo> list;
     const int count = gdk_display_get_n_monitors(display);
     for (int index = 0; index < count; ++index)
         if (GdkMonitor* monitor = gdk_display_get_monitor(display, index))
-            frames.push_back(frame_of(monitor));
-    return frames;
+            list.push_back(display_of(monitor));
+    return list;
 }
 
-Result<std::optional<Rect>> WaylandDisplays::primary_display() {
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display)
-        return make_error("no display");
-    // Wayland names no primary output; GDK answers the first.
-    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
-    if (!primary)
-        return std::optional<Rect>();
-    return std::optional<Rect>(frame_of(primary));
-}
-
-std::optional<gesture::GesturePoint> WaylandDisplays::pointer_location() {
+std::optional<Point> WaylandDisplays::pointer_location() {
     if (auto read = m_windows.last_pointer())
         return read;
     GdkDisplay* display = gdk_display_get_default();
@@ -44,13 +40,13 @@ std::optional<gesture::GesturePoint> WaylandDisplays::pointer_location() {
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
     if (!pointer)
         return std::nullopt;
-    GdkWindow* over = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
-    if (!over)
+    // GDK knows the pointer only over the program's own surfaces.
+    if (!gdk_device_get_window_at_position(pointer, nullptr, nullptr))
         return std::nullopt;
     int x = 0;
     int y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
-    return gesture::GesturePoint{double(x), double(y)};
+    return Point{double(x), double(y)};
 }
 
 }  // namespace vortixa::linux_backend

@@ -42,6 +42,11 @@ public:
     void place_window(GtkWindow* window, const Rect& frame) override {
         gtk_window_move(window, static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)));
     }
+    // One override-redirect window spans every display, so a trail follows the pointer from one onto the next.
+    Rect cover_with_overlay(GtkWindow* window, const overlay::OverlayPlacement& placement) override {
+        place_window(window, placement.area);
+        return placement.area;
+    }
     void show_painting(GtkWindow* window, bool shown) override {
         // _NET_WM_WINDOW_OPACITY. gtk_widget_set_opacity would instead paint a window with an alpha channel
         // translucently, which leaves it on the compositing manager's list of things to blend.
@@ -99,6 +104,16 @@ public:
         return std::nullopt;
     }
 
+    std::vector<std::string> session_findings() const override {
+        // Read by the evdev input layer's note in a Wayland session, where these windows are XWayland's.
+        const char* session = std::getenv("XDG_SESSION_TYPE");
+        if (!session || std::string_view(session) != "wayland")
+            return {};
+        return {
+            "The trail, the card and the screen corners are XWayland windows: this compositor offers no layer "
+            "shell, or VORTIXA_WINDOWS=x11 asked for them."};
+    }
+
     std::unique_ptr<input::MouseEventSource> make_input_source(
         std::function<std::shared_ptr<const input::InputSnapshot>()> snapshot) override {
         return std::make_unique<X11MouseListener>(std::move(snapshot), m_click_ledger);
@@ -124,7 +139,7 @@ public:
         return std::make_unique<X11ShortcutRegistrar>(std::move(on_press));
     }
 
-    overlay::DisplayService& displays() override { return m_displays; }
+    DisplayQuery& displays() override { return m_displays; }
 
     std::shared_ptr<CornerWindows> make_corner_windows() override {
         return std::make_shared<X11CornerWindows>(m_displays);
