@@ -22,7 +22,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import testbed as tb  # noqa: E402
 
-INSPECTOR_PORT = 9223
+INSPECTOR_PORT = 9224
 TWIN_PREFIX = "Vortixa pass-through: "
 GREY = (128, 128, 128)
 SCREEN = (1280, 800)
@@ -247,7 +247,7 @@ def main():
         print("PASS layer_shell_desktop")
     finally:
         for process in reversed(processes):
-            tb.stop(process)
+            tb.stop_tree(process)
         mouse.close()
         keyboard.close()
         if os.path.isdir(config_dir):
