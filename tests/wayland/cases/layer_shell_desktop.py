@@ -134,8 +134,15 @@ def main():
         overlay = tb.wait_until(lambda: page_with_label("gesture-overlay"), 120, "the overlay page")
         tb.check(not any(w["name"] and "Vortixa" in w["name"] for w in tb.sway_windows()),
                  f"a Vortixa window is managed as an ordinary window: {tb.sway_windows()}")
-        # The pipeline starts with the windows; the overlay page loaded means start-up is through.
-        time.sleep(3)
+        # Right clicks until the listener answers one (debug.log): the pipeline runs from then on.
+        debug_log = os.path.join(config_dir, "debug.log")
+        mouse.home()
+        mouse.move_to(640, 400, step=10)
+        deadline = time.monotonic() + 60
+        while "] input-" not in tb.read_text(debug_log):
+            tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click")
+            mouse.click()
+            time.sleep(0.5)
         tb.run_as_user("swaymsg", "[app_id=wl-recorder] focus", check_status=False)
 
         # The V, with a screenshot while the button is still down.
@@ -243,6 +250,38 @@ def main():
                                                       check_status=False).stdout == "hello" and "hello", 20,
                                "the scratchpad's text on the clipboard")
         print(f"scratchpad: {pasted!r} on the clipboard after Escape")
+
+        # The drawing mode (Shift with the right button): ink on the overlay, the toolbar centred 78 px above the
+        # output's bottom edge, and its button ends the mode.
+        e = keyboard.ecodes
+        keyboard.device.write(e.EV_KEY, e.KEY_LEFTSHIFT, 1)
+        keyboard.device.syn()
+        time.sleep(0.2)  # a hand holds the key well before the button: read from the keyboard before the press
+        mouse.draw([(500 + 10 * k, 600) for k in range(30)])
+        keyboard.device.write(e.EV_KEY, e.KEY_LEFTSHIFT, 0)
+        keyboard.device.syn()
+        tb.wait_until(lambda: any(p.get("phase") == "draw-end" for p in events("gesture-progress")), 20,
+                      "the drawing stroke's end")
+        toolbar = (round((width - 56) / 2), height - 78, 56, 50)
+        centre = (toolbar[0] + 28, toolbar[1] + 25)
+
+        def toolbar_shown():
+            _, _, shot = screenshot("drawing.ppm")
+            inside = [shot(x, y) for x in range(toolbar[0] + 8, toolbar[0] + 48, 4)
+                      for y in range(toolbar[1] + 6, toolbar[1] + 44, 4)]
+            ink = [shot(x, 600) for x in range(520, 780, 10)]
+            return (sum(pixel != GREY for pixel in inside) > len(inside) // 2 and
+                    sum(pixel != GREY for pixel in ink) > len(ink) // 2 and shot)
+        shot = tb.wait_until(toolbar_shown, 20, "the toolbar and the ink on screen", interval=0)
+        tb.check(all(shot(x, y) == GREY for x, y in [(200, 400), (1000, 400), (640, 300)]),
+                 "the drawing mode darkens the desktop away from its ink and toolbar")
+        mouse.move_to(*centre)
+        deadline = time.monotonic() + 30
+        while not any(p.get("phase") == "draw-exit" for p in events("gesture-progress")):
+            tb.check(time.monotonic() < deadline, "the toolbar's button did not end the drawing mode")
+            mouse.click("BTN_LEFT")
+            time.sleep(0.5)
+        print("drawing mode: ink and toolbar shown, its button ended the mode")
         tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
         print("PASS layer_shell_desktop")
     finally:

@@ -2,7 +2,7 @@
 """How far the trail Vortixa draws is from the pointer the compositor shows, with sway's pointer acceleration on
 (run inside the Wayland test bed as root):
 
-    scripts/wayland-testbed.sh --root -- python3 tests/wayland/evdev/pointer_drift.py [STROKES]
+    scripts/wayland-testbed.sh --root -- python3 tests/wayland/evdev/pointer_drift.py [STROKES [x11|wayland ...]]
 
 For each windows backend (VORTIXA_WINDOWS=x11: positions followed from the mice's relative motion only;
 VORTIXA_WINDOWS=wayland: the layer-shell overlay reads the pointer while a stroke is drawn) Vortixa starts over a
@@ -53,8 +53,15 @@ def measure(windows, strokes, mouse, rng):
                                env={**home, "VORTIXA_PRINT_EVENTS": "1", "VORTIXA_WINDOWS": windows})
     try:
         tb.wait_until(lambda: any(n.startswith(TWIN_PREFIX) for n in tb.sway_input_names()), 60, "the twin")
-        tb.wait_until(lambda: "event overlay-surface" in tb.read_text(tb.out_path(log_name)) or
-                      "event tray-missing" in tb.read_text(tb.out_path(log_name)), 120, "Vortixa's windows")
+        # Right clicks until the listener answers one (debug.log), which it does once the pipeline runs.
+        debug_log = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa", "debug.log")
+        mouse.move_to(640, 400, step=10)
+        deadline = time.monotonic() + 120
+        while "] input-" not in tb.read_text(debug_log):
+            tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click: " +
+                     tb.read_text(debug_log)[-2000:])
+            mouse.click()
+            time.sleep(0.5)
         distances = []
         for _ in range(strokes):
             # A stroke from somewhere in the middle, in steps of 6 to 14 px every 4 ms (fast enough to accelerate).
@@ -83,6 +90,7 @@ def measure(windows, strokes, mouse, rng):
 
 def main():
     strokes = int(sys.argv[1]) if len(sys.argv) > 1 else 12
+    modes = sys.argv[2:] or ["x11", "wayland"]
     os.chmod("/dev/uinput", 0o666)
     mouse = tb.Mouse()
     for node in os.listdir("/dev/input"):
@@ -92,9 +100,10 @@ def main():
                                 "recorder.log", env={"GDK_BACKEND": "wayland"})
     try:
         mouse.wait_seen_by_sway()
+        mouse.home()
         tb.wait_until(lambda: "mapped" in tb.read_text(tb.out_path("recorder.log")), 60, "the recorder")
         results = {}
-        for windows in ("x11", "wayland"):
+        for windows in modes:
             # sway's adaptive acceleration on every pointer, the twins included.
             tb.swaymsg("input", "type:pointer", "accel_profile", "adaptive")
             tb.swaymsg("input", "type:pointer", "pointer_accel", "0.6")
