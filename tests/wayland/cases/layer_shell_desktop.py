@@ -282,6 +282,49 @@ def main():
             mouse.click("BTN_LEFT")
             time.sleep(0.5)
         print("drawing mode: ink and toolbar shown, its button ended the mode")
+
+        # With sway's pointer acceleration the pointer goes further than the mice's relative motion says: the
+        # commanded path is what following that motion alone draws, the trail what Vortixa drew. Where the
+        # recorder then sees the pointer (a move right and back) is where it really is.
+        tb.swaymsg("input", "type:pointer", "accel_profile", "adaptive")
+        tb.swaymsg("input", "type:pointer", "pointer_accel", "0.3")
+        before_errors, after_errors = [], []
+        strokes = ([(200, 200), (300, 300), (400, 200)], [(400, 300), (300, 220), (200, 320)],
+                   [(200, 300), (300, 180), (400, 300)], [(250, 200), (400, 220), (350, 320)])
+        for stroke in strokes:
+            mouse.home()
+            mouse.move_to(*stroke[0], step=3)
+            known = len([p for e in events("gesture-progress") for p in e.get("points", [])])
+            ends = len([e for e in events("gesture-progress") if e.get("phase") == "end"])
+            mouse.button("BTN_RIGHT", True)
+            # At a hand's pace (a stroke of about a second): the compositor's first report of the pointer takes
+            # a main-loop hop and a frame, which in the emulated guest is longer than a flick.
+            for point in stroke[1:]:
+                mouse.move_to(*point, step=6, pause=0.02)
+            mouse.button("BTN_RIGHT", False)
+            tb.wait_until(lambda: len([e for e in events("gesture-progress") if e.get("phase") == "end"]) > ends, 20,
+                          "the accelerated stroke's end")
+            trail = [p for e in events("gesture-progress") for p in e.get("points", [])][known:]
+            tb.check(trail, "no trail for the accelerated stroke")
+            # The overlay lets the pointer go a frame after the release: moves until the recorder has it again.
+            seen = len(recorder_lines("motion"))
+            deadline = time.monotonic() + 10
+            while len(recorder_lines("motion")) < seen + 2:
+                tb.check(time.monotonic() < deadline, "the recorder never saw the pointer after the stroke")
+                mouse._move(1, 0)
+                mouse._move(-1, 0)
+                time.sleep(0.2)
+            real = recorder_lines("motion")[-1].split()[1:]
+            real = (int(real[0]), int(real[1]))
+            commanded, drawn = stroke[-1], (trail[-1]["x"], trail[-1]["y"])
+            before_errors.append(((commanded[0] - real[0]) ** 2 + (commanded[1] - real[1]) ** 2) ** 0.5)
+            after_errors.append(((drawn[0] - real[0]) ** 2 + (drawn[1] - real[1]) ** 2) ** 0.5)
+        print("accelerated strokes, stroke end to the real pointer: relative motion alone "
+              f"{[round(e) for e in before_errors]} px, the drawn trail {[round(e) for e in after_errors]} px")
+        # Most strokes end within a stroke's last moves of the pointer (the compositor's reports come a main-loop
+        # hop late); relative motion alone ends hundreds of pixels away.
+        tb.check(sorted(after_errors)[len(after_errors) // 2] <= 16,
+                 f"the trail ends {sorted(after_errors)} px from the real pointer")
         tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
         print("PASS layer_shell_desktop")
     finally:
