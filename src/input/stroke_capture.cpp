@@ -111,6 +111,7 @@ bool StrokeCapture::handle_press(const MouseEvent& event) {
     m_state.points.clear();
     m_state.trigger = snapshot.trigger;
     m_state.trigger.button = button;
+    m_state.application = inputs.pressed_application;
     return true;
 }
 
@@ -178,7 +179,7 @@ bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std:
                 m_context->replay_click(button);
                 return true;
             }
-            FinishedStroke stroke{std::move(m_state.points)};
+            FinishedStroke stroke{std::move(m_state.points), std::move(m_state.application)};
             m_state.points = {};
             send(progress_event(CapturePhase::End));
             lock.unlock();

@@ -1,7 +1,9 @@
 // vortixa-cli: offline recognition work. `recognize` replays strokes (for example the lines of recognition.jsonl)
 // against a configuration file; `template` builds a gesture template from a recorded stroke.
+#include "actions/action_json.h"
 #include "common/file_reading.h"
 #include "common/json_reading.h"
+#include "config/application_scope.h"
 #include "config/config_json.h"
 #include "config/normalization.h"
 #include "config/symbol_template_json.h"
@@ -24,7 +26,7 @@ constexpr int EXIT_BAD_LINE = 1;
 constexpr int EXIT_USAGE_OR_CONFIG = 2;
 
 constexpr char USAGE[] =
-    "Usage: vortixa-cli recognize --config PATH   < JSON lines with \"points\"\n"
+    "Usage: vortixa-cli recognize --config PATH   < JSON lines with \"points\" (and \"application\")\n"
     "       vortixa-cli template                  < a JSON list of points\n"
     "       vortixa-cli --help | --version\n";
 
@@ -33,7 +35,9 @@ constexpr char HELP[] =
     "Offline recognition work for Vortixa, the mouse-gesture command launcher.\n"
     "\n"
     "  recognize --config PATH  replay strokes (for example the lines of recognition.jsonl) against the\n"
-    "                           configuration at PATH; one JSON answer line per stroke\n"
+    "                           configuration at PATH; one JSON answer line per stroke. A line's optional\n"
+    "                           \"application\" (a desktop entry, as the trace records it) limits the\n"
+    "                           gestures to those that apply there and adds the action that would run\n"
     "  template                 print the gesture template Vortixa would store for a stroke, or null\n"
     "  -h, --help               print this help and exit\n"
     "  --version                print the version and exit\n"
@@ -56,10 +60,40 @@ Result<config::AppConfig> load_config(const std::string& path) {
     return loaded;
 }
 
-Result<std::vector<gesture::GesturePoint>> stroke_of_line(std::string_view line) {
+/// One stroke line: its points, and the application it was drawn over when the line names one (a trace line's
+/// "application", null when that was unknown).
+struct StrokeLine {
+    std::vector<gesture::GesturePoint> points;
+    bool names_application = false;
+    std::optional<std::string> application;
+};
+
+Result<StrokeLine> stroke_of_line(std::string_view line) {
     const json::Json document = VORTIXA_TRY(json::parse_strict(line));
     const auto object = VORTIXA_TRY(json::ObjectReader::open(document, ""));
-    return object.required<std::vector<gesture::GesturePoint>>("points");
+    StrokeLine stroke;
+    stroke.points = VORTIXA_TRY(object.required<std::vector<gesture::GesturePoint>>("points"));
+    stroke.names_application = object.find("application") != nullptr;
+    stroke.application = VORTIXA_TRY(object.optional<std::optional<std::string>>("application", std::nullopt));
+    return stroke;
+}
+
+/// The verdict, and for a line that names its application also that application and the action that would run
+/// there ("action", null on rejection; "actionOverride", the override's index or null for the binding's own).
+json::Json answer_of(const StrokeLine& stroke, const recognition::SymbolMatchResult& result) {
+    json::Json answer = recognition::match_result_json(result);
+    if (!stroke.names_application)
+        return answer;
+    answer["application"] = stroke.application ? json::Json(*stroke.application) : json::Json(nullptr);
+    if (!result.matched) {
+        answer["action"] = nullptr;
+        answer["actionOverride"] = nullptr;
+        return answer;
+    }
+    const config::ChosenAction chosen = config::action_for_application(*result.matched, stroke.application);
+    answer["action"] = actions::to_json(chosen.action);
+    answer["actionOverride"] = chosen.override_index ? json::Json(*chosen.override_index) : json::Json(nullptr);
+    return answer;
 }
 
 bool is_blank(std::string_view line) { return line.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
@@ -83,7 +117,7 @@ int recognize(const std::string& config_path) {
             status = EXIT_BAD_LINE;
             continue;
         }
-        std::cout << dump(recognition::match_result_json(matcher.recognize(*stroke))) << std::endl;
+        std::cout << dump(answer_of(*stroke, matcher.recognize(stroke->points, stroke->application))) << std::endl;
     }
     return status;
 }

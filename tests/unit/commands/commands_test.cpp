@@ -135,6 +135,16 @@ std::vector<Refusal> refusals() {
          {{"binding",
            {{"id", ""}, {"name", "Bad"}, {"action", {{"type", "openUrl"}, {"url", "ftp://x"}}}, {"enabled", true}}}},
          "URL must start with http:// or https://"},
+        // An override's action is checked as the binding's own.
+        {"save_gesture",
+         {{"binding",
+           {{"id", ""},
+            {"name", "Bad override"},
+            {"action", {{"type", "openUrl"}, {"url", "https://a.example/"}}},
+            {"enabled", true},
+            {"actionOverrides", Json::array({{{"applications", Json::array({"xterm.desktop"})},
+                                              {"action", {{"type", "openUrl"}, {"url", "ftp://x"}}}}})}}}},
+         "URL must start with http:// or https://"},
         // The same stroke under another id is a duplicate of "g1".
         {"save_gesture",
          {{"binding", binding_json("g2", "Again",
