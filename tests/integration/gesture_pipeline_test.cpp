@@ -339,6 +339,69 @@ TEST_F(GesturePipelineTest, ExclusionFollowsTheWindowUnderThePointerNotTheFocuse
     EXPECT_TRUE(other.input_events().empty()) << other.describe();
 }
 
+// The application under the pointer chooses: the V runs its override over the other client and its own action over
+// the test client; the Back swipe limited to the other client is no candidate over the test client, and a copy of
+// the V limited to an application with no window never makes the V ambiguous. The trace says where and what ran.
+TEST_F(GesturePipelineTest, TheWindowUnderThePointerChoosesTheOverrideAndTheGesturesThatApply) {
+    const fs::path applications = m_home.data_home() / "applications";
+    const fs::path client_entry = applications / "vortixa-test-client.desktop";
+    const fs::path other_entry = applications / "other-client.desktop";
+    write_file(client_entry, "[Desktop Entry]\nType=Application\nName=Vortixa Test Client\nExec=/bin/true\n"
+                             "StartupWMClass=VortixaTestClient\n");
+    write_file(other_entry,
+               "[Desktop Entry]\nType=Application\nName=Other Client\nExec=/bin/true\nStartupWMClass=OtherClient\n");
+    const actions::Action in_other{actions::ActionType::RunShellCommand, marker_command(marker(3))};
+    m_config.bindings[2].action_overrides = {{{other_entry.string()}, in_other}};
+    m_config.bindings[0].only_in_applications = {other_entry.string()};
+    auto limited_copy = m_config.bindings[2];
+    limited_copy.id = "limited-copy";
+    limited_copy.action_overrides.clear();
+    limited_copy.action = {actions::ActionType::RunShellCommand, marker_command(marker(4))};
+    limited_copy.only_in_applications = {(applications / "elsewhere.desktop").string()};
+    m_config.bindings.push_back(limited_copy);
+    start();
+    TestClient other(*s_session, {.x = 760, .y = 100, .width = 480, .height = 400, .wm_class = "OtherClient"});
+    ASSERT_TRUE(run_until([&] { return m_x->focus_within(other.window()); }, 5s));
+
+    const auto last_trace = [&] { return nlohmann::json::parse(m_vortixa->recognition_traces().back()); };
+    // Until the tracker has resolved the test client's window the focused other client stands in, so the first V
+    // may run the override: it is drawn again until the trace names the test client.
+    size_t drawn = 0;
+    ASSERT_TRUE(run_until(
+        [&] {
+            m_x->draw(3, preset_stroke(config::Preset::VGesture, {250, 150}));
+            ++drawn;
+            return run_until([&] { return m_vortixa->recognition_traces().size() == drawn; }, 5s) &&
+                   last_trace()["application"] == client_entry.string();
+        },
+        10s))
+        << m_vortixa->standard_error();
+    const auto over_client = last_trace();
+    EXPECT_EQ(over_client["matchedBindingId"], m_config.bindings[2].id);
+    EXPECT_EQ(over_client["action"], actions::to_json(m_config.bindings[2].action));
+    EXPECT_EQ(over_client["actionOverride"], nullptr);
+    ASSERT_TRUE(run_until([&] { return marker_lines(2).size() == 1; }, 5s));
+
+    const size_t overrides_before = marker_lines(3).size();
+    m_x->draw(3, preset_stroke(config::Preset::VGesture, {880, 150}));
+    ASSERT_TRUE(run_until([&] { return marker_lines(3).size() == overrides_before + 1; }, 5s))
+        << read_file(m_home.vortixa_dir() / "debug.log");
+    const auto over_other = last_trace();
+    EXPECT_EQ(over_other["application"], other_entry.string());
+    EXPECT_EQ(over_other["action"], actions::to_json(in_other));
+    EXPECT_EQ(over_other["actionOverride"], 0);
+
+    m_x->draw(3, preset_stroke(config::Preset::Back, {350, 250}));
+    ASSERT_TRUE(run_until([&] { return m_vortixa->recognition_traces().size() == drawn + 2; }, 5s));
+    EXPECT_EQ(last_trace()["matchedBindingId"], nullptr) << "Back applies only in the other client";
+    for (const auto& candidate : last_trace()["topCandidates"])
+        EXPECT_NE(candidate["bindingId"], m_config.bindings[0].id);
+    m_x->draw(3, preset_stroke(config::Preset::Back, {1000, 250}));
+    ASSERT_TRUE(run_until([&] { return marker_lines(0).size() == 1; }, 5s));
+    EXPECT_EQ(marker_lines(2).size(), 1u);
+    EXPECT_TRUE(marker_lines(4).empty()) << "the copy limited to an application with no window never ran";
+}
+
 TEST_F(GesturePipelineTest, ModifierTriggersSelectGestureOrDrawingAndExtraModifiersFail) {
     m_config.trigger.modifiers = {ModifierKey::Control};
     m_config.tools.screen_drawing = {"right", {ModifierKey::Shift}};
