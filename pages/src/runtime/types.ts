@@ -24,6 +24,12 @@ export type Action =
 
 export type ActionType = Action['type'];
 
+/// "In these applications, run this action instead" (applications by desktop entry, as exclusions name them).
+export interface ActionOverride {
+  applications: string[];
+  action: Action;
+}
+
 export interface GestureBinding {
   id: string;
   name: string;
@@ -33,6 +39,10 @@ export interface GestureBinding {
   action: Action;
   enabled: boolean;
   color: string | null;
+  /// Other actions in some applications, the first naming the application winning; absent when there are none.
+  actionOverrides?: ActionOverride[];
+  /// The gesture applies only over these applications; absent means everywhere.
+  onlyInApplications?: string[];
 }
 
 export interface TriggerConfig {

@@ -271,6 +271,8 @@ describe('samples and the test pad', () => {
       topCandidates: [{ bindingId: id, confidence: 0.92, sampleIndex: 1 }],
       matchedSampleIndex: 1,
     }));
+    // Below the action and its per-application choices: scrolled to, as a user would.
+    await page.getByTestId('test-pad').scrollIntoViewIfNeeded();
     const box = (await page.getByTestId('test-pad').boundingBox())!;
     await page.mouse.move(box.x + 20, box.y + 20);
     await page.mouse.down({ button: 'right' });
@@ -675,6 +677,89 @@ describe('deleting, presets and testing', () => {
     expect(await page.getByRole('textbox', { name: 'App Path' }).inputValue()).toBe('/usr/share/applications/firefox-esr.desktop');
     expect(stub.calls_of('list_applications')).toHaveLength(1);
     await run_until(async () => (await page.evaluate(() => document.activeElement?.textContent)) === 'Select App...');
+  });
+});
+
+describe('actions per application', () => {
+  const terminal = '/usr/share/applications/org.gnome.Terminal.desktop';
+  const firefox = '/usr/share/applications/firefox-esr.desktop';
+  async function pick(page: Page, name: string) {
+    const dialog = page.getByRole('dialog', { name: 'Choose Application' });
+    await run_until(() => dialog.getByRole('option', { name }).isVisible());
+    await dialog.getByRole('option', { name }).click();
+    await run_until(async () => (await dialog.count()) === 0);
+  }
+
+  it('adds an override with the picker, limits the gesture to some applications, saves both, and marks the list', async () => {
+    const { page, stub } = await open_settings();
+    await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
+    await page.getByTestId('add-override').click();
+    await pick(page, 'Terminal');
+    const row = page.getByTestId('override');
+    expect(await row.getByTestId('override-apps').locator('.app-chip-name').allTextContents()).toEqual(['Terminal']);
+    // It starts as the gesture's own action: only what differs needs typing.
+    expect(await row.locator('select').inputValue()).toBe('sendShortcut');
+    await row.locator('select').selectOption('openUrl');
+    await row.getByRole('textbox', { name: 'URL' }).fill('terminal.example');
+    await row.getByRole('textbox', { name: 'URL' }).blur();
+    await run_until(async () => (await row.getByRole('textbox', { name: 'URL' }).inputValue()) === 'https://terminal.example');
+    // An override that names no application cannot be saved.
+    await row.getByRole('button', { name: 'Remove Terminal' }).click();
+    await run_until(() => row.getByText('Choose at least one application').isVisible());
+    expect(await page.getByRole('button', { name: 'Save' }).isDisabled()).toBe(true);
+    await row.getByRole('button', { name: 'Add Application' }).click();
+    await pick(page, 'Terminal');
+
+    await page.getByTestId('only-in-toggle').click();
+    await pick(page, 'Firefox ESR');
+    await run_until(() => page.getByTestId('only-in-toggle').isChecked());
+    expect(await page.getByTestId('only-in-apps').locator('.app-chip-name').allTextContents()).toEqual(['Firefox ESR']);
+
+    await page.getByRole('button', { name: 'Save' }).click();
+    await run_until(() => stub.calls_of('save_gesture').length === 1);
+    const saved = stub.calls_of('save_gesture')[0]!.binding as GestureBinding;
+    expect(saved.actionOverrides).toEqual([{ applications: [terminal], action: { type: 'openUrl', url: 'https://terminal.example' } }]);
+    expect(saved.onlyInApplications).toEqual([firefox]);
+    expect(saved.action).toEqual({ type: 'sendShortcut', shortcut: 'Ctrl+T' });
+
+    await page.getByRole('button', { name: 'Back' }).click();
+    const badge = card(page, 'V Gesture').getByTestId('app-scope-badge');
+    await run_until(() => badge.isVisible());
+    expect(await badge.getAttribute('title')).toBe('Per-application actions: 1 · Only in chosen applications: 1');
+    expect(await card(page, 'Docs').getByTestId('app-scope-badge').count()).toBe(0);
+
+    // Taken away again, the binding goes back to its plain form: no empty lists.
+    await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
+    await page.getByRole('button', { name: 'Remove this per-application action' }).click();
+    await page.getByTestId('only-in-toggle').click();
+    await page.getByRole('button', { name: 'Save' }).click();
+    await run_until(() => stub.calls_of('save_gesture').length === 2);
+    const plain = stub.calls_of('save_gesture')[1]!.binding as GestureBinding;
+    expect('actionOverrides' in plain).toBe(false);
+    expect('onlyInApplications' in plain).toBe(false);
+  });
+
+  it('shows a per-application shell command before saving it, and a closed picker adds nothing', async () => {
+    const { page, stub } = await open_settings();
+    await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
+    await page.getByTestId('only-in-toggle').click();
+    const dialog = page.getByRole('dialog', { name: 'Choose Application' });
+    await run_until(() => dialog.isVisible());
+    await dialog.getByRole('button', { name: 'Close' }).click();
+    await run_until(async () => (await dialog.count()) === 0);
+    expect(await page.getByTestId('only-in-toggle').isChecked()).toBe(false);
+    expect(await page.getByText('Unsaved changes').count()).toBe(0);
+
+    await page.getByTestId('add-override').click();
+    await pick(page, 'Terminal');
+    await page.getByTestId('override').locator('select').selectOption('runShellCommand');
+    await page.getByTestId('override').getByRole('textbox', { name: 'Shell Command' }).fill('notify-send term');
+    await page.getByRole('button', { name: 'Save' }).click();
+    const confirm = page.getByRole('dialog', { name: 'This gesture executes a shell command. Save it?' });
+    await run_until(() => confirm.isVisible());
+    expect(await confirm.locator('.dialog-code').textContent()).toBe('notify-send term');
+    await confirm.getByRole('button', { name: 'Save' }).click();
+    await run_until(() => stub.calls_of('save_gesture').length === 1);
   });
 });
 

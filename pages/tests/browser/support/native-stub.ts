@@ -196,8 +196,10 @@ export class NativeStub {
     check_gesture_conflict: (args) => estimate_conflict(this.require(args, 'binding'), this.config.bindings),
     save_gesture: (args) => {
       const binding = copy(this.require<GestureBinding>(args, 'binding'));
-      const invalid = validate_action(binding.action);
-      if (invalid) throw new CommandError(invalid);
+      for (const action of [binding.action, ...(binding.actionOverrides ?? []).map((entry) => entry.action)]) {
+        const invalid = validate_action(action);
+        if (invalid) throw new CommandError(invalid);
+      }
       if (estimate_conflict(binding, this.config.bindings).level === 'duplicate') {
         throw new CommandError('gesture-conflict-duplicate');
       }
