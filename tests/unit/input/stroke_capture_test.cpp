@@ -333,6 +333,34 @@ TEST(StrokeCapture, FinishedStrokeHoldsPressDragsAndReleaseAndLeavesTheStateIdle
     EXPECT_FALSE(state.press_point);
 }
 
+// The stroke carries the application its press landed on, read at the press: a change while it is drawn (the
+// window under the pointer is another by the release) does not move it.
+TEST(StrokeCapture, TheStrokeCarriesTheApplicationOfItsPress) {
+    auto context = std::make_shared<FakeContext>();
+    auto queue = std::make_shared<CaptureQueue>();
+    StrokeCapture capture(context, queue);
+    const auto draw = [&] {
+        capture.handle(right_down(10, 10));
+        context->inputs.pressed_application = "/x/other.desktop";
+        capture.handle(right_drag(80, 10));
+        capture.handle(right_drag(80, 90));
+        capture.handle(right_up(80, 90));
+        std::optional<FinishedStroke> stroke;
+        while (auto item = queue->try_pop())
+            if (auto* finished = std::get_if<FinishedStroke>(&*item))
+                stroke = *finished;
+        return stroke;
+    };
+    context->inputs.pressed_application = "/x/xterm.desktop";
+    const auto over_xterm = draw();
+    ASSERT_TRUE(over_xterm);
+    EXPECT_EQ(over_xterm->application, "/x/xterm.desktop");
+    context->inputs.pressed_application = std::nullopt;
+    const auto over_unknown = draw();
+    ASSERT_TRUE(over_unknown);
+    EXPECT_EQ(over_unknown->application, std::nullopt);
+}
+
 TEST(StrokeCapture, NullSnapshotUsesTheDefaultTriggers) {
     auto context = std::make_shared<FakeContext>();
     auto queue = std::make_shared<CaptureQueue>();
