@@ -85,7 +85,8 @@ protected:
 
     /// Writes the configuration, starts vortixa and the test client, and waits until trigger presses are answered
     /// (the probe clicks land on the client and are forgotten).
-    void start(const std::vector<std::string>& probe_modifiers = {}, VortixaProcess::Options options = {}) {
+    void start(const std::vector<std::string>& probe_modifiers = {}, VortixaProcess::Options options = {},
+               int probe_button = 3) {
         auto text = config::write_app_config_text(m_config);
         ASSERT_TRUE(text.has_value());
         write_config(m_home, *text);
@@ -94,7 +95,7 @@ protected:
         m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
         m_client = std::make_unique<TestClient>(*s_session);
         m_x = std::make_unique<XConnection>(s_session->display());
-        ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, *m_client, {150, 450}, 3, probe_modifiers))
+        ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, *m_client, {150, 450}, probe_button, probe_modifiers))
             << "every probe click reaches the client\n"
             << m_vortixa->standard_error() << m_client->describe();
         m_client->clear();
@@ -346,8 +347,9 @@ TEST_F(GesturePipelineTest, TheWindowUnderThePointerChoosesTheOverrideAndTheGest
     const fs::path applications = m_home.data_home() / "applications";
     const fs::path client_entry = applications / "vortixa-test-client.desktop";
     const fs::path other_entry = applications / "other-client.desktop";
-    write_file(client_entry, "[Desktop Entry]\nType=Application\nName=Vortixa Test Client\nExec=/bin/true\n"
-                             "StartupWMClass=VortixaTestClient\n");
+    write_file(client_entry,
+               "[Desktop Entry]\nType=Application\nName=Vortixa Test Client\nExec=/bin/true\n"
+               "StartupWMClass=VortixaTestClient\n");
     write_file(other_entry,
                "[Desktop Entry]\nType=Application\nName=Other Client\nExec=/bin/true\nStartupWMClass=OtherClient\n");
     const actions::Action in_other{actions::ActionType::RunShellCommand, marker_command(marker(3))};
@@ -400,6 +402,41 @@ TEST_F(GesturePipelineTest, TheWindowUnderThePointerChoosesTheOverrideAndTheGest
     ASSERT_TRUE(run_until([&] { return marker_lines(0).size() == 1; }, 5s));
     EXPECT_EQ(marker_lines(2).size(), 1u);
     EXPECT_TRUE(marker_lines(4).empty()) << "the copy limited to an application with no window never ran";
+}
+
+// A side button as the trigger, with Super: a stroke drawn with it runs the gesture, a plain click of it (as a
+// browser's back button) reaches the window as a click of that button, and without Super it passes untouched.
+TEST_F(GesturePipelineTest, ASideButtonWithSuperDrawsGesturesAndItsPlainClickReachesTheWindow) {
+    constexpr int kBackButton = 8;
+    m_config.trigger.mouse_button = "back";
+    m_config.trigger.modifiers = {ModifierKey::Command};  // Super
+    start({"Super_L"}, {}, kBackButton);
+
+    m_x->draw(kBackButton, preset_stroke(config::Preset::VGesture), {"Super_L"});
+    ASSERT_TRUE(run_until([&] { return marker_lines(2).size() == 1; }, 5s))
+        << read_file(m_home.vortixa_dir() / "debug.log") << m_vortixa->standard_error();
+    EXPECT_TRUE(clicks_of(m_client->input_events()).empty()) << m_client->describe();
+
+    m_x->draw(kBackButton, line({300, 250}, 0, 0), {"Super_L"});
+    ASSERT_TRUE(m_client->wait_for([](const auto& events) { return clicks_of(events).size() >= 2; }))
+        << m_client->describe();
+    auto clicks = clicks_of(m_client->input_events());
+    ASSERT_EQ(clicks.size(), 2u) << m_client->describe();
+    EXPECT_EQ(clicks[0].kind, "press");
+    EXPECT_EQ(clicks[0].button, kBackButton);
+    EXPECT_EQ(clicks[1].kind, "release");
+    EXPECT_EQ(clicks[1].button, kBackButton);
+
+    // Without the modifier the press is no trigger: the whole drag reaches the window.
+    m_client->clear();
+    const auto stroke = preset_stroke(config::Preset::VGesture);
+    m_x->draw(kBackButton, stroke);
+    ASSERT_TRUE(m_client->wait_for([](const auto& events) { return clicks_of(events).size() >= 2; }));
+    clicks = clicks_of(m_client->input_events());
+    ASSERT_EQ(clicks.size(), 2u) << m_client->describe();
+    EXPECT_EQ(clicks[0].button, kBackButton);
+    EXPECT_EQ(clicks[1].x, stroke.back().x) << "the drag went to the window";
+    EXPECT_EQ(marker_lines(2).size(), 1u);
 }
 
 TEST_F(GesturePipelineTest, ModifierTriggersSelectGestureOrDrawingAndExtraModifiersFail) {

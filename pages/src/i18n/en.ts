@@ -25,6 +25,8 @@ export const en = {
   noModifier: 'None',
   rightMouseButton: 'Right Button',
   middleMouseButton: 'Middle Button',
+  backMouseButton: 'Back Side Button',
+  forwardMouseButton: 'Forward Side Button',
   inputRange: 'App Exclusions',
   allApplications: 'Available in all applications',
   excludedApplications: 'Gestures are ignored over these applications',

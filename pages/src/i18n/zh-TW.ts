@@ -27,6 +27,8 @@ export const zhTW: MessageTable = {
   noModifier: '無',
   rightMouseButton: '右鍵',
   middleMouseButton: '中鍵',
+  backMouseButton: '上一頁側鍵',
+  forwardMouseButton: '下一頁側鍵',
   inputRange: '應用程式排除',
   allApplications: '在所有應用程式中可用',
   excludedApplications: '滑鼠在這些應用程式的視窗上時不回應手勢',

@@ -27,6 +27,8 @@ export const zh: MessageTable = {
   noModifier: '无',
   rightMouseButton: '右键',
   middleMouseButton: '中键',
+  backMouseButton: '后退侧键',
+  forwardMouseButton: '前进侧键',
   inputRange: '应用排除',
   allApplications: '在所有应用中可用',
   excludedApplications: '鼠标在这些应用的窗口上时不响应手势',
