@@ -39,7 +39,7 @@ struct FinishedStroke {
     std::vector<gesture::GesturePoint> points;
     /// The desktop entry of the application the press landed on (`PressInputs::pressed_application`); none when
     /// unknown. It decides which gestures apply and which of a gesture's actions runs.
-    std::optional<std::string> application;
+    std::optional<std::string> application = std::nullopt;
 
     friend bool operator==(const FinishedStroke&, const FinishedStroke&) = default;
 };
