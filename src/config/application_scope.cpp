@@ -32,4 +32,14 @@ ChosenAction action_for_application(const GestureBinding& binding, const std::op
     return ChosenAction{binding.action, std::nullopt};
 }
 
+std::vector<std::string> shell_commands_of(const GestureBinding& binding) {
+    std::vector<std::string> commands;
+    if (binding.action.type == actions::ActionType::RunShellCommand)
+        commands.push_back(binding.action.text);
+    for (const auto& entry : binding.action_overrides)
+        if (entry.action.type == actions::ActionType::RunShellCommand)
+            commands.push_back(entry.action.text);
+    return commands;
+}
+
 }  // namespace vortixa::config

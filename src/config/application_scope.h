@@ -34,4 +34,7 @@ struct ChosenAction {
 /// The first override naming `application`, else the binding's own action.
 ChosenAction action_for_application(const GestureBinding& binding, const std::optional<std::string>& application);
 
+/// The shell commands the binding may run: its own action's and its overrides', in that order.
+std::vector<std::string> shell_commands_of(const GestureBinding& binding);
+
 }  // namespace vortixa::config

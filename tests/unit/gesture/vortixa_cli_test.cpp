@@ -172,6 +172,63 @@ TEST_F(VortixaCli, ALineNamingItsApplicationIsReplayedOverThatApplication) {
     EXPECT_FALSE(plain.contains("action"));
 }
 
+// A set exported from one configuration and imported into another: new ids, per-application actions kept; a
+// conflict or a shell command stops the import until the user says what to do, and a file that is not a set is
+// refused; a refused import leaves the configuration's bytes as they were.
+TEST_F(VortixaCli, ExportedGesturesImportIntoAnotherConfigurationOnlyOnceConflictsAndCommandsAreDecided) {
+    const auto source = write_config(false, true);
+    const CliRun exported = run("export --config '" + source.string() + "' --id vee", "");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    write(dir / "set.json", exported.out);
+
+    config::AppConfig target;
+    target.bindings.push_back(testing::binding_for("mine", testing::line_stroke({100, 300}, {400, 300})));
+    target.bindings[0].action = {actions::ActionType::RunShellCommand, "echo mine"};
+    const auto target_text = config::write_app_config_text(target).value();
+    write(dir / "target.json", target_text);
+    const std::string import =
+        "import --config '" + (dir / "target.json").string() + "' '" + (dir / "set.json").string() + "'";
+
+    const CliRun plain = run(import, "");
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "added 1, replaced 0, skipped 0\n");
+    const auto imported = config::parse_app_config(read(dir / "target.json")).value();
+    ASSERT_EQ(imported.bindings.size(), 2u);
+    EXPECT_NE(imported.bindings[1].id, "vee");
+    EXPECT_EQ(imported.bindings[1].action_overrides.size(), 1u);
+
+    // Again: now the V is there, a conflict.
+    const std::string after_first = read(dir / "target.json");
+    const CliRun conflicting = run(import, "");
+    EXPECT_EQ(conflicting.status, 1);
+    EXPECT_NE(conflicting.err.find("nearly identical to"), std::string::npos) << conflicting.err;
+    EXPECT_EQ(read(dir / "target.json"), after_first);
+    const CliRun skipped = run(import + " --on-conflict skip", "");
+    EXPECT_EQ(skipped.out, "added 0, replaced 0, skipped 1\n") << skipped.err;
+    const CliRun replaced = run(import + " --on-conflict replace", "");
+    EXPECT_EQ(replaced.out, "added 0, replaced 1, skipped 0\n") << replaced.err;
+    EXPECT_EQ(config::parse_app_config(read(dir / "target.json")).value().bindings.size(), 2u);
+
+    // A set that runs a shell command: shown, and imported only when accepted.
+    write(dir / "commands.json", run("export --config '" + (dir / "target.json").string() + "'", "").out);
+    write(dir / "fresh.json", config::write_app_config_text(config::AppConfig{}).value());
+    const std::string into_fresh =
+        "import --config '" + (dir / "fresh.json").string() + "' '" + (dir / "commands.json").string() + "'";
+    const CliRun unaccepted = run(into_fresh, "");
+    EXPECT_EQ(unaccepted.status, 1);
+    EXPECT_NE(unaccepted.err.find("runs: echo mine"), std::string::npos) << unaccepted.err;
+    EXPECT_EQ(config::parse_app_config(read(dir / "fresh.json")).value().bindings.size(), 0u);
+    EXPECT_EQ(run(into_fresh + " --accept-commands", "").status, 0);
+    EXPECT_EQ(config::parse_app_config(read(dir / "fresh.json")).value().bindings.size(), 2u);
+
+    // The configuration file itself is not a set.
+    const CliRun not_a_set =
+        run("import --config '" + (dir / "fresh.json").string() + "' '" + source.string() + "'", "");
+    EXPECT_EQ(not_a_set.status, 1);
+    EXPECT_NE(not_a_set.err.find("This file is not a Vortixa gesture set"), std::string::npos) << not_a_set.err;
+    EXPECT_EQ(run("export --config '" + source.string() + "' --id nobody", "").status, 1);
+}
+
 TEST_F(VortixaCli, RecognizeSucceedsWhenEveryLineIsAStroke) {
     const auto config = write_config();
     const CliRun result = run("recognize --config '" + config.string() + "'",
