@@ -139,6 +139,32 @@ export interface AddedSampleResult extends SaveGestureResult {
   sampleIndex: number;
 }
 
+/// A gesture of a set opened for import: a new id, and its conflict with the gestures already there.
+export interface GestureSetEntry {
+  binding: GestureBinding;
+  conflict: GestureConflict;
+}
+
+export interface OpenedGestureSet {
+  path: string;
+  gestures: GestureSetEntry[];
+}
+
+export type ImportChoice = 'add' | 'skip' | 'replace';
+
+export interface ImportDecision {
+  choice: ImportChoice;
+  /// The id of the gesture a "replace" takes the place of.
+  replaces: string | null;
+}
+
+export interface ImportResult {
+  config: AppConfig;
+  added: number;
+  replaced: number;
+  skipped: number;
+}
+
 export interface ActionCommandResult {
   ok: boolean;
   message: string;

@@ -763,6 +763,89 @@ describe('actions per application', () => {
   });
 });
 
+describe('sharing gesture sets', () => {
+  const shared = (stub: NativeStub): GestureBinding[] => {
+    const vee = stub.config.bindings.find((b) => b.name.startsWith('V Gesture'))!;
+    return [
+      { ...vee, id: 'their-vee', name: 'Their V', action: { type: 'openUrl', url: 'https://their.example/' } },
+      {
+        id: 'their-zig',
+        name: 'Zig',
+        template: { rawPoints: [{ x: 0, y: 0 }, { x: 40, y: 80 }, { x: 80, y: 0 }, { x: 120, y: 80 }, { x: 160, y: 0 }], normalizedPoints: [] },
+        action: { type: 'runShellCommand', command: 'notify-send zig' },
+        enabled: true,
+        color: null,
+      },
+    ];
+  };
+
+  it('exports the chosen gestures, or all of them as none named', async () => {
+    const { page, stub } = await open_settings();
+    await page.getByRole('button', { name: 'Export', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: 'Export Gestures' });
+    await run_until(() => dialog.isVisible());
+    await dialog.getByRole('button', { name: 'Export…' }).click();
+    await run_until(() => stub.calls_of('export_gesture_set').length === 1);
+    expect(stub.calls_of('export_gesture_set')[0]).toEqual({ ids: [] });
+    await run_until(async () => (await toast_text(page)) === `Exported gestures: ${stub.config.bindings.length}`);
+
+    await page.getByRole('button', { name: 'Export', exact: true }).click();
+    await dialog.getByRole('checkbox', { name: 'All gestures' }).uncheck();
+    await dialog.getByTestId('export-list').getByRole('checkbox', { name: /Docs/ }).check();
+    await dialog.getByRole('button', { name: 'Export…' }).click();
+    await run_until(() => stub.calls_of('export_gesture_set').length === 2);
+    const docs = stub.config.bindings.find((b) => b.name === 'Docs')!.id;
+    expect(stub.calls_of('export_gesture_set')[1]).toEqual({ ids: [docs] });
+  });
+
+  it('imports a set: a conflict is skipped or replaces, a shell command is shown first, and a wrong file is refused', async () => {
+    const { page, stub } = await open_settings();
+    const before = stub.config.bindings.length;
+    stub.gesture_set_error = 'This file is not a Vortixa gesture set';
+    await page.getByRole('button', { name: 'Import', exact: true }).click();
+    await run_until(async () => (await toast_text(page)) === 'This file is not a Vortixa gesture set');
+    expect(stub.calls_of('import_gesture_set')).toEqual([]);
+
+    stub.gesture_set_error = null;
+    stub.gesture_set = shared(stub);
+    await page.getByRole('button', { name: 'Import', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: 'Import Gestures (2)' });
+    await run_until(() => dialog.isVisible());
+    const rows = dialog.getByTestId('import-gesture');
+    expect(await rows.nth(0).getByText(/Nearly identical to “V Gesture/).count()).toBe(1);
+    expect(await rows.nth(1).getByText('New').count()).toBe(1);
+    // The shell command the set brings is shown, and the button says so.
+    expect(await dialog.getByTestId('import-commands').textContent()).toBe('Zig: notify-send zig');
+    const select = rows.nth(0).getByRole('combobox');
+    expect(await select.inputValue()).toBe('skip');
+    await select.selectOption('replace');
+    await dialog.getByRole('button', { name: 'Import with Commands' }).click();
+    await run_until(() => stub.calls_of('import_gesture_set').length === 1);
+    const call = stub.calls_of('import_gesture_set')[0]!;
+    const vee = stub.config.bindings.find((b) => b.name === 'Their V');
+    expect(vee).toBeDefined();
+    expect((call.decisions as unknown[])[1]).toEqual({ choice: 'add', replaces: null });
+    expect((call.decisions as { choice: string; replaces: string | null }[])[0]!.choice).toBe('replace');
+    await run_until(async () => (await toast_text(page)) === 'Imported: 1 added, 1 replaced, 0 skipped');
+    expect(stub.config.bindings).toHaveLength(before + 1);
+    expect(stub.config.bindings.some((b) => b.id === 'their-vee' || b.id === 'their-zig')).toBe(false);
+    await run_until(() => card(page, 'Zig').isVisible());
+
+    // Imported again with the V added beside its twin: refused, and nothing of the set is stored.
+    const now = stub.config.bindings.length;
+    stub.gesture_set = [{ ...shared(stub)[0]!, name: 'Third V' }, { ...shared(stub)[1]!, name: 'Zag', template: { rawPoints: [{ x: 0, y: 0 }, { x: 0, y: 90 }, { x: 90, y: 90 }], normalizedPoints: [] } }];
+    await page.getByRole('button', { name: 'Import', exact: true }).click();
+    const again = page.getByRole('dialog', { name: 'Import Gestures (2)' });
+    await run_until(() => again.isVisible());
+    stub.override('import_gesture_set', () => {
+      throw new CommandError('gesture-conflict-duplicate');
+    });
+    await again.getByRole('button', { name: 'Import with Commands' }).click();
+    await run_until(async () => (await toast_text(page))?.startsWith('Nothing was imported'));
+    expect(stub.config.bindings).toHaveLength(now);
+  });
+});
+
 describe('shortcut recorder', () => {
   async function open_shortcut(page: Page) {
     await open_new_gesture(page);

@@ -9,6 +9,7 @@ import { Switch } from '../../ui/Switch';
 import { BindingIcon } from './BindingIcon';
 import { useSettings } from './context';
 import type { GestureEditor } from './gesture-editor';
+import { GestureSets } from './GestureSets';
 import { GestureThumbnail } from './GestureThumbnail';
 
 /// The gesture list's search text and state filter; they outlive a visit to another view.
@@ -144,6 +145,7 @@ export function Overview({
             </button>
           )}
         </div>
+        <GestureSets />
         <div class="filter-buttons" role="group" aria-label={t('gestures')}>
           {filters.map((option) => (
             <button
