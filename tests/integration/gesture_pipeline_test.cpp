@@ -86,10 +86,12 @@ protected:
     /// Writes the configuration, starts vortixa and the test client, and waits until trigger presses are answered
     /// (the probe clicks land on the client and are forgotten).
     void start(const std::vector<std::string>& probe_modifiers = {}, VortixaProcess::Options options = {},
-               int probe_button = 3) {
-        auto text = config::write_app_config_text(m_config);
-        ASSERT_TRUE(text.has_value());
-        write_config(m_home, *text);
+               int probe_button = 3, bool write_configuration = true) {
+        if (write_configuration) {
+            auto text = config::write_app_config_text(m_config);
+            ASSERT_TRUE(text.has_value());
+            write_config(m_home, *text);
+        }
         // A login launch: the settings window stays hidden and cannot take the focus from the test client.
         options.arguments.push_back("--autostart");
         m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
@@ -438,6 +440,52 @@ TEST_F(GesturePipelineTest, ASideButtonWithSuperDrawsGesturesAndItsPlainClickRea
     EXPECT_EQ(clicks[1].x, stroke.back().x) << "the drag went to the window";
     EXPECT_EQ(marker_lines(2).size(), 1u);
 }
+
+#ifdef VORTIXA_CLI_PATH
+// A gesture set exported from one home and imported into a fresh one (which has only Back and Forward) brings the
+// V with its per-application action: once Vortixa starts there, a V over the test client runs the override.
+TEST_F(GesturePipelineTest, AGestureSetExportedFromOneHomeRunsInAFreshOneWithItsOverride) {
+    const fs::path client_entry = m_home.data_home() / "applications" / "vortixa-test-client.desktop";
+    write_file(client_entry,
+               "[Desktop Entry]\nType=Application\nName=Vortixa Test Client\nExec=/bin/true\n"
+               "StartupWMClass=VortixaTestClient\n");
+    TempHome source_home;
+    config::AppConfig source = m_config;
+    source.bindings[2].action = {actions::ActionType::RunShellCommand, marker_command(marker(5))};
+    source.bindings[2].action_overrides = {
+        {{client_entry.string()}, {actions::ActionType::RunShellCommand, marker_command(marker(6))}}};
+    const fs::path source_path = source_home.home() / "config.json";
+    write_file(source_path, config::write_app_config_text(source).value());
+    const fs::path set = source_home.home() / "shared.json";
+    const std::string cli = std::string("'") + VORTIXA_CLI_PATH + "'";
+    ASSERT_EQ(std::system((cli + " export --config '" + source_path.string() + "' --id '" + source.bindings[2].id +
+                           "' > '" + set.string() + "'")
+                              .c_str()),
+              0);
+
+    m_config.bindings.pop_back();  // the fresh home has no V yet
+    write_config(m_home, config::write_app_config_text(m_config).value());
+    const std::string import =
+        cli + " import --config '" + (m_home.vortixa_dir() / "config.json").string() + "' '" + set.string() + "'";
+    EXPECT_NE(std::system(import.c_str()), 0) << "a set with shell commands waits for --accept-commands";
+    ASSERT_EQ(std::system((import + " --accept-commands").c_str()), 0);
+
+    start({}, {}, 3, false);
+    size_t drawn = 0;
+    ASSERT_TRUE(run_until(
+        [&] {
+            m_x->draw(3, preset_stroke(config::Preset::VGesture, {250, 150}));
+            ++drawn;
+            return run_until([&] { return marker_lines(6).size() + marker_lines(5).size() == drawn; }, 5s) &&
+                   !marker_lines(6).empty();
+        },
+        10s))
+        << read_file(m_home.vortixa_dir() / "debug.log") << m_vortixa->standard_error();
+    const auto config_now = config::parse_app_config(read_file(m_home.vortixa_dir() / "config.json")).value();
+    ASSERT_EQ(config_now.bindings.size(), 3u);
+    EXPECT_NE(config_now.bindings[2].id, source.bindings[2].id) << "imported with a new id";
+}
+#endif
 
 TEST_F(GesturePipelineTest, ModifierTriggersSelectGestureOrDrawingAndExtraModifiersFail) {
     m_config.trigger.modifiers = {ModifierKey::Control};
