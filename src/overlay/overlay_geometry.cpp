@@ -1,16 +1,27 @@
 #include "overlay/overlay_geometry.h"
 
 namespace vortixa::overlay {
+namespace {
 
-std::optional<Rect> frame_for_point(const std::vector<Rect>& displays, gesture::GesturePoint point) {
-    if (displays.empty())
-        return std::nullopt;
-    for (const auto& frame : displays) {
-        if (point.x >= frame.x && point.x < frame.x + frame.width && point.y >= frame.y &&
-            point.y < frame.y + frame.height)
-            return frame;
-    }
-    return displays.front();
+OverlayPlacement placement_with_home(const std::vector<DisplayInfo>& displays, std::optional<Rect> home) {
+    const auto area = desktop_bounds(displays);
+    if (!area || !home)
+        return {kFallbackFrame, kFallbackFrame};
+    return {*area, *home};
+}
+
+}  // namespace
+
+OverlayPlacement placement_at(const std::vector<DisplayInfo>& displays, Point at) {
+    return placement_with_home(displays, frame_at(displays, at));
+}
+
+OverlayPlacement initial_placement(const std::vector<DisplayInfo>& displays) {
+    return placement_with_home(displays, primary_frame(displays));
+}
+
+Rect relative_to(const Rect& home, Point origin) {
+    return {home.x - origin.x, home.y - origin.y, home.width, home.height};
 }
 
 }  // namespace vortixa::overlay

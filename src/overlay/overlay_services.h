@@ -1,36 +1,22 @@
 #pragma once
 
-#include "common/result.h"
-#include "gesture/gesture_point.h"
+#include "common/rect.h"
 #include "overlay/overlay_geometry.h"
 
 #include <chrono>
 #include <functional>
-#include <optional>
-#include <vector>
 
 namespace vortixa::overlay {
-
-/// The display list and the pointer, in global logical points. Main thread only.
-class DisplayService {
-public:
-    virtual ~DisplayService() = default;
-    /// Every display's logical frame (physical frame divided by its scale factor), in the system's order.
-    virtual Result<std::vector<Rect>> displays() = 0;
-    /// The primary display's frame, if the system names one.
-    virtual Result<std::optional<Rect>> primary_display() = 0;
-    /// The pointer location, if it can be read.
-    virtual std::optional<gesture::GesturePoint> pointer_location() = 0;
-};
 
 /// The overlay window "gesture-overlay". Main thread only; every operation ignores its failures.
 class OverlayWindow {
 public:
     virtual ~OverlayWindow() = default;
     virtual bool exists() const = 0;
-    /// Makes the window cover the display whose frame is `display` (a window moved and sized to it, or a surface
-    /// anchored to that output's edges).
-    virtual void cover_display(const Rect& display) = 0;
+    /// Makes the window cover `placement.area` where one window can span displays, else at least the display
+    /// `placement.home` (a surface anchored to that output's edges); answers the rectangle it covers, whose top-left
+    /// corner the page's coordinates start from.
+    virtual Rect cover(const OverlayPlacement& placement) = 0;
     /// Shows the window above every other window without taking focus.
     virtual void show_front() = 0;
     virtual void hide() = 0;
