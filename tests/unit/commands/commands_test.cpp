@@ -574,6 +574,14 @@ TEST_F(PortableCommandsTest, TestGestureRecognizesAsIfTheDraftWereSaved) {
     EXPECT_EQ(rejected["matchedSampleIndex"], nullptr);
     EXPECT_EQ(rejected["rejectedReason"], "low-confidence");
 
+    // A draft limited to some applications is tried over them: it matches, where over an unknown application it
+    // would be no candidate.
+    Json limited = draft;
+    limited["onlyInApplications"] = Json::array({"/x/firefox.desktop"});
+    const Json over_its_application =
+        answer("test_gesture", {{"binding", limited}, {"points", stroke_points(50, 50, 250, 250)}});
+    EXPECT_EQ(over_its_application["matchedBindingId"], "");
+
     EXPECT_EQ(current(), before);  // trying changes nothing
     EXPECT_EQ(error("test_gesture", {{"binding", draft}}), "command test_gesture missing required key points");
 }
