@@ -5,8 +5,9 @@ for it, read as it comes. Without Vortixa, then with it, then without it again, 
 
   motion        a relative move until the client's motion event
   left click    the press until the client's press
-  right click   the release until the client's release (with Vortixa: the click it replays for a press that drew
-                nothing)
+  right click   the release until the client's release (with Vortixa: of the click it replays for a press that
+                drew nothing)
+  right press   with Vortixa: the release until the press it replays
   V -> Ctrl+T   the release of a drawn V until the client's T press of the shortcut (and its Ctrl press)
 
 Two arrangements:
@@ -24,6 +25,7 @@ import fcntl
 import os
 import re
 import select
+import signal
 import statistics
 import subprocess
 import sys
@@ -57,7 +59,7 @@ class Client:
         self.fd = fd
         self.buffer = b""
         self.pending = []  # lines read and not yet looked at, with the time they came
-        self.log = open(os.path.join(OUT, log_name), "w")
+        self.log = open(os.path.join(OUT, log_name), "w", buffering=1)
         self.previous = ""
 
     def _lines(self, timeout):
@@ -78,7 +80,7 @@ class Client:
         self.log.write("".join(line + "\n" for line in lines))
         return [(stamp, line) for line in lines]
 
-    def await_line(self, accept, seconds=5.0):
+    def await_line(self, accept, seconds=2.0):
         """The time (perf_counter ns) the first accepted line arrived, or None."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
@@ -145,9 +147,16 @@ def timed(mouse, client, frame, accept):
     return None if arrived is None else (arrived - start) / 1e6
 
 
-def measure_pointer(mouse, client, with_motion):
-    """Motion, left and right click figures (lists of ms; lost events counted apart)."""
+def since(start, stamp):
+    return None if stamp is None else (stamp - start) / 1e6
+
+
+def measure_pointer(mouse, client, replayed):
+    """Motion, left and right click figures (lists of ms; lost events counted apart). `replayed`: a right press
+    arrives only with its release, replayed."""
     figures = {"motion": [], "left click": [], "right click": []}
+    if replayed:
+        figures["right press"] = []
     lost = {name: 0 for name in figures}
 
     def keep(name, value):
@@ -158,10 +167,11 @@ def measure_pointer(mouse, client, with_motion):
 
     client.drain(0.5)
     for i in range(ROUNDS):
-        if with_motion:
-            step = 3 if i % 2 == 0 else -3
-            keep("motion", timed(mouse, client, [(REL, e.REL_X, step), (REL, e.REL_Y, step)], is_motion))
-            time.sleep(0.003)
+        if i >= 10 and all(not samples for samples in figures.values()):
+            break  # nothing arrives at all: a broken arrangement, reported as such
+        step = 3 if i % 2 == 0 else -3
+        keep("motion", timed(mouse, client, [(REL, e.REL_X, step), (REL, e.REL_Y, step)], is_motion))
+        time.sleep(0.003)
         keep("left click", timed(mouse, client, [(KEY, e.BTN_LEFT, 1)], is_button(LEFT, 1)))
         # libinput holds back a release that follows its press within its debouncing time (25 ms).
         time.sleep(0.04)
@@ -169,8 +179,12 @@ def measure_pointer(mouse, client, with_motion):
         client.await_line(is_button(LEFT, 0))
         time.sleep(0.003)
         send(mouse, [(KEY, e.BTN_RIGHT, 1)])
-        time.sleep(0.04)
-        keep("right click", timed(mouse, client, [(KEY, e.BTN_RIGHT, 0)], is_button(RIGHT, 0)))
+        client.drain(0.04)
+        start = time.perf_counter_ns()
+        send(mouse, [(KEY, e.BTN_RIGHT, 0)])
+        if replayed:  # the press held back comes with the release, as a click
+            keep("right press", since(start, client.await_line(is_button(RIGHT, 1))))
+        keep("right click", since(start, client.await_line(is_button(RIGHT, 0))))
         client.drain(0.01)
     return figures, lost
 
@@ -249,16 +263,48 @@ def start_vortixa(input_choice, env_extra):
     log = open(os.path.join(OUT, "vortixa-%s.log" % input_choice), "w")
     command = [AS_USER, "env", "VORTIXA_INPUT=" + input_choice, *env_extra, "dbus-run-session", "--", VORTIXA,
                "--autostart"]
-    return subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT)
+    # A session of its own: dbus-run-session leaves the program running when it is ended itself.
+    return subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
 
 
 def stop_vortixa(app):
-    app.terminate()
+    os.killpg(app.pid, signal.SIGTERM)
     try:
         app.wait(timeout=20)
     except subprocess.TimeoutExpired:
-        app.kill()
-        app.wait()
+        pass
+    # The next arrangement must not share the machine with any of its processes, nor its devices.
+    def ended():
+        return subprocess.run(["pgrep", "-s", str(app.pid)], stdout=subprocess.DEVNULL).returncode != 0
+    if not wait_until(ended, 20):
+        os.killpg(app.pid, signal.SIGKILL)
+        wait_until(ended, 10)
+    wait_until(lambda: node_of(TWIN_PREFIX + "Testbed Mouse") is None and node_of("Vortixa shortcut keyboard") is None)
+
+
+# Unmaps the XWayland windows that cover the screen without being managed: Vortixa's overlay. Its X input shape is
+# empty, but this XWayland gives its surface the whole input region, so under it a Wayland client gets no pointer.
+UNMAP_COVERING = """
+from Xlib import X, display
+d = display.Display()
+count = 0
+for window in d.screen().root.query_tree().children:
+    attributes = window.get_attributes()
+    geometry = window.get_geometry()
+    if attributes.map_state == X.IsViewable and attributes.override_redirect and geometry.width >= 640:
+        window.unmap()
+        count += 1
+d.sync()
+print(count)
+"""
+
+
+def uncover(client, mouse):
+    count = subprocess.run([AS_USER, "python3", "-c", UNMAP_COVERING], capture_output=True, text=True).stdout.strip()
+    print("unmapped %s covering XWayland window(s) for the pointer figures" % count, flush=True)
+    send(mouse, [(REL, e.REL_X, 1)], [(REL, e.REL_X, -1)])
+    client.await_line(lambda _, line: "] enter:" in line, 5)
+    client.drain(0.5)
 
 
 def open_nodes():
@@ -282,6 +328,10 @@ def wayland_session(mouse):
         time.sleep(8)  # the program's start-up in the emulated machine: strokes before its pipeline runs are clicks
         subprocess.run([AS_USER, "swaymsg", "[app_id=wev] focus"], stdout=subprocess.DEVNULL)
         client.drain(1.0)
+        with open(os.path.join(OUT, "tree-with-vortixa.json"), "w") as tree:
+            subprocess.run([AS_USER, "swaymsg", "-t", "get_tree"], stdout=tree)
+        with open(os.path.join(OUT, "inputs-with-vortixa.json"), "w") as inputs:
+            subprocess.run([AS_USER, "swaymsg", "-t", "get_inputs"], stdout=inputs)
         return app, ok
 
     return client, with_vortixa, True
@@ -341,15 +391,19 @@ def main():
     problems = []
     for label, start in arrangements:
         app = None
+        figures, lost = {}, {}
         if start:
             app, ok = start()
             if not ok:
                 problems.append("%s: the program did not take the mouse" % label)
-        figures, lost = measure_pointer(mouse, client, with_motion=True)
+            figures, stroke_lost = measure_strokes(mouse, client, scale)
+            lost = {name: stroke_lost for name in figures}
+            if MODE == "wayland":
+                uncover(client, mouse)
+        pointer, pointer_lost = measure_pointer(mouse, client, replayed=start is not None)
+        figures.update(pointer)
+        lost.update(pointer_lost)
         if app:
-            strokes, stroke_lost = measure_strokes(mouse, client, scale)
-            figures.update(strokes)
-            lost.update({name: stroke_lost for name in strokes})
             stop_vortixa(app)
             time.sleep(2.0)
             open_nodes()
