@@ -8,7 +8,8 @@ for it, read as it comes. Without Vortixa, then with it, then without it again, 
   right click   the release until the client's release (with Vortixa: of the click it replays for a press that
                 drew nothing)
   right press   with Vortixa: the release until the press it replays
-  V -> Ctrl+T   the release of a drawn V until the client's T press of the shortcut (and its Ctrl press)
+  V -> Ctrl+T   the release of a drawn V until the client's T press of the shortcut (and its Ctrl press); again
+                with Vortixa's web processes stopped (SIGSTOP), which leaves the native path alone
 
 Two arrangements:
   program_latency.py wayland VORTIXA [ROUNDS]   under sway: wev, the focused Wayland client filling the output,
@@ -45,7 +46,7 @@ AS_USER = os.path.join(SOURCE, "tests/wayland/guest/as-user")
 MODE = sys.argv[1]
 VORTIXA = os.path.abspath(sys.argv[2])
 ROUNDS = int(sys.argv[3]) if len(sys.argv) > 3 else 200
-STROKES = max(10, ROUNDS // 8)
+STROKES = max(10, ROUNDS // 10)
 
 
 class Client:
@@ -307,6 +308,11 @@ def uncover(client, mouse):
     client.drain(0.5)
 
 
+def web_processes(app):
+    found = subprocess.run(["pgrep", "-s", str(app.pid), "-f", "WebKitWebProcess"], capture_output=True, text=True)
+    return [int(pid) for pid in found.stdout.split()]
+
+
 def open_nodes():
     for path in evdev.list_devices():
         os.chmod(path, 0o644)
@@ -398,6 +404,16 @@ def main():
                 problems.append("%s: the program did not take the mouse" % label)
             figures, stroke_lost = measure_strokes(mouse, client, scale)
             lost = {name: stroke_lost for name in figures}
+            # Again with the web processes (trail, card) stopped: what the native path alone takes.
+            pages = web_processes(app)
+            for pid in pages:
+                os.kill(pid, signal.SIGSTOP)
+            quiet, quiet_lost = measure_strokes(mouse, client, scale)
+            for pid in pages:
+                os.kill(pid, signal.SIGCONT)
+            for name, samples in quiet.items():
+                figures[name + ", pages stopped"] = samples
+                lost[name + ", pages stopped"] = quiet_lost
             if MODE == "wayland":
                 uncover(client, mouse)
         pointer, pointer_lost = measure_pointer(mouse, client, replayed=start is not None)
