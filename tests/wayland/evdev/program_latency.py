@@ -314,12 +314,15 @@ def web_processes(app):
 
 
 def open_nodes():
+    # After udev has handled the devices: it sets a new node's mode when it gets to it.
+    subprocess.run(["udevadm", "settle", "--timeout=20"])
     for path in evdev.list_devices():
         os.chmod(path, 0o644)
 
 
 def wayland_session(mouse):
     client = Client([AS_USER, "stdbuf", "-oL", "wev", "-f", "wl_pointer", "-f", "wl_keyboard"], "wev.log")
+    open_nodes()
     # Into the top-left corner, then to the middle of the client, where moves never meet an edge.
     send(mouse, [(REL, e.REL_X, -5000), (REL, e.REL_Y, -5000)])
     client.await_line(lambda _, line: "] enter:" in line, 30)
@@ -402,6 +405,8 @@ def main():
             app, ok = start()
             if not ok:
                 problems.append("%s: the program did not take the mouse" % label)
+                stop_vortixa(app)
+                continue
             figures, stroke_lost = measure_strokes(mouse, client, scale)
             lost = {name: stroke_lost for name in figures}
             # Again with the web processes (trail, card) stopped: what the native path alone takes.
