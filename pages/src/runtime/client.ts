@@ -48,6 +48,9 @@ export function create_native_client(bridge: VortixaBridge): NativeClient {
     toggleGesture: (id, enabled) => call(bridge, 'toggle_gesture', { id, enabled }),
     deleteGesture: (id) => call(bridge, 'delete_gesture', { id }),
     resetDefaultBindings: () => call(bridge, 'reset_default_bindings'),
+    exportGestureSet: (ids) => call(bridge, 'export_gesture_set', { ids }),
+    openGestureSet: () => call(bridge, 'open_gesture_set'),
+    importGestureSet: (bindings, decisions) => call(bridge, 'import_gesture_set', { bindings, decisions }),
     getLastFailedStroke: () => call(bridge, 'get_last_failed_stroke'),
     addFailedStrokeAsSample: (id) => call(bridge, 'add_failed_stroke_as_sample', { id }),
     dismissFailedStroke: () => nothing('dismiss_failed_stroke'),
@@ -71,6 +74,8 @@ export function create_native_client(bridge: VortixaBridge): NativeClient {
     getPaused: () => call(bridge, 'get_paused'),
     setPaused: (paused) => call(bridge, 'set_paused', { paused }),
     takeTrayMissingNotice: () => call(bridge, 'take_tray_missing_notice'),
+    getSessionSupport: () => call(bridge, 'get_session_support'),
+    enableFocusExtension: () => nothing('enable_focus_extension'),
     listen: (event, handler) => bridge.listen(event, handler),
   };
 }
