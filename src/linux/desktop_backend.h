@@ -45,6 +45,18 @@ public:
     virtual void present_with_focus(GtkWindow* window) = 0;
 };
 
+/// Escape outside a stroke, taken while screen drawing is on so that the key leaves the mode between strokes too.
+/// `take` and `release` on the main thread.
+class DrawingModeEscape {
+public:
+    virtual ~DrawingModeEscape() = default;
+    /// From now until `release`, every press of Escape that comes outside a held stroke calls `on_escape`, on the
+    /// backend's input thread (it must return at once). Where the desktop lets a program take the key, the focused
+    /// window does not get those presses. Taking it again only replaces `on_escape`.
+    virtual void take(std::function<void()> on_escape) = 0;
+    virtual void release() = 0;
+};
+
 /// Whether the backend may read and replay the user's input (on X11 nothing is needed; where input comes from the
 /// input devices, access to them). The settings page's permission commands ask it. Main thread only.
 class InputAccess {
@@ -95,6 +107,8 @@ public:
     virtual std::shared_ptr<CornerWindows> make_corner_windows() = 0;
     virtual WindowServices& windows() = 0;
     virtual InputAccess& input_access() = 0;
+    /// Escape for leaving screen drawing; none where the desktop gives the program no Escape outside a stroke.
+    virtual DrawingModeEscape* drawing_mode_escape() { return nullptr; }
 };
 
 }  // namespace vortixa::linux_backend

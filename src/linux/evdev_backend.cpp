@@ -1,5 +1,6 @@
 #include "linux/evdev_backend.h"
 
+#include "linux/escape_hold.h"
 #include "linux/evdev/crash_release.h"
 #include "linux/evdev/device_monitor.h"
 #include "linux/evdev/evdev_input_source.h"
@@ -132,10 +133,19 @@ public:
     std::shared_ptr<CornerWindows> make_corner_windows() override { return m_session->make_corner_windows(); }
     WindowServices& windows() override { return m_session->windows(); }
     InputAccess& input_access() override { return m_access; }
+    // The keyboards are read, never grabbed: Escape leaves screen drawing and still reaches the focused window.
+    DrawingModeEscape* drawing_mode_escape() override { return m_escape_hold.get(); }
 
 private:
     std::unique_ptr<DesktopBackend> m_session;
-    std::shared_ptr<evdev::EvdevInputSource> m_source = std::make_shared<evdev::EvdevInputSource>();
+    std::shared_ptr<EscapeHold> m_escape_hold = std::make_shared<EscapeHold>();
+    std::shared_ptr<evdev::EvdevInputSource> m_source = std::make_shared<evdev::EvdevInputSource>(source_options());
+
+    evdev::EvdevInputSource::Options source_options() const {
+        evdev::EvdevInputSource::Options options;
+        options.escape_outside_stroke = [hold = m_escape_hold] { hold->pressed(); };
+        return options;
+    }
     EvdevInputAccess m_access;
 };
 

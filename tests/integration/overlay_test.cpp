@@ -645,6 +645,45 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
         << m_client->describe();
 }
 
+// Between strokes Escape is Vortixa's while drawing mode is on: it leaves the mode and the focused window never
+// sees it; once the mode is off the key is the window's again.
+TEST_P(OverlayTest, EscapeBetweenDrawingStrokesLeavesTheModeWithoutReachingTheFocusedWindow) {
+    m_config.tools.screen_drawing = {"right", {config::ModifierKey::Shift}};
+    start();
+    m_x->draw(3, line({1500, 450}, 300, 0, 75), {"Shift_L"});
+    ASSERT_TRUE(run_until([&] { return saw_phase("draw-end"); }, 10s)) << m_vortixa->standard_error();
+    unsigned long toolbar = 0;
+    ASSERT_TRUE(
+        run_until([&] { return window_named(kToolbarTitle, toolbar) && m_x->window_state(toolbar).mapped; }, 10s));
+
+    // A left click between strokes reaches the client below the overlay, which the window manager then focuses.
+    m_x->move_to(m_client->centre());
+    m_x->click(1);
+    ASSERT_TRUE(run_until([&] { return m_x->focus_within(m_client->window()); }, 5s));
+    ASSERT_TRUE(m_client->wait_for_count(2)) << m_client->describe();
+    m_client->clear();
+    const size_t hides_before = hides();
+
+    m_x->tap_key("Escape");
+    ASSERT_TRUE(run_until([&] { return saw_phase("draw-exit"); }, 5s)) << m_vortixa->standard_error();
+    EXPECT_TRUE(run_until([&] { return !m_x->window_state(toolbar).mapped; }, 5s)) << "the toolbar hides";
+    EXPECT_TRUE(hidden_since(hides_before, 5s)) << describe(overlay());
+
+    // The mode is off: the next Escape is the focused window's, and it is the only one that window got.
+    m_x->tap_key("Escape");
+    ASSERT_TRUE(m_client->wait_for([](const auto& events) {
+        return std::any_of(events.begin(), events.end(),
+                           [](const auto& event) { return event.kind == "keyup" && event.keysym == "Escape"; });
+    })) << m_client->describe();
+    const auto events = m_client->input_events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const auto& event) { return event.kind == "key" && event.keysym == "Escape"; }),
+              1)
+        << m_client->describe();
+    const auto all_phases = phases();
+    EXPECT_EQ(std::count(all_phases.begin(), all_phases.end(), "draw-exit"), 1);
+}
+
 TEST_P(OverlayTest, MonitorRemovedWhileTheOverlayIsShownLeavesStrokesWorking) {
     start();
     m_x->press_and_move(3, preset_stroke(config::Preset::VGesture, {1700, 420}));

@@ -166,6 +166,9 @@ void MainWindow::schedule_release() {
 }
 
 Result<void> ToolbarWindow::show(const std::optional<Rect>& display) {
+    // Before the window: Escape leaves drawing mode even when the toolbar cannot be shown.
+    if (m_escape)
+        m_escape->take(m_on_escape);
     if (!m_window) {
         m_window = std::make_unique<WebWindow>(
             m_host, WebWindowSpec{"screen-drawing-toolbar", "屏幕荧光笔", "window.__VORTIXA_DRAWING_TOOLBAR__ = true;",
@@ -186,6 +189,8 @@ Result<void> ToolbarWindow::show(const std::optional<Rect>& display) {
 }
 
 void ToolbarWindow::hide() {
+    if (m_escape)
+        m_escape->release();
     if (m_window)
         gtk_widget_hide(GTK_WIDGET(m_window->window()));
 }

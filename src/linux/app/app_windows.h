@@ -67,11 +67,19 @@ private:
 
 /// The screen-drawing toolbar "screen-drawing-toolbar": created on first use, then shown and hidden. Its page
 /// paints a card with rounded corners: with a compositing manager the corners are transparent, without one the
-/// window is shaped to the card.
+/// window is shaped to the card. While it shows, drawing mode is on: Escape is taken (`escape`, none where the
+/// desktop cannot give it) and a press of it calls `on_escape` on the input thread.
 class ToolbarWindow final : public overlay::DrawingToolbar {
 public:
-    ToolbarWindow(WebViewHost& host, std::function<config::AppearancePreference()> appearance)
-        : m_host(host), m_appearance(std::move(appearance)) {}
+    ToolbarWindow(WebViewHost& host, std::function<config::AppearancePreference()> appearance,
+                  linux_backend::DrawingModeEscape* escape, std::function<void()> on_escape)
+        : m_host(host), m_appearance(std::move(appearance)), m_escape(escape), m_on_escape(std::move(on_escape)) {}
+    ~ToolbarWindow() override {
+        if (m_escape)
+            m_escape->release();
+    }
+    ToolbarWindow(const ToolbarWindow&) = delete;
+    ToolbarWindow& operator=(const ToolbarWindow&) = delete;
 
     Result<void> show(const std::optional<Rect>& display) override;
     void hide() override;
@@ -86,6 +94,8 @@ private:
 
     WebViewHost& m_host;
     std::function<config::AppearancePreference()> m_appearance;
+    linux_backend::DrawingModeEscape* m_escape;
+    std::function<void()> m_on_escape;
     std::unique_ptr<WebWindow> m_window;
     linux_backend::SignalConnection m_composited_changed;
 };

@@ -259,7 +259,9 @@ void Desktop::setup(GtkApplication* application) {
             run_command(std::move(request), std::move(answer));
         });
     m_events = std::make_shared<WebViewEventBus>(*m_main_thread, *m_host, print_events_requested());
-    m_toolbar = std::make_unique<ToolbarWindow>(*m_host, [this] { return configured_appearance(*m_state); });
+    m_toolbar = std::make_unique<ToolbarWindow>(
+        *m_host, [this] { return configured_appearance(*m_state); }, m_backend.drawing_mode_escape(),
+        [this] { m_overlay->stop_screen_drawing(); });
 
     // The input source comes first: from its grab on, strokes work, and the grab need not wait for the web
     // context and the pages, which take most of start-up. Until the overlay window is made, a step later, the

@@ -89,7 +89,7 @@ public:
 
     std::unique_ptr<input::MouseEventSource> make_input_source(
         std::function<std::shared_ptr<const input::InputSnapshot>()> snapshot) override {
-        return std::make_unique<X11MouseListener>(std::move(snapshot), m_click_ledger);
+        return std::make_unique<X11MouseListener>(std::move(snapshot), m_click_ledger, std::string(), m_escape_hold);
     }
 
     std::shared_ptr<input::ClickReplayer> click_replayer() override {
@@ -120,8 +120,10 @@ public:
 
     WindowServices& windows() override { return m_windows; }
     InputAccess& input_access() override { return m_input_access; }
+    DrawingModeEscape* drawing_mode_escape() override { return m_escape_hold.get(); }
 
 private:
+    std::shared_ptr<EscapeHold> m_escape_hold = std::make_shared<EscapeHold>();
     std::shared_ptr<SyntheticClickLedger> m_click_ledger = std::make_shared<SyntheticClickLedger>();
     std::shared_ptr<X11ClickReplayer> m_click_replayer;
     std::shared_ptr<platform::FrontmostApplicationCache> m_focus =

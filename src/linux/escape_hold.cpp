@@ -1,0 +1,34 @@
+#include "linux/escape_hold.h"
+
+#include <utility>
+
+namespace vortixa::linux_backend {
+
+void EscapeHold::take(std::function<void()> on_escape) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_on_escape = std::move(on_escape);
+    }
+    if (!m_taken.exchange(true))
+        m_changed.signal();
+}
+
+void EscapeHold::release() {
+    {
+        // Once this returns no press runs the taker's function any more: it may go away.
+        std::lock_guard lock(m_mutex);
+        m_on_escape = nullptr;
+    }
+    if (m_taken.exchange(false))
+        m_changed.signal();
+}
+
+bool EscapeHold::pressed() {
+    std::lock_guard lock(m_mutex);
+    if (!m_taken.load() || !m_on_escape)
+        return false;
+    m_on_escape();
+    return true;
+}
+
+}  // namespace vortixa::linux_backend
