@@ -17,8 +17,9 @@ namespace vortixa::linux_backend {
 /// combination of Shift, Control, Alt and Super (and the lock modifiers): the pointer then stays frozen at each
 /// press until the listener answers, swallowing the press (AsyncPointer, the press starts an active grab that
 /// delivers the drags, left clicks and the release) or handing it on as if never grabbed (ReplayPointer). While a
-/// swallowed press is held, and while screen drawing has taken Escape (`escape_hold`), Escape is grabbed too. The grabs the configured triggers need must be granted; the
-/// other combinations (which let a changed trigger take effect at its next press) are taken where free.
+/// swallowed press is held, and while screen drawing has taken Escape (`escape_hold`), Escape is grabbed too. The grabs
+/// the configured triggers need must be granted; the other combinations (which let a changed trigger take effect at its
+/// next press) are taken where free.
 class X11MouseListener final : public input::MouseEventSource {
 public:
     using SnapshotSource = std::function<std::shared_ptr<const input::InputSnapshot>()>;
