@@ -65,6 +65,8 @@ export function create_native_client(bridge: VortixaBridge): NativeClient {
     commitScratchpad: (text) => nothing('commit_scratchpad', { text }),
     clearScreenDrawing: () => nothing('clear_screen_drawing'),
     stopScreenDrawing: () => nothing('stop_screen_drawing'),
+    undoScreenDrawing: () => nothing('undo_screen_drawing'),
+    setDrawingPen: (colour, width) => nothing('set_drawing_pen', { colour, width }),
     isAutostartEnabled: () => call(bridge, 'is_autostart_enabled'),
     setAutostartEnabled: (enabled) => nothing('set_autostart_enabled', { enabled }),
     quitApp: () => nothing('quit_app'),

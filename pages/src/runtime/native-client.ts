@@ -61,6 +61,10 @@ export interface NativeClient {
   commitScratchpad(text: string): Promise<void>;
   clearScreenDrawing(): Promise<void>;
   stopScreenDrawing(): Promise<void>;
+  /// Takes back the last drawn stroke.
+  undoScreenDrawing(): Promise<void>;
+  /// Strokes drawn from now on take this pen; those on the screen keep theirs.
+  setDrawingPen(colour: string, width: number): Promise<void>;
   isAutostartEnabled(): Promise<boolean>;
   setAutostartEnabled(enabled: boolean): Promise<void>;
   /// Ends Vortixa, as the tray's Quit does.

@@ -99,6 +99,8 @@ export function create_preview_client(storage: Storage): NativeClient {
     },
     clearScreenDrawing: done,
     stopScreenDrawing: done,
+    undoScreenDrawing: done,
+    setDrawingPen: done,
     isAutostartEnabled: async () => storage.getItem(PREVIEW_AUTOSTART_KEY) === 'true',
     setAutostartEnabled: async (enabled) => storage.setItem(PREVIEW_AUTOSTART_KEY, enabled ? 'true' : 'false'),
     // A browser tab has no program to end or pause; the preview keeps the state so the buttons can be tried.

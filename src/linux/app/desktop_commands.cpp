@@ -63,6 +63,17 @@ void register_desktop_commands(commands::CommandRegistry& registry, overlay::Ove
         overlay.clear_screen_drawing();
         return json::Json(nullptr);
     });
+    registry.add("undo_screen_drawing", ThreadClass::Async, [&overlay]() -> Result<json::Json> {
+        overlay.undo_screen_drawing();
+        return json::Json(nullptr);
+    });
+    registry.add(
+        "set_drawing_pen", ThreadClass::Async,
+        [&overlay](std::string colour, double width) -> Result<json::Json> {
+            overlay.set_drawing_pen(VORTIXA_TRY(overlay::checked_drawing_pen(std::move(colour), width)));
+            return json::Json(nullptr);
+        },
+        commands::arg<std::string>("colour"), commands::arg<double>("width"));
 
     registry.add("get_overlay_surface", ThreadClass::Main, [overlay_window]() -> Result<json::Json> {
         if (!overlay_window)

@@ -1,31 +1,123 @@
+import { useState } from 'preact/hooks';
+import { DEFAULT_PEN } from '../../lib/drawing-reducer';
 import { client } from '../../runtime/client';
 import { useLanguage } from '../../runtime/hooks';
+import type { DrawingPen } from '../../runtime/types';
 import { Icon } from '../../ui/Icon';
 import '../../styles/tools-pages.css';
 
-/// The button's name, and its visible label in two lines that fit the small toolbar window.
-const LABELS: Record<string, { name: string; lines: [string, string] }> = {
-  en: { name: 'Clear and Exit', lines: ['Clear &', 'Exit'] },
-  zh: { name: '清除并退出', lines: ['清除并', '退出'] },
-  'zh-TW': { name: '清除並退出', lines: ['清除並', '退出'] },
+type Language = 'en' | 'zh' | 'zh-TW';
+
+interface Texts {
+  /// The exit button's name, and its visible label in two lines that fit beside the other buttons.
+  exit: { name: string; lines: [string, string] };
+  undo: string;
+  colours: string;
+  widths: string;
+  colour_names: Record<string, string>;
+  width_names: [string, string, string];
+}
+
+const TEXTS: Record<Language, Texts> = {
+  en: {
+    exit: { name: 'Clear and Exit', lines: ['Clear &', 'Exit'] },
+    undo: 'Undo last stroke',
+    colours: 'Pen colour',
+    widths: 'Line width',
+    colour_names: { gradient: 'Blue to violet', '#facc15': 'Yellow', '#ef4444': 'Red', '#22c55e': 'Green' },
+    width_names: ['Thin', 'Medium', 'Thick'],
+  },
+  zh: {
+    exit: { name: '清除并退出', lines: ['清除并', '退出'] },
+    undo: '撤销上一笔',
+    colours: '笔的颜色',
+    widths: '线条粗细',
+    colour_names: { gradient: '蓝紫渐变', '#facc15': '黄色', '#ef4444': '红色', '#22c55e': '绿色' },
+    width_names: ['细', '中', '粗'],
+  },
+  'zh-TW': {
+    exit: { name: '清除並退出', lines: ['清除並', '退出'] },
+    undo: '復原上一筆',
+    colours: '筆的顏色',
+    widths: '線條粗細',
+    colour_names: { gradient: '藍紫漸層', '#facc15': '黃色', '#ef4444': '紅色', '#22c55e': '綠色' },
+    width_names: ['細', '中', '粗'],
+  },
 };
 
+/// The pen colours, the default ink first.
+export const PEN_COLOURS = ['gradient', '#facc15', '#ef4444', '#22c55e'] as const;
+/// Thin, medium (the default ink's width) and thick.
+export const PEN_WIDTHS = [2.5, DEFAULT_PEN.width, 9] as const;
+
+function swatch_style(colour: string) {
+  return { background: colour === 'gradient' ? 'linear-gradient(135deg, #38bdf8, #818cf8 55%, #c084fc)' : colour };
+}
+
+/// The drawing mode's floating toolbar: the pen for the next strokes, undo of the last stroke, and clear and exit.
+/// It never takes the keyboard focus (the window does not accept it), so everything is a click.
 export function ToolbarPage() {
   const [language] = useLanguage('en');
-  const label = LABELS[language] ?? LABELS.en!;
+  const texts = TEXTS[language as Language] ?? TEXTS.en;
+  const [pen, set_pen] = useState<DrawingPen>(DEFAULT_PEN);
+  const choose = (next: DrawingPen) => {
+    set_pen(next);
+    void client().setDrawingPen(next.colour, next.width).catch(() => undefined);
+  };
   return (
     <div class="toolbar-page">
+      <div class="toolbar-group" role="radiogroup" aria-label={texts.colours}>
+        {PEN_COLOURS.map((colour) => (
+          <button
+            key={colour}
+            type="button"
+            role="radio"
+            aria-checked={pen.colour === colour}
+            class="toolbar-choice"
+            aria-label={texts.colour_names[colour]}
+            title={texts.colour_names[colour]}
+            onClick={() => choose({ ...pen, colour })}
+          >
+            <span class="toolbar-swatch" style={swatch_style(colour)} />
+          </button>
+        ))}
+      </div>
+      <div class="toolbar-group" role="radiogroup" aria-label={texts.widths}>
+        {PEN_WIDTHS.map((width, index) => (
+          <button
+            key={width}
+            type="button"
+            role="radio"
+            aria-checked={pen.width === width}
+            class="toolbar-choice"
+            aria-label={texts.width_names[index]}
+            title={texts.width_names[index]}
+            onClick={() => choose({ ...pen, width })}
+          >
+            <span class="toolbar-line" style={{ height: `${width}px` }} />
+          </button>
+        ))}
+      </div>
       <button
         type="button"
-        class="toolbar-button"
-        aria-label={label.name}
-        title={label.name}
+        class="toolbar-button toolbar-undo"
+        aria-label={texts.undo}
+        title={texts.undo}
+        onClick={() => void client().undoScreenDrawing().catch(() => undefined)}
+      >
+        <Icon name="arrow-go-back-line" />
+      </button>
+      <button
+        type="button"
+        class="toolbar-button toolbar-exit"
+        aria-label={texts.exit.name}
+        title={texts.exit.name}
         onClick={() => void client().stopScreenDrawing().catch(() => undefined)}
       >
         <Icon name="delete-bin-line" />
         <span class="toolbar-label" aria-hidden="true">
-          <span>{label.lines[0]}</span>
-          <span>{label.lines[1]}</span>
+          <span>{texts.exit.lines[0]}</span>
+          <span>{texts.exit.lines[1]}</span>
         </span>
       </button>
     </div>

@@ -281,6 +281,8 @@ export class NativeStub {
     commit_scratchpad: () => null,
     clear_screen_drawing: () => null,
     stop_screen_drawing: () => null,
+    undo_screen_drawing: () => null,
+    set_drawing_pen: () => null,
     get_overlay_surface: () => this.surface,
     set_overlay_region: () => null,
     overlay_painted: () => null,
