@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/action_execution.h"
+#include "common/result.h"
 #include "input/input_snapshot.h"
 #include "input/mouse_listener.h"
 #include "input/stroke_capture.h"
@@ -57,6 +58,29 @@ public:
     virtual void release() = 0;
 };
 
+/// An application chosen by clicking one of its windows.
+struct PickedWindow {
+    /// The owning application's desktop entry; none when it has none.
+    std::optional<std::string> desktop_entry;
+    /// Its name as a user reads it (`platform::application_name`).
+    std::string name;
+    /// The window is one of Vortixa's own.
+    bool own_window = false;
+};
+
+/// Lets the user pick an application by clicking one of its windows: until the click the pointer shows a
+/// crosshair and the click reaches no window; Escape cancels.
+class WindowPicker {
+public:
+    virtual ~WindowPicker() = default;
+    /// Blocks the calling thread (never the main thread) until the click: the clicked top-level window's
+    /// application; none when cancelled (Escape, a click on no window, `close`); an error when the desktop would
+    /// not give the pointer or a pick is already under way.
+    virtual Result<std::optional<PickedWindow>> pick() = 0;
+    /// Cancels a pick under way and refuses later ones, before the main loop's objects go. Any thread.
+    virtual void close() = 0;
+};
+
 /// Whether the backend may read and replay the user's input (on X11 nothing is needed; where input comes from the
 /// input devices, access to them). The settings page's permission commands ask it. Main thread only.
 class InputAccess {
@@ -109,6 +133,9 @@ public:
     virtual InputAccess& input_access() = 0;
     /// Escape for leaving screen drawing; none where the desktop gives the program no Escape outside a stroke.
     virtual DrawingModeEscape* drawing_mode_escape() { return nullptr; }
+    /// Picking an application by clicking its window; none where the desktop lets no program see which window a
+    /// click outside its own windows lands on.
+    virtual WindowPicker* window_picker() { return nullptr; }
 };
 
 }  // namespace vortixa::linux_backend

@@ -135,6 +135,8 @@ public:
     InputAccess& input_access() override { return m_access; }
     // The keyboards are read, never grabbed: Escape leaves screen drawing and still reaches the focused window.
     DrawingModeEscape* drawing_mode_escape() override { return m_escape_hold.get(); }
+    // Which window a click lands on is the session's to tell, not the input devices'.
+    WindowPicker* window_picker() override { return m_session->window_picker(); }
 
 private:
     std::unique_ptr<DesktopBackend> m_session;

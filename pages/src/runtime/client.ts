@@ -58,6 +58,7 @@ export function create_native_client(bridge: VortixaBridge): NativeClient {
     pickApp: () => call(bridge, 'pick_app'),
     listApplications: () => call(bridge, 'list_applications'),
     getApplicationIcon: (path) => call(bridge, 'get_application_icon', { path }),
+    pickWindowApplication: () => call(bridge, 'pick_window_application'),
     checkAccessibility: () => call(bridge, 'check_accessibility'),
     requestAccessibility: () => nothing('request_accessibility'),
     setGestureEditing: (active) => nothing('set_gesture_editing', { active }),

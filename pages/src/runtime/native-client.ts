@@ -54,6 +54,8 @@ export interface NativeClient {
   pickApp(): Promise<string | null>;
   listApplications(): Promise<InstalledApplication[]>;
   getApplicationIcon(path: string): Promise<string | null>;
+  /// Lets the user click a window: its application's desktop entry and name, null when cancelled.
+  pickWindowApplication(): Promise<{ path: string; name: string } | null>;
   checkAccessibility(): Promise<boolean>;
   requestAccessibility(): Promise<void>;
   setGestureEditing(active: boolean): Promise<void>;

@@ -90,6 +90,7 @@ export function create_preview_client(storage: Storage): NativeClient {
     pickApp: async () => PREVIEW_APPLICATIONS[0]!.path,
     listApplications: async () => PREVIEW_APPLICATIONS,
     getApplicationIcon: async () => null,
+    pickWindowApplication: async () => null,
     checkAccessibility: async () => true,
     requestAccessibility: done,
     setGestureEditing: done,

@@ -161,6 +161,8 @@ public:
             answer(make_error(ErrorCode::ShuttingDown, "Vortixa is shutting down"));
         if (m_pickers)
             m_pickers->close();  // answers the commands still waiting for a dialog
+        if (auto* picker = m_backend.window_picker())
+            picker->close();  // and the one waiting for a click on a window
         m_display_monitor.reset();
         m_pipeline.reset();
         m_runner.reset();
@@ -370,12 +372,13 @@ void Desktop::register_commands(const std::shared_ptr<platform::ApplicationCatal
                                                       overlay->show_success_hud(std::move(title));
                                                   }});
     register_page_commands(
-        m_registry, PageCommandServices{
-                        commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows}, *m_overlay,
-                        m_overlay_gtk, autostart, m_actions.services(), catalog, m_pickers, m_backend.input_access(),
-                        DesktopControls{[this] { m_main_thread->post([this] { quit(); }); },
-                                        [this](bool paused) { set_paused(paused); },
-                                        [this] { return std::exchange(m_tray_missing_notice, false); }}});
+        m_registry, PageCommandServices{commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows},
+                                        *m_overlay, m_overlay_gtk, autostart, m_actions.services(), catalog, m_pickers,
+                                        m_backend.input_access(),
+                                        DesktopControls{[this] { m_main_thread->post([this] { quit(); }); },
+                                                        [this](bool paused) { set_paused(paused); },
+                                                        [this] { return std::exchange(m_tray_missing_notice, false); }},
+                                        m_backend.window_picker()});
     m_runner = std::make_unique<PageCommandRunner>(m_registry);
     for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
         m_runner->run(std::move(request), std::move(answer));

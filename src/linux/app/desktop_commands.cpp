@@ -18,7 +18,7 @@ std::uint64_t frame_number(double value) {
 
 void register_desktop_commands(commands::CommandRegistry& registry, overlay::OverlayController& overlay,
                                OverlayWindowGtk* overlay_window, Result<AutostartEntry> autostart,
-                               linux_backend::InputAccess& input_access) {
+                               linux_backend::InputAccess& input_access, linux_backend::WindowPicker* window_picker) {
     using commands::ThreadClass;
     auto entry = std::make_shared<Result<AutostartEntry>>(std::move(autostart));
 
@@ -46,6 +46,20 @@ void register_desktop_commands(commands::CommandRegistry& registry, overlay::Ove
     registry.add("request_accessibility", ThreadClass::Main, [&input_access]() -> Result<json::Json> {
         input_access.request();
         return json::Json(nullptr);
+    });
+
+    registry.add("pick_window_application", ThreadClass::Blocking, [window_picker]() -> Result<json::Json> {
+        if (!window_picker)
+            return make_error(ErrorCode::Unavailable,
+                              "Picking a window by clicking it is not possible on this desktop");
+        const auto picked = VORTIXA_TRY(window_picker->pick());
+        if (!picked || picked->own_window)
+            return json::Json(nullptr);
+        if (!picked->desktop_entry)
+            return make_error(ErrorCode::NotFound, picked->name.empty()
+                                                       ? "That window belongs to no installed application"
+                                                       : picked->name + " is not an installed application");
+        return json::Json{{"path", *picked->desktop_entry}, {"name", picked->name}};
     });
 
     registry.add(

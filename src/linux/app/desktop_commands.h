@@ -38,8 +38,12 @@ void register_desktop_control_commands(commands::CommandRegistry& registry, std:
 /// composited, erases}), `set_overlay_region` ("serial", "sequence", "strokes", "boxes") and `overlay_painted`
 /// ("serial", "sequence", "width", "height", "erased"). `overlay_window` is null when the overlay could not be created:
 /// the page is then told that it is composited and its reports are ignored.
+///
+/// `pick_window_application` lets the user click a window (`window_picker`, none where the desktop cannot): its
+/// application as {path, name}, null when cancelled or when the window is Vortixa's own, an error naming the
+/// application when it has no desktop entry.
 void register_desktop_commands(commands::CommandRegistry& registry, overlay::OverlayController& overlay,
                                OverlayWindowGtk* overlay_window, Result<AutostartEntry> autostart,
-                               linux_backend::InputAccess& input_access);
+                               linux_backend::InputAccess& input_access, linux_backend::WindowPicker* window_picker);
 
 }  // namespace vortixa::linux_app

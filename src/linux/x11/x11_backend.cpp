@@ -9,6 +9,7 @@
 #include "linux/x11/x11_screen_corners.h"
 #include "linux/x11/x11_shortcut_registrar.h"
 #include "linux/x11/x11_synthetic_clicks.h"
+#include "linux/x11/x11_window_picker.h"
 
 #include <gdk/gdkx.h>
 
@@ -121,6 +122,7 @@ public:
     WindowServices& windows() override { return m_windows; }
     InputAccess& input_access() override { return m_input_access; }
     DrawingModeEscape* drawing_mode_escape() override { return m_escape_hold.get(); }
+    WindowPicker* window_picker() override { return &m_window_picker; }
 
 private:
     std::shared_ptr<EscapeHold> m_escape_hold = std::make_shared<EscapeHold>();
@@ -132,6 +134,7 @@ private:
     X11Displays m_displays;
     X11WindowServices m_windows;
     X11InputAccess m_input_access;
+    X11WindowPicker m_window_picker;
 };
 
 }  // namespace

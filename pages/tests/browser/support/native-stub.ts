@@ -283,6 +283,7 @@ export class NativeStub {
     stop_screen_drawing: () => null,
     undo_screen_drawing: () => null,
     set_drawing_pen: () => null,
+    pick_window_application: () => null,
     get_overlay_surface: () => this.surface,
     set_overlay_region: () => null,
     overlay_painted: () => null,
