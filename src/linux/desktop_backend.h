@@ -45,6 +45,9 @@ public:
     /// Shows `window` and asks the desktop to give it the focus, although no input event of ours asked for it (a
     /// tray item, a second launch, a global shortcut).
     virtual void present_with_focus(GtkWindow* window) = 0;
+    /// Whether the desktop lets a program place its windows and read where they are (X11 does; a Wayland
+    /// compositor places them itself, so only their size can be kept).
+    virtual bool places_windows() const { return true; }
 };
 
 /// Escape outside a stroke, taken while screen drawing is on so that the key leaves the mode between strokes too.

@@ -25,6 +25,7 @@
 #include "screen_corners/display_change_monitor.h"
 #include "shell/app_state.h"
 #include "shell/command_line.h"
+#include "shell/config_files.h"
 #include "shell/crash_logger.h"
 #include "shell/launch_checks.h"
 #include "shell/tray_labels.h"
@@ -312,8 +313,10 @@ void Desktop::create_windows(const Result<Rect>& frame) {
     }
 
     // The settings window, created hidden. A login launch may never show it: its page waits for the first reveal.
-    m_main_window = std::make_unique<MainWindow>(*m_host, m_backend.windows(),
-                                                 m_autostart_launch ? PageLoading::OnDemand : PageLoading::AtCreation);
+    m_main_window = std::make_unique<MainWindow>(
+        *m_host, m_backend.windows(), m_autostart_launch ? PageLoading::OnDemand : PageLoading::AtCreation,
+        WindowMemory{shell::config_folder_file("settings-window.json"), &m_backend.displays(),
+                     m_backend.windows().places_windows()});
     m_settings_window.store(m_main_window.get());
     gtk_application_add_window(m_application, m_main_window->window());
     m_windows = std::make_shared<DesktopWindowsGtk>(*m_main_window, m_overlay_gtk, *m_toolbar);
