@@ -259,7 +259,8 @@ TEST_F(DesktopAppTest, TheSettingsWindowComesBackWhereAndAsLargeAsItWasLeft) {
     ASSERT_TRUE(vortixa->stop(0, 10s).has_value());
     auto again = start();
     EXPECT_TRUE(run_until([&] { return geometry() == last; }, 40s, 100ms))
-        << geometry() << "\nleft at\n" << last << read_file(m_home.vortixa_dir() / "settings-window.json");
+        << geometry() << "\nleft at\n"
+        << last << read_file(m_home.vortixa_dir() / "settings-window.json");
 }
 
 TEST_F(DesktopAppTest, AutostartLaunchStaysInTheTray) {
