@@ -1,3 +1,4 @@
+import type { JSX } from 'preact';
 import { useState } from 'preact/hooks';
 import { DEFAULT_PEN } from '../../lib/drawing-reducer';
 import { client } from '../../runtime/client';
@@ -46,12 +47,41 @@ const TEXTS: Record<Language, Texts> = {
 };
 
 /// The pen colours, the default ink first.
-export const PEN_COLOURS = ['gradient', '#facc15', '#ef4444', '#22c55e'] as const;
+export const PEN_COLOURS: readonly string[] = ['gradient', '#facc15', '#ef4444', '#22c55e'];
 /// Thin, medium (the default ink's width) and thick.
-export const PEN_WIDTHS = [2.5, DEFAULT_PEN.width, 9] as const;
+export const PEN_WIDTHS: readonly number[] = [2.5, DEFAULT_PEN.width, 9];
 
 function swatch_style(colour: string) {
   return { background: colour === 'gradient' ? 'linear-gradient(135deg, #38bdf8, #818cf8 55%, #c084fc)' : colour };
+}
+
+/// One group of radio buttons, each showing its `mark`.
+function Choices<T extends string | number>(props: {
+  label: string;
+  options: readonly T[];
+  chosen: T;
+  name: (option: T) => string;
+  choose: (option: T) => void;
+  mark: (option: T) => JSX.Element;
+}) {
+  return (
+    <div class="toolbar-group" role="radiogroup" aria-label={props.label}>
+      {props.options.map((option) => (
+        <button
+          key={option}
+          type="button"
+          role="radio"
+          aria-checked={props.chosen === option}
+          class="toolbar-choice"
+          aria-label={props.name(option)}
+          title={props.name(option)}
+          onClick={() => props.choose(option)}
+        >
+          {props.mark(option)}
+        </button>
+      ))}
+    </div>
+  );
 }
 
 /// The drawing mode's floating toolbar: the pen for the next strokes, undo of the last stroke, and clear and exit.
@@ -66,38 +96,22 @@ export function ToolbarPage() {
   };
   return (
     <div class="toolbar-page">
-      <div class="toolbar-group" role="radiogroup" aria-label={texts.colours}>
-        {PEN_COLOURS.map((colour) => (
-          <button
-            key={colour}
-            type="button"
-            role="radio"
-            aria-checked={pen.colour === colour}
-            class="toolbar-choice"
-            aria-label={texts.colour_names[colour]}
-            title={texts.colour_names[colour]}
-            onClick={() => choose({ ...pen, colour })}
-          >
-            <span class="toolbar-swatch" style={swatch_style(colour)} />
-          </button>
-        ))}
-      </div>
-      <div class="toolbar-group" role="radiogroup" aria-label={texts.widths}>
-        {PEN_WIDTHS.map((width, index) => (
-          <button
-            key={width}
-            type="button"
-            role="radio"
-            aria-checked={pen.width === width}
-            class="toolbar-choice"
-            aria-label={texts.width_names[index]}
-            title={texts.width_names[index]}
-            onClick={() => choose({ ...pen, width })}
-          >
-            <span class="toolbar-line" style={{ height: `${width}px` }} />
-          </button>
-        ))}
-      </div>
+      <Choices
+        label={texts.colours}
+        options={PEN_COLOURS}
+        chosen={pen.colour}
+        name={(colour) => texts.colour_names[colour] ?? colour}
+        choose={(colour) => choose({ ...pen, colour })}
+        mark={(colour) => <span class="toolbar-swatch" style={swatch_style(colour)} />}
+      />
+      <Choices
+        label={texts.widths}
+        options={PEN_WIDTHS}
+        chosen={pen.width}
+        name={(width) => texts.width_names[PEN_WIDTHS.indexOf(width)] ?? String(width)}
+        choose={(width) => choose({ ...pen, width })}
+        mark={(width) => <span class="toolbar-line" style={{ height: `${width}px` }} />}
+      />
       <button
         type="button"
         class="toolbar-button toolbar-undo"
