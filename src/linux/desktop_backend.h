@@ -55,9 +55,10 @@ public:
 class DrawingModeEscape {
 public:
     virtual ~DrawingModeEscape() = default;
-    /// From now until `release`, every press of Escape that comes outside a held stroke calls `on_escape`, on the
-    /// backend's input thread (it must return at once). Where the desktop lets a program take the key, the focused
-    /// window does not get those presses. Taking it again only replaces `on_escape`.
+    /// From now until `release` or the first press of Escape that comes outside a held stroke, which calls
+    /// `on_escape` on the backend's input thread (it must return at once) and gives the key back. Where the desktop
+    /// lets a program take the key, the focused window does not get that press. Taking it again only replaces
+    /// `on_escape`.
     virtual void take(std::function<void()> on_escape) = 0;
     virtual void release() = 0;
 };

@@ -27,7 +27,11 @@ bool EscapeHold::pressed() {
     std::lock_guard lock(m_mutex);
     if (!m_taken.load() || !m_on_escape)
         return false;
-    m_on_escape();
+    // One press leaves the mode: the key's repeats are the focused window's again.
+    const auto on_escape = std::exchange(m_on_escape, nullptr);
+    m_taken = false;
+    m_changed.signal();
+    on_escape();
     return true;
 }
 

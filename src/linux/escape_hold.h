@@ -18,8 +18,8 @@ public:
 
     /// Whether Escape is taken now. Any thread.
     bool taken() const { return m_taken.load(); }
-    /// Escape went down outside a held stroke: runs the taker's function when the key is taken. True when it ran.
-    /// The input thread; `release` waits for a run in progress.
+    /// Escape went down outside a held stroke: when the key is taken, releases it and runs the taker's function
+    /// once. True when it ran. The input thread; `release` waits for a run in progress.
     bool pressed();
     /// Readable after every change of `taken`, so that the input thread's poll wakes; `clear_change` empties it.
     int change_fd() const { return m_changed.fd(); }

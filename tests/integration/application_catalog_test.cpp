@@ -477,16 +477,9 @@ TEST_F(ApplicationCatalogTest, AnApplicationIsExcludedByClickingItsWindow) {
     TestClient client(*s_session, {.x = 20, .y = 100, .width = 500, .height = 300});
     TestClient unlisted(*s_session, {.x = 20, .y = 450, .width = 500, .height = 200, .wm_class = "OddTool"});
     ASSERT_TRUE(run_until([&] { return act("return press(by_text(document, 'button', 'Settings'));"); }, 60s, 100ms));
-    // The settings window beside the clients rather than over them.
-    ASSERT_TRUE(run_until(
-        [&] {
-            const auto windows = x.windows_named("Vortixa");
-            return std::any_of(windows.begin(), windows.end(),
-                               [&](auto window) { return x.window_state(window).mapped; });
-        },
-        20s));
+    // The settings window beside the clients rather than over them, once it shows.
     ASSERT_NO_FATAL_FAILURE(
-        xdotool({"search", "--onlyvisible", "--name", "^Vortixa$", "windowmove", "--sync", "560", "0"}));
+        xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vortixa$", "windowmove", "--sync", "560", "0"}));
     // The picker holds the pointer once this connection cannot take it.
     const auto pointer_taken = [&] {
         if (!x.grab_pointer())
