@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vortixa::linux_backend {
 
@@ -96,6 +97,20 @@ public:
     virtual void request() = 0;
 };
 
+/// What the settings page says about this session's facilities, where they differ from a plain X11 session's.
+struct SessionSupport {
+    /// The application a press lands on can be told, so exclusions and per-application actions apply.
+    bool application_focus = true;
+    /// The desktop's own facility for that is installed but off (the GNOME Shell extension): the page offers to
+    /// enable it (`enable_focus_extension`).
+    bool offers_focus_extension = false;
+    /// The tool shortcuts are matched on the keyboards without taking the keys: they also reach the focused
+    /// application, which the page says where the shortcuts are set.
+    bool shortcuts_reach_focused_window = false;
+
+    friend bool operator==(const SessionSupport&, const SessionSupport&) = default;
+};
+
 /// The desktop facilities a backend provides: everything the application needs from the windowing system that GTK
 /// does not already give it. One backend is chosen at start-up (`choose_desktop_backend`); the application
 /// receives it and names no windowing system. Made before GTK opens its display; `attach_to_display` comes once GTK
@@ -111,6 +126,16 @@ public:
     virtual void attach_to_display() = 0;
     /// What the settings page should say once about this session (gestures that reach only some windows, say).
     virtual std::optional<std::string> session_note() const = 0;
+    /// The findings about this session's windows (overlay surfaces, say: one sentence each) that a decorating
+    /// backend joins into its own note beside its findings about input, focus and shortcuts.
+    virtual std::vector<std::string> session_findings() const { return {}; }
+    /// Any thread.
+    virtual SessionSupport session_support() const { return {}; }
+    /// Turns on the facility `SessionSupport::offers_focus_extension` names; may wait for the desktop (a page
+    /// thread, never the main one). The error's message is for the user.
+    virtual Result<void> enable_focus_extension() {
+        return make_error(ErrorCode::Unavailable, "This desktop has no extension for Vortixa to enable");
+    }
     /// Whether the session has a tray of the windowing system's own that the tray icon can fall back to when no
     /// status-notifier host is there (on X11, an XEmbed system tray). Main thread, after `attach_to_display`.
     virtual bool has_embedding_tray() const = 0;

@@ -199,6 +199,11 @@ export const en = {
   unsavedBackPrompt: 'This gesture has unsaved changes. Keep as a draft or discard directly?',
   cancel: 'Cancel',
   confirm: 'Confirm',
+  exclusionsUnavailable: 'This desktop does not tell Vortixa which application a gesture is drawn over, so exclusions are not available here.',
+  exclusionsNeedExtension: 'Exclusions need the Vortixa GNOME Shell extension, which tells Vortixa which application a gesture is drawn over.',
+  enableFocusExtension: 'Enable the extension',
+  focusExtensionEnabled: 'Vortixa extension enabled',
+  shortcutReachesFocusedApp: 'On this desktop the shortcut is read from the keyboard, so the focused application receives its keys too.',
 };
 
 export type MessageKey = keyof typeof en;

@@ -201,4 +201,9 @@ export const zhTW: MessageTable = {
   unsavedBackPrompt: '這個手勢有未儲存的變更。要保留為草稿還是直接捨棄？',
   cancel: '取消',
   confirm: '確定',
+  exclusionsUnavailable: '此桌面不會告訴 Vortixa 手勢畫在哪個應用程式上，因此這裡無法使用排除應用程式。',
+  exclusionsNeedExtension: '排除應用程式需要 Vortixa 的 GNOME Shell 擴充功能，它會告訴 Vortixa 手勢畫在哪個應用程式上。',
+  enableFocusExtension: '啟用擴充功能',
+  focusExtensionEnabled: '已啟用 Vortixa 擴充功能',
+  shortcutReachesFocusedApp: '在此桌面上快速鍵從鍵盤讀取，因此目前聚焦的應用程式也會收到這些按鍵。',
 };

@@ -74,6 +74,8 @@ export function create_native_client(bridge: VortixaBridge): NativeClient {
     getPaused: () => call(bridge, 'get_paused'),
     setPaused: (paused) => call(bridge, 'set_paused', { paused }),
     takeTrayMissingNotice: () => call(bridge, 'take_tray_missing_notice'),
+    getSessionSupport: () => call(bridge, 'get_session_support'),
+    enableFocusExtension: () => nothing('enable_focus_extension'),
     listen: (event, handler) => bridge.listen(event, handler),
   };
 }

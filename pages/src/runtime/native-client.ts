@@ -16,6 +16,7 @@ import type {
   InstalledApplication,
   SaveGestureResult,
   ScreenDrawingConfig,
+  SessionSupport,
   SymbolTemplate,
   TriggerConfig,
 } from './types';
@@ -76,6 +77,10 @@ export interface NativeClient {
   setPaused(paused: boolean): Promise<boolean>;
   /// True once, after Vortixa found no tray to show its icon in ("tray-missing" says when).
   takeTrayMissingNotice(): Promise<boolean>;
+  /// What this desktop session offers where it differs from a plain X11 session.
+  getSessionSupport(): Promise<SessionSupport>;
+  /// Turns on the desktop's extension that tells Vortixa which application a gesture is drawn over (GNOME).
+  enableFocusExtension(): Promise<void>;
   /// Subscribes to a native event; the returned function unsubscribes.
   listen(event: string, handler: (payload: unknown) => void): () => void;
 }

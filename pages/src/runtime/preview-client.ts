@@ -109,6 +109,8 @@ export function create_preview_client(storage: Storage): NativeClient {
     getPaused: async () => paused,
     setPaused: async (next) => (paused = next),
     takeTrayMissingNotice: async () => false,
+    getSessionSupport: async () => ({ applicationFocus: true, offersFocusExtension: false, shortcutsReachFocusedWindow: false }),
+    enableFocusExtension: done,
     listen: (event, handler) => {
       const window_event = PREVIEW_EVENTS[event];
       if (!window_event) return () => undefined;

@@ -165,6 +165,16 @@ export interface GestureHudEvent {
   confidence: number;
   /// How long the card stays (an error card long enough to read); 1800 ms when absent.
   durationMs?: number;
+  /// The display the card goes on, relative to the overlay's top-left corner (the overlay spans every display);
+  /// the whole overlay when absent.
+  display?: CardDisplay;
+}
+
+export interface CardDisplay {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
 }
 
 export interface GestureCaptureEvent {
@@ -174,4 +184,14 @@ export interface GestureCaptureEvent {
   score: number | null;
   confidence: number;
   rejectedReason: string | null;
+}
+
+/// What a desktop session offers where it differs from a plain X11 session (`get_session_support`).
+export interface SessionSupport {
+  /// The application a gesture is drawn over can be told: exclusions apply.
+  applicationFocus: boolean;
+  /// The desktop's extension for that is installed but off: the page offers to enable it.
+  offersFocusExtension: boolean;
+  /// The tool shortcuts are read from the keyboards, so their keys also reach the focused application.
+  shortcutsReachFocusedWindow: boolean;
 }

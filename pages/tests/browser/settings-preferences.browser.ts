@@ -288,6 +288,60 @@ describe('tools', () => {
   });
 });
 
+describe('what the desktop session offers', () => {
+  const note = (page: Page) => page.locator('[data-testid="exclusions-unavailable"]');
+
+  it('says exclusions are not available where the desktop cannot tell the application, and nothing elsewhere', async () => {
+    const plain = await open_view('Settings');
+    await run_until(() => plain.stub.calls_of('get_session_support').length >= 1);
+    expect(await note(plain.page).count()).toBe(0);
+    await harness.close_pages();
+
+    const stub = new NativeStub();
+    stub.session_support = { applicationFocus: false, offersFocusExtension: false, shortcutsReachFocusedWindow: true };
+    const { page } = await open_view('Settings', stub);
+    await run_until(() => note(page).isVisible());
+    expect(await note(page).textContent()).toBe(
+      'This desktop does not tell Vortixa which application a gesture is drawn over, so exclusions are not available here.',
+    );
+    expect(await note(page).getByRole('button').count()).toBe(0);
+  });
+
+  it('offers the GNOME Shell extension, enables it and drops the note; a refusal is shown and the offer stays', async () => {
+    const stub = new NativeStub();
+    stub.session_support = { applicationFocus: false, offersFocusExtension: true, shortcutsReachFocusedWindow: true };
+    stub.extension_enables = false;
+    const { page } = await open_view('Settings', stub);
+    const enable = note(page).getByRole('button', { name: 'Enable the extension' });
+    await run_until(() => enable.isVisible());
+    await enable.click();
+    await run_until(async () => (await toast_text(page)) === 'GNOME Shell did not enable the Vortixa extension');
+    await run_until(() => enable.isEnabled());
+
+    stub.extension_enables = true;
+    await enable.click();
+    await run_until(async () => (await toast_text(page)) === 'Vortixa extension enabled');
+    await run_until(async () => (await note(page).count()) === 0);
+    expect(stub.calls_of('enable_focus_extension')).toHaveLength(2);
+  });
+
+  it('says on the Tools page that the shortcut keys also reach the focused application where they are read from the keyboard', async () => {
+    const hint = (page: Page) => page.locator('[data-testid="shortcut-reaches-focused-app"]');
+    const plain = await open_view('Tools');
+    await run_until(() => plain.stub.calls_of('get_session_support').length >= 1);
+    expect(await hint(plain.page).count()).toBe(0);
+    await harness.close_pages();
+
+    const stub = new NativeStub();
+    stub.session_support = { applicationFocus: true, offersFocusExtension: false, shortcutsReachFocusedWindow: true };
+    const { page } = await open_view('Tools', stub);
+    await run_until(() => hint(page).isVisible());
+    expect(await hint(page).textContent()).toBe(
+      'On this desktop the shortcut is read from the keyboard, so the focused application receives its keys too.',
+    );
+  });
+});
+
 describe('feedback form', () => {
   async function open_feedback(email = '') {
     const opened = await open_view('Settings');

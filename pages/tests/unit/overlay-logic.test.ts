@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { DEFAULT_PEN, INITIAL_DRAWING, as_pen, drawing_reducer, type DrawingState } from '../../src/lib/drawing-reducer';
 import { favicon_candidates } from '../../src/lib/favicon';
 import { spawn_particles, step_particle } from '../../src/lib/particles';
-import { confidence_label, hud_subtitle } from '../../src/views/overlay/hud-content';
+import { card_position, confidence_label, hud_subtitle } from '../../src/views/overlay/hud-content';
 import { translator } from '../../src/i18n';
 import { TRAIL_SHAPE_WIDTH, painted_card, painted_stroke } from '../../src/views/overlay/overlay-surface';
 import { HUD_MS, hud_duration } from '../../src/views/overlay/overlay-engine';
@@ -140,5 +140,28 @@ describe('card duration', () => {
     ['a duration that is no time, the glance time', { durationMs: -5 }, HUD_MS],
   ])('%s', (_name, extra, expected) => {
     expect(hud_duration({ ...card, ...extra })).toBe(expected);
+  });
+});
+
+describe('card position', () => {
+  it('centres the card on its display, 14 % down, no wider than the display allows', () => {
+    expect(card_position({ x: 1280, y: 0, width: 1024, height: 768 })).toEqual({
+      left: '1792px',
+      top: '108px',
+      maxWidth: '520px',
+    });
+    expect(card_position({ x: -1024, y: 200, width: 400, height: 300 })).toEqual({
+      left: '-824px',
+      top: '242px',
+      maxWidth: '352px',
+    });
+  });
+
+  it.each([
+    ['no display', undefined],
+    ['an empty display', { x: 0, y: 0, width: 0, height: 768 }],
+    ['a display that is not a number', { x: Number.NaN, y: 0, width: 1024, height: 768 }],
+  ])('leaves the card to the style sheet with %s', (_name, display) => {
+    expect(card_position(display)).toBeUndefined();
   });
 });

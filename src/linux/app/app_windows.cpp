@@ -283,17 +283,18 @@ void ToolbarWindow::apply_shape() {
     gtk_widget_shape_combine_region(widget, card.get());
 }
 
-OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const Rect& frame, ToolbarWindow& toolbar)
-    : m_window(host,
-               WebWindowSpec{"gesture-overlay", "Vortixa Gesture Overlay", "window.__VORTIXA_OVERLAY__ = true;",
-                             WindowStyle::Overlay, static_cast<int>(frame.width), static_cast<int>(frame.height)}),
+OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const overlay::OverlayPlacement& placement,
+                                   ToolbarWindow& toolbar)
+    : m_window(host, WebWindowSpec{"gesture-overlay", "Vortixa Gesture Overlay", "window.__VORTIXA_OVERLAY__ = true;",
+                                   WindowStyle::Overlay, static_cast<int>(placement.area.width),
+                                   static_cast<int>(placement.area.height)}),
       m_events(events),
       m_toolbar(toolbar) {
     GtkWidget* widget = GTK_WIDGET(m_window.window());
     m_composited = is_composited(m_window.window());
     m_composited_changed = linux_backend::SignalConnection(gtk_widget_get_screen(widget), "composited-changed",
                                                            G_CALLBACK(&OverlayWindowGtk::on_composited_changed), this);
-    cover_display(frame);
+    cover(placement);
     // Mapped once and for the whole run, hidden (see apply_visibility) until something shows: the page runs and
     // paints from the start, so it is listening before the first progress event, and a window that is never
     // unmapped never shows a frame WebKit kept from before it was hidden.
@@ -301,12 +302,14 @@ OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const Re
     gtk_widget_show(widget);
 }
 
-void OverlayWindowGtk::cover_display(const Rect& frame) {
+Rect OverlayWindowGtk::cover(const overlay::OverlayPlacement& placement) {
     GtkWindow* window = m_window.window();
-    m_width = std::max(1, static_cast<int>(std::lround(frame.width)));
-    m_height = std::max(1, static_cast<int>(std::lround(frame.height)));
-    gtk_window_move(window, static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)));
+    const Rect& area = placement.area;
+    m_width = std::max(1, static_cast<int>(std::lround(area.width)));
+    m_height = std::max(1, static_cast<int>(std::lround(area.height)));
+    gtk_window_move(window, static_cast<int>(std::lround(area.x)), static_cast<int>(std::lround(area.y)));
     gtk_window_resize(window, m_width, m_height);
+    return area;
 }
 
 void OverlayWindowGtk::show_front() {

@@ -139,10 +139,12 @@ private:
 /// selection, as GDK watches it). Main thread only.
 class OverlayWindowGtk final : public overlay::OverlayWindow {
 public:
-    OverlayWindowGtk(WebViewHost& host, EventBus& events, const Rect& frame, ToolbarWindow& toolbar);
+    OverlayWindowGtk(WebViewHost& host, EventBus& events, const overlay::OverlayPlacement& placement,
+                     ToolbarWindow& toolbar);
 
     bool exists() const override { return true; }
-    void cover_display(const Rect& frame) override;
+    /// One window over every display (`placement.area`): X11 lets a window span monitors.
+    Rect cover(const overlay::OverlayPlacement& placement) override;
     void show_front() override;
     void hide() override;
     WebWindow& window() { return m_window; }

@@ -81,9 +81,8 @@ class OverlayWindowSlot final : public overlay::OverlayWindow {
 public:
     void set(std::unique_ptr<overlay::OverlayWindow> window) { m_window = std::move(window); }
     bool exists() const override { return m_window && m_window->exists(); }
-    void cover_display(const Rect& frame) override {
-        if (m_window)
-            m_window->cover_display(frame);
+    Rect cover(const overlay::OverlayPlacement& placement) override {
+        return m_window ? m_window->cover(placement) : placement.area;
     }
     void show_front() override {
         if (m_window)
@@ -179,13 +178,13 @@ public:
 
 private:
     /// The overlay controller with an empty window slot, for the pipeline to show progress and cards through.
-    Result<Rect> start_overlay_controller();
+    Result<overlay::OverlayPlacement> start_overlay_controller();
     /// The input source with its capture path, recognition worker and action threads.
     void start_pipeline();
     /// The tray menu and icon in the configured language.
     void start_tray();
     /// The overlay and settings windows: the web views, after the grab and the tray.
-    void create_windows(const Result<Rect>& frame);
+    void create_windows(const Result<overlay::OverlayPlacement>& placement);
     /// Runs what was asked of the windows before they existed: tray choices, then a reveal.
     void catch_up_with_the_windows();
     /// The commands, the appearance, the login entry, the tool shortcuts and the screen corners.
@@ -269,7 +268,7 @@ void Desktop::setup(GtkApplication* application) {
     // The input source comes first: from its grab on, strokes work, and the grab need not wait for the web
     // context and the pages, which take most of start-up. Until the overlay window is made, a step later, the
     // controller's window slot ignores what it is asked to show.
-    auto frame = start_overlay_controller();
+    auto placement = start_overlay_controller();
     start_pipeline();
     start_tray();
 
@@ -277,20 +276,20 @@ void Desktop::setup(GtkApplication* application) {
     // than after all of start-up. A login launch shows no window, so its windows wait a moment: the tray's menu
     // goes out on the bus over a few main-loop passes, and making the overlay's web view would hold the main loop,
     // and the panel's first look at the tray, for a few hundred milliseconds.
-    auto make_windows = [this, frame] { create_windows(frame); };
+    auto make_windows = [this, placement] { create_windows(placement); };
     if (m_autostart_launch)
         m_main_thread->post_after(kLoginWindowsDelayMs, std::move(make_windows));
     else
         m_main_thread->post(std::move(make_windows));
 }
 
-Result<Rect> Desktop::start_overlay_controller() {
-    auto frame = overlay::initial_overlay_frame(m_backend.displays());
+Result<overlay::OverlayPlacement> Desktop::start_overlay_controller() {
+    auto placement = overlay::initial_overlay_placement(m_backend.displays());
     m_overlay = std::make_unique<overlay::OverlayController>(overlay::OverlayController::Services{
         *m_main_thread, m_delayed_jobs, *m_events, m_backend.displays(), m_overlay_window, *m_toolbar});
-    if (frame)
-        m_overlay->origin().set({frame->x, frame->y});
-    return frame;
+    if (placement)
+        m_overlay->origin().set({placement->area.x, placement->area.y});
+    return placement;
 }
 
 void Desktop::start_tray() {
@@ -301,15 +300,15 @@ void Desktop::start_tray() {
                                               [this](std::string_view id) { on_tray_item(id); });
 }
 
-void Desktop::create_windows(const Result<Rect>& frame) {
-    // The overlay window, on the primary display at first (the frame the controller's origin was set from); its
-    // web view is created once, here.
-    if (frame) {
-        auto window = std::make_unique<OverlayWindowGtk>(*m_host, *m_events, *frame, *m_toolbar);
+void Desktop::create_windows(const Result<overlay::OverlayPlacement>& placement) {
+    // The overlay window, over the desktop at first (the area the controller's origin was set from); its web view
+    // is created once, here.
+    if (placement) {
+        auto window = std::make_unique<OverlayWindowGtk>(*m_host, *m_events, *placement, *m_toolbar);
         m_overlay_gtk = window.get();
         m_overlay_window.set(std::move(window));
     } else {
-        std::fprintf(stderr, "Vortixa could not create gesture overlay: %s\n", frame.error().message.c_str());
+        std::fprintf(stderr, "Vortixa could not create gesture overlay: %s\n", placement.error().message.c_str());
     }
 
     // The settings window, created hidden. A login launch may never show it: its page waits for the first reveal.
@@ -380,7 +379,9 @@ void Desktop::register_commands(const std::shared_ptr<platform::ApplicationCatal
                                         m_backend.input_access(),
                                         DesktopControls{[this] { m_main_thread->post([this] { quit(); }); },
                                                         [this](bool paused) { set_paused(paused); },
-                                                        [this] { return std::exchange(m_tray_missing_notice, false); }},
+                                                        [this] { return std::exchange(m_tray_missing_notice, false); },
+                                                        [this] { return m_backend.session_support(); },
+                                                        [this] { return m_backend.enable_focus_extension(); }},
                                         m_backend.window_picker()});
     m_runner = std::make_unique<PageCommandRunner>(m_registry);
     for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))

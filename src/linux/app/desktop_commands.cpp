@@ -147,6 +147,19 @@ void register_desktop_control_commands(commands::CommandRegistry& registry, std:
     registry.add("take_tray_missing_notice", ThreadClass::Main, [shared]() -> Result<json::Json> {
         return json::Json(shared->take_tray_missing_notice && shared->take_tray_missing_notice());
     });
+    // Blocking: the first answer may wait for the compositor's.
+    registry.add("get_session_support", ThreadClass::Blocking, [shared]() -> Result<json::Json> {
+        const auto support = shared->session_support ? shared->session_support() : linux_backend::SessionSupport{};
+        return json::Json{{"applicationFocus", support.application_focus},
+                          {"offersFocusExtension", support.offers_focus_extension},
+                          {"shortcutsReachFocusedWindow", support.shortcuts_reach_focused_window}};
+    });
+    registry.add("enable_focus_extension", ThreadClass::Blocking, [shared, unavailable]() -> Result<json::Json> {
+        if (!shared->enable_focus_extension)
+            return unavailable("enable a desktop extension");
+        VORTIXA_TRY(shared->enable_focus_extension());
+        return json::Json(nullptr);
+    });
 }
 
 }  // namespace vortixa::linux_app

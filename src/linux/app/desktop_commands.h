@@ -19,11 +19,18 @@ struct DesktopControls {
     std::function<void()> quit;            ///< ends Vortixa as the tray's Quit does, after the answer went out
     std::function<void(bool)> set_paused;  ///< pauses or resumes gestures as the tray's item does
     std::function<bool()> take_tray_missing_notice;  ///< true once, after no tray host was found
+    /// What the session offers (the backend's `session_support`); any thread. Empty: a plain X11 session's.
+    std::function<linux_backend::SessionSupport()> session_support;
+    /// Turns on the desktop's focus extension (the backend's `enable_focus_extension`); a page thread.
+    std::function<Result<void>()> enable_focus_extension;
 };
 
 /// `quit_app` (null; the program ends once the answer is out), `get_paused` (boolean), `set_paused` ("paused":
 /// the new state, answered back; the tray's label and the "paused-changed" event follow) and
-/// `take_tray_missing_notice` (true once when the desktop shows no tray icon, else false).
+/// `take_tray_missing_notice` (true once when the desktop shows no tray icon, else false), `get_session_support`
+/// ({applicationFocus, offersFocusExtension, shortcutsReachFocusedWindow}: whether exclusions can apply, whether the
+/// page may offer to enable the desktop's extension for them, whether the tool shortcuts' keys also reach the
+/// focused application) and `enable_focus_extension` (null, or the desktop's refusal).
 void register_desktop_control_commands(commands::CommandRegistry& registry, std::shared_ptr<shell::AppState> state,
                                        DesktopControls controls);
 

@@ -257,6 +257,8 @@ private:
                 keys_changed = true;
             }
             escape = escape || (event.code == KEY_ESC && event.value == 1);
+            if (event.value == 1 && device.role == DeviceRole::Keyboard)
+                m_owner.m_chords->press(event.code, m_modifiers.flags());
         }
         if (keys_changed)
             m_owner.m_held->publish(m_modifiers.held());

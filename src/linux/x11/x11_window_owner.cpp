@@ -2,9 +2,6 @@
 
 #include "linux/x11/xcb_support.h"
 
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
-
 #include <unistd.h>
 #include <cstdint>
 #include <cstring>
@@ -15,10 +12,6 @@
 
 namespace vortixa::linux_backend {
 namespace {
-
-struct GFree {
-    void operator()(gpointer memory) const { g_free(memory); }
-};
 
 struct Property {
     std::uint8_t format = 0;
@@ -78,17 +71,6 @@ std::optional<std::string> process_executable(xcb_connection_t* connection, xcb_
     return path.string();
 }
 
-std::string canonical_program(const char* program) {
-    if (!program || !*program)
-        return {};
-    std::unique_ptr<gchar, GFree> found(g_find_program_in_path(program));
-    if (!found)
-        return {};
-    std::error_code error;
-    auto canonical = std::filesystem::canonical(found.get(), error);
-    return error ? std::string(found.get()) : canonical.string();
-}
-
 }  // namespace
 
 WindowAtoms intern_window_atoms(xcb_connection_t* connection) {
@@ -121,25 +103,6 @@ platform::WindowIdentity window_identity(xcb_connection_t* connection, xcb_windo
     }
     identity.executable = process_executable(connection, window, atoms);
     return identity;
-}
-
-std::vector<platform::DesktopEntrySummary> installed_desktop_entries() {
-    std::vector<platform::DesktopEntrySummary> entries;
-    GList* all = g_app_info_get_all();
-    for (GList* item = all; item; item = item->next) {
-        if (!G_IS_DESKTOP_APP_INFO(item->data))
-            continue;
-        auto* info = G_DESKTOP_APP_INFO(item->data);
-        const char* path = g_desktop_app_info_get_filename(info);
-        const char* id = g_app_info_get_id(G_APP_INFO(info));
-        if (!path || !id)
-            continue;
-        const char* wm_class = g_desktop_app_info_get_startup_wm_class(info);
-        entries.push_back(
-            {path, id, wm_class ? wm_class : "", canonical_program(g_app_info_get_executable(G_APP_INFO(info)))});
-    }
-    g_list_free_full(all, g_object_unref);
-    return entries;
 }
 
 std::vector<xcb_window_t> children_of(xcb_connection_t* connection, xcb_window_t window) {

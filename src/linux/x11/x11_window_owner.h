@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linux/desktop_entry_summaries.h"
 #include "platform/desktop_entry_matching.h"
 #include "platform/frontmost_application.h"
 
@@ -23,10 +24,6 @@ WindowAtoms intern_window_atoms(xcb_connection_t* connection);
 /// What `window` tells about its application: GTK application id, WM_CLASS, and the program of its process when
 /// that runs on this machine.
 platform::WindowIdentity window_identity(xcb_connection_t* connection, xcb_window_t window, const WindowAtoms& atoms);
-
-/// Every installed entry in GIO's lookup precedence (user data folder first, then XDG_DATA_DIRS in order). Reads
-/// files: never on the input path.
-std::vector<platform::DesktopEntrySummary> installed_desktop_entries();
 
 std::vector<xcb_window_t> children_of(xcb_connection_t* connection, xcb_window_t window);
 

@@ -13,6 +13,7 @@ import { AppControls } from './AppControls';
 import { useConfigSaves } from './config-saves';
 import { useSettings } from './context';
 import { FeedbackForm } from './FeedbackForm';
+import { useSessionSupport } from './session-support';
 import { TriggerRow } from './TriggerRow';
 
 const PRECISIONS: { value: number; label: MessageKey }[] = [
@@ -58,6 +59,8 @@ export function PreferencesView({
   const { t, language, platform, native, config, set_config, show_toast, report_error, pick_application, application_icon, request_icon, applications, load_applications } =
     useSettings();
   const [autostart_updating, set_autostart_updating] = useState(false);
+  const [session, refresh_session] = useSessionSupport(native);
+  const [enabling_extension, set_enabling_extension] = useState(false);
   const [active, set_active] = useState(0);
   const scroller = useRef<HTMLDivElement>(null);
   const frame = useRef<number | null>(null);
@@ -212,6 +215,34 @@ export function PreferencesView({
 
           <section class="card prefs-section" id="prefs-exclusions" aria-labelledby="prefs-exclusions-title">
             <h2 id="prefs-exclusions-title">{t('inputRange')}</h2>
+            {session && !session.applicationFocus && (
+              <div class="setting-row" role="note" data-testid="exclusions-unavailable">
+                <span class="setting-description">
+                  {session.offersFocusExtension ? t('exclusionsNeedExtension') : t('exclusionsUnavailable')}
+                </span>
+                {session.offersFocusExtension && (
+                  <button
+                    type="button"
+                    class="button secondary small"
+                    disabled={enabling_extension}
+                    onClick={async () => {
+                      set_enabling_extension(true);
+                      try {
+                        await native.enableFocusExtension();
+                        show_toast(t('focusExtensionEnabled'), 'success', 2200);
+                      } catch (error) {
+                        report_error(error);
+                      } finally {
+                        set_enabling_extension(false);
+                        refresh_session();
+                      }
+                    }}
+                  >
+                    {t('enableFocusExtension')}
+                  </button>
+                )}
+              </div>
+            )}
             <div class="setting-row">
               <span class="setting-description">{excluded.length === 0 ? t('allApplications') : t('excludedApplications')}</span>
               <button

@@ -95,6 +95,10 @@ export class NativeStub {
   autostart = false;
   paused = false;
   tray_missing = false;
+  /// What the stubbed session offers (get_session_support); a test changes it to play a Wayland desktop.
+  session_support = { applicationFocus: true, offersFocusExtension: false, shortcutsReachFocusedWindow: false };
+  /// Whether enable_focus_extension succeeds (the session then reports the application focus).
+  extension_enables = true;
   accessibility = true;
   startup_warning: string | null = null;
   settings_requested = false;
@@ -299,6 +303,12 @@ export class NativeStub {
       const told = this.tray_missing;
       this.tray_missing = false;
       return told;
+    },
+    get_session_support: () => copy(this.session_support),
+    enable_focus_extension: () => {
+      if (!this.extension_enables) throw new CommandError('GNOME Shell did not enable the Vortixa extension');
+      this.session_support = { ...this.session_support, applicationFocus: true, offersFocusExtension: false };
+      return null;
     },
   };
 }
