@@ -139,6 +139,7 @@ Result<std::optional<PickedWindow>> X11WindowPicker::pick() {
     std::uint8_t pressed_button = 0;
     xcb_window_t pressed_on = XCB_WINDOW_NONE;
     bool released = false;
+    bool escape_down = false;
     bool cancelled = false;
     while (!released && !cancelled) {
         while (XcbOwned<xcb_generic_event_t> event{xcb_poll_for_event(connection.get())}) {
@@ -157,9 +158,15 @@ Result<std::optional<PickedWindow>> X11WindowPicker::pick() {
                            reinterpret_cast<const xcb_button_release_event_t*>(event.get())->detail == pressed_button;
                 break;
             case XCB_KEY_PRESS:
+                escape_down =
+                    escape_down ||
+                    (escape != 0 && reinterpret_cast<const xcb_key_press_event_t*>(event.get())->detail == escape);
+                break;
+            case XCB_KEY_RELEASE:
+                // As with the click, the focused window sees no half of the key.
                 cancelled =
                     cancelled ||
-                    (escape != 0 && reinterpret_cast<const xcb_key_press_event_t*>(event.get())->detail == escape);
+                    (escape_down && reinterpret_cast<const xcb_key_release_event_t*>(event.get())->detail == escape);
                 break;
             default: break;
             }
