@@ -55,6 +55,10 @@ export function create_preview_client(storage: Storage): NativeClient {
       return config;
     },
     checkGestureConflict: async (binding) => estimate_conflict(binding, read().bindings),
+    // The preview has no files to write or read.
+    exportGestureSet: async () => null,
+    openGestureSet: async () => null,
+    importGestureSet: async () => ({ config: read(), added: 0, replaced: 0, skipped: 0 }),
     saveGesture: async (binding) => {
       const stored: GestureBinding = { ...binding, id: binding.id.trim() === '' ? crypto.randomUUID() : binding.id };
       const config = update((c) => {

@@ -101,6 +101,21 @@ describe('preferences', () => {
     expect(await page.getByLabel('Trigger: Modifier').inputValue()).toBe('alt');
   });
 
+  it('offers the side buttons and Super for the trigger', async () => {
+    const { page, stub } = await open_view('Settings');
+    const button = page.getByLabel('Trigger: Mouse Button');
+    expect(await button.locator('option').allTextContents()).toEqual(['Right Button', 'Middle Button', 'Back Side Button', 'Forward Side Button']);
+    await button.selectOption('back');
+    await run_until(() => stub.calls_of('save_trigger').length === 1);
+    expect(stub.calls_of('save_trigger')[0]).toMatchObject({ trigger: { mouseButton: 'back' } });
+    await page.getByLabel('Trigger: Modifier').selectOption({ label: 'Super' });
+    await run_until(() => stub.calls_of('save_trigger').length === 2);
+    expect(stub.calls_of('save_trigger')[1]).toMatchObject({ trigger: { mouseButton: 'back', modifiers: ['win'] } });
+    // Stored as "command", shown as Super again.
+    await run_until(async () => (await page.getByLabel('Trigger: Modifier').inputValue()) === 'win');
+    expect(await button.inputValue()).toBe('back');
+  });
+
   it('shows "triggerConflict" translated and keeps the stored values', async () => {
     const stub = new NativeStub();
     stub.config.language = 'zh';

@@ -2,6 +2,7 @@
 
 #include "commands/action_commands.h"
 #include "commands/application_commands.h"
+#include "commands/gesture_set_commands.h"
 #include "linux/app/desktop_commands.h"
 
 #include <utility>
@@ -14,6 +15,7 @@ void register_page_commands(commands::CommandRegistry& registry, PageCommandServ
                               services.input_access, services.window_picker);
     register_desktop_control_commands(registry, services.shell.state, std::move(services.controls));
     commands::register_action_commands(registry, std::move(services.actions));
+    commands::register_gesture_set_commands(registry, services.shell.state, services.pickers);
     commands::register_application_commands(registry, services.shell.state, std::move(services.applications),
                                             std::move(services.pickers));
 }

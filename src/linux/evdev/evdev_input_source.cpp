@@ -400,9 +400,11 @@ Error EvdevInputSource::listen(const input::MouseCallback& callback, std::stop_t
 
 void EvdevInputSource::replay_click(MouseButton button) {
     std::lock_guard lock(m_mutex);
-    m_replays.push_back(button == MouseButton::Middle ? BTN_MIDDLE
-                        : button == MouseButton::Left ? BTN_LEFT
-                                                      : BTN_RIGHT);
+    m_replays.push_back(button == MouseButton::Middle    ? BTN_MIDDLE
+                        : button == MouseButton::Left    ? BTN_LEFT
+                        : button == MouseButton::Back    ? BTN_SIDE
+                        : button == MouseButton::Forward ? BTN_EXTRA
+                                                         : BTN_RIGHT);
     if (m_wake_fd >= 0)
         write_wake(m_wake_fd);
 }

@@ -8,6 +8,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <optional>
@@ -36,6 +37,27 @@ constexpr xcb_keysym_t kKeysymScrollLock = 0xff14;
 
 constexpr std::uint8_t kMiddleButton = 2;
 constexpr std::uint8_t kRightButton = 3;
+constexpr std::uint8_t kBackButton = 8;
+constexpr std::uint8_t kForwardButton = 9;
+
+/// The buttons a trigger may be, grabbed for every modifier combination.
+constexpr std::array<std::uint8_t, 4> kTriggerButtons{kMiddleButton, kRightButton, kBackButton, kForwardButton};
+
+bool is_trigger_button(std::uint8_t detail) {
+    return std::find(kTriggerButtons.begin(), kTriggerButtons.end(), detail) != kTriggerButtons.end();
+}
+
+/// The capture's kinds of a trigger button: press, drag, release.
+std::array<MouseEventKind, 3> kinds_of_button(std::uint8_t detail) {
+    switch (detail) {
+    case kMiddleButton: return {MouseEventKind::MiddleDown, MouseEventKind::MiddleDragged, MouseEventKind::MiddleUp};
+    case kRightButton: return {MouseEventKind::RightDown, MouseEventKind::RightDragged, MouseEventKind::RightUp};
+    case kBackButton: return {MouseEventKind::BackDown, MouseEventKind::BackDragged, MouseEventKind::BackUp};
+    case kForwardButton:
+        return {MouseEventKind::ForwardDown, MouseEventKind::ForwardDragged, MouseEventKind::ForwardUp};
+    default: return {MouseEventKind::Other, MouseEventKind::Other, MouseEventKind::Other};
+    }
+}
 
 /// Where the keyboard's modifiers sit among Mod1 ... Mod5, and the Escape key.
 struct KeyboardLayout {
@@ -154,7 +176,16 @@ std::vector<std::uint16_t> lock_variants(const KeyboardLayout& layout) {
 
 using GrabKey = std::pair<std::uint8_t, std::uint16_t>;  // button, modifier mask
 
-std::uint8_t x_button(MouseButton button) { return button == MouseButton::Middle ? kMiddleButton : kRightButton; }
+std::uint8_t x_button(MouseButton button) {
+    switch (button) {
+    case MouseButton::Middle: return kMiddleButton;
+    case MouseButton::Back: return kBackButton;
+    case MouseButton::Forward: return kForwardButton;
+    case MouseButton::Left:
+    case MouseButton::Right: break;
+    }
+    return kRightButton;
+}
 
 /// The grabs the configured triggers cannot work without.
 std::set<GrabKey> required_grabs(const input::InputSnapshot& snapshot, const KeyboardLayout& layout) {
@@ -189,15 +220,18 @@ std::set<std::uint16_t> every_modifier_mask(const KeyboardLayout& layout) {
 /// Every button and modifier combination the listener takes where it is free.
 std::set<GrabKey> all_grabs(const KeyboardLayout& layout) {
     std::set<GrabKey> grabs;
-    for (std::uint8_t button : {kMiddleButton, kRightButton})
+    for (std::uint8_t button : kTriggerButtons)
         for (std::uint16_t mask : every_modifier_mask(layout))
             grabs.insert({button, mask});
     return grabs;
 }
 
 std::string refused_message(std::uint8_t button) {
-    return std::string("pointer-grab-refused (another client holds the ") +
-           (button == kMiddleButton ? "middle" : "right") + "-button grab)";
+    const char* name = button == kMiddleButton    ? "middle"
+                       : button == kBackButton    ? "back"
+                       : button == kForwardButton ? "forward"
+                                                  : "right";
+    return std::string("pointer-grab-refused (another client holds the ") + name + "-button grab)";
 }
 
 /// One pass of the listener over one connection.
@@ -289,7 +323,7 @@ private:
     void on_press(const xcb_button_press_event_t* event) {
         // A right or middle press outside a held capture arrives through the synchronous grab: the pointer is
         // frozen until it is answered.
-        const bool frozen = m_held_button == 0 && (event->detail == kRightButton || event->detail == kMiddleButton);
+        const bool frozen = m_held_button == 0 && is_trigger_button(event->detail);
         if (frozen && m_ledger.consume(event->detail, event->root_x, event->root_y)) {
             allow(XCB_ALLOW_REPLAY_POINTER, event->time);
             return;
@@ -297,10 +331,8 @@ private:
         MouseEventKind kind = MouseEventKind::Other;
         if (event->detail == 1)
             kind = MouseEventKind::LeftDown;
-        else if (event->detail == kMiddleButton)
-            kind = MouseEventKind::MiddleDown;
-        else if (event->detail == kRightButton)
-            kind = MouseEventKind::RightDown;
+        else if (is_trigger_button(event->detail))
+            kind = kinds_of_button(event->detail)[0];
         // The grab is on the root window, so `child` is the top-level window under the pointer (a window manager's
         // frame or the client itself): the window the press lands on, resolved to its application off this thread.
         const bool swallow = dispatch(kind, event->root_x, event->root_y, event->state, event->child);
@@ -317,9 +349,8 @@ private:
     }
 
     void on_release(const xcb_button_release_event_t* event) {
-        if (event->detail == kRightButton || event->detail == kMiddleButton)
-            dispatch(event->detail == kRightButton ? MouseEventKind::RightUp : MouseEventKind::MiddleUp, event->root_x,
-                     event->root_y, event->state);
+        if (is_trigger_button(event->detail))
+            dispatch(kinds_of_button(event->detail)[2], event->root_x, event->root_y, event->state);
         if (event->detail == m_held_button) {
             m_held_button = 0;
             if (!m_escape_for_drawing)
@@ -333,6 +364,8 @@ private:
             kind = MouseEventKind::RightDragged;
         else if (m_held_button == kMiddleButton && (event->state & XCB_BUTTON_MASK_2))
             kind = MouseEventKind::MiddleDragged;
+        else if (m_held_button == kBackButton || m_held_button == kForwardButton)
+            kind = kinds_of_button(m_held_button)[1];  // the core state has no bits for buttons above 5
         dispatch(kind, event->root_x, event->root_y, event->state);
     }
 

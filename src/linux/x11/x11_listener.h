@@ -13,8 +13,8 @@ namespace vortixa::linux_backend {
 
 /// The global mouse listener on X11. Each pass opens its own connection (XCB: errors arrive as values, no
 /// process-wide error handler is involved, and a lost server ends the pass instead of the process) and takes
-/// passive grabs of the right and middle buttons on the root window, in synchronous pointer mode, for every
-/// combination of Shift, Control, Alt and Super (and the lock modifiers): the pointer then stays frozen at each
+/// passive grabs of the right, middle and side (8, 9) buttons on the root window, in synchronous pointer mode, for
+/// every combination of Shift, Control, Alt and Super (and the lock modifiers): the pointer then stays frozen at each
 /// press until the listener answers, swallowing the press (AsyncPointer, the press starts an active grab that
 /// delivers the drags, left clicks and the release) or handing it on as if never grabbed (ReplayPointer). While a
 /// swallowed press is held, and while screen drawing has taken Escape (`escape_hold`), Escape is grabbed too. The grabs

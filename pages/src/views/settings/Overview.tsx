@@ -1,13 +1,15 @@
 import { useEffect, useState } from 'preact/hooks';
 import { search_placeholder } from '../../i18n';
 import { action_summary, filter_bindings, type ListFilter } from '../../lib/binding-list';
+import { application_scope_of } from '../../lib/application-scope';
 import { sample_count } from '../../lib/samples';
-import type { FailedStroke } from '../../runtime/types';
+import type { FailedStroke, GestureBinding } from '../../runtime/types';
 import { Icon } from '../../ui/Icon';
 import { Switch } from '../../ui/Switch';
 import { BindingIcon } from './BindingIcon';
 import { useSettings } from './context';
 import type { GestureEditor } from './gesture-editor';
+import { GestureSets } from './GestureSets';
 import { GestureThumbnail } from './GestureThumbnail';
 
 /// The gesture list's search text and state filter; they outlive a visit to another view.
@@ -60,6 +62,23 @@ function FailedStrokeNotice({ stroke, onAdd, onDismiss }: { stroke: FailedStroke
         <Icon name="close-line" />
       </button>
     </section>
+  );
+}
+
+/// Marks a gesture that depends on the application it is drawn over, saying how in its title.
+function ApplicationScopeBadge({ binding }: { binding: GestureBinding }) {
+  const { t } = useSettings();
+  const scope = application_scope_of(binding);
+  if (!scope) return null;
+  const details = [
+    scope.overrides > 0 ? t('appScopeOverrides', { count: scope.overrides }) : null,
+    scope.only_in > 0 ? t('appScopeOnlyIn', { count: scope.only_in }) : null,
+  ].filter((text) => text !== null);
+  return (
+    <span class="badge scoped" data-testid="app-scope-badge" title={details.join(' · ')}>
+      <Icon name="apps-line" />
+      {t('appScopeMarker')}
+    </span>
   );
 }
 
@@ -132,6 +151,7 @@ export function Overview({
             </button>
           )}
         </div>
+        <GestureSets />
         <div class="filter-buttons" role="group" aria-label={t('gestures')}>
           {filters.map((option) => (
             <button
@@ -185,6 +205,7 @@ export function Overview({
                     <span class="badge samples">{t('sampleCount', { count: sample_count(binding) })}</span>
                   )}
                   {editing && <span class="badge draft">{t('draft')}</span>}
+                  <ApplicationScopeBadge binding={binding} />
                 </div>
                 <div class="binding-summary">{action_summary(binding.action, t, platform, application_name)}</div>
               </div>
