@@ -46,6 +46,45 @@ public:
     /// Shows `window` and asks the desktop to give it the focus, although no input event of ours asked for it (a
     /// tray item, a second launch, a global shortcut).
     virtual void present_with_focus(GtkWindow* window) = 0;
+    /// Whether the desktop lets a program place its windows and read where they are (X11 does; a Wayland
+    /// compositor places them itself, so only their size can be kept).
+    virtual bool places_windows() const { return true; }
+};
+
+/// Escape outside a stroke, taken while screen drawing is on so that the key leaves the mode between strokes too.
+/// `take` and `release` on the main thread.
+class DrawingModeEscape {
+public:
+    virtual ~DrawingModeEscape() = default;
+    /// From now until `release` or the first press of Escape that comes outside a held stroke, which calls
+    /// `on_escape` on the backend's input thread (it must return at once) and gives the key back. Where the desktop
+    /// lets a program take the key, the focused window does not get that press. Taking it again only replaces
+    /// `on_escape`.
+    virtual void take(std::function<void()> on_escape) = 0;
+    virtual void release() = 0;
+};
+
+/// An application chosen by clicking one of its windows.
+struct PickedWindow {
+    /// The owning application's desktop entry; none when it has none.
+    std::optional<std::string> desktop_entry;
+    /// Its name as a user reads it (`platform::application_name`).
+    std::string name;
+    /// The window is one of Vortixa's own.
+    bool own_window = false;
+};
+
+/// Lets the user pick an application by clicking one of its windows: until the click the pointer shows a
+/// crosshair and the click reaches no window; Escape cancels.
+class WindowPicker {
+public:
+    virtual ~WindowPicker() = default;
+    /// Blocks the calling thread (never the main thread) until the click: the clicked top-level window's
+    /// application; none when cancelled (Escape, a click on no window, `close`); an error when the desktop would
+    /// not give the pointer or a pick is already under way.
+    virtual Result<std::optional<PickedWindow>> pick() = 0;
+    /// Cancels a pick under way and refuses later ones, before the main loop's objects go. Any thread.
+    virtual void close() = 0;
 };
 
 /// Whether the backend may read and replay the user's input (on X11 nothing is needed; where input comes from the
@@ -123,6 +162,11 @@ public:
     virtual std::shared_ptr<CornerWindows> make_corner_windows() = 0;
     virtual WindowServices& windows() = 0;
     virtual InputAccess& input_access() = 0;
+    /// Escape for leaving screen drawing; none where the desktop gives the program no Escape outside a stroke.
+    virtual DrawingModeEscape* drawing_mode_escape() { return nullptr; }
+    /// Picking an application by clicking its window; none where the desktop lets no program see which window a
+    /// click outside its own windows lands on.
+    virtual WindowPicker* window_picker() { return nullptr; }
 };
 
 }  // namespace vortixa::linux_backend

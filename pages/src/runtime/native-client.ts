@@ -66,6 +66,8 @@ export interface NativeClient {
   pickApp(): Promise<string | null>;
   listApplications(): Promise<InstalledApplication[]>;
   getApplicationIcon(path: string): Promise<string | null>;
+  /// Lets the user click a window: its application's desktop entry and name, null when cancelled.
+  pickWindowApplication(): Promise<{ path: string; name: string } | null>;
   checkAccessibility(): Promise<boolean>;
   requestAccessibility(): Promise<void>;
   setGestureEditing(active: boolean): Promise<void>;
@@ -73,6 +75,10 @@ export interface NativeClient {
   commitScratchpad(text: string): Promise<void>;
   clearScreenDrawing(): Promise<void>;
   stopScreenDrawing(): Promise<void>;
+  /// Takes back the last drawn stroke.
+  undoScreenDrawing(): Promise<void>;
+  /// Strokes drawn from now on take this pen; those on the screen keep theirs.
+  setDrawingPen(colour: string, width: number): Promise<void>;
   isAutostartEnabled(): Promise<boolean>;
   setAutostartEnabled(enabled: boolean): Promise<void>;
   /// Ends Vortixa, as the tray's Quit does.

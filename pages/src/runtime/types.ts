@@ -178,6 +178,13 @@ export interface InstalledApplication {
   iconDataUrl: string | null;
 }
 
+/// What drawn strokes are painted with: `colour` "gradient" (the sky-blue-to-violet ink) or "#rrggbb", `width` the
+/// core line's width in CSS pixels.
+export interface DrawingPen {
+  colour: string;
+  width: number;
+}
+
 export interface GestureProgressEvent {
   phase: string;
   points: GesturePoint[];

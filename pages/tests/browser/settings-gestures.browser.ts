@@ -675,7 +675,9 @@ describe('deleting, presets and testing', () => {
     await dialog.getByRole('option', { name: 'Firefox ESR' }).click();
     await run_until(async () => (await page.getByLabel('Edit gesture name').inputValue()) === 'Open Firefox ESR');
     expect(await page.getByRole('textbox', { name: 'App Path' }).inputValue()).toBe('/usr/share/applications/firefox-esr.desktop');
-    expect(stub.calls_of('list_applications')).toHaveLength(1);
+    // Once for the gesture list, which names the applications its gestures open, and once as the picker opens,
+    // which refreshes the list it shows.
+    expect(stub.calls_of('list_applications')).toHaveLength(2);
     await run_until(async () => (await page.evaluate(() => document.activeElement?.textContent)) === 'Select App...');
   });
 });

@@ -138,6 +138,14 @@ describe('binding list', () => {
     expect(action_summary(action, t)).toBe(expected);
   });
 
+  it('names an application by its desktop entry, by the file only when the catalogue does not know it', () => {
+    const names: Record<string, string> = { '/usr/share/applications/debian-xterm.desktop': 'XTerm' };
+    const name = (path: string) => names[path];
+    const xterm = { type: 'openApplication', path: '/usr/share/applications/debian-xterm.desktop' } as const;
+    expect(action_summary(xterm, t, 'other', name)).toBe('App: XTerm');
+    expect(action_summary({ type: 'openApplication', path: '/opt/tool.desktop' }, t, 'other', name)).toBe('App: tool');
+  });
+
   it.each<[string, 'all' | 'enabled' | 'disabled', string, string[]]>([
     ['state filter', 'disabled', '', ['Files', 'Deploy']],
     ['name search ignoring case and spaces', 'all', '  MAIL ', ['Mail']],

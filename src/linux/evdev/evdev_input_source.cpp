@@ -307,8 +307,10 @@ private:
         }
         if (keys_changed)
             m_owner.m_held->publish(m_modifiers.held());
-        if (escape)
+        if (escape && m_pass.capturing())
             m_pass.escape(m_modifiers.flags());
+        else if (escape && m_owner.m_options.escape_outside_stroke)
+            m_owner.m_options.escape_outside_stroke();
         if (device.role != DeviceRole::Pointer)
             return;
         if (!device.physical.grabbed()) {

@@ -1,5 +1,6 @@
 #include "linux/x11/x11_listener.h"
 
+#include "linux/escape_hold.h"
 #include "linux/wake_fd.h"
 #include "linux/x11/xcb_support.h"
 
@@ -237,12 +238,25 @@ std::string refused_message(std::uint8_t button) {
 class ListenerPass {
 public:
     ListenerPass(xcb_connection_t* connection, xcb_window_t root, const input::MouseCallback& callback,
-                 SyntheticClickLedger& ledger)
+                 SyntheticClickLedger& ledger, EscapeHold* escape_hold)
         : m_connection(connection),
           m_root(root),
           m_callback(callback),
           m_ledger(ledger),
+          m_escape_hold(escape_hold),
           m_layout(read_keyboard_layout(connection)) {}
+
+    /// Holds Escape while screen drawing has taken it, between strokes too, and lets it go once it is released.
+    void follow_escape_hold() {
+        const bool taken = m_escape_hold && m_escape_hold->taken();
+        if (taken == m_escape_for_drawing)
+            return;
+        m_escape_for_drawing = taken;
+        if (taken)
+            grab_escape();
+        else if (m_held_button == 0)
+            release_escape();
+    }
 
     /// Takes every free grab; the required ones must be granted. Returns the refusal, if any.
     std::optional<std::string> grab(const input::InputSnapshot& snapshot) {
@@ -280,7 +294,7 @@ public:
         m_layout = read_keyboard_layout(m_connection);
         // A stroke in progress keeps its Escape, on the key's code in the new mapping: without it, Escape during
         // the rest of the stroke would not cancel it.
-        if (m_held_button != 0)
+        if (m_held_button != 0 || m_escape_for_drawing)
             grab_escape();
         return grab(snapshot);
     }
@@ -339,7 +353,8 @@ private:
             dispatch(kinds_of_button(event->detail)[2], event->root_x, event->root_y, event->state);
         if (event->detail == m_held_button) {
             m_held_button = 0;
-            release_escape();
+            if (!m_escape_for_drawing)
+                release_escape();
         }
     }
 
@@ -359,7 +374,10 @@ private:
             allow(XCB_ALLOW_ASYNC_KEYBOARD, event->time);
             return;
         }
-        const bool swallow = dispatch(MouseEventKind::EscapeDown, event->root_x, event->root_y, event->state);
+        // Outside a held stroke the key is grabbed only for screen drawing, which it leaves.
+        const bool swallow = m_held_button == 0
+                                 ? m_escape_hold && m_escape_hold->pressed()
+                                 : dispatch(MouseEventKind::EscapeDown, event->root_x, event->root_y, event->state);
         allow(swallow ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD, event->time);
     }
 
@@ -386,17 +404,22 @@ private:
     xcb_window_t m_root;
     const input::MouseCallback& m_callback;
     SyntheticClickLedger& m_ledger;
+    EscapeHold* m_escape_hold;
     KeyboardLayout m_layout;
     std::set<GrabKey> m_granted;
     std::uint8_t m_held_button = 0;
     bool m_escape_grabbed = false;
+    bool m_escape_for_drawing = false;
 };
 
 }  // namespace
 
 X11MouseListener::X11MouseListener(SnapshotSource snapshot, std::shared_ptr<SyntheticClickLedger> ledger,
-                                   std::string display_name)
-    : m_snapshot(std::move(snapshot)), m_ledger(std::move(ledger)), m_display_name(std::move(display_name)) {}
+                                   std::string display_name, std::shared_ptr<EscapeHold> escape_hold)
+    : m_snapshot(std::move(snapshot)),
+      m_ledger(std::move(ledger)),
+      m_display_name(std::move(display_name)),
+      m_escape_hold(std::move(escape_hold)) {}
 
 Error X11MouseListener::listen(const input::MouseCallback& callback, std::stop_token stop) {
     const char* display = m_display_name.empty() ? std::getenv("DISPLAY") : m_display_name.c_str();
@@ -417,9 +440,10 @@ Error X11MouseListener::listen(const input::MouseCallback& callback, std::stop_t
     static const input::InputSnapshot defaults{};
     auto current = [&]() -> const input::InputSnapshot& { return snapshot ? *snapshot : defaults; };
 
-    ListenerPass pass(connection.get(), root, callback, *m_ledger);
+    ListenerPass pass(connection.get(), root, callback, *m_ledger, m_escape_hold.get());
     if (auto refused = pass.grab(current()))
         return make_error(*refused);
+    pass.follow_escape_hold();
 
     WakeFd wake;
     std::stop_callback on_stop(stop, [&wake] { wake.signal(); });
@@ -443,9 +467,13 @@ Error X11MouseListener::listen(const input::MouseCallback& callback, std::stop_t
             if (auto refused = pass.grab(current()))
                 return end_pass(*refused);
         }
+        pass.follow_escape_hold();
         xcb_flush(connection.get());
-        std::array<pollfd, 2> fds{pollfd{x_fd, POLLIN, 0}, pollfd{wake.fd(), POLLIN, 0}};
+        std::array<pollfd, 3> fds{pollfd{x_fd, POLLIN, 0}, pollfd{wake.fd(), POLLIN, 0},
+                                  pollfd{m_escape_hold ? m_escape_hold->change_fd() : -1, POLLIN, 0}};
         ::poll(fds.data(), fds.size(), 250);
+        if (m_escape_hold && (fds[2].revents & POLLIN))
+            m_escape_hold->clear_change();
     }
 }
 

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before any thread starts, so sigwait below gets them
 
     evdev::EvdevInputSource source(
-        {std::chrono::milliseconds(200), [](const std::string& line) { print("report " + line); }});
+        {std::chrono::milliseconds(200), [](const std::string& line) { print("report " + line); }, {}});
     if (crash) {
         struct sigaction action {};
         action.sa_handler = on_crash;

@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import { search_placeholder } from '../../i18n';
 import { action_summary, filter_bindings, type ListFilter } from '../../lib/binding-list';
 import { application_scope_of } from '../../lib/application-scope';
@@ -97,11 +97,17 @@ export function Overview({
 }) {
   const { draft, dirty, failed_stroke } = editor;
   const { search, filter, set_search, set_filter } = list_filter;
-  const { t, language, platform, config } = useSettings();
+  const { t, language, platform, config, applications, load_applications } = useSettings();
   const bindings = config?.bindings ?? [];
-  const shown = filter_bindings(bindings, filter, search, t, platform);
+  const opens_applications = bindings.some((binding) => binding.action.type === 'openApplication');
+  // The applications' names come from the catalogue.
+  useEffect(() => {
+    if (opens_applications) load_applications();
+  }, [opens_applications, load_applications]);
+  const application_name = (path: string) => applications.find((app) => app.path === path)?.name;
+  const shown = filter_bindings(bindings, filter, search, t, platform, application_name);
   // The placeholder counts the gestures the search runs over: those of the chosen state.
-  const searchable = filter_bindings(bindings, filter, '', t, platform).length;
+  const searchable = filter_bindings(bindings, filter, '', t, platform, application_name).length;
   const new_draft_row = draft.id === '' && dirty;
   const filters: { value: ListFilter; label: string }[] = [
     { value: 'all', label: t('filterAll') },
@@ -174,7 +180,7 @@ export function Overview({
                 <span class="name-text">{draft.name}</span>
                 <span class="badge draft">{t('draft')}</span>
               </div>
-              <div class="binding-summary">{action_summary(draft.action, t, platform)}</div>
+              <div class="binding-summary">{action_summary(draft.action, t, platform, application_name)}</div>
             </div>
             <div class="binding-actions">
               <button type="button" class="button small primary" onClick={editor.resume}>
@@ -201,7 +207,7 @@ export function Overview({
                   {editing && <span class="badge draft">{t('draft')}</span>}
                   <ApplicationScopeBadge binding={binding} />
                 </div>
-                <div class="binding-summary">{action_summary(binding.action, t, platform)}</div>
+                <div class="binding-summary">{action_summary(binding.action, t, platform, application_name)}</div>
               </div>
               <div class="binding-actions">
                 {editing ? (
