@@ -67,6 +67,9 @@ public:
     /// Whether a prepared overlay shows what it paints (`shown`) or nothing, at once and without unmapping it, so
     /// that its page keeps painting while hidden.
     virtual void show_painting(GtkWindow* window, bool shown) = 0;
+    /// Whether the desktop lets a program place its windows and read where they are (X11 does; a Wayland
+    /// compositor places them itself, so only their size can be kept).
+    virtual bool places_windows() const { return true; }
 };
 
 /// Where the desktop puts the pointer, for an input source that reads the mice below the desktop and sees only
@@ -81,6 +84,42 @@ public:
     /// Ends the readings. `then` runs on the main thread once the desktop has been told (a click replayed after it
     /// reaches the window under the pointer, not the surface that read it).
     virtual void stop(std::function<void()> then) = 0;
+};
+
+/// Escape outside a stroke, taken while screen drawing is on so that the key leaves the mode between strokes too.
+/// `take` and `release` on the main thread.
+class DrawingModeEscape {
+public:
+    virtual ~DrawingModeEscape() = default;
+    /// From now until `release` or the first press of Escape that comes outside a held stroke, which calls
+    /// `on_escape` on the backend's input thread (it must return at once) and gives the key back. Where the desktop
+    /// lets a program take the key, the focused window does not get that press. Taking it again only replaces
+    /// `on_escape`.
+    virtual void take(std::function<void()> on_escape) = 0;
+    virtual void release() = 0;
+};
+
+/// An application chosen by clicking one of its windows.
+struct PickedWindow {
+    /// The owning application's desktop entry; none when it has none.
+    std::optional<std::string> desktop_entry;
+    /// Its name as a user reads it (`platform::application_name`).
+    std::string name;
+    /// The window is one of Vortixa's own.
+    bool own_window = false;
+};
+
+/// Lets the user pick an application by clicking one of its windows: until the click the pointer shows a
+/// crosshair and the click reaches no window; Escape cancels.
+class WindowPicker {
+public:
+    virtual ~WindowPicker() = default;
+    /// Blocks the calling thread (never the main thread) until the click: the clicked top-level window's
+    /// application; none when cancelled (Escape, a click on no window, `close`); an error when the desktop would
+    /// not give the pointer or a pick is already under way.
+    virtual Result<std::optional<PickedWindow>> pick() = 0;
+    /// Cancels a pick under way and refuses later ones, before the main loop's objects go. Any thread.
+    virtual void close() = 0;
 };
 
 /// Whether the backend may read and replay the user's input (on X11 nothing is needed; where input comes from the
@@ -161,6 +200,11 @@ public:
     /// The pointer as the desktop reports it while a stroke is drawn, for an input source that cannot read it
     /// itself; none where the input source knows where the pointer is (X11).
     virtual std::shared_ptr<PointerReadings> pointer_readings() = 0;
+    /// Escape for leaving screen drawing; none where the desktop gives the program no Escape outside a stroke.
+    virtual DrawingModeEscape* drawing_mode_escape() { return nullptr; }
+    /// Picking an application by clicking its window; none where the desktop lets no program see which window a
+    /// click outside its own windows lands on.
+    virtual WindowPicker* window_picker() { return nullptr; }
 };
 
 }  // namespace vortixa::linux_backend

@@ -2,6 +2,7 @@
 
 #include "linux/compositor_focus/session_focus.h"
 #include "linux/compositor_focus/shell_extension.h"
+#include "linux/escape_hold.h"
 #include "linux/evdev/crash_release.h"
 #include "linux/evdev/device_monitor.h"
 #include "linux/evdev/evdev_input_source.h"
@@ -253,6 +254,10 @@ public:
     InputAccess& input_access() override { return m_access; }
     // The readings are this layer's now.
     std::shared_ptr<PointerReadings> pointer_readings() override { return nullptr; }
+    // The keyboards are read, never grabbed: Escape leaves screen drawing and still reaches the focused window.
+    DrawingModeEscape* drawing_mode_escape() override { return m_escape_hold.get(); }
+    // Which window a click lands on is the session's to tell, not the input devices'.
+    WindowPicker* window_picker() override { return m_session->window_picker(); }
 
 private:
     // Made at its first use (the start-up note, the pipeline's start).
@@ -285,7 +290,14 @@ private:
     mutable std::once_flag m_focus_made;
     mutable std::unique_ptr<compositor_focus::SessionFocus> m_focus;
     std::shared_ptr<ReadingState> m_reading = std::make_shared<ReadingState>();
-    std::shared_ptr<evdev::EvdevInputSource> m_source = std::make_shared<evdev::EvdevInputSource>();
+    std::shared_ptr<EscapeHold> m_escape_hold = std::make_shared<EscapeHold>();
+    std::shared_ptr<evdev::EvdevInputSource> m_source = std::make_shared<evdev::EvdevInputSource>(source_options());
+
+    evdev::EvdevInputSource::Options source_options() const {
+        evdev::EvdevInputSource::Options options;
+        options.escape_outside_stroke = [hold = m_escape_hold] { hold->pressed(); };
+        return options;
+    }
     EvdevInputAccess m_access;
 };
 

@@ -194,4 +194,13 @@ void OverlayController::stop_screen_drawing() {
 
 void OverlayController::clear_screen_drawing() { emit_progress(CapturePhase::DrawClear, {}); }
 
+void OverlayController::undo_screen_drawing() {
+    // A drawing phase of its own for the page, though no capture makes it.
+    m_services.events.emit("gesture-progress", {{"phase", "draw-undo"}, {"points", json::Json::array()}});
+}
+
+void OverlayController::set_drawing_pen(const DrawingPen& pen) {
+    m_services.events.emit("drawing-pen", {{"colour", pen.colour}, {"width", pen.width}});
+}
+
 }  // namespace vortixa::overlay

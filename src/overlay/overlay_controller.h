@@ -97,6 +97,10 @@ public:
 
     /// Erases the drawn strokes and stays in drawing mode ("draw-clear"). Any thread.
     void clear_screen_drawing();
+    /// Takes back the last drawn stroke ("draw-undo"). Any thread.
+    void undo_screen_drawing();
+    /// Strokes drawn from now on take `pen` ("drawing-pen"); those on the screen keep theirs. Any thread.
+    void set_drawing_pen(const DrawingPen& pen);
 
     /// The display frame under the pointer (the first display when the pointer cannot be read). Main thread.
     std::optional<Rect> active_monitor_frame();

@@ -42,7 +42,7 @@ const XSession::Monitor kRight{"RIGHT", 1280, 0, 1280, 800};
 const XSession::Monitor kDesktop{"", 0, 0, 2560, 800};
 constexpr const char* kOverlayTitle = "Vortixa Gesture Overlay";
 constexpr const char* kToolbarTitle = "屏幕荧光笔";
-constexpr int kToolbarWidth = 56;
+constexpr int kToolbarWidth = 336;
 constexpr int kToolbarHeight = 50;
 /// The wallpaper: neither dark, nor ink, nor the card's white, so that each of them stands out against it.
 constexpr unsigned kGreyDesktop = 0x9a9a9a;
@@ -605,9 +605,9 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
     EXPECT_FALSE(saw_phase("draw-exit"));
     const unsigned long focus = m_x->input_focus();
 
-    // The toolbar's button; the page may still be loading on a busy machine, so the click is repeated until it
-    // is answered.
-    const Point button{toolbar_x + kToolbarWidth / 2, toolbar_y + kToolbarHeight / 2};
+    // The toolbar's clear-and-exit button, its last; the page may still be loading on a busy machine, so the click
+    // is repeated until it is answered.
+    const Point button{toolbar_x + kToolbarWidth - 27, toolbar_y + kToolbarHeight / 2};
     const size_t hides_before_exit = hides();
     // Which of the two went first is read from the server's record: a look at the overlay once the toolbar has
     // gone may come after both on a busy machine.
@@ -685,6 +685,79 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
               2)
         << "only the click on the client reached it\n"
         << m_client->describe();
+}
+
+// The toolbar's pen paints the next strokes and its undo takes back the last one. Between strokes Escape is
+// Vortixa's while drawing mode is on: it leaves the mode and the focused window never sees it; once the mode is off
+// the key is the window's again.
+TEST_P(OverlayTest, ToolbarPenAndUndoAndEscapeBetweenStrokesWhichTheFocusedWindowNeverSees) {
+    m_config.tools.screen_drawing = {"right", {config::ModifierKey::Shift}};
+    start();
+    const auto first = line({1500, 450}, 300, 0, 75);
+    const auto second = line({1500, 560}, 300, 0, 75);
+    m_x->draw(3, first, {"Shift_L"});
+    ASSERT_TRUE(run_until([&] { return saw_phase("draw-end"); }, 10s)) << m_vortixa->standard_error();
+    unsigned long toolbar = 0;
+    ASSERT_TRUE(
+        run_until([&] { return window_named(kToolbarTitle, toolbar) && m_x->window_state(toolbar).mapped; }, 10s));
+    const int toolbar_x = kRight.x + (kRight.width - kToolbarWidth) / 2;
+    const int middle_y = kRight.y + kRight.height - 78 + kToolbarHeight / 2;
+    ASSERT_TRUE(run_until([&] { return inked_points(capture(kRight), first) == first.size(); }, 10s, 50ms));
+
+    // The second swatch is yellow; the page may still be loading, so the click is repeated until it is answered.
+    ASSERT_TRUE(run_until(
+        [&] {
+            m_x->move_to({toolbar_x + 48, middle_y});
+            m_x->click(1);
+            return run_until([&] { return !m_vortixa->events("drawing-pen").empty(); }, 1s);
+        },
+        15s, 0ms))
+        << m_vortixa->standard_error();
+    EXPECT_EQ(m_vortixa->events("drawing-pen").back()["colour"], "#facc15");
+    auto yellow_points = [&](const std::vector<Point>& points) {
+        const auto shot = capture(kRight);
+        return std::count_if(points.begin(), points.end(), [&](const Point& point) {
+            const unsigned pixel = shot.at(point.x, point.y);
+            return red(pixel) > 200 && green(pixel) > 160 && blue(pixel) < 120;
+        });
+    };
+    m_x->draw(3, second, {"Shift_L"});
+    EXPECT_TRUE(run_until([&] { return yellow_points(second) > long(second.size()) / 2; }, 10s, 50ms))
+        << "the stroke after the choice is yellow: " << yellow_points(second) << " of " << second.size();
+    EXPECT_EQ(inked_points(capture(kRight), first), first.size()) << "the stroke before it keeps its ink";
+
+    m_x->move_to({toolbar_x + kToolbarWidth - 75, middle_y});
+    m_x->click(1);
+    ASSERT_TRUE(run_until([&] { return saw_phase("draw-undo"); }, 5s)) << m_vortixa->standard_error();
+    EXPECT_TRUE(run_until([&] { return yellow_points(second) == 0; }, 5s, 50ms)) << "undo takes the last stroke";
+    EXPECT_EQ(inked_points(capture(kRight), first), first.size()) << "and only that one";
+
+    // A left click between strokes reaches the client below the overlay, which the window manager then focuses.
+    m_x->move_to(m_client->centre());
+    m_x->click(1);
+    ASSERT_TRUE(run_until([&] { return m_x->focus_within(m_client->window()); }, 5s));
+    ASSERT_TRUE(m_client->wait_for_count(2)) << m_client->describe();
+    m_client->clear();
+    const size_t hides_before = hides();
+
+    m_x->tap_key("Escape");
+    ASSERT_TRUE(run_until([&] { return saw_phase("draw-exit"); }, 5s)) << m_vortixa->standard_error();
+    EXPECT_TRUE(run_until([&] { return !m_x->window_state(toolbar).mapped; }, 5s)) << "the toolbar hides";
+    EXPECT_TRUE(hidden_since(hides_before, 5s)) << describe(overlay());
+
+    // The mode is off: the next Escape is the focused window's, and it is the only one that window got.
+    m_x->tap_key("Escape");
+    ASSERT_TRUE(m_client->wait_for([](const auto& events) {
+        return std::any_of(events.begin(), events.end(),
+                           [](const auto& event) { return event.kind == "keyup" && event.keysym == "Escape"; });
+    })) << m_client->describe();
+    const auto events = m_client->input_events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const auto& event) { return event.kind == "key" && event.keysym == "Escape"; }),
+              1)
+        << m_client->describe();
+    const auto all_phases = phases();
+    EXPECT_EQ(std::count(all_phases.begin(), all_phases.end(), "draw-exit"), 1);
 }
 
 TEST_P(OverlayTest, MonitorRemovedWhileTheOverlayIsShownLeavesStrokesWorking) {

@@ -222,8 +222,8 @@ describe.skipIf(!enabled)('screenshots', () => {
     const scratchpad = await harness.open({ window: 'scratchpad', viewport: { width: 550, height: 200 } }, stub_for(language, appearance));
     await scratchpad.page.getByRole('textbox').fill(language === 'en' ? 'Call Anna back about the invoice' : '记得给安娜回电话');
     await scratchpad.page.screenshot({ path: name('scratchpad') });
-    const toolbar = await harness.open({ window: 'screen-drawing-toolbar', viewport: { width: 56, height: 50 } }, stub_for(language, appearance));
-    await run_until(() => toolbar.page.getByRole('button').isVisible());
+    const toolbar = await harness.open({ window: 'screen-drawing-toolbar', viewport: { width: 336, height: 50 } }, stub_for(language, appearance));
+    await run_until(() => toolbar.page.getByRole('button').first().isVisible());
     await toolbar.page.screenshot({ path: name('toolbar') });
   });
 });

@@ -1,7 +1,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { FeedbackService } from './support/feedback-service';
-import { NativeStub } from './support/native-stub';
+import { CommandError, NativeStub } from './support/native-stub';
 import { Harness, run_until, type OpenedPage } from './support/harness';
 
 const harness = new Harness();
@@ -101,6 +101,21 @@ describe('preferences', () => {
     expect(await page.getByLabel('Trigger: Modifier').inputValue()).toBe('alt');
   });
 
+  it('offers the side buttons and Super for the trigger', async () => {
+    const { page, stub } = await open_view('Settings');
+    const button = page.getByLabel('Trigger: Mouse Button');
+    expect(await button.locator('option').allTextContents()).toEqual(['Right Button', 'Middle Button', 'Back Side Button', 'Forward Side Button']);
+    await button.selectOption('back');
+    await run_until(() => stub.calls_of('save_trigger').length === 1);
+    expect(stub.calls_of('save_trigger')[0]).toMatchObject({ trigger: { mouseButton: 'back' } });
+    await page.getByLabel('Trigger: Modifier').selectOption({ label: 'Super' });
+    await run_until(() => stub.calls_of('save_trigger').length === 2);
+    expect(stub.calls_of('save_trigger')[1]).toMatchObject({ trigger: { mouseButton: 'back', modifiers: ['win'] } });
+    // Stored as "command", shown as Super again.
+    await run_until(async () => (await page.getByLabel('Trigger: Modifier').inputValue()) === 'win');
+    expect(await button.inputValue()).toBe('back');
+  });
+
   it('shows "triggerConflict" translated and keeps the stored values', async () => {
     const stub = new NativeStub();
     stub.config.language = 'zh';
@@ -153,6 +168,37 @@ describe('preferences', () => {
     await page.getByRole('button', { name: 'Remove Terminal' }).click();
     await run_until(() => page.getByText('Available in all applications').isVisible());
     expect(stub.calls_of('save_input_control').at(-1)).toEqual({ inputControl: { excludedApplicationPaths: [] } });
+  });
+
+  it('excludes the application of a window picked by clicking it, or says why it cannot', async () => {
+    const { page, stub } = await open_view('Settings');
+    let click!: (picked: { path: string; name: string } | null) => void;
+    stub.override('pick_window_application', () => new Promise((resolve) => (click = resolve)));
+    await page.getByRole('button', { name: 'Pick a Window' }).click();
+    // While the desktop waits for the click the button says so and takes no second pick.
+    const waiting = page.getByRole('button', { name: 'Click a window… (Esc cancels)' });
+    await run_until(() => waiting.isVisible());
+    expect(await waiting.isDisabled()).toBe(true);
+    click({ path: '/usr/share/applications/debian-xterm.desktop', name: 'XTerm' });
+    await run_until(() => stub.calls_of('save_input_control').length === 1);
+    expect(stub.calls_of('save_input_control')[0]).toEqual({
+      inputControl: {
+        excludedApplicationPaths: ['/usr/share/applications/org.gnome.Terminal.desktop', '/usr/share/applications/debian-xterm.desktop'],
+      },
+    });
+    // Not in the catalogue: the row shows the name the pick gave, not the file's.
+    await run_until(() => page.getByRole('button', { name: 'Remove XTerm' }).isVisible());
+
+    stub.override('pick_window_application', () => {
+      throw new CommandError('Clock is not an installed application');
+    });
+    await page.getByRole('button', { name: 'Pick a Window' }).click();
+    await run_until(async () => (await toast_text(page)) === 'Clock is not an installed application');
+    stub.override('pick_window_application', () => null);
+    await page.getByRole('button', { name: 'Pick a Window' }).click();
+    await run_until(() => stub.calls_of('pick_window_application').length === 3);
+    await run_until(() => page.getByRole('button', { name: 'Pick a Window' }).isEnabled());
+    expect(stub.calls_of('save_input_control')).toHaveLength(1);
   });
 
   it('disables the controls that need a configuration when none could be read', async () => {

@@ -25,6 +25,7 @@
 #include "screen_corners/display_change_monitor.h"
 #include "shell/app_state.h"
 #include "shell/command_line.h"
+#include "shell/config_files.h"
 #include "shell/crash_logger.h"
 #include "shell/launch_checks.h"
 #include "shell/tray_labels.h"
@@ -160,6 +161,8 @@ public:
             answer(make_error(ErrorCode::ShuttingDown, "Vortixa is shutting down"));
         if (m_pickers)
             m_pickers->close();  // answers the commands still waiting for a dialog
+        if (auto* picker = m_backend.window_picker())
+            picker->close();  // and the one waiting for a click on a window
         m_display_monitor.reset();
         m_pipeline.reset();
         m_runner.reset();
@@ -258,8 +261,9 @@ void Desktop::setup(GtkApplication* application) {
             run_command(std::move(request), std::move(answer));
         });
     m_events = std::make_shared<WebViewEventBus>(*m_main_thread, *m_host, print_events_requested());
-    m_toolbar = std::make_unique<ToolbarWindow>(*m_host, m_backend.windows(),
-                                                [this] { return configured_appearance(*m_state); });
+    m_toolbar = std::make_unique<ToolbarWindow>(
+        *m_host, m_backend.windows(), [this] { return configured_appearance(*m_state); },
+        m_backend.drawing_mode_escape(), [this] { m_overlay->stop_screen_drawing(); });
 
     // The input source comes first: from its grab on, strokes work, and the grab need not wait for the web
     // context and the pages, which take most of start-up. Until the overlay window is made, a step later, the
@@ -309,8 +313,10 @@ void Desktop::create_windows(const Result<overlay::OverlayPlacement>& placement)
     }
 
     // The settings window, created hidden. A login launch may never show it: its page waits for the first reveal.
-    m_main_window = std::make_unique<MainWindow>(*m_host, m_backend.windows(),
-                                                 m_autostart_launch ? PageLoading::OnDemand : PageLoading::AtCreation);
+    m_main_window = std::make_unique<MainWindow>(
+        *m_host, m_backend.windows(), m_autostart_launch ? PageLoading::OnDemand : PageLoading::AtCreation,
+        WindowMemory{shell::config_folder_file("settings-window.json"), &m_backend.displays(),
+                     m_backend.windows().places_windows()});
     m_settings_window.store(m_main_window.get());
     gtk_application_add_window(m_application, m_main_window->window());
     m_windows = std::make_shared<DesktopWindowsGtk>(*m_main_window, m_overlay_gtk, *m_toolbar);
@@ -376,7 +382,8 @@ void Desktop::register_commands(const std::shared_ptr<platform::ApplicationCatal
                                                         [this](bool paused) { set_paused(paused); },
                                                         [this] { return std::exchange(m_tray_missing_notice, false); },
                                                         [this] { return m_backend.session_support(); },
-                                                        [this] { return m_backend.enable_focus_extension(); }}});
+                                                        [this] { return m_backend.enable_focus_extension(); }},
+                                        m_backend.window_picker()});
     m_runner = std::make_unique<PageCommandRunner>(m_registry);
     for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
         m_runner->run(std::move(request), std::move(answer));

@@ -38,6 +38,8 @@ public:
         std::chrono::milliseconds watchdog_limit{200};
         /// Where status lines go (devices taken, held by others, the watchdog); standard error by default.
         std::function<void(const std::string&)> report;
+        /// Escape went down on a keyboard while no press is held; on the forwarding thread, must return at once.
+        std::function<void()> escape_outside_stroke;
     };
 
     EvdevInputSource();

@@ -31,6 +31,8 @@ public:
     void place_window(GtkWindow* window, const Rect& frame) override;
     Rect cover_with_overlay(GtkWindow* window, const overlay::OverlayPlacement& placement) override;
     void show_painting(GtkWindow* window, bool shown) override;
+    /// The settings window is an ordinary Wayland window, which the compositor places.
+    bool places_windows() const override { return false; }
 
     /// The overlay takes pointer input and reports every position the compositor gives it to `report`, until
     /// `stop_reading_pointer`. Nothing without an overlay.

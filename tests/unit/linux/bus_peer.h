@@ -7,8 +7,10 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vortixa::testing {
@@ -148,19 +150,26 @@ private:
 
     void on_peer_thread(const std::function<void()>& job) {
         std::promise<void> done;
-        struct Call {
-            const std::function<void()>* job;
-            std::promise<void>* done;
-        } call{&job, &done};
+        {
+            // GLib hands the call over through a futex the thread sanitizer cannot see: the job goes across under a
+            // lock, which orders what this thread wrote before the call with what the job reads over there.
+            std::lock_guard written(m_handoff);
+            m_pending = {&job, &done};
+        }
         g_main_context_invoke(
             m_context,
             +[](gpointer data) -> gboolean {
-                auto* running = static_cast<Call*>(data);
-                (*running->job)();
-                running->done->set_value();
+                auto* peer = static_cast<BusPeer*>(data);
+                std::promise<void>* finished = nullptr;
+                {
+                    std::lock_guard seen(peer->m_handoff);
+                    (*peer->m_pending.job)();
+                    finished = std::exchange(peer->m_pending, {}).done;
+                }
+                finished->set_value();
                 return G_SOURCE_REMOVE;
             },
-            &call);
+            this);
         done.get_future().wait();
     }
 
@@ -177,6 +186,12 @@ private:
     static constexpr GDBusInterfaceVTable kVTable{on_call, on_get, nullptr, {}};
 
     GMainContext* m_context;
+    struct PendingJob {
+        const std::function<void()>* job = nullptr;
+        std::promise<void>* done = nullptr;
+    };
+    std::mutex m_handoff;
+    PendingJob m_pending;
     GMainLoop* m_loop;
     GDBusConnection* m_connection = nullptr;
     std::vector<std::unique_ptr<Service>> m_services;

@@ -268,7 +268,7 @@ TEST_F(OverlayControllerTest, DrawingKeepsTheOverlayBetweenStrokesUntilExit) {
     displays.pointer = Point{1500, 400};
     controller.handle_progress(CapturePhase::DrawStart, Points{{1500, 400}, {1520, 400}}, true);
     EXPECT_TRUE(toolbar.visible);
-    EXPECT_EQ(toolbar.origin, (gesture::GesturePoint{1280 + (1024 - 56) / 2.0, 768 - 78}));
+    EXPECT_EQ(toolbar.origin, (gesture::GesturePoint{1280 + (1024 - overlay::kToolbarWidth) / 2.0, 768 - 78}));
     controller.handle_progress(CapturePhase::DrawEnd, Points{{1540, 400}}, true);
     delayed.fire_all();
     EXPECT_TRUE(window.visible);
@@ -276,7 +276,7 @@ TEST_F(OverlayControllerTest, DrawingKeepsTheOverlayBetweenStrokesUntilExit) {
 
     displays.pointer = Point{10, 10};
     controller.handle_progress(CapturePhase::DrawStart, Points{{10, 10}, {30, 10}}, true);
-    EXPECT_EQ(toolbar.origin, (gesture::GesturePoint{1280 + (1024 - 56) / 2.0, 768 - 78}))
+    EXPECT_EQ(toolbar.origin, (gesture::GesturePoint{1280 + (1024 - overlay::kToolbarWidth) / 2.0, 768 - 78}))
         << "an existing toolbar keeps its place";
     controller.handle_progress(CapturePhase::DrawEnd, Points{{40, 10}}, true);
 
@@ -327,10 +327,52 @@ TEST_F(OverlayControllerTest, InitialPlacementIsTheDisplaysOrAFailedQuery) {
 }
 
 TEST(ToolbarOrigin, CentresNearTheBottomOfTheDisplay) {
-    EXPECT_EQ(overlay::toolbar_origin(Rect{0, 0, 1920, 1080}), (gesture::GesturePoint{932, 1002}));
+    EXPECT_EQ(overlay::toolbar_origin(Rect{0, 0, 1920, 1080}), (gesture::GesturePoint{792, 1002}));
     EXPECT_EQ(overlay::toolbar_origin(Rect{1920, 100, 1280, 1024}),
-              (gesture::GesturePoint{1920 + 612, 100 + 1024 - 78}));
-    EXPECT_EQ(overlay::toolbar_origin(std::nullopt), (gesture::GesturePoint{932, 1002}));
+              (gesture::GesturePoint{1920 + 472, 100 + 1024 - 78}));
+    EXPECT_EQ(overlay::toolbar_origin(std::nullopt), (gesture::GesturePoint{792, 1002}));
+}
+
+TEST(DrawingPen, AcceptsTheInkOrAHexColourWithinTheWidths) {
+    struct Case {
+        const char* colour;
+        double width;
+        const char* error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"gradient", 4.5, ""},
+        {"#FACC15", 2.0, ""},
+        {"#22c55e", 24.0, ""},
+        {"red", 4.5, "Unknown pen colour"},
+        {"#22c55", 4.5, "Unknown pen colour"},
+        {"#22c55g", 4.5, "Unknown pen colour"},
+        {"url(#x)", 4.5, "Unknown pen colour"},
+        {"gradient", 1.9, "Pen width must be between 2 and 24"},
+        {"gradient", 24.5, "Pen width must be between 2 and 24"},
+        {"gradient", std::nan(""), "Pen width must be between 2 and 24"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.colour) + " " + std::to_string(c.width));
+        const auto pen = overlay::checked_drawing_pen(c.colour, c.width);
+        if (*c.error) {
+            ASSERT_FALSE(pen);
+            EXPECT_EQ(pen.error().message, c.error);
+        } else {
+            ASSERT_TRUE(pen);
+            EXPECT_EQ(*pen, (overlay::DrawingPen{c.colour, c.width}));
+        }
+    }
+}
+
+TEST_F(OverlayControllerTest, UndoAndPenReachThePagesAndLeaveTheModeOn) {
+    controller.handle_progress(CapturePhase::DrawStart, Points{{10, 10}, {30, 10}}, true);
+    controller.set_drawing_pen({"#ef4444", 9});
+    EXPECT_EQ(last_event("drawing-pen"), json::Json::parse(R"({"colour":"#ef4444","width":9.0})"));
+    controller.undo_screen_drawing();
+    EXPECT_EQ(last_event("gesture-progress"), json::Json::parse(R"({"phase":"draw-undo","points":[]})"));
+    EXPECT_TRUE(controller.lifecycle().stroke_active);
+    delayed.fire_all();
+    EXPECT_TRUE(window.visible);
 }
 
 TEST_F(OverlayControllerTest, ABusyMainThreadGetsOneJobAndTheProgressCoalesced) {

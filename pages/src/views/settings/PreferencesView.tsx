@@ -129,6 +129,28 @@ export function PreferencesView({
   };
 
   const excluded = config?.inputControl.excludedApplicationPaths ?? NO_PATHS;
+  // Names of applications picked by clicking a window, for those the catalogue does not list.
+  const [picked_names, set_picked_names] = useState<Record<string, string>>({});
+  const [picking_window, set_picking_window] = useState(false);
+  const pick_window = async () => {
+    set_picking_window(true);
+    try {
+      const picked = await native.pickWindowApplication();
+      if (!picked) return;
+      set_picked_names((names) => ({ ...names, [picked.path]: picked.name }));
+      // The list as it is once the click came: the pick may have taken a while.
+      void save_section((current) => {
+        const paths = current.inputControl.excludedApplicationPaths;
+        return paths.includes(picked.path)
+          ? Promise.resolve(current)
+          : native.saveInputControl({ ...current.inputControl, excludedApplicationPaths: [...paths, picked.path] });
+      });
+    } catch (error) {
+      report(error);
+    } finally {
+      set_picking_window(false);
+    }
+  };
   useEffect(() => {
     excluded.forEach(request_icon);
     if (excluded.length > 0) load_applications();
@@ -236,10 +258,25 @@ export function PreferencesView({
                 {t('addApplication')}
               </button>
             </div>
+            {platform !== 'macos' && platform !== 'windows' && (
+              <div class="setting-row">
+                <span class="setting-description">{t('pickWindowHelp')}</span>
+                <button
+                  type="button"
+                  class="button secondary"
+                  disabled={no_config || picking_window}
+                  onClick={pick_window}
+                >
+                  <Icon name="crosshair-line" />
+                  {picking_window ? t('pickingWindow') : t('pickWindow')}
+                </button>
+              </div>
+            )}
             {excluded.length > 0 && (
               <ul class="excluded-list">
                 {excluded.map((path) => {
-                  const name = applications.find((app) => app.path === path)?.name ?? application_file_name(path);
+                  const name =
+                    applications.find((app) => app.path === path)?.name ?? picked_names[path] ?? application_file_name(path);
                   const icon = application_icon(path);
                   return (
                     <li key={path} class="excluded-row">
