@@ -252,7 +252,7 @@ def main():
         print(f"scratchpad: {pasted!r} on the clipboard after Escape")
 
         # The drawing mode (Shift with the right button): ink on the overlay, the toolbar centred 78 px above the
-        # output's bottom edge, and its button ends the mode.
+        # output's bottom edge, and its exit button ends the mode.
         e = keyboard.ecodes
         keyboard.device.write(e.EV_KEY, e.KEY_LEFTSHIFT, 1)
         keyboard.device.syn()
@@ -262,12 +262,13 @@ def main():
         keyboard.device.syn()
         tb.wait_until(lambda: any(p.get("phase") == "draw-end" for p in events("gesture-progress")), 20,
                       "the drawing stroke's end")
-        toolbar = (round((width - 56) / 2), height - 78, 56, 50)
-        centre = (toolbar[0] + 28, toolbar[1] + 25)
+        # The toolbar: 336 × 50, its exit button ("Clear & Exit") at its right end.
+        toolbar = (round((width - 336) / 2), height - 78, 336, 50)
+        exit_button = (toolbar[0] + toolbar[2] - 28, toolbar[1] + 25)
 
         def toolbar_shown():
             _, _, shot = screenshot("drawing.ppm")
-            inside = [shot(x, y) for x in range(toolbar[0] + 8, toolbar[0] + 48, 4)
+            inside = [shot(x, y) for x in range(toolbar[0] + 8, toolbar[0] + toolbar[2] - 8, 8)
                       for y in range(toolbar[1] + 6, toolbar[1] + 44, 4)]
             ink = [shot(x, 600) for x in range(520, 780, 10)]
             return (sum(pixel != GREY for pixel in inside) > len(inside) // 2 and
@@ -275,13 +276,13 @@ def main():
         shot = tb.wait_until(toolbar_shown, 20, "the toolbar and the ink on screen", interval=0)
         tb.check(all(shot(x, y) == GREY for x, y in [(200, 400), (1000, 400), (640, 300)]),
                  "the drawing mode darkens the desktop away from its ink and toolbar")
-        mouse.move_to(*centre)
+        mouse.move_to(*exit_button)
         deadline = time.monotonic() + 30
         while not any(p.get("phase") == "draw-exit" for p in events("gesture-progress")):
             tb.check(time.monotonic() < deadline, "the toolbar's button did not end the drawing mode")
             mouse.click("BTN_LEFT")
             time.sleep(0.5)
-        print("drawing mode: ink and toolbar shown, its button ended the mode")
+        print("drawing mode: ink and toolbar shown, its exit button ended the mode")
 
         # With sway's pointer acceleration the pointer goes further than the mice's relative motion says: the
         # commanded path is what following that motion alone draws, the trail what Vortixa drew. Where the
@@ -328,6 +329,9 @@ def main():
         tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
         print("PASS layer_shell_desktop")
     finally:
+        # The flat pointer speed the test bed's configuration sets, for the cases after this one.
+        tb.run_as_user("swaymsg", "input", "type:pointer", "accel_profile", "flat", check_status=False)
+        tb.run_as_user("swaymsg", "input", "type:pointer", "pointer_accel", "0", check_status=False)
         for process in reversed(processes):
             tb.stop_tree(process)
         mouse.close()
