@@ -481,6 +481,44 @@ TEST_F(ApplicationCatalogTest, AFailedStrokeIsOfferedAsASampleOnlyNearItsGesture
     EXPECT_EQ(refused->value("error", ""), "gesture-conflict-duplicate") << refused->dump();
 }
 
+// Without a tray the settings window is the way to pause and to quit: Pause stops gestures until Resume, and Quit
+// (once confirmed) ends the program with status 0.
+TEST_F(ApplicationCatalogTest, TheSettingsWindowPausesResumesAndQuitsVortixa) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(run_until([&] { return act("return press(by_text(document, 'button', 'Settings'));"); }, 60s, 100ms));
+    ASSERT_TRUE(
+        run_until([&] { return act("return press(by_text(document, 'button', 'Pause Gestures'));"); }, 30s, 100ms));
+    EXPECT_TRUE(run_until([&] { return act("return !!by_text(document, 'button', 'Resume Gestures');"); }, 20s, 50ms));
+    XConnection x(s_session->display());
+    TestClient client(*s_session, {.x = 20, .y = 100, .width = 500, .height = 400});
+    const auto blocked = [&] {
+        const auto lines = m_vortixa->debug_messages();
+        return std::count(lines.begin(), lines.end(), "input-blocked:paused-excluded-or-editing");
+    };
+    x.draw(3, preset_stroke(config::Preset::VGesture, {120, 150}));
+    EXPECT_TRUE(run_until([&] { return blocked() > 0; }, 20s)) << m_vortixa->standard_error();
+    EXPECT_TRUE(m_vortixa->recognition_traces().empty()) << "paused: nothing is recognized";
+
+    ASSERT_TRUE(act("return press(by_text(document, 'button', 'Resume Gestures'));"));
+    EXPECT_TRUE(run_until([&] { return act("return !!by_text(document, 'button', 'Pause Gestures');"); }, 20s, 50ms));
+    EXPECT_TRUE(run_until(
+        [&] {
+            x.draw(3, preset_stroke(config::Preset::VGesture, {120, 150}));
+            return run_until([&] { return !m_vortixa->recognition_traces().empty(); }, 2s);
+        },
+        20s))
+        << m_vortixa->standard_error();
+
+    ASSERT_TRUE(act("return press(by_text(document, 'button', 'Quit Vortixa'));"));
+    const std::string confirm = "by_text(document.querySelector('.dialog'), 'button', 'Quit Vortixa')";
+    ASSERT_TRUE(run_until([&] { return act("return !!" + confirm + ";"); }, 20s, 50ms));
+    // The page may be gone before its answer comes back: the end of the process tells.
+    act("return press(" + confirm + ");");
+    const auto status = m_vortixa->stop(0, 20s);  // signal 0: only waits for the end the page asked for
+    ASSERT_TRUE(status.has_value()) << "Quit ended the program";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+}
+
 TEST_F(ApplicationCatalogTest, AnApplicationExcludedInThePageIsSavedAndIgnoresGestures) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(run_until([&] { return act("return press(by_text(document, 'button', 'Settings'));"); }, 60s, 100ms));
