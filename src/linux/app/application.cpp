@@ -5,6 +5,7 @@
 #include "commands/desktop_tool_commands.h"
 #include "commands/scratchpad_shortcut.h"
 #include "commands/screen_corner_commands.h"
+#include "config/config_folder_lock.h"
 #include "config/config_storage.h"
 #include "linux/action_services.h"
 #include "linux/app/app_windows.h"
@@ -584,6 +585,17 @@ int run(int argc, char** argv, linux_backend::DesktopBackend& backend) {
     if (shell::instance_request(std::vector<std::string>(argv + 1, argv + argc)) == shell::InstanceRequest::Quit) {
         std::fprintf(stderr, "Vortixa is not running\n");
         return 1;
+    }
+
+    // Held for the whole run: vortixa-cli refuses to write a configuration this instance would save over. Without
+    // it (a folder that cannot be made) Vortixa still runs, as it does when it cannot save.
+    UniqueFd config_folder_hold;
+    if (config_path) {
+        auto held = config::hold_config_folder(*config_path);
+        if (held)
+            config_folder_hold = std::move(*held);
+        else
+            std::fprintf(stderr, "Vortixa could not lock its configuration folder: %s\n", held.error().message.c_str());
     }
 
     // Made here, on the main thread, so that the saver can tell it: saves hold the configuration lock across the
