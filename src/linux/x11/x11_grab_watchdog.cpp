@@ -10,14 +10,18 @@
 namespace vortixa::linux_backend {
 
 X11GrabWatchdog::X11GrabWatchdog(xcb_connection_t* connection, std::chrono::milliseconds limit, Report report)
-    : m_connection(connection),
-      m_limit(limit),
-      m_report(std::move(report)),
-      m_thread([this](std::stop_token stop) { watch(stop); }) {}
+    : m_connection(connection), m_limit(limit), m_report(std::move(report)) {}
 
 X11GrabWatchdog::~X11GrabWatchdog() {
-    m_thread.request_stop();
-    m_thread.join();
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
+        m_thread.join();
+    }
+}
+
+void X11GrabWatchdog::start() {
+    if (!m_thread.joinable())
+        m_thread = std::jthread([this](std::stop_token stop) { watch(stop); });
 }
 
 void X11GrabWatchdog::waiting(bool waiting) {

@@ -28,12 +28,15 @@ class X11GrabWatchdog {
 public:
     using Report = std::function<void(const std::string&)>;
 
-    /// Starts the watchdog's thread over `connection`, which must outlive it.
+    /// A watchdog over `connection`, which must outlive it.
     X11GrabWatchdog(xcb_connection_t* connection, std::chrono::milliseconds limit, Report report);
     ~X11GrabWatchdog();
     X11GrabWatchdog(const X11GrabWatchdog&) = delete;
     X11GrabWatchdog& operator=(const X11GrabWatchdog&) = delete;
 
+    /// Starts watching, once the grabs are taken: until then nothing can be frozen, and taking them (hundreds of
+    /// requests) is no stall.
+    void start();
     /// Listener: it is about to wait for events (true) or is back from waiting (false).
     void waiting(bool waiting);
     /// Listener: it handled an event.
@@ -56,7 +59,7 @@ private:
     std::atomic<bool> m_waiting{false};
     std::mutex m_answer_mutex;
     bool m_answered = false;  // under m_answer_mutex
-    std::jthread m_thread;    // last: started once everything it reads is in place
+    std::jthread m_thread;
 };
 
 }  // namespace vortixa::linux_backend

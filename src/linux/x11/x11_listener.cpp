@@ -440,6 +440,7 @@ Error X11MouseListener::listen(const input::MouseCallback& callback, std::stop_t
     ListenerPass pass(connection.get(), root, callback, *m_ledger, watchdog);
     if (auto refused = pass.grab(current()))
         return make_error(*refused);
+    watchdog.start();
 
     WakeFd wake;
     std::stop_callback on_stop(stop, [&wake] { wake.signal(); });
