@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/action_execution.h"
+#include "common/display.h"
 #include "input/input_snapshot.h"
 #include "input/mouse_listener.h"
 #include "input/stroke_capture.h"
@@ -89,8 +90,9 @@ public:
     /// The global tool shortcuts; `on_press` runs on the main thread for every press of a registered one.
     virtual std::unique_ptr<tool_shortcuts::ShortcutRegistrar> make_shortcut_registrar(
         std::function<void()> on_press) = 0;
-    /// The displays and the pointer, in desktop logical coordinates.
-    virtual overlay::DisplayService& displays() = 0;
+    /// The displays and the pointer, in desktop logical coordinates: the one query the overlay, the scratchpad
+    /// and the screen corners read.
+    virtual DisplayQuery& displays() = 0;
     /// The screen corners over `displays()`.
     virtual std::shared_ptr<CornerWindows> make_corner_windows() = 0;
     virtual WindowServices& windows() = 0;

@@ -100,18 +100,13 @@ public:
 
     std::unique_ptr<input::MouseEventSource> make_input_source(
         std::function<std::shared_ptr<const input::InputSnapshot>()>) override {
-        if (auto frames = m_session->displays().displays(); frames && !frames->empty()) {
-            evdev::RelativePointer::Bounds bounds{(*frames)[0].x, (*frames)[0].y, (*frames)[0].x, (*frames)[0].y};
-            for (const auto& frame : *frames) {
-                bounds.left = std::min(bounds.left, frame.x);
-                bounds.top = std::min(bounds.top, frame.y);
-                bounds.right = std::max(bounds.right, frame.x + frame.width);
-                bounds.bottom = std::max(bounds.bottom, frame.y + frame.height);
-            }
-            m_source->set_desktop_bounds(bounds);
+        if (auto displays = m_session->displays().displays()) {
+            if (const auto desktop = desktop_bounds(*displays))
+                m_source->set_desktop_bounds(evdev::RelativePointer::Bounds{
+                    desktop->x, desktop->y, desktop->x + desktop->width, desktop->y + desktop->height});
         }
         if (auto pointer = m_session->displays().pointer_location())
-            m_source->place_pointer(*pointer);
+            m_source->place_pointer({pointer->x, pointer->y});
         return std::make_unique<SharedInputSource>(m_source);
     }
     std::shared_ptr<input::ClickReplayer> click_replayer() override {
@@ -128,7 +123,7 @@ public:
         std::function<void()> on_press) override {
         return m_session->make_shortcut_registrar(std::move(on_press));
     }
-    overlay::DisplayService& displays() override { return m_session->displays(); }
+    DisplayQuery& displays() override { return m_session->displays(); }
     std::shared_ptr<CornerWindows> make_corner_windows() override { return m_session->make_corner_windows(); }
     WindowServices& windows() override { return m_session->windows(); }
     InputAccess& input_access() override { return m_access; }

@@ -23,14 +23,9 @@ bool joins_stroke(CapturePhase phase, CapturePhase earlier) {
 
 }  // namespace
 
-Result<Rect> initial_overlay_frame(DisplayService& display_service) {
-    auto primary = VORTIXA_TRY(display_service.primary_display());
-    if (primary)
-        return *primary;
-    auto displays = VORTIXA_TRY(display_service.displays());
-    if (!displays.empty())
-        return displays.front();
-    return kFallbackFrame;
+Result<Rect> initial_overlay_frame(DisplayQuery& display_query) {
+    const auto displays = VORTIXA_TRY(display_query.displays());
+    return primary_frame(displays).value_or(kFallbackFrame);
 }
 
 std::optional<Rect> OverlayController::active_monitor_frame() {
@@ -38,8 +33,8 @@ std::optional<Rect> OverlayController::active_monitor_frame() {
     if (!displays || displays->empty())
         return std::nullopt;
     if (auto pointer = m_services.displays.pointer_location())
-        return frame_for_point(*displays, *pointer);
-    return displays->front();
+        return frame_at(*displays, *pointer);
+    return displays->front().frame;
 }
 
 void OverlayController::show_now(const Rect& frame) {
@@ -67,7 +62,7 @@ void OverlayController::handle_progress(CapturePhase phase, const std::vector<ge
         std::optional<Rect> frame;
         if (!points.empty()) {
             if (auto displays = m_services.displays.displays())
-                frame = frame_for_point(*displays, points.front());
+                frame = frame_at(*displays, {points.front().x, points.front().y});
         }
         if (frame) {
             m_origin.set({frame->x, frame->y});

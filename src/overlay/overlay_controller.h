@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/display.h"
 #include "common/event_bus.h"
 #include "common/main_thread.h"
 #include "overlay/drawing_toolbar.h"
@@ -44,7 +45,7 @@ inline constexpr std::chrono::milliseconds kHideAfterStroke{950};
 
 /// The overlay's first frame: the primary display, else the first display, else `kFallbackFrame`. A failed
 /// display query is the error. Main thread.
-Result<Rect> initial_overlay_frame(DisplayService& displays);
+Result<Rect> initial_overlay_frame(DisplayQuery& displays);
 
 /// The native side of the overlay: placement on the display of the stroke, the "gesture-progress" and
 /// "gesture-hud" events, the drawing toolbar's show and hide, and the generation-checked delayed hide.
@@ -54,7 +55,7 @@ public:
         MainThread& main_thread;
         DelayedJobs& delayed_jobs;
         EventBus& events;
-        DisplayService& displays;
+        DisplayQuery& displays;
         OverlayWindow& window;
         overlay::DrawingToolbar& toolbar;
     };

@@ -1,27 +1,12 @@
 #pragma once
 
-#include "common/result.h"
-#include "gesture/gesture_point.h"
+#include "common/rect.h"
 #include "overlay/overlay_geometry.h"
 
 #include <chrono>
 #include <functional>
-#include <optional>
-#include <vector>
 
 namespace vortixa::overlay {
-
-/// The display list and the pointer, in global logical points. Main thread only.
-class DisplayService {
-public:
-    virtual ~DisplayService() = default;
-    /// Every display's logical frame (physical frame divided by its scale factor), in the system's order.
-    virtual Result<std::vector<Rect>> displays() = 0;
-    /// The primary display's frame, if the system names one.
-    virtual Result<std::optional<Rect>> primary_display() = 0;
-    /// The pointer location, if it can be read.
-    virtual std::optional<gesture::GesturePoint> pointer_location() = 0;
-};
 
 /// The overlay window "gesture-overlay". Main thread only; every operation ignores its failures.
 class OverlayWindow {

@@ -24,7 +24,7 @@ int outside_pixels(int r, int row) {
 
 }  // namespace
 
-std::vector<CornerPiece> corner_pieces(const DisplayFrame& display, double radius) {
+std::vector<CornerPiece> corner_pieces(const DisplayInfo& display, double radius) {
     const double logical = std::min({radius, display.frame.width / 2.0, display.frame.height / 2.0});
     const double scale = display.scale > 0.0 ? display.scale : 1.0;
     const int r = static_cast<int>(std::lround(std::max(0.0, logical) * scale));

@@ -1,21 +1,10 @@
 #pragma once
 
-#include "common/rect.h"
+#include "common/display.h"
 
 #include <vector>
 
 namespace vortixa::screen_corners {
-
-/// One display as seen when the corner windows were built: its frame in desktop logical coordinates (the whole
-/// display), the factor from logical points to physical pixels, and its position in the system's display list. Two
-/// lists are equal when every entry matches exactly, position by position.
-struct DisplayFrame {
-    Rect frame;
-    double scale = 1.0;
-    unsigned index = 0;
-
-    friend bool operator==(const DisplayFrame&, const DisplayFrame&) = default;
-};
 
 /// The radius used when the requested one is not a number.
 inline constexpr double kDefaultRadius = 18.0;
@@ -48,6 +37,6 @@ struct CornerPiece {
 /// The four corners of `display` for `radius` (logical points, already clamped), each reduced to half the
 /// display's width or height when it is larger, then scaled to physical pixels. Empty when the radius comes to
 /// less than one pixel. Order: top left, top right, bottom left, bottom right.
-std::vector<CornerPiece> corner_pieces(const DisplayFrame& display, double radius);
+std::vector<CornerPiece> corner_pieces(const DisplayInfo& display, double radius);
 
 }  // namespace vortixa::screen_corners

@@ -2,29 +2,45 @@
 
 #include "common/main_thread.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vortixa::screen_corners {
 namespace {
 
 struct BuiltSet {
-    std::vector<DisplayFrame> displays;
+    std::vector<DisplayInfo> displays;
     std::vector<CornerWindowId> windows;
 };
+
+/// The displays the corners are drawn for. Main thread.
+Result<std::vector<DisplayInfo>> read_displays(DisplayQuery& query) {
+    auto displays = query.displays();
+    if (!displays || displays->empty())
+        return make_error(kNoDisplaysMessage);
+    return std::move(*displays);
+}
+
+/// Whether corners built for `built` still fit `now`: a display's name or primary flag changes no corner.
+bool same_corners(const std::vector<DisplayInfo>& built, const std::vector<DisplayInfo>& now) {
+    return std::equal(
+        built.begin(), built.end(), now.begin(), now.end(),
+        [](const DisplayInfo& a, const DisplayInfo& b) { return a.frame == b.frame && a.scale == b.scale; });
+}
 
 }  // namespace
 
 ScreenCornersService::ScreenCornersService(std::shared_ptr<MainThread> main_thread,
-                                           std::shared_ptr<CornerWindowSystem> windows)
-    : m_main_thread(std::move(main_thread)), m_system(std::move(windows)) {}
+                                           std::shared_ptr<CornerWindowSystem> windows, DisplayQuery& displays)
+    : m_main_thread(std::move(main_thread)), m_system(std::move(windows)), m_query(&displays) {}
 
 Result<void> ScreenCornersService::apply(bool enabled, double radius) {
     radius = clamp_radius(radius);
     if (enabled && radius != 0.0) {
-        auto build = [system = m_system, radius]() -> Result<BuiltSet> {
-            BuiltSet set{VORTIXA_TRY(system->read_displays()), {}};
-            for (const DisplayFrame& display : set.displays) {
-                auto window = system->create_corner_window(display, radius);
+        auto build = [system = m_system, query = m_query, radius]() -> Result<BuiltSet> {
+            BuiltSet set{VORTIXA_TRY(read_displays(*query)), {}};
+            for (unsigned index = 0; index < set.displays.size(); ++index) {
+                auto window = system->create_corner_window(set.displays[index], index, radius);
                 if (!window) {
                     // A half-built set never reaches the screen for good: the old windows stay instead.
                     system->close_windows(set.windows);
@@ -57,9 +73,9 @@ Result<void> ScreenCornersService::apply(bool enabled, double radius) {
 Result<void> ScreenCornersService::rebuild_if_needed() {
     if (!m_enabled || m_radius == 0.0)
         return {};
-    auto displays = VORTIXA_TRY(run_on_main<std::vector<DisplayFrame>>(
-        *m_main_thread, [system = m_system] { return system->read_displays(); }));
-    if (displays == m_displays)
+    auto displays = VORTIXA_TRY(
+        run_on_main<std::vector<DisplayInfo>>(*m_main_thread, [query = m_query] { return read_displays(*query); }));
+    if (same_corners(m_displays, displays))
         return {};
     return apply(true, m_radius);
 }

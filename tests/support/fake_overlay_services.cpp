@@ -16,18 +16,6 @@ void RecordingEventBus::emit(const std::string& event, const json::Json& payload
         m_log->push_back("emit " + event);
 }
 
-Result<std::vector<Rect>> FakeDisplays::displays() {
-    if (fail)
-        return make_error("display query failed");
-    return frames;
-}
-
-Result<std::optional<Rect>> FakeDisplays::primary_display() {
-    if (fail)
-        return make_error("display query failed");
-    return primary;
-}
-
 void FakeOverlayWindow::cover_display(const Rect& new_frame) {
     frame = new_frame;
     if (log)

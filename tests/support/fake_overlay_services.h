@@ -42,17 +42,6 @@ private:
     std::vector<std::string>* m_log;
 };
 
-struct FakeDisplays final : DisplayService {
-    Result<std::vector<Rect>> displays() override;
-    Result<std::optional<Rect>> primary_display() override;
-    std::optional<gesture::GesturePoint> pointer_location() override { return pointer; }
-
-    std::vector<Rect> frames;
-    std::optional<Rect> primary;
-    std::optional<gesture::GesturePoint> pointer;
-    bool fail = false;
-};
-
 /// An overlay window that remembers its frame and visibility, logging "place", "show" and "hide".
 struct FakeOverlayWindow final : OverlayWindow {
     explicit FakeOverlayWindow(std::vector<std::string>* log_lines = nullptr) : log(log_lines) {}

@@ -29,22 +29,24 @@ void FakeCornerWindowSystem::note(std::string call) {
         m_state->called_off_main = true;
 }
 
-Result<std::vector<screen_corners::DisplayFrame>> FakeCornerWindowSystem::read_displays() {
-    std::lock_guard lock(m_state->mutex);
-    note("read");
-    if (m_state->displays.empty())
-        return make_error("No displays are available");
-    return m_state->displays;
+void FakeCornerWindowSystem::note_reads(FakeDisplays& displays, std::shared_ptr<State> state,
+                                        const ThreadedMainThread& main_thread) {
+    displays.on_read = [state = std::move(state), &main_thread] {
+        std::lock_guard lock(state->mutex);
+        state->calls.push_back("read");
+        if (!main_thread.is_current())
+            state->called_off_main = true;
+    };
 }
 
-Result<screen_corners::CornerWindowId> FakeCornerWindowSystem::create_corner_window(
-    const screen_corners::DisplayFrame& display, double radius) {
+Result<screen_corners::CornerWindowId> FakeCornerWindowSystem::create_corner_window(const DisplayInfo&, unsigned index,
+                                                                                    double radius) {
     std::lock_guard lock(m_state->mutex);
     std::ostringstream call;
-    call << "create " << display.index << " " << radius;
+    call << "create " << index << " " << radius;
     note(call.str());
-    if (m_state->refuse_display == display.index)
-        return make_error("Could not create overlay for display " + std::to_string(display.index));
+    if (m_state->refuse_display == index)
+        return make_error("Could not create overlay for display " + std::to_string(index));
     const auto id = screen_corners::CornerWindowId{m_state->next_id++};
     m_state->on_screen.insert(id);
     return id;

@@ -3,6 +3,7 @@
 #include "common/blocking_queue.h"
 #include "common/main_thread.h"
 #include "screen_corners/screen_corners_service.h"
+#include "support/fake_displays.h"
 
 #include <atomic>
 #include <cstdint>
@@ -41,21 +42,23 @@ class FakeCornerWindowSystem final : public screen_corners::CornerWindowSystem {
 public:
     struct State {
         std::mutex mutex;
-        std::vector<screen_corners::DisplayFrame> displays;
         std::optional<unsigned> refuse_display;  ///< the index whose window cannot be created
         std::set<screen_corners::CornerWindowId> on_screen;
-        std::vector<std::string> calls;  ///< "read", "create {index} {radius}", "close {id} {id}…", in order
-        bool called_off_main = false;    ///< any call that did not run on the main thread
+        /// "read" (the display query, see `note_reads`), "create {index} {radius}", "close {id} {id}…", in order
+        std::vector<std::string> calls;
+        bool called_off_main = false;  ///< any call that did not run on the main thread
         std::uint64_t next_id = 1;
     };
 
     FakeCornerWindowSystem(std::shared_ptr<State> state, const ThreadedMainThread& main_thread)
         : m_state(std::move(state)), m_main_thread(main_thread) {}
 
-    Result<std::vector<screen_corners::DisplayFrame>> read_displays() override;
-    Result<screen_corners::CornerWindowId> create_corner_window(const screen_corners::DisplayFrame& display,
+    Result<screen_corners::CornerWindowId> create_corner_window(const DisplayInfo& display, unsigned index,
                                                                 double radius) override;
     void close_windows(const std::vector<screen_corners::CornerWindowId>& windows) override;
+
+    /// Makes every question to `displays` a "read" in `state`'s calls, among the window operations.
+    static void note_reads(FakeDisplays& displays, std::shared_ptr<State> state, const ThreadedMainThread& main_thread);
 
 private:
     void note(std::string call);

@@ -390,7 +390,7 @@ void Desktop::start_screen_corners() {
     // The corners follow display changes, one rebuild per burst of changes once they have settled.
     m_corner_windows = m_backend.make_corner_windows();
     if (auto corners = m_state->screen_corners.lock())
-        **corners = screen_corners::ScreenCornersService(m_main_thread, m_corner_windows);
+        **corners = screen_corners::ScreenCornersService(m_main_thread, m_corner_windows, m_backend.displays());
     m_display_monitor = std::make_shared<screen_corners::DisplayChangeMonitor>(
         [state = m_state] { commands::rebuild_screen_corners(*state); });
     m_corner_windows->watch_display_changes(

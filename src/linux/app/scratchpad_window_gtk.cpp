@@ -82,10 +82,7 @@ std::optional<Rect> ScratchpadWindowGtk::display_under_pointer() {
     const auto pointer = m_displays.pointer_location();
     if (!displays || displays->empty())
         return std::nullopt;
-    const auto frame = pointer ? overlay::frame_for_point(*displays, *pointer) : std::optional(displays->front());
-    if (!frame)
-        return std::nullopt;
-    return Rect{frame->x, frame->y, frame->width, frame->height};
+    return pointer ? frame_at(*displays, *pointer) : displays->front().frame;
 }
 
 namespace {

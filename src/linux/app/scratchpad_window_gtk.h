@@ -1,10 +1,10 @@
 #pragma once
 
+#include "common/display.h"
 #include "common/event_bus.h"
 #include "linux/app/web_window.h"
 #include "linux/desktop_backend.h"
 #include "linux/gobject_ptr.h"
-#include "overlay/overlay_services.h"
 #include "scratchpad_window/scratchpad.h"
 
 #include <memory>
@@ -16,7 +16,7 @@ namespace vortixa::linux_app {
 /// and shown; its close button asks the page to commit ("scratchpad-close-requested"). Main thread only.
 class ScratchpadWindowGtk final : public scratchpad_window::ScratchpadHost {
 public:
-    ScratchpadWindowGtk(WebViewHost& host, EventBus& events, overlay::DisplayService& displays,
+    ScratchpadWindowGtk(WebViewHost& host, EventBus& events, DisplayQuery& displays,
                         linux_backend::WindowServices& windows)
         : m_host(host), m_events(events), m_displays(displays), m_windows(windows) {}
 
@@ -36,7 +36,7 @@ public:
 private:
     WebViewHost& m_host;
     EventBus& m_events;
-    overlay::DisplayService& m_displays;
+    DisplayQuery& m_displays;
     linux_backend::WindowServices& m_windows;
     std::unique_ptr<WebWindow> m_window;
     linux_backend::SignalConnection m_delete_event;  ///< declared after m_window: disconnected before it goes

@@ -112,7 +112,7 @@ public:
         return std::make_unique<X11ShortcutRegistrar>(std::move(on_press));
     }
 
-    overlay::DisplayService& displays() override { return m_displays; }
+    DisplayQuery& displays() override { return m_displays; }
 
     std::shared_ptr<CornerWindows> make_corner_windows() override {
         return std::make_shared<X11CornerWindows>(m_displays);

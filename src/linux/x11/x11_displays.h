@@ -1,6 +1,9 @@
 #pragma once
 
-#include "overlay/overlay_services.h"
+#include "common/display.h"
+
+#include <map>
+#include <string>
 
 namespace vortixa::linux_backend {
 
@@ -8,11 +11,13 @@ namespace vortixa::linux_backend {
 /// the default GdkDisplay's monitors, in logical geometry (the physical frame divided by the scale factor), and the
 /// pointer from the default seat. Main thread only. Every call asks again, so a display that disappears simply
 /// drops out of the next query.
-class X11Displays final : public overlay::DisplayService {
+class X11Displays final : public DisplayQuery {
 public:
-    Result<std::vector<Rect>> displays() override;
-    Result<std::optional<Rect>> primary_display() override;
-    std::optional<gesture::GesturePoint> pointer_location() override;
+    Result<std::vector<DisplayInfo>> displays() override;
+    std::optional<Point> pointer_location() override;
+
+private:
+    std::map<unsigned long, std::string> m_monitor_names;  ///< RandR monitor name atoms already asked for
 };
 
 }  // namespace vortixa::linux_backend

@@ -22,16 +22,11 @@ GdkDisplay* gdk_x11_display() {
 
 Display* xdisplay_of(GdkDisplay* display) { return GDK_DISPLAY_XDISPLAY(display); }
 
-double gdk_scale(GdkDisplay* display) {
-    GdkMonitor* first = gdk_display_get_monitor(display, 0);
-    return first ? std::max(1, gdk_monitor_get_scale_factor(first)) : 1.0;
-}
-
 std::string display_error(const char* what, unsigned index) { return std::string(what) + std::to_string(index); }
 
 }  // namespace
 
-X11CornerWindows::X11CornerWindows(overlay::DisplayService& displays) : m_displays(displays) {
+X11CornerWindows::X11CornerWindows(DisplayQuery& displays) : m_displays(displays) {
     GdkDisplay* display = gdk_x11_display();
     if (!display)
         return;
@@ -52,35 +47,22 @@ X11CornerWindows::~X11CornerWindows() {
     if (!display)
         return;
     gdk_window_remove_filter(gdk_get_default_root_window(), &X11CornerWindows::on_root_event, this);
-    for (const auto& [id, windows] : m_windows)
-        for (unsigned long window : windows)
+    for (const auto& [id, corners] : m_windows)
+        for (unsigned long window : corners.windows)
             XDestroyWindow(xdisplay_of(display), window);
     XFlush(xdisplay_of(display));
 }
 
-Result<std::vector<screen_corners::DisplayFrame>> X11CornerWindows::read_displays() {
-    GdkDisplay* display = gdk_x11_display();
-    auto frames = m_displays.displays();
-    if (!display || !frames || frames->empty())
-        return make_error("No displays are available");
-    m_last_read = *frames;
-    const double scale = gdk_scale(display);
-    std::vector<screen_corners::DisplayFrame> list;
-    for (const auto& frame : *frames)
-        list.push_back({frame, scale, static_cast<unsigned>(list.size())});
-    return list;
-}
-
-Result<screen_corners::CornerWindowId> X11CornerWindows::create_corner_window(const screen_corners::DisplayFrame& frame,
+Result<screen_corners::CornerWindowId> X11CornerWindows::create_corner_window(const DisplayInfo& frame, unsigned index,
                                                                               double radius) {
     GdkDisplay* display = gdk_x11_display();
     if (!display)
-        return make_error(display_error("Could not create overlay for display ", frame.index));
+        return make_error(display_error("Could not create overlay for display ", index));
     Display* x = xdisplay_of(display);
     int shape_event = 0;
     int shape_error = 0;
     if (!XShapeQueryExtension(x, &shape_event, &shape_error))
-        return make_error(display_error("Could not create corner mask for display ", frame.index));
+        return make_error(display_error("Could not create corner mask for display ", index));
 
     std::vector<unsigned long> made;
     gdk_x11_display_error_trap_push(display);
@@ -112,10 +94,10 @@ Result<screen_corners::CornerWindowId> X11CornerWindows::create_corner_window(co
             XDestroyWindow(x, window);
         XSync(x, False);
         gdk_x11_display_error_trap_pop_ignored(display);
-        return make_error(display_error("Could not create overlay for display ", frame.index));
+        return make_error(display_error("Could not create overlay for display ", index));
     }
     const auto id = screen_corners::CornerWindowId{m_next_id++};
-    m_windows[id] = std::move(made);
+    m_windows[id] = Corners{frame.frame, std::move(made)};
     return id;
 }
 
@@ -127,7 +109,7 @@ void X11CornerWindows::close_windows(const std::vector<screen_corners::CornerWin
             continue;
         if (display) {
             gdk_x11_display_error_trap_push(display);
-            for (unsigned long window : found->second)
+            for (unsigned long window : found->second.windows)
                 XDestroyWindow(xdisplay_of(display), window);
             XFlush(xdisplay_of(display));
             gdk_x11_display_error_trap_pop_ignored(display);
@@ -166,13 +148,33 @@ gboolean X11CornerWindows::on_poll(gpointer data) {
     auto* self = static_cast<X11CornerWindows*>(data);
     if (self->m_windows.empty() || !self->m_changed)
         return G_SOURCE_CONTINUE;
-    auto frames = self->m_displays.displays();
-    if (frames && *frames != self->m_last_read) {
-        // Reported once: the rebuild reads the displays again, which makes them the new reference.
-        self->m_last_read = *frames;
+    auto displays = self->m_displays.displays();
+    if (!displays)
+        return G_SOURCE_CONTINUE;
+    std::vector<Rect> frames;
+    for (const auto& display : *displays)
+        frames.push_back(display.frame);
+    if (self->corners_fit(frames)) {
+        self->m_reported.clear();
+    } else if (frames != self->m_reported) {
+        // Reported once for each new arrangement: a rebuild that cannot be done is not tried every 2 seconds.
+        self->m_reported = frames;
         self->m_changed();
     }
     return G_SOURCE_CONTINUE;
+}
+
+bool X11CornerWindows::corners_fit(const std::vector<Rect>& frames) const {
+    const auto has_corners = [this](const Rect& frame) {
+        return std::any_of(m_windows.begin(), m_windows.end(),
+                           [&](const auto& entry) { return entry.second.display == frame; });
+    };
+    const auto is_display = [&frames](const Rect& frame) {
+        return std::find(frames.begin(), frames.end(), frame) != frames.end();
+    };
+    return std::all_of(frames.begin(), frames.end(), has_corners) &&
+           std::all_of(m_windows.begin(), m_windows.end(),
+                       [&](const auto& entry) { return is_display(entry.second.display); });
 }
 
 GdkFilterReturn X11CornerWindows::on_root_event(GdkXEvent* xevent, GdkEvent*, gpointer data) {
@@ -193,8 +195,8 @@ GdkFilterReturn X11CornerWindows::on_root_event(GdkXEvent* xevent, GdkEvent*, gp
 }
 
 bool X11CornerWindows::is_ours(unsigned long window) const {
-    for (const auto& [id, windows] : m_windows)
-        if (std::find(windows.begin(), windows.end(), window) != windows.end())
+    for (const auto& [id, corners] : m_windows)
+        if (std::find(corners.windows.begin(), corners.windows.end(), window) != corners.windows.end())
             return true;
     return false;
 }
@@ -218,8 +220,8 @@ void X11CornerWindows::raise_all() {
     if (!display)
         return;
     gdk_x11_display_error_trap_push(display);
-    for (const auto& [id, windows] : m_windows)
-        for (unsigned long window : windows)
+    for (const auto& [id, corners] : m_windows)
+        for (unsigned long window : corners.windows)
             XRaiseWindow(xdisplay_of(display), window);
     XFlush(xdisplay_of(display));
     gdk_x11_display_error_trap_pop_ignored(display);

@@ -23,13 +23,14 @@ protected:
         register_desktop_tool_commands(
             registry, DesktopToolServices{state, events, window, clipboard, main_thread,
                                           [this](std::string title) { huds.push_back(std::move(title)); }});
-        corners->displays = {{{0, 0, 1280, 800}, 1.0, 0}};
+        displays.set_frames({{0, 0, 1280, 800}});
+        testing::FakeCornerWindowSystem::note_reads(displays, corners, *main_thread);
     }
 
     void install_corner_service() {
         if (auto slot = state->screen_corners.lock())
             **slot = screen_corners::ScreenCornersService(
-                main_thread, std::make_shared<testing::FakeCornerWindowSystem>(corners, *main_thread));
+                main_thread, std::make_shared<testing::FakeCornerWindowSystem>(corners, *main_thread), displays);
     }
 
     size_t corner_windows() {
@@ -51,6 +52,7 @@ protected:
     std::shared_ptr<testing::ThreadedMainThread> main_thread = std::make_shared<testing::ThreadedMainThread>();
     std::shared_ptr<testing::FakeCornerWindowSystem::State> corners =
         std::make_shared<testing::FakeCornerWindowSystem::State>();
+    testing::FakeDisplays displays;
     std::vector<std::string> huds;
     CommandRegistry registry;
 };
@@ -106,7 +108,7 @@ TEST_F(DesktopToolCommandsTest, AFailedSaveBringsThePreviousCornersBackAndAFaile
 
     store.fail_with(std::nullopt);
     ASSERT_TRUE(call("save_screen_corners", {{"enabled", true}, {"radius", 20}}));
-    corners->displays.clear();
+    displays.list.clear();
     saved = call("save_screen_corners", {{"enabled", true}, {"radius", 40}});
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().message, "No displays are available");
@@ -142,7 +144,7 @@ TEST_F(DesktopToolCommandsTest, RestoreAndRebuildFollowTheConfiguration) {
     restore_screen_corners(*state);
     EXPECT_EQ(corner_windows(), 1u);
 
-    corners->displays.push_back({{1280, 0, 1280, 800}, 1.0, 1});
+    displays.list.push_back({{1280, 0, 1280, 800}});
     rebuild_screen_corners(*state);
     EXPECT_EQ(corner_windows(), 2u);
 }

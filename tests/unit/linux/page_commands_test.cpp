@@ -6,6 +6,7 @@
 #include "support/fake_application_services.h"
 #include "support/fake_config_saver.h"
 #include "support/fake_desktop.h"
+#include "support/fake_displays.h"
 #include "support/fake_overlay_services.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ protected:
     overlay::testing::QueuedMainThread overlay_main_thread;
     overlay::testing::ManualDelayedJobs delayed_jobs;
     overlay::testing::RecordingEventBus overlay_events;
-    overlay::testing::FakeDisplays displays;
+    testing::FakeDisplays displays;
     overlay::testing::FakeOverlayWindow overlay_window;
     overlay::testing::FakeToolbar toolbar;
     overlay::OverlayController overlay{

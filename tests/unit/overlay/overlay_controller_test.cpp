@@ -1,5 +1,6 @@
 #include "overlay/overlay_controller.h"
 
+#include "support/fake_displays.h"
 #include "support/fake_overlay_services.h"
 
 #include <gtest/gtest.h>
@@ -7,39 +8,20 @@
 namespace vortixa::overlay {
 namespace {
 
-using testing::FakeDisplays;
 using testing::FakeOverlayWindow;
 using testing::FakeToolbar;
 using testing::ManualDelayedJobs;
 using testing::QueuedMainThread;
 using testing::RecordingEventBus;
+using vortixa::testing::FakeDisplays;
 using Points = std::vector<gesture::GesturePoint>;
 
 constexpr Rect kLeft{0, 0, 1280, 800};
 constexpr Rect kRight{1280, 0, 1024, 768};
 
-TEST(OverlayGeometry, PicksTheDisplayContainingThePointElseTheFirst) {
-    const std::vector<Rect> displays{kLeft, kRight};
-    struct Case {
-        gesture::GesturePoint point;
-        Rect expected;
-    };
-    const Case cases[] = {
-        {{10, 10}, kLeft},    {{1279.9, 799.9}, kLeft}, {{1280, 0}, kRight},  // a left edge belongs to the display
-        {{2304, 10}, kLeft},   // the right edge does not: outside every display
-        {{1300, 768}, kLeft},  // nor the bottom edge
-        {{-5, -5}, kLeft},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.point.x << "," << c.point.y);
-        EXPECT_EQ(frame_for_point(displays, c.point), c.expected);
-    }
-    EXPECT_EQ(frame_for_point({}, {1, 1}), std::nullopt);
-}
-
 class OverlayControllerTest : public ::testing::Test {
 protected:
-    OverlayControllerTest() { displays.frames = {kLeft, kRight}; }
+    OverlayControllerTest() { displays.set_frames({kLeft, kRight}); }
 
     const json::Json& last_event(const std::string& name) {
         for (auto it = events.events.rbegin(); it != events.events.rend(); ++it) {
@@ -89,7 +71,7 @@ TEST_F(OverlayControllerTest, TrailOffStillShowsTheOverlayWithAnEmptyPointList) 
 }
 
 TEST_F(OverlayControllerTest, StartWithoutPointsOrDisplaysShowsTheOverlayWhereItIs) {
-    displays.frames.clear();
+    displays.list.clear();
     controller.origin().set({5, 6});
     controller.handle_progress(CapturePhase::Start, Points{{10, 10}}, true);
     EXPECT_TRUE(window.visible);
@@ -114,7 +96,7 @@ TEST_F(OverlayControllerTest, EndHidesAfterTheDelayUnlessANewStrokeBeganMeanwhil
 }
 
 TEST_F(OverlayControllerTest, HudIsShownUnderThePointerAndHiddenLater) {
-    displays.pointer = gesture::GesturePoint{2000, 300};
+    displays.pointer = Point{2000, 300};
     GestureHudEvent hud;
     hud.status = CardStatus::Success;
     hud.title = "Back";
@@ -210,7 +192,7 @@ TEST_F(OverlayControllerTest, HudExtendsTheVisibleTimeOfAFinishedStroke) {
 }
 
 TEST_F(OverlayControllerTest, DrawingKeepsTheOverlayBetweenStrokesUntilExit) {
-    displays.pointer = gesture::GesturePoint{1500, 400};
+    displays.pointer = Point{1500, 400};
     controller.handle_progress(CapturePhase::DrawStart, Points{{1500, 400}, {1520, 400}}, true);
     EXPECT_TRUE(toolbar.visible);
     EXPECT_EQ(toolbar.origin, (gesture::GesturePoint{1280 + (1024 - 56) / 2.0, 768 - 78}));
@@ -219,7 +201,7 @@ TEST_F(OverlayControllerTest, DrawingKeepsTheOverlayBetweenStrokesUntilExit) {
     EXPECT_TRUE(window.visible);
     EXPECT_TRUE(controller.lifecycle().stroke_active);
 
-    displays.pointer = gesture::GesturePoint{10, 10};
+    displays.pointer = Point{10, 10};
     controller.handle_progress(CapturePhase::DrawStart, Points{{10, 10}, {30, 10}}, true);
     EXPECT_EQ(toolbar.origin, (gesture::GesturePoint{1280 + (1024 - 56) / 2.0, 768 - 78}))
         << "an existing toolbar keeps its place";
@@ -263,11 +245,11 @@ TEST_F(OverlayControllerTest, ClearScreenDrawingOnlyErases) {
 }
 
 TEST_F(OverlayControllerTest, InitialFramePrefersPrimaryThenFirstThenFallback) {
-    displays.primary = kRight;
+    displays.list[1].primary = true;
     EXPECT_EQ(*initial_overlay_frame(displays), kRight);
-    displays.primary.reset();
+    displays.list[1].primary = false;
     EXPECT_EQ(*initial_overlay_frame(displays), kLeft);
-    displays.frames.clear();
+    displays.list.clear();
     EXPECT_EQ(*initial_overlay_frame(displays), kFallbackFrame);
     displays.fail = true;
     EXPECT_EQ(initial_overlay_frame(displays).error().message, "display query failed");

@@ -29,7 +29,7 @@ TEST(CornerGeometry, RadiusIsClampedToTheSliderRangeAndNonNumbersBecomeTheDefaul
 
 TEST(CornerGeometry, FourSquaresSitInTheDisplaysCornersInPhysicalPixels) {
     // The right half of a screen scaled by 2: logical (1280, 0, 1280 x 800), radius 20 points = 40 pixels.
-    const auto pieces = corner_pieces({{1280, 0, 1280, 800}, 2.0, 1}, 20.0);
+    const auto pieces = corner_pieces({{1280, 0, 1280, 800}, 2.0}, 20.0);
     ASSERT_EQ(pieces.size(), 4u);
     const PixelRect expected[] = {{2560, 0, 40, 40}, {5080, 0, 40, 40}, {2560, 1560, 40, 40}, {5080, 1560, 40, 40}};
     const Corner corners[] = {Corner::TopLeft, Corner::TopRight, Corner::BottomLeft, Corner::BottomRight};
@@ -40,15 +40,15 @@ TEST(CornerGeometry, FourSquaresSitInTheDisplaysCornersInPhysicalPixels) {
 }
 
 TEST(CornerGeometry, RadiusIsReducedToHalfTheDisplayForThatDisplayOnly) {
-    EXPECT_EQ(corner_pieces({{0, 0, 100, 60}, 1.0, 0}, 64.0).front().frame, (PixelRect{0, 0, 30, 30}));
-    EXPECT_EQ(corner_pieces({{0, 0, 1920, 1080}, 1.0, 1}, 64.0).front().frame, (PixelRect{0, 0, 64, 64}));
-    EXPECT_TRUE(corner_pieces({{0, 0, 1920, 1080}, 1.0, 0}, 0.0).empty());
-    EXPECT_TRUE(corner_pieces({{0, 0, 1920, 1080}, 1.0, 0}, 0.4).empty()) << "less than a pixel paints nothing";
+    EXPECT_EQ(corner_pieces({{0, 0, 100, 60}, 1.0}, 64.0).front().frame, (PixelRect{0, 0, 30, 30}));
+    EXPECT_EQ(corner_pieces({{0, 0, 1920, 1080}, 1.0}, 64.0).front().frame, (PixelRect{0, 0, 64, 64}));
+    EXPECT_TRUE(corner_pieces({{0, 0, 1920, 1080}, 1.0}, 0.0).empty());
+    EXPECT_TRUE(corner_pieces({{0, 0, 1920, 1080}, 1.0}, 0.4).empty()) << "less than a pixel paints nothing";
 }
 
 TEST(CornerGeometry, MaskIsExactlyThePixelsOutsideTheQuarterCircle) {
     for (const double scale : {1.0, 2.0}) {
-        const auto pieces = corner_pieces({{0, 0, 800, 600}, scale, 0}, 17.0);
+        const auto pieces = corner_pieces({{0, 0, 800, 600}, scale}, 17.0);
         ASSERT_EQ(pieces.size(), 4u);
         const int r = static_cast<int>(std::lround(17.0 * scale));
         for (const auto& piece : pieces) {

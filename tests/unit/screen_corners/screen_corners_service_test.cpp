@@ -11,13 +11,16 @@ namespace {
 using Calls = std::vector<std::string>;
 using testing::FakeCornerWindowSystem;
 
-const DisplayFrame kLeft{{0, 0, 1280, 800}, 1.0, 0};
-const DisplayFrame kRight{{1280, 0, 1280, 800}, 1.0, 1};
-const DisplayFrame kThird{{2560, 0, 1920, 1080}, 1.0, 2};
+const DisplayInfo kLeft{{0, 0, 1280, 800}, 1.0, true, "DP-1"};
+const DisplayInfo kRight{{1280, 0, 1280, 800}, 1.0, false, "DP-2"};
+const DisplayInfo kThird{{2560, 0, 1920, 1080}, 1.0, false, "HDMI-1"};
 
 class ScreenCornersServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override { windows->displays = {kLeft, kRight}; }
+    void SetUp() override {
+        displays.list = {kLeft, kRight};
+        FakeCornerWindowSystem::note_reads(displays, windows, *main_thread);
+    }
 
     Calls calls_since(size_t start) const {
         std::lock_guard lock(windows->mutex);
@@ -34,7 +37,9 @@ protected:
 
     std::shared_ptr<testing::ThreadedMainThread> main_thread = std::make_shared<testing::ThreadedMainThread>();
     std::shared_ptr<FakeCornerWindowSystem::State> windows = std::make_shared<FakeCornerWindowSystem::State>();
-    ScreenCornersService service{main_thread, std::make_shared<FakeCornerWindowSystem>(windows, *main_thread)};
+    testing::FakeDisplays displays;
+    ScreenCornersService service{main_thread, std::make_shared<FakeCornerWindowSystem>(windows, *main_thread),
+                                 displays};
 };
 
 TEST_F(ScreenCornersServiceTest, EnablingPaintsEveryDisplayOnTheMainThreadAndDisablingRemovesThem) {
@@ -43,7 +48,7 @@ TEST_F(ScreenCornersServiceTest, EnablingPaintsEveryDisplayOnTheMainThreadAndDis
     EXPECT_EQ(on_screen(), (std::set<CornerWindowId>{CornerWindowId{1}, CornerWindowId{2}}));
     EXPECT_TRUE(service.enabled());
     EXPECT_EQ(service.radius(), 64.0);
-    EXPECT_EQ(service.displays(), (std::vector<DisplayFrame>{kLeft, kRight}));
+    EXPECT_EQ(service.displays(), (std::vector<DisplayInfo>{kLeft, kRight}));
 
     ASSERT_TRUE(service.apply(false, 18.0));
     EXPECT_TRUE(on_screen().empty());
@@ -62,7 +67,7 @@ TEST_F(ScreenCornersServiceTest, NewCornersAreOnScreenBeforeTheOldOnesGo) {
 
 TEST_F(ScreenCornersServiceTest, AFailedDisplayClosesWhatWasMadeAndLeavesThePreviousCornersOnScreen) {
     ASSERT_TRUE(service.apply(true, 18.0));
-    windows->displays = {kLeft, kRight, kThird};
+    displays.list = {kLeft, kRight, kThird};
     windows->refuse_display = 1;
     const size_t before = call_count();
 
@@ -72,7 +77,7 @@ TEST_F(ScreenCornersServiceTest, AFailedDisplayClosesWhatWasMadeAndLeavesThePrev
     EXPECT_EQ(calls_since(before), (Calls{"read", "create 0 40", "create 1 40", "close 3"}));
     EXPECT_EQ(on_screen(), (std::set<CornerWindowId>{CornerWindowId{1}, CornerWindowId{2}}));
     EXPECT_EQ(service.radius(), 18.0);
-    EXPECT_EQ(service.displays(), (std::vector<DisplayFrame>{kLeft, kRight}));
+    EXPECT_EQ(service.displays(), (std::vector<DisplayInfo>{kLeft, kRight}));
 }
 
 TEST_F(ScreenCornersServiceTest, RadiusZeroRemovesTheCornersButStaysEnabledAndNeverRebuilds) {
@@ -83,7 +88,7 @@ TEST_F(ScreenCornersServiceTest, RadiusZeroRemovesTheCornersButStaysEnabledAndNe
     EXPECT_EQ(service.radius(), 0.0);
 
     const size_t posts = main_thread->posts();
-    windows->displays = {kLeft};
+    displays.list = {kLeft};
     ASSERT_TRUE(service.rebuild_if_needed());
     EXPECT_EQ(main_thread->posts(), posts);
 }
@@ -98,16 +103,20 @@ TEST_F(ScreenCornersServiceTest, RebuildsOnlyWhenTheDisplaysChanged) {
     size_t before = call_count();
     ASSERT_TRUE(service.rebuild_if_needed());
     EXPECT_EQ(calls_since(before), Calls{"read"}) << "same frames and scale factors: nothing to do";
+    displays.list = {{kLeft.frame, 1.0, false, "left"}, {kRight.frame, 1.0, true, "right"}};
+    before = call_count();
+    ASSERT_TRUE(service.rebuild_if_needed());
+    EXPECT_EQ(calls_since(before), Calls{"read"}) << "another primary display or other names change no corner";
 
     // A display unplugged: the remaining one gets its corners first, then the old set goes.
-    windows->displays = {kLeft};
+    displays.list = {kLeft};
     before = call_count();
     ASSERT_TRUE(service.rebuild_if_needed());
     EXPECT_EQ(calls_since(before), (Calls{"read", "read", "create 0 18", "close 1 2"}));
-    EXPECT_EQ(service.displays(), std::vector<DisplayFrame>{kLeft});
+    EXPECT_EQ(service.displays(), std::vector<DisplayInfo>{kLeft});
 
     // Only the scale factor changed.
-    windows->displays = {{{0, 0, 1280, 800}, 2.0, 0}};
+    displays.list = {{{0, 0, 1280, 800}, 2.0, true, "DP-1"}};
     before = call_count();
     ASSERT_TRUE(service.rebuild_if_needed());
     EXPECT_EQ(calls_since(before), (Calls{"read", "read", "create 0 18", "close 3"}));
@@ -115,12 +124,16 @@ TEST_F(ScreenCornersServiceTest, RebuildsOnlyWhenTheDisplaysChanged) {
 
 TEST_F(ScreenCornersServiceTest, NoDisplaysIsAnErrorThatChangesNothing) {
     ASSERT_TRUE(service.apply(true, 18.0));
-    windows->displays.clear();
-    auto rebuilt = service.rebuild_if_needed();
-    ASSERT_FALSE(rebuilt);
-    EXPECT_EQ(rebuilt.error().message, "No displays are available");
-    EXPECT_EQ(on_screen(), (std::set<CornerWindowId>{CornerWindowId{1}, CornerWindowId{2}}));
-    EXPECT_EQ(service.window_count(), 2u);
+    for (const bool query_fails : {false, true}) {
+        SCOPED_TRACE(query_fails ? "the display query fails" : "the query finds no display");
+        displays.list.clear();
+        displays.fail = query_fails;
+        auto rebuilt = service.rebuild_if_needed();
+        ASSERT_FALSE(rebuilt);
+        EXPECT_EQ(rebuilt.error().message, kNoDisplaysMessage);
+        EXPECT_EQ(on_screen(), (std::set<CornerWindowId>{CornerWindowId{1}, CornerWindowId{2}}));
+        EXPECT_EQ(service.window_count(), 2u);
+    }
 }
 
 TEST_F(ScreenCornersServiceTest, AnEndedMainLoopAnswersInsteadOfLeavingTheCallerWaiting) {
