@@ -320,7 +320,8 @@ TEST_F(FaultsTest, AStoppedListenerLeavesThePointerFreeAndRecovers) {
             << "the capture heard that its press was lost\ndebug.log:\n"
             << read_file(m_home.vortixa_dir() / "debug.log");
         EXPECT_EQ(runs(), before) << "nothing ran from the strokes of the stall";
-        EXPECT_NE(m_vortixa->standard_error().find("the input listener stalled"), std::string::npos)
+        EXPECT_TRUE(run_until(
+            [&] { return m_vortixa->standard_error().find("the input listener stalled") != std::string::npos; }, 10s))
             << m_vortixa->standard_error();
         EXPECT_TRUE(m_client->wait_for_quiet());
         m_client->clear();
