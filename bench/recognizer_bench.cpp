@@ -68,6 +68,12 @@ bool same_results(const config::AppConfig& config, const std::vector<Stroke>& st
 
 enum class Check { AgainstReference, None };
 
+// Over an unknown application, as strokes of a configuration without limited gestures are.
+recognition::SymbolMatchResult production_recognize(const config::AppConfig& config,
+                                                    const std::vector<gesture::GesturePoint>& points) {
+    return recognition::recognize_binding(config, points);
+}
+
 template <auto Recognize>
 void run(benchmark::State& state, const config::AppConfig& config, Check check) {
     const auto strokes = realistic_strokes(config.bindings);
@@ -118,16 +124,14 @@ const config::AppConfig& hundred_with_samples() {
     return config;
 }
 
-void BM_Presets_Production(benchmark::State& s) {
-    run<recognition::recognize_binding>(s, presets(), Check::AgainstReference);
-}
+void BM_Presets_Production(benchmark::State& s) { run<production_recognize>(s, presets(), Check::AgainstReference); }
 void BM_Presets_Reference(benchmark::State& s) { run<reference::recognize_binding>(s, presets(), Check::None); }
 void BM_100Bindings_Production(benchmark::State& s) {
-    run<recognition::recognize_binding>(s, hundred(), Check::AgainstReference);
+    run<production_recognize>(s, hundred(), Check::AgainstReference);
 }
 void BM_100Bindings_Reference(benchmark::State& s) { run<reference::recognize_binding>(s, hundred(), Check::None); }
 void BM_100Bindings3Samples_Production(benchmark::State& s) {
-    run<recognition::recognize_binding>(s, hundred_with_samples(), Check::AgainstReference);
+    run<production_recognize>(s, hundred_with_samples(), Check::AgainstReference);
 }
 void BM_100Bindings3Samples_Reference(benchmark::State& s) {
     run<reference::recognize_binding>(s, hundred_with_samples(), Check::None);

@@ -11,7 +11,7 @@ endif()
 
 include(GNUInstallDirs)
 
-set(VORTIXA_SUMMARY "Mouse-gesture command launcher for X11 desktops")
+set(VORTIXA_SUMMARY "Mouse-gesture command launcher for X11 and Wayland desktops")
 set(VORTIXA_PACKAGE_CONTACT "The Vortixa developers <vortixa@example.org>" CACHE STRING
   "Maintainer of the Debian package and author of its changelog, as \"Name <address>\"")
 
@@ -112,8 +112,12 @@ install(FILES ${vortixa_data_out}/man/vortixa.1.gz ${vortixa_data_out}/man/vorti
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The seat's user may write /dev/uinput (the Wayland input path); udev's own folder, not the multiarch library one.
 install(FILES ${vortixa_data}/udev/70-vortixa-uinput.rules DESTINATION lib/udev/rules.d)
+# The GNOME Shell extension that tells Vortixa the focused window and the one under the pointer on GNOME.
+install(FILES ${vortixa_data}/gnome-shell/window-reports@vortixa.app/metadata.json
+  ${vortixa_data}/gnome-shell/window-reports@vortixa.app/extension.js
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions/window-reports@vortixa.app)
 # Debian's place and names (the package is native, so its changelog is changelog.gz); fine anywhere else too.
-install(FILES ${vortixa_data_out}/copyright ${vortixa_data_out}/changelog.gz
+install(FILES ${vortixa_data_out}/copyright ${vortixa_data_out}/changelog.gz ${vortixa_data}/debian/README.Debian
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vortixa)
 
 if(VORTIXA_TESTS)
@@ -122,8 +126,8 @@ if(VORTIXA_TESTS)
 endif()
 
 # The Debian package: what `cmake --install` lays out, under /usr, stripped as dh_strip would, with the library
-# dependencies that dpkg-shlibdeps reads from the binaries. It ships no maintainer scripts and never touches
-# ~/.config/Vortixa.
+# dependencies that dpkg-shlibdeps reads from the binaries. Its one maintainer script, the postinst, applies the
+# udev rule at once and tells the installing user how to join the input group; it never touches ~/.config/Vortixa.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vortixa)
 set(CPACK_PACKAGE_VENDOR "The Vortixa developers")
@@ -138,4 +142,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${vortixa_data}/debian/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

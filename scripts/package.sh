@@ -40,6 +40,18 @@ for library in libgtk-3-0 libwebkit2gtk-4.1-0 libayatana-appindicator3-1 libx11-
   [[ $depends == *"$library"* ]] || { echo "package: Depends lacks $library: $depends" >&2; exit 1; }
 done
 
+# What a Wayland user needs lands: the udev rule for /dev/uinput, the notes on the input group, and the postinst
+# that applies the rule and says how to join the group.
+contents=$(dpkg-deb --contents "$deb")
+for path in ./usr/lib/udev/rules.d/70-vortixa-uinput.rules ./usr/share/doc/vortixa/README.Debian; do
+  [[ $contents == *" $path"* ]] || { echo "package: $path is missing" >&2; exit 1; }
+done
+[[ $(dpkg-deb --field "$deb" Description) == *"usermod -aG input"* ]] ||
+  { echo "package: the description does not say how to join the input group" >&2; exit 1; }
+postinst=$(dpkg-deb --info "$deb" postinst) || { echo "package: no postinst" >&2; exit 1; }
+[[ $postinst == *"udevadm trigger --name-match=uinput"* && $postinst == *"usermod -aG input"* ]] ||
+  { echo "package: the postinst does not apply the udev rule or name the input group" >&2; exit 1; }
+
 echo
 echo "==> lintian"
 # Errors and warnings fail the package; informational tags are shown.

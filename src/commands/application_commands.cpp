@@ -11,6 +11,20 @@ json::Json path_or_null(const std::optional<std::string>& path) { return path ? 
 
 platform::PickerTexts picker_texts(config::AppLanguage language, PickerKind kind) {
     // The button labels carry GTK mnemonics: Alt and the underlined letter press them.
+    if (kind == PickerKind::GestureSetOpen || kind == PickerKind::GestureSetSave) {
+        const bool save = kind == PickerKind::GestureSetSave;
+        switch (language) {
+        case config::AppLanguage::Zh:
+            return save ? platform::PickerTexts{"导出手势", "取消(_C)", "保存(_S)", ""}
+                        : platform::PickerTexts{"导入手势", "取消(_C)", "打开(_O)", ""};
+        case config::AppLanguage::ZhTw:
+            return save ? platform::PickerTexts{"匯出手勢", "取消(_C)", "儲存(_S)", ""}
+                        : platform::PickerTexts{"匯入手勢", "取消(_C)", "開啟(_O)", ""};
+        case config::AppLanguage::En: break;
+        }
+        return save ? platform::PickerTexts{"Export gestures", "_Cancel", "_Save", ""}
+                    : platform::PickerTexts{"Import gestures", "_Cancel", "_Open", ""};
+    }
     const bool application = kind == PickerKind::Application;
     switch (language) {
     case config::AppLanguage::Zh:

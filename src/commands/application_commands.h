@@ -10,7 +10,7 @@
 
 namespace vortixa::commands {
 
-enum class PickerKind { Path, Application };
+enum class PickerKind { Path, Application, GestureSetOpen, GestureSetSave };
 
 /// The words of a picker dialog in `language`.
 platform::PickerTexts picker_texts(config::AppLanguage language, PickerKind kind);

@@ -72,6 +72,8 @@ void register_config_commands(CommandRegistry& registry, const CommandServices& 
         "save_gesture", ThreadClass::Async,
         [state](const config::GestureBinding& binding) -> Result<json::Json> {
             VORTIXA_TRY(actions::validate_action(binding.action));
+            for (const auto& entry : binding.action_overrides)
+                VORTIXA_TRY(actions::validate_action(entry.action));
             config::GestureBinding stored;
             // Not normalized in memory: the saved copy is.
             auto saved = state->change_config([&](config::AppConfig& config) -> Result<ConfigChange> {

@@ -7,8 +7,9 @@
 namespace vortixa {
 
 /// A mouse button the capture path tells apart. Input, overlay and pipeline share it; its names ("left",
-/// "middle", "right") appear only where configuration and page JSON are read and written.
-enum class MouseButton : std::uint8_t { Left, Middle, Right };
+/// "middle", "right", "back", "forward") appear only where configuration and page JSON are read and written. Back
+/// and Forward are the side buttons most mice have (X buttons 8 and 9, evdev BTN_SIDE and BTN_EXTRA).
+enum class MouseButton : std::uint8_t { Left, Middle, Right, Back, Forward };
 
 /// The button a configuration names; none for any other text.
 constexpr std::optional<MouseButton> mouse_button_named(std::string_view name) {
@@ -18,6 +19,10 @@ constexpr std::optional<MouseButton> mouse_button_named(std::string_view name) {
         return MouseButton::Middle;
     if (name == "right")
         return MouseButton::Right;
+    if (name == "back")
+        return MouseButton::Back;
+    if (name == "forward")
+        return MouseButton::Forward;
     return std::nullopt;
 }
 
@@ -26,6 +31,8 @@ constexpr std::string_view mouse_button_name(MouseButton button) {
     case MouseButton::Left: return "left";
     case MouseButton::Middle: return "middle";
     case MouseButton::Right: return "right";
+    case MouseButton::Back: return "back";
+    case MouseButton::Forward: return "forward";
     }
     return "right";
 }

@@ -39,6 +39,15 @@ struct TriggerConfig {
 /// Extra recorded samples a binding may carry beside its template (normalization drops the rest).
 inline constexpr std::size_t MAX_EXTRA_TEMPLATES = 4;
 
+/// "In these applications, run this action instead": one entry of a binding's "actionOverrides".
+struct ActionOverride {
+    /// Desktop entries, as exclusions name applications (compared without ASCII case).
+    std::vector<std::string> applications;
+    actions::Action action;
+
+    friend bool operator==(const ActionOverride&, const ActionOverride&) = default;
+};
+
 struct GestureBinding {
     std::string id;
     std::string name;
@@ -49,6 +58,12 @@ struct GestureBinding {
     actions::Action action;
     bool enabled = true;
     std::optional<std::string> color;
+    /// JSON key "actionOverrides", written only when not empty: in the applications of an entry its action runs
+    /// instead of `action`; the first entry naming the application wins.
+    std::vector<ActionOverride> action_overrides;
+    /// JSON key "onlyInApplications", written only when not empty: the binding is a candidate only over these
+    /// applications (desktop entries); empty means everywhere.
+    std::vector<std::string> only_in_applications;
 
     friend bool operator==(const GestureBinding&, const GestureBinding&) = default;
 };

@@ -1,6 +1,7 @@
 #include "config/binding_editing.h"
 
 #include "common/text.h"
+#include "config/application_scope.h"
 #include "config/config_json.h"
 #include "config/default_presets.h"
 #include "config/normalization.h"
@@ -103,6 +104,9 @@ GestureConflict gesture_conflict(const AppConfig& config, const GestureBinding& 
     double best_similarity = 0.0;
     for (const auto& binding : config.bindings) {
         if (!candidate.id.empty() && binding.id == candidate.id)
+            continue;
+        // Two gestures that are never candidates over the same application cannot be mistaken for each other.
+        if (!application_sets_meet(candidate, binding))
             continue;
         // Every sample of both gestures counts; only a similarity that could become the kept one (ties go to the
         // later binding) needs to be exact.

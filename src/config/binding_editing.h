@@ -54,7 +54,8 @@ GestureConflictLevel conflict_level_for(double similarity);
 /// Compares the candidate's recorded strokes with every other binding's (a binding with the candidate's id, when
 /// that id is not empty, is the one being edited and is skipped): every sample of both, template and extra
 /// templates, the closest pair giving a binding's similarity. The most similar binding wins, a later one on a
-/// tie. A candidate without a template or with fewer than 2 raw points conflicts with nothing.
+/// tie. A binding whose "only in" applications do not meet the candidate's (`application_sets_meet`) is never
+/// compared. A candidate without a template or with fewer than 2 raw points conflicts with nothing.
 GestureConflict gesture_conflict(const AppConfig& config, const GestureBinding& candidate);
 
 /// Stores `binding`: a blank id is replaced by a new UUID; an existing binding with the same id is replaced in

@@ -94,6 +94,21 @@ Json to_json(const GestureBinding& binding) {
     object["action"] = actions::to_json(binding.action);
     object["enabled"] = binding.enabled;
     object["color"] = optional_to_json(binding.color);
+    if (!binding.action_overrides.empty()) {
+        Json overrides = Json::array();
+        for (const auto& entry : binding.action_overrides)
+            overrides.push_back(to_json(entry));
+        object["actionOverrides"] = std::move(overrides);
+    }
+    if (!binding.only_in_applications.empty())
+        object["onlyInApplications"] = binding.only_in_applications;
+    return object;
+}
+
+Json to_json(const ActionOverride& entry) {
+    Json object = Json::object();
+    object["applications"] = entry.applications;
+    object["action"] = actions::to_json(entry.action);
     return object;
 }
 
@@ -225,7 +240,17 @@ Result<GestureBinding> Reader<GestureBinding>::read(const Json& value, const std
     binding.action = VORTIXA_TRY(object.required<actions::Action>("action"));
     binding.enabled = VORTIXA_TRY(object.required<bool>("enabled"));
     binding.color = VORTIXA_TRY(object.optional<std::optional<std::string>>("color", std::nullopt));
+    binding.action_overrides = VORTIXA_TRY(object.optional<std::vector<ActionOverride>>("actionOverrides", {}));
+    binding.only_in_applications = VORTIXA_TRY(object.optional<std::vector<std::string>>("onlyInApplications", {}));
     return binding;
+}
+
+Result<ActionOverride> Reader<ActionOverride>::read(const Json& value, const std::string& path) {
+    auto object = VORTIXA_TRY(ObjectReader::open(value, path));
+    ActionOverride entry;
+    entry.applications = VORTIXA_TRY(object.required<std::vector<std::string>>("applications"));
+    entry.action = VORTIXA_TRY(object.required<actions::Action>("action"));
+    return entry;
 }
 
 Result<ScratchpadConfig> Reader<ScratchpadConfig>::read(const Json& value, const std::string& path) {

@@ -8,7 +8,9 @@
 
 /// The JSON form of the configuration, shared by "config.json" and the pages.
 ///
-/// Writers emit every key, in the documented order, optional values as null. Readers ignore unknown keys, give an
+/// Writers emit every key, in the documented order, optional values as null; the keys added since the first file
+/// format ("minimumGestureSize", "extraTemplates", "actionOverrides", "onlyInApplications") only when set, so a
+/// file without them is written back byte for byte. Readers ignore unknown keys, give an
 /// absent optional key its default, and fail with a message naming the key or value for a repeated key (text
 /// parsing only), a missing required key, a value of the wrong JSON type or an unknown enumeration value.
 /// Required keys: "trigger" and "bindings" of the configuration; "id", "name", "action", "enabled" of a binding.
@@ -23,6 +25,7 @@ json::Json to_json(AppearancePreference appearance);
 json::Json to_json(ModifierKey key);
 json::Json to_json(const TriggerConfig& trigger);
 json::Json to_json(const GestureBinding& binding);
+json::Json to_json(const ActionOverride& entry);
 json::Json to_json(const ScratchpadConfig& scratchpad);
 json::Json to_json(const ScreenCornersConfig& corners);
 json::Json to_json(const ScreenDrawingConfig& drawing);
@@ -63,6 +66,7 @@ VORTIXA_CONFIG_JSON_READER(AppearancePreference)
 VORTIXA_CONFIG_JSON_READER(ModifierKey)
 VORTIXA_CONFIG_JSON_READER(TriggerConfig)
 VORTIXA_CONFIG_JSON_READER(GestureBinding)
+VORTIXA_CONFIG_JSON_READER(ActionOverride)
 VORTIXA_CONFIG_JSON_READER(ScratchpadConfig)
 VORTIXA_CONFIG_JSON_READER(ScreenCornersConfig)
 VORTIXA_CONFIG_JSON_READER(ScreenDrawingConfig)

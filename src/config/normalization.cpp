@@ -25,8 +25,9 @@ bool assign_if_different(T& target, T value) {
     return true;
 }
 
+// The side buttons came later: an older build repairs them to "right" rather than refusing the file.
 bool normalize_button(std::string& button) {
-    if (button == "middle" || button == "right")
+    if (button == "middle" || button == "right" || button == "back" || button == "forward")
         return false;
     button = "right";
     return true;

@@ -9,9 +9,9 @@ ModifierKey canonical_modifier_key(ModifierKey key);
 
 /// Repairs `config` in place and answers whether anything changed. Runs after every load and, on a copy, before
 /// every save. It keeps preset names in the configured language, reduces each pointer trigger to one canonical
-/// modifier ("alt" becomes "option", "win" becomes "command") and a "right" or "middle" button, moves the drawing
-/// trigger off the gesture trigger when they clash, snaps the match threshold to 0.65, 0.75 or 0.85, trims,
-/// sorts and de-duplicates excluded application paths, trims the scratchpad shortcut (blank becomes none) and
+/// modifier ("alt" becomes "option", "win" becomes "command") and a "right", "middle", "back" or "forward" button,
+/// moves the drawing trigger off the gesture trigger when they clash, snaps the match threshold to 0.65, 0.75 or 0.85,
+/// trims, sorts and de-duplicates excluded application paths, trims the scratchpad shortcut (blank becomes none) and
 /// brings sizes and the corner radius into range, and keeps each binding's usable extra samples (at most
 /// MAX_EXTRA_TEMPLATES). Bindings other than their names and extra samples, the language, the appearance and
 /// "showTrail" are never touched. Idempotent: a second run answers false.

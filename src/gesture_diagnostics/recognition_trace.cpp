@@ -1,5 +1,6 @@
 #include "gesture_diagnostics/recognition_trace.h"
 
+#include "actions/action_json.h"
 #include "common/thread_name.h"
 #include "common/unique_fd.h"
 #include "gesture/stroke_normalization.h"
@@ -40,7 +41,8 @@ std::uint64_t non_negative_count(long long value) { return value < 0 ? 0 : stati
 }  // namespace
 
 Trace make_trace(const std::vector<GesturePoint>& points, const recognition::SymbolMatchResult& result,
-                 std::chrono::nanoseconds duration, std::chrono::system_clock::time_point now) {
+                 std::chrono::nanoseconds duration, std::chrono::system_clock::time_point now,
+                 const TraceOutcome& outcome) {
     Trace trace;
     trace.timestamp_ms =
         non_negative_count(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
@@ -53,6 +55,8 @@ Trace make_trace(const std::vector<GesturePoint>& points, const recognition::Sym
     trace.top_candidates = result.top_candidates;
     if (result.matched && !result.top_candidates.empty())
         trace.matched_sample_index = result.top_candidates.front().sample_index;
+    trace.application = outcome.application;
+    trace.action = outcome.action;
     trace.original_point_count = points.size();
     if (!points.empty()) {
         const GesturePoint origin = points.front();
@@ -77,6 +81,10 @@ std::string trace_line(const Trace& trace) {
         candidates.push_back(recognition::candidate_json(candidate));
     json["topCandidates"] = std::move(candidates);
     json["matchedSampleIndex"] = trace.matched_sample_index ? Json(*trace.matched_sample_index) : Json(nullptr);
+    json["application"] = trace.application ? Json(*trace.application) : Json(nullptr);
+    json["action"] = trace.action ? Json(actions::to_json(trace.action->action)) : Json(nullptr);
+    json["actionOverride"] =
+        trace.action && trace.action->override_index ? Json(*trace.action->override_index) : Json(nullptr);
     json["originalPointCount"] = trace.original_point_count;
     Json points = Json::array();
     for (const auto& p : trace.points) {
@@ -146,11 +154,11 @@ void TraceWriter::start() {
 }
 
 void TraceWriter::record(const std::vector<GesturePoint>& points, const recognition::SymbolMatchResult& result,
-                         std::chrono::nanoseconds duration) {
+                         std::chrono::nanoseconds duration, const TraceOutcome& outcome) {
     std::call_once(m_started, [this] { start(); });
     if (!m_enabled)
         return;
-    m_queue.push(make_trace(points, result, duration, std::chrono::system_clock::now()));
+    m_queue.push(make_trace(points, result, duration, std::chrono::system_clock::now(), outcome));
 }
 
 void TraceWriter::run(std::filesystem::path trace_path) {

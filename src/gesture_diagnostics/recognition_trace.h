@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/blocking_queue.h"
+#include "config/application_scope.h"
 #include "gesture/gesture_point.h"
 #include "recognition/recognizer.h"
 
@@ -24,6 +25,14 @@ inline constexpr std::size_t TRACE_QUEUE_CAPACITY = 16;
 inline constexpr std::uint64_t TRACE_ROTATION_LIMIT = 4194304;  // 4 MiB
 inline constexpr std::size_t TRACE_POINT_CAP = 4096;
 
+/// Where a stroke was drawn and what it ran, beside the recognizer's verdict.
+struct TraceOutcome {
+    /// The desktop entry of the application the stroke was drawn over; none when unknown.
+    std::optional<std::string> application;
+    /// The action that ran (the binding's own or an override); none on rejection.
+    std::optional<config::ChosenAction> action;
+};
+
 /// One line of the trace file.
 struct Trace {
     std::uint64_t timestamp_ms = 0;  ///< wall clock, milliseconds since the Unix epoch (0 before it)
@@ -34,6 +43,8 @@ struct Trace {
     std::optional<std::string> rejected_reason;
     std::vector<recognition::CandidateScore> top_candidates;
     std::optional<std::size_t> matched_sample_index;  ///< the matched binding's winning sample; none on rejection
+    std::optional<std::string> application;
+    std::optional<config::ChosenAction> action;
     std::uint64_t original_point_count = 0;
     std::vector<gesture::GesturePoint> points;  ///< relative to the first point, at most TRACE_POINT_CAP
 };
@@ -42,12 +53,14 @@ struct Trace {
 /// many evenly spaced points (or, when the stroke has no measurable length, thinned by index), then every point
 /// is taken relative to the stroke's first point.
 Trace make_trace(const std::vector<gesture::GesturePoint>& points, const recognition::SymbolMatchResult& result,
-                 std::chrono::nanoseconds duration, std::chrono::system_clock::time_point now);
+                 std::chrono::nanoseconds duration, std::chrono::system_clock::time_point now,
+                 const TraceOutcome& outcome = {});
 
 /// The compact JSON line (no line feed): "algorithm", "timestampMs", "durationUs", "matchThreshold",
 /// "matchedBindingId", "confidence", "rejectedReason", "topCandidates" (each with its "sampleIndex"),
-/// "matchedSampleIndex", "originalPointCount", "points", with
-/// non-finite numbers as null.
+/// "matchedSampleIndex", "application" (null when unknown), "action" (the action that ran, null on rejection),
+/// "actionOverride" (the index of the override that gave it, null for the binding's own), "originalPointCount",
+/// "points", with non-finite numbers as null.
 std::string trace_line(const Trace& trace);
 
 /// The previous generation beside `trace_path`: its extension replaced by "previous.jsonl".
@@ -64,7 +77,7 @@ public:
     virtual ~TraceSink() = default;
     /// Called once per recognition with the stroke as received. Never fails and never waits on I/O.
     virtual void record(const std::vector<gesture::GesturePoint>& points, const recognition::SymbolMatchResult& result,
-                        std::chrono::nanoseconds duration) = 0;
+                        std::chrono::nanoseconds duration, const TraceOutcome& outcome = {}) = 0;
 };
 
 /// The trace writer: the first `record` resolves the configuration file's path and starts the thread
@@ -80,7 +93,7 @@ public:
     TraceWriter& operator=(const TraceWriter&) = delete;
 
     void record(const std::vector<gesture::GesturePoint>& points, const recognition::SymbolMatchResult& result,
-                std::chrono::nanoseconds duration) override;
+                std::chrono::nanoseconds duration, const TraceOutcome& outcome = {}) override;
 
 private:
     void start();

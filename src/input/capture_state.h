@@ -37,6 +37,9 @@ std::string phase_text(const GestureProgressEvent& event);
 /// A finished gesture stroke in screen points.
 struct FinishedStroke {
     std::vector<gesture::GesturePoint> points;
+    /// The desktop entry of the application the press landed on (`PressInputs::pressed_application`); none when
+    /// unknown. It decides which gestures apply and which of a gesture's actions runs.
+    std::optional<std::string> application = std::nullopt;
 
     friend bool operator==(const FinishedStroke&, const FinishedStroke&) = default;
 };
@@ -53,6 +56,8 @@ struct CaptureState {
     bool active = false;
     bool started = false;
     CaptureMode mode = CaptureMode::None;
+    /// The application the press landed on.
+    std::optional<std::string> application;
 };
 
 /// Appends a drag sample: the press point first when the list is empty, then `current` unless it repeats the last

@@ -16,9 +16,15 @@ enum class MouseEventKind : std::uint8_t {
     MiddleUp = 5,
     LeftDown = 6,
     EscapeDown = 7,
-    Other = 8,              ///< moves, left drags, buttons other than left, middle and right
+    Other = 8,              ///< moves, left drags, buttons other than left, middle, right and the side ones
     FlagsChanged = 9,       ///< a modifier key went down or up
     InputInterrupted = 10,  ///< the source lost its hold on the input stream; `notice` says why
+    BackDown = 11,          ///< the side buttons ("back" and "forward"), as triggers
+    BackDragged = 12,
+    BackUp = 13,
+    ForwardDown = 14,
+    ForwardDragged = 15,
+    ForwardUp = 16,
 };
 
 /// Modifier bits of `MouseEvent::flags`: the modifiers held with the event, whatever the backend read them from.

@@ -20,9 +20,27 @@ struct ButtonKinds {
 };
 
 ButtonKinds kinds_of(MouseButton button) {
-    if (button == MouseButton::Middle)
+    switch (button) {
+    case MouseButton::Middle:
         return {MouseEventKind::MiddleDown, MouseEventKind::MiddleDragged, MouseEventKind::MiddleUp};
+    case MouseButton::Back: return {MouseEventKind::BackDown, MouseEventKind::BackDragged, MouseEventKind::BackUp};
+    case MouseButton::Forward:
+        return {MouseEventKind::ForwardDown, MouseEventKind::ForwardDragged, MouseEventKind::ForwardUp};
+    case MouseButton::Left:
+    case MouseButton::Right: break;
+    }
     return {MouseEventKind::RightDown, MouseEventKind::RightDragged, MouseEventKind::RightUp};
+}
+
+/// The trigger button a press is of; none for a press that can be no trigger.
+std::optional<MouseButton> pressed_trigger_button(MouseEventKind kind) {
+    switch (kind) {
+    case MouseEventKind::RightDown: return MouseButton::Right;
+    case MouseEventKind::MiddleDown: return MouseButton::Middle;
+    case MouseEventKind::BackDown: return MouseButton::Back;
+    case MouseEventKind::ForwardDown: return MouseButton::Forward;
+    default: return std::nullopt;
+    }
 }
 
 CapturePhase phase_for(CaptureMode mode, CapturePhase gesture_phase, CapturePhase drawing_phase) {
@@ -84,8 +102,7 @@ bool StrokeCapture::handle(const MouseEvent& event) {
     }
 }
 
-bool StrokeCapture::handle_press(const MouseEvent& event) {
-    const MouseButton button = event.kind == MouseEventKind::MiddleDown ? MouseButton::Middle : MouseButton::Right;
+bool StrokeCapture::handle_press(const MouseEvent& event, MouseButton button) {
     const PressInputs inputs = m_context->read_press_inputs(event.window);
     if (is_capture_blocked(inputs)) {
         send(progress_event(CapturePhase::InputBlocked));
@@ -111,6 +128,7 @@ bool StrokeCapture::handle_press(const MouseEvent& event) {
     m_state.points.clear();
     m_state.trigger = snapshot.trigger;
     m_state.trigger.button = button;
+    m_state.application = inputs.pressed_application;
     return true;
 }
 
@@ -128,9 +146,10 @@ bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std:
     }
 
     if (!m_state.active) {
-        if (event.kind != MouseEventKind::RightDown && event.kind != MouseEventKind::MiddleDown)
+        const auto button = pressed_trigger_button(event.kind);
+        if (!button)
             return false;
-        return handle_press(event);
+        return handle_press(event, *button);
     }
 
     const ButtonKinds capture = kinds_of(m_state.trigger.button);
@@ -178,7 +197,7 @@ bool StrokeCapture::handle_locked(const MouseEvent& event, std::unique_lock<std:
                 m_context->replay_click(button);
                 return true;
             }
-            FinishedStroke stroke{std::move(m_state.points)};
+            FinishedStroke stroke{std::move(m_state.points), std::move(m_state.application)};
             m_state.points = {};
             send(progress_event(CapturePhase::End));
             lock.unlock();

@@ -41,7 +41,8 @@ bool is_capture_blocked(const PressInputs& inputs);
 class CaptureContext {
 public:
     virtual ~CaptureContext() = default;
-    /// Listener thread, at every press of the right or middle button; `window` is the press's own top-level window
+    /// Listener thread, at every press of a button that can be a trigger (right, middle, the side buttons); `window` is
+    /// the press's own top-level window
     /// (`MouseEvent::window`, 0: unknown). Must never wait.
     virtual PressInputs read_press_inputs(std::uint64_t window) = 0;
     /// Gives a press that never became a gesture back to the system as an ordinary click of `button` where it was
@@ -67,7 +68,7 @@ public:
 
 private:
     bool handle_locked(const MouseEvent& event, std::unique_lock<std::mutex>& lock);
-    bool handle_press(const MouseEvent& event);
+    bool handle_press(const MouseEvent& event, MouseButton button);
     void send(CaptureOutput output);
 
     std::shared_ptr<CaptureContext> m_context;

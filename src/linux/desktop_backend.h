@@ -2,6 +2,7 @@
 
 #include "actions/action_execution.h"
 #include "common/display.h"
+#include "common/result.h"
 #include "input/input_snapshot.h"
 #include "input/mouse_listener.h"
 #include "input/stroke_capture.h"
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vortixa::linux_backend {
 
@@ -44,6 +46,45 @@ public:
     /// Shows `window` and asks the desktop to give it the focus, although no input event of ours asked for it (a
     /// tray item, a second launch, a global shortcut).
     virtual void present_with_focus(GtkWindow* window) = 0;
+    /// Whether the desktop lets a program place its windows and read where they are (X11 does; a Wayland
+    /// compositor places them itself, so only their size can be kept).
+    virtual bool places_windows() const { return true; }
+};
+
+/// Escape outside a stroke, taken while screen drawing is on so that the key leaves the mode between strokes too.
+/// `take` and `release` on the main thread.
+class DrawingModeEscape {
+public:
+    virtual ~DrawingModeEscape() = default;
+    /// From now until `release` or the first press of Escape that comes outside a held stroke, which calls
+    /// `on_escape` on the backend's input thread (it must return at once) and gives the key back. Where the desktop
+    /// lets a program take the key, the focused window does not get that press. Taking it again only replaces
+    /// `on_escape`.
+    virtual void take(std::function<void()> on_escape) = 0;
+    virtual void release() = 0;
+};
+
+/// An application chosen by clicking one of its windows.
+struct PickedWindow {
+    /// The owning application's desktop entry; none when it has none.
+    std::optional<std::string> desktop_entry;
+    /// Its name as a user reads it (`platform::application_name`).
+    std::string name;
+    /// The window is one of Vortixa's own.
+    bool own_window = false;
+};
+
+/// Lets the user pick an application by clicking one of its windows: until the click the pointer shows a
+/// crosshair and the click reaches no window; Escape cancels.
+class WindowPicker {
+public:
+    virtual ~WindowPicker() = default;
+    /// Blocks the calling thread (never the main thread) until the click: the clicked top-level window's
+    /// application; none when cancelled (Escape, a click on no window, `close`); an error when the desktop would
+    /// not give the pointer or a pick is already under way.
+    virtual Result<std::optional<PickedWindow>> pick() = 0;
+    /// Cancels a pick under way and refuses later ones, before the main loop's objects go. Any thread.
+    virtual void close() = 0;
 };
 
 /// Whether the backend may read and replay the user's input (on X11 nothing is needed; where input comes from the
@@ -54,6 +95,20 @@ public:
     virtual bool granted() const = 0;
     /// Asks for access the way the desktop offers, or does nothing where there is nothing to ask.
     virtual void request() = 0;
+};
+
+/// What the settings page says about this session's facilities, where they differ from a plain X11 session's.
+struct SessionSupport {
+    /// The application a press lands on can be told, so exclusions and per-application actions apply.
+    bool application_focus = true;
+    /// The desktop's own facility for that is installed but off (the GNOME Shell extension): the page offers to
+    /// enable it (`enable_focus_extension`).
+    bool offers_focus_extension = false;
+    /// The tool shortcuts are matched on the keyboards without taking the keys: they also reach the focused
+    /// application, which the page says where the shortcuts are set.
+    bool shortcuts_reach_focused_window = false;
+
+    friend bool operator==(const SessionSupport&, const SessionSupport&) = default;
 };
 
 /// The desktop facilities a backend provides: everything the application needs from the windowing system that GTK
@@ -71,6 +126,16 @@ public:
     virtual void attach_to_display() = 0;
     /// What the settings page should say once about this session (gestures that reach only some windows, say).
     virtual std::optional<std::string> session_note() const = 0;
+    /// The findings about this session's windows (overlay surfaces, say: one sentence each) that a decorating
+    /// backend joins into its own note beside its findings about input, focus and shortcuts.
+    virtual std::vector<std::string> session_findings() const { return {}; }
+    /// Any thread.
+    virtual SessionSupport session_support() const { return {}; }
+    /// Turns on the facility `SessionSupport::offers_focus_extension` names; may wait for the desktop (a page
+    /// thread, never the main one). The error's message is for the user.
+    virtual Result<void> enable_focus_extension() {
+        return make_error(ErrorCode::Unavailable, "This desktop has no extension for Vortixa to enable");
+    }
     /// Whether the session has a tray of the windowing system's own that the tray icon can fall back to when no
     /// status-notifier host is there (on X11, an XEmbed system tray). Main thread, after `attach_to_display`.
     virtual bool has_embedding_tray() const = 0;
@@ -97,6 +162,11 @@ public:
     virtual std::shared_ptr<CornerWindows> make_corner_windows() = 0;
     virtual WindowServices& windows() = 0;
     virtual InputAccess& input_access() = 0;
+    /// Escape for leaving screen drawing; none where the desktop gives the program no Escape outside a stroke.
+    virtual DrawingModeEscape* drawing_mode_escape() { return nullptr; }
+    /// Picking an application by clicking its window; none where the desktop lets no program see which window a
+    /// click outside its own windows lands on.
+    virtual WindowPicker* window_picker() { return nullptr; }
 };
 
 }  // namespace vortixa::linux_backend

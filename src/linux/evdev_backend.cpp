@@ -1,16 +1,25 @@
 #include "linux/evdev_backend.h"
 
+#include "linux/compositor_focus/session_focus.h"
+#include "linux/compositor_focus/shell_extension.h"
+#include "linux/escape_hold.h"
 #include "linux/evdev/crash_release.h"
 #include "linux/evdev/device_monitor.h"
 #include "linux/evdev/evdev_input_source.h"
 #include "linux/evdev/input_access.h"
 #include "linux/evdev/input_choice.h"
+#include "linux/evdev/keyboard_shortcut_registrar.h"
 #include "linux/evdev/uinput_key_sender.h"
+#include "linux/portal_shortcuts/portal_shortcut_registrar.h"
 
+#include <glib.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 
 namespace vortixa::linux_backend {
 namespace {
@@ -79,9 +88,48 @@ public:
     }
 };
 
+bool in_wayland_session() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return display && *display;
+}
+
+// The chord is matched on the forwarding thread; the registrar's caller wants its presses on the main thread.
+std::function<void()> on_main_thread(std::function<void()> job) {
+    auto shared = std::make_shared<const std::function<void()>>(std::move(job));
+    return [shared] {
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            +[](gpointer data) -> gboolean {
+                (**static_cast<std::shared_ptr<const std::function<void()>>*>(data))();
+                return G_SOURCE_REMOVE;
+            },
+            new std::shared_ptr<const std::function<void()>>(shared),
+            +[](gpointer data) { delete static_cast<std::shared_ptr<const std::function<void()>>*>(data); });
+    };
+}
+
+std::string joined(const std::vector<std::string>& sentences) {
+    std::string text;
+    for (const auto& sentence : sentences) {
+        if (sentence.empty())
+            continue;
+        if (!text.empty())
+            text += ' ';
+        text += sentence;
+    }
+    return text;
+}
+
+std::string capitalized(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
 class EvdevInputBackend final : public DesktopBackend {
 public:
-    explicit EvdevInputBackend(std::unique_ptr<DesktopBackend> session) : m_session(std::move(session)) {}
+    explicit EvdevInputBackend(std::unique_ptr<DesktopBackend> session)
+        : m_session(std::move(session)), m_wayland(in_wayland_session()) {}
 
     std::string no_display_message() const override { return m_session->no_display_message(); }
     void attach_to_display() override {
@@ -93,9 +141,33 @@ public:
     std::optional<std::string> session_note() const override {
         // The session's own note is about input that XWayland cannot see; the mice come from the kernel now.
         const auto access = current_access();
-        if (!access.granted())
-            return access.message();
-        return std::nullopt;
+        if (!m_wayland)
+            return access.granted() ? std::nullopt : std::optional<std::string>(access.message());
+        // What this Wayland session supports and what it lacks, each part one sentence.
+        std::vector<std::string> findings;
+        findings.push_back(access.granted() ? "Gestures reach every window: Vortixa reads the mice below the "
+                                              "compositor."
+                                            : access.message());
+        findings.push_back(capitalized(session_focus().finding()) + ".");
+        findings.push_back(shortcut_finding());
+        for (auto& finding : m_session->session_findings())
+            findings.push_back(std::move(finding));
+        return "This Wayland session: " + joined(findings);
+    }
+    std::vector<std::string> session_findings() const override { return m_session->session_findings(); }
+    SessionSupport session_support() const override {
+        if (!m_wayland)
+            return m_session->session_support();
+        SessionSupport support;
+        support.application_focus = session_focus().available();
+        support.offers_focus_extension = session_focus().offers_shell_extension();
+        support.shortcuts_reach_focused_window = !portal_shortcuts();
+        return support;
+    }
+    Result<void> enable_focus_extension() override {
+        if (!m_wayland)
+            return m_session->enable_focus_extension();
+        return compositor_focus::enable_shell_extension();
     }
 
     std::unique_ptr<input::MouseEventSource> make_input_source(
@@ -117,20 +189,68 @@ public:
     }
 
     std::shared_ptr<const platform::ApplicationFocus> application_focus() override {
+        // XWayland sees only its own windows' focus; in a Wayland session the compositor tells.
+        if (m_wayland)
+            return session_focus().focus();
         return m_session->application_focus();
     }
     std::unique_ptr<tool_shortcuts::ShortcutRegistrar> make_shortcut_registrar(
         std::function<void()> on_press) override {
-        return m_session->make_shortcut_registrar(std::move(on_press));
+        if (!m_wayland)
+            return m_session->make_shortcut_registrar(std::move(on_press));
+        if (portal_shortcuts())
+            return std::make_unique<portal_shortcuts::PortalShortcutRegistrar>(std::move(on_press));
+        return std::make_unique<evdev::KeyboardShortcutRegistrar>(
+            m_source->shortcut_chords(), on_main_thread(std::move(on_press)),
+            evdev::KeyboardShortcutRegistrar::Options{evdev::layout_names_from_environment(std::getenv), true});
     }
     DisplayQuery& displays() override { return m_session->displays(); }
     std::shared_ptr<CornerWindows> make_corner_windows() override { return m_session->make_corner_windows(); }
     WindowServices& windows() override { return m_session->windows(); }
     InputAccess& input_access() override { return m_access; }
+    // The keyboards are read, never grabbed: Escape leaves screen drawing and still reaches the focused window.
+    DrawingModeEscape* drawing_mode_escape() override { return m_escape_hold.get(); }
+    // Which window a click lands on is the session's to tell, not the input devices'.
+    WindowPicker* window_picker() override { return m_session->window_picker(); }
 
 private:
+    // Made at its first use (the start-up note, the pipeline's start).
+    compositor_focus::SessionFocus& session_focus() const {
+        std::call_once(m_focus_made, [this] {
+            m_focus = std::make_unique<compositor_focus::SessionFocus>(
+                compositor_focus::desktop_from_environment(std::getenv));
+        });
+        return *m_focus;
+    }
+    // Asked once (the start-up note comes first); the portal is started by the bus if it is installed.
+    bool portal_shortcuts() const {
+        std::call_once(m_portal_asked, [this] {
+            m_portal = portal_shortcuts::portal_offers_global_shortcuts(nullptr, std::chrono::milliseconds(2000));
+        });
+        return m_portal;
+    }
+    std::string shortcut_finding() const {
+        if (portal_shortcuts())
+            return "The scratchpad shortcut goes through the desktop's global shortcuts, which may ask you to "
+                   "confirm it.";
+        return "The scratchpad shortcut is read from the keyboards, so its keys also reach the focused "
+               "application.";
+    }
+
     std::unique_ptr<DesktopBackend> m_session;
-    std::shared_ptr<evdev::EvdevInputSource> m_source = std::make_shared<evdev::EvdevInputSource>();
+    const bool m_wayland;
+    mutable std::once_flag m_portal_asked;
+    mutable bool m_portal = false;
+    mutable std::once_flag m_focus_made;
+    mutable std::unique_ptr<compositor_focus::SessionFocus> m_focus;
+    std::shared_ptr<EscapeHold> m_escape_hold = std::make_shared<EscapeHold>();
+    std::shared_ptr<evdev::EvdevInputSource> m_source = std::make_shared<evdev::EvdevInputSource>(source_options());
+
+    evdev::EvdevInputSource::Options source_options() const {
+        evdev::EvdevInputSource::Options options;
+        options.escape_outside_stroke = [hold = m_escape_hold] { hold->pressed(); };
+        return options;
+    }
     EvdevInputAccess m_access;
 };
 

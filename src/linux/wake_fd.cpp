@@ -15,6 +15,11 @@ void WakeFd::signal() const {
     [[maybe_unused]] const auto written = ::write(m_fd.get(), &one, sizeof one);
 }
 
+void WakeFd::clear() const {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto read = ::read(m_fd.get(), &count, sizeof count);
+}
+
 bool WakeFd::wait(int timeout_milliseconds) const {
     pollfd descriptor{m_fd.get(), POLLIN, 0};
     return ::poll(&descriptor, 1, timeout_milliseconds) > 0;

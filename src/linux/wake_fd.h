@@ -12,6 +12,8 @@ public:
     int fd() const { return m_fd.get(); }
     /// Wakes the poll; stays signalled. Any thread.
     void signal() const;
+    /// Takes the signal back, so that the next poll waits again.
+    void clear() const;
     /// Waits up to `timeout_milliseconds` for `signal`; true once signalled.
     bool wait(int timeout_milliseconds) const;
 

@@ -23,9 +23,9 @@ bool joins_stroke(CapturePhase phase, CapturePhase earlier) {
 
 }  // namespace
 
-Result<Rect> initial_overlay_frame(DisplayQuery& display_query) {
+Result<OverlayPlacement> initial_overlay_placement(DisplayQuery& display_query) {
     const auto displays = VORTIXA_TRY(display_query.displays());
-    return primary_frame(displays).value_or(kFallbackFrame);
+    return initial_placement(displays);
 }
 
 std::optional<Rect> OverlayController::active_monitor_frame() {
@@ -37,12 +37,24 @@ std::optional<Rect> OverlayController::active_monitor_frame() {
     return displays->front().frame;
 }
 
-void OverlayController::show_now(const Rect& frame) {
+OverlayPlacement OverlayController::placement_under_pointer() {
+    auto displays = m_services.displays.displays();
+    if (!displays || displays->empty())
+        return {kFallbackFrame, kFallbackFrame};
+    const Rect& first = displays->front().frame;
+    // Without a pointer reading, the first display (which holds its own top-left corner).
+    return placement_at(*displays, m_services.displays.pointer_location().value_or(Point{first.x, first.y}));
+}
+
+void OverlayController::show_now(const OverlayPlacement& placement) {
     ++m_lifecycle.generation;
-    if (!m_services.window.exists())
-        return;
-    m_services.window.cover_display(frame);
-    show_front();
+    const bool exists = m_services.window.exists();
+    const Rect covered = exists ? m_services.window.cover(placement) : placement.area;
+    const Point origin{covered.x, covered.y};
+    m_origin.set({origin.x, origin.y});
+    m_card_display = relative_to(placement.home, origin);
+    if (exists)
+        show_front();
 }
 
 void OverlayController::show_front() { m_services.window.show_front(); }
@@ -59,14 +71,13 @@ void OverlayController::handle_progress(CapturePhase phase, const std::vector<ge
     if (is_stroke_start(phase)) {
         m_lifecycle.stroke_active = true;
         ++m_lifecycle.generation;
-        std::optional<Rect> frame;
+        std::optional<OverlayPlacement> placement;
         if (!points.empty()) {
-            if (auto displays = m_services.displays.displays())
-                frame = frame_at(*displays, {points.front().x, points.front().y});
+            if (auto displays = m_services.displays.displays(); displays && !displays->empty())
+                placement = placement_at(*displays, {points.front().x, points.front().y});
         }
-        if (frame) {
-            m_origin.set({frame->x, frame->y});
-            show_now(*frame);
+        if (placement) {
+            show_now(*placement);
         } else if (m_services.window.exists()) {
             ++m_lifecycle.generation;
             show_front();
@@ -111,8 +122,14 @@ void OverlayController::show_hud(GestureHudEvent event, CaptureIsCurrent is_curr
         if (m_lifecycle.stroke_active.load())
             return;
         if (move_to_pointer)
-            show_now(active_monitor_frame().value_or(kFallbackFrame));
-        m_services.events.emit("gesture-hud", to_json(event));
+            show_now(placement_under_pointer());
+        auto card = to_json(event);
+        if (m_card_display)
+            card["display"] = {{"x", m_card_display->x},
+                               {"y", m_card_display->y},
+                               {"width", m_card_display->width},
+                               {"height", m_card_display->height}};
+        m_services.events.emit("gesture-hud", card);
         hide_after(card_display_time(event));
     });
 }
@@ -176,5 +193,14 @@ void OverlayController::stop_screen_drawing() {
 }
 
 void OverlayController::clear_screen_drawing() { emit_progress(CapturePhase::DrawClear, {}); }
+
+void OverlayController::undo_screen_drawing() {
+    // A drawing phase of its own for the page, though no capture makes it.
+    m_services.events.emit("gesture-progress", {{"phase", "draw-undo"}, {"points", json::Json::array()}});
+}
+
+void OverlayController::set_drawing_pen(const DrawingPen& pen) {
+    m_services.events.emit("drawing-pen", {{"colour", pen.colour}, {"width", pen.width}});
+}
 
 }  // namespace vortixa::overlay

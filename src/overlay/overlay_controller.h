@@ -43,12 +43,13 @@ private:
 
 inline constexpr std::chrono::milliseconds kHideAfterStroke{950};
 
-/// The overlay's first frame: the primary display, else the first display, else `kFallbackFrame`. A failed
-/// display query is the error. Main thread.
-Result<Rect> initial_overlay_frame(DisplayQuery& displays);
+/// The overlay's first placement: over every display, at home on the primary display, else the first display,
+/// else `kFallbackFrame`. A failed display query is the error. Main thread.
+Result<OverlayPlacement> initial_overlay_placement(DisplayQuery& displays);
 
-/// The native side of the overlay: placement on the display of the stroke, the "gesture-progress" and
-/// "gesture-hud" events, the drawing toolbar's show and hide, and the generation-checked delayed hide.
+/// The native side of the overlay: placement over the desktop with the card on the display of the stroke (or
+/// under the pointer), the "gesture-progress" and "gesture-hud" events, the drawing toolbar's show and hide, and
+/// the generation-checked delayed hide.
 class OverlayController final : public ResultDisplay {
 public:
     struct Services {
@@ -79,11 +80,12 @@ public:
     /// and no stroke is in progress. Any thread.
     void hide_after(std::chrono::milliseconds delay);
 
-    /// Shows `event` on the display under the pointer, if its capture is still current and no stroke is in
-    /// progress at the moment the main thread runs it; hides it after `card_display_time`. Any thread.
+    /// Shows `event` with its card on the display under the pointer, if its capture is still current and no stroke is
+    /// in progress at the moment the main thread runs it; hides it after `card_display_time`. Any thread.
     void show_hud_for_capture(GestureHudEvent event, CaptureIsCurrent is_current);
 
-    /// The recognition worker's HUD: the same checks, but the overlay stays where the stroke placed it. Any thread.
+    /// The recognition worker's HUD: the same checks, but the overlay stays where the stroke placed it, with the
+    /// card on the display where the stroke began. Any thread.
     void show_hud_in_place(GestureHudEvent event, CaptureIsCurrent is_current);
 
     /// A "success" card with only `title` on the display under the pointer. Any thread.
@@ -95,6 +97,10 @@ public:
 
     /// Erases the drawn strokes and stays in drawing mode ("draw-clear"). Any thread.
     void clear_screen_drawing();
+    /// Takes back the last drawn stroke ("draw-undo"). Any thread.
+    void undo_screen_drawing();
+    /// Strokes drawn from now on take `pen` ("drawing-pen"); those on the screen keep theirs. Any thread.
+    void set_drawing_pen(const DrawingPen& pen);
 
     /// The display frame under the pointer (the first display when the pointer cannot be read). Main thread.
     std::optional<Rect> active_monitor_frame();
@@ -103,7 +109,8 @@ public:
     OverlayOrigin& origin() { return m_origin; }
 
 private:
-    void show_now(const Rect& frame);
+    void show_now(const OverlayPlacement& placement);
+    OverlayPlacement placement_under_pointer();
     void show_front();
     void emit_progress(CapturePhase phase, const std::vector<gesture::GesturePoint>& points);
     void show_hud(GestureHudEvent event, CaptureIsCurrent is_current, bool move_to_pointer);
@@ -118,6 +125,9 @@ private:
     Services m_services;
     OverlayLifecycle m_lifecycle;
     OverlayOrigin m_origin;
+    /// The display the card goes on, relative to the overlay's top-left corner; none before the first placement.
+    /// Main thread.
+    std::optional<Rect> m_card_display;
     std::mutex m_progress_mutex;
     std::vector<ProgressRecord> m_waiting_progress;  // under m_progress_mutex; a drain job is posted while non-empty
 };

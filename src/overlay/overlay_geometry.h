@@ -1,10 +1,32 @@
 #pragma once
 
+#include "common/display.h"
 #include "common/rect.h"
+
+#include <vector>
 
 namespace vortixa::overlay {
 
 /// The frame used when no display can be found: 1920 × 1080 at (0, 0).
 inline constexpr Rect kFallbackFrame{0.0, 0.0, 1920.0, 1080.0};
+
+/// Where the overlay goes. It spans every display (`area`, their bounding rectangle), so that a stroke's trail
+/// follows the pointer from one display onto the next; its card goes on one display (`home`), which `area` holds.
+struct OverlayPlacement {
+    Rect area;
+    Rect home;
+
+    friend bool operator==(const OverlayPlacement&, const OverlayPlacement&) = default;
+};
+
+/// The placement for something that happens at `at`: over the whole desktop, at home on the display containing
+/// `at` (the first display when none does); `kFallbackFrame` for both without displays.
+OverlayPlacement placement_at(const std::vector<DisplayInfo>& displays, Point at);
+
+/// The placement before anything has happened: at home on the primary display, else the first one.
+OverlayPlacement initial_placement(const std::vector<DisplayInfo>& displays);
+
+/// `home` in the coordinates of a window whose top-left corner is at `origin`.
+Rect relative_to(const Rect& home, Point origin);
 
 }  // namespace vortixa::overlay

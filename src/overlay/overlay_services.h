@@ -13,9 +13,10 @@ class OverlayWindow {
 public:
     virtual ~OverlayWindow() = default;
     virtual bool exists() const = 0;
-    /// Makes the window cover the display whose frame is `display` (a window moved and sized to it, or a surface
-    /// anchored to that output's edges).
-    virtual void cover_display(const Rect& display) = 0;
+    /// Makes the window cover `placement.area` where one window can span displays, else at least the display
+    /// `placement.home` (a surface anchored to that output's edges); answers the rectangle it covers, whose top-left
+    /// corner the page's coordinates start from.
+    virtual Rect cover(const OverlayPlacement& placement) = 0;
     /// Shows the window above every other window without taking focus.
     virtual void show_front() = 0;
     virtual void hide() = 0;

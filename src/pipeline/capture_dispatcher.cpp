@@ -22,8 +22,9 @@ bool is_logged_phase(CapturePhase phase) {
 
 void dispatch_capture_output(input::CaptureOutput output, DispatcherPorts& ports) {
     if (auto* stroke = std::get_if<input::FinishedStroke>(&output)) {
-        ports.strokes.push(
-            pipeline::StrokeItem{std::move(stroke->points), input::CaptureToken{ports.counter, ports.counter->load()}});
+        ports.strokes.push(pipeline::StrokeItem{std::move(stroke->points),
+                                                input::CaptureToken{ports.counter, ports.counter->load()},
+                                                std::move(stroke->application)});
         return;
     }
     auto& event = std::get<input::GestureProgressEvent>(output);

@@ -1,6 +1,7 @@
 #include "pipeline/recognition_worker.h"
 
 #include "common/thread_name.h"
+#include "config/application_scope.h"
 #include "recognition/match_json.h"
 
 #include <chrono>
@@ -101,7 +102,7 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context, r
     if (snapshot) {
         const auto& matcher = matchers.matcher_for(std::move(*snapshot));
         const config::AppConfig& config = matchers.config();
-        result = matcher.recognize(item.points);
+        result = matcher.recognize(item.points, item.application);
         competing = competing_names(result, config);
         offer = recognition::failed_stroke_offer(result, config, item.points);
     } else {
@@ -116,24 +117,27 @@ void process_stroke(const StrokeItem& item, RecognitionWorkerContext& context, r
 
     if (result.matched) {
         const config::GestureBinding& binding = *result.matched;
+        config::ChosenAction chosen = config::action_for_application(binding, item.application);
         context.feedback.register_acceptance();
         context.failed_strokes.clear();
         // The card is queued first, so that an error card of the action always follows it; then the action
         // starts, before the trace and the pages' event, which only the overlay and the disk wait for.
         context.display.show_card(overlay::GestureHudEvent{overlay::CardStatus::Success, binding.name,
-                                                           match_subtitle(result.confidence, language), binding.action,
+                                                           match_subtitle(result.confidence, language), chosen.action,
                                                            result.score, result.confidence},
                                   overlay::CardPlacement::WhereTheStrokeWas, is_current(item.token));
         context.actions.start(
-            AcceptedGesture{binding.name, binding.action, result.score, result.confidence, item.token});
-        context.traces.record(item.points, result, recognition_time);
+            AcceptedGesture{binding.name, chosen.action, result.score, result.confidence, item.token});
+        context.traces.record(item.points, result, recognition_time,
+                              gesture_diagnostics::TraceOutcome{item.application, std::move(chosen)});
         context.events.emit(GESTURE_CAPTURED_EVENT,
                             capture_event_json(GestureCaptureEvent{binding.name, true, std::nullopt, result.score,
                                                                    result.confidence, std::nullopt}));
         return;
     }
 
-    context.traces.record(item.points, result, recognition_time);
+    context.traces.record(item.points, result, recognition_time,
+                          gesture_diagnostics::TraceOutcome{item.application, std::nullopt});
     // Remembered before the event, so that a page asking on "gesture-captured" finds it.
     if (offer)
         context.failed_strokes.remember(std::move(*offer));

@@ -26,12 +26,14 @@ namespace vortixa::pipeline {
 struct StrokeItem {
     std::vector<gesture::GesturePoint> points;
     input::CaptureToken token;
+    /// The desktop entry of the application the stroke was drawn over; none when unknown.
+    std::optional<std::string> application = std::nullopt;
 };
 
 /// The unbounded first-in first-out stroke queue between the dispatcher and the worker. Any thread.
 using StrokeQueue = BlockingQueue<StrokeItem>;
 
-/// What an accepted gesture runs.
+/// What an accepted gesture runs: the binding's action, or its override for the application it was drawn over.
 struct AcceptedGesture {
     std::string binding_name;
     actions::Action action;

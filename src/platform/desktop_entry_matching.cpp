@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 
 namespace vortixa::platform {
 namespace {
@@ -82,6 +83,18 @@ std::optional<std::string> match_desktop_entry(const WindowIdentity& window,
         found = &entry;
     }
     return found ? std::optional<std::string>(found->path) : std::nullopt;
+}
+
+WindowIdentity identity_from_app_id(std::string_view app_id, std::optional<std::string> executable) {
+    WindowIdentity identity;
+    identity.executable = std::move(executable);
+    const std::string stem(id_stem(app_id));
+    if (!stem.empty()) {
+        identity.gtk_application_id = stem;
+        identity.wm_class_instance = stem;
+        identity.wm_class_name = stem;
+    }
+    return identity;
 }
 
 }  // namespace vortixa::platform

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vortixa::platform {
@@ -29,5 +30,12 @@ struct DesktopEntrySummary {
 /// equal matches the earlier entry wins, so pass entries in lookup precedence (user entries first).
 std::optional<std::string> match_desktop_entry(const WindowIdentity& window,
                                                const std::vector<DesktopEntrySummary>& entries);
+
+/// What a Wayland compositor tells about a window, as far as matching uses it: its app id (an xdg toplevel's, by
+/// convention the desktop entry's id without ".desktop"; under XWayland the compositor passes the WM_CLASS; KWin and
+/// GNOME Shell may name the desktop entry itself, with or without ".desktop") and, where the compositor says which
+/// process owns the window, that process's program. The app id then stands for the GTK application id and both
+/// WM_CLASS strings, so the same rules apply as to a window that tells them apart.
+WindowIdentity identity_from_app_id(std::string_view app_id, std::optional<std::string> executable = std::nullopt);
 
 }  // namespace vortixa::platform

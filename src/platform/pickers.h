@@ -25,6 +25,10 @@ public:
     virtual Result<std::optional<std::string>> pick_path(const PickerTexts& texts) = 0;
     /// One installed application: the path of its desktop entry.
     virtual Result<std::optional<std::string>> pick_application(const PickerTexts& texts) = 0;
+    /// A gesture-set file: an existing one to read, or (`save`) where to write one, proposed as `file_name` in the
+    /// home folder, an existing file overwritten only once the user agreed.
+    virtual Result<std::optional<std::string>> pick_gesture_set(const PickerTexts& texts, bool save,
+                                                                const std::string& file_name) = 0;
 };
 
 }  // namespace vortixa::platform

@@ -14,7 +14,12 @@ SymbolMatchResult recognize_with_draft(config::AppConfig config, const config::G
         *stored = std::move(tried);
     else
         config.bindings.push_back(std::move(tried));
-    return recognize_binding(config, points);
+    // A draft limited to some applications is tried as drawn over the first of them, with the gestures that apply
+    // there; any other over an application none is limited to.
+    const auto application = draft.only_in_applications.empty()
+                                 ? std::nullopt
+                                 : std::optional<std::string>(draft.only_in_applications.front());
+    return recognize_binding(config, points, application);
 }
 
 }  // namespace vortixa::recognition

@@ -10,8 +10,10 @@ namespace vortixa::recognition {
 /// Each sample is recognized against the configuration as it will be after the save, with the edited binding
 /// itself out of the running (its own samples always match them exactly, so they say nothing): if another binding
 /// accepts a sample, or rejects it as ambiguous between others, the two gestures overlap and a stroke drawn between
-/// them will be rejected as ambiguous. The answer names that binding with its confidence (the most confident one
-/// when several samples reach another). Pure; any thread.
+/// them will be rejected as ambiguous. Bindings whose "only in" applications do not meet the candidate's are out of
+/// the running, and each sample is recognized over every application where the candidate and a rival both apply. The
+/// answer names that binding with its confidence (the most confident one when several samples reach another). Pure; any
+/// thread.
 config::GestureConflict gesture_conflict_with_recognizer(const config::AppConfig& config,
                                                          const config::GestureBinding& candidate);
 

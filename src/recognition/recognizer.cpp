@@ -1,5 +1,6 @@
 #include "recognition/recognizer.h"
 
+#include "config/application_scope.h"
 #include "gesture/stroke_normalization.h"
 #include "gesture/symbol_similarity.h"
 
@@ -87,7 +88,8 @@ SymbolMatchResult rejection(SymbolMatchResult result, const char* reason) {
 
 struct BindingMatcher::Prepared {
     Preparation preparation = Preparation::Upfront;
-    bool any_candidate = false;  // some binding is enabled and has a template
+    std::vector<const config::GestureBinding*> enabled;  // the enabled bindings with a template, usable or not
+    bool any_limited = false;                            // some of them apply only in some applications
     std::vector<PreparedBinding> bindings;
     std::vector<PreparedSample> samples;
 };
@@ -130,8 +132,9 @@ double effective_match_threshold(double configured) {
     return std::clamp(configured, MIN_EFFECTIVE_THRESHOLD, MAX_EFFECTIVE_THRESHOLD);
 }
 
-SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::vector<GesturePoint>& points) {
-    return BindingMatcher(config, Preparation::OnDemand).recognize(points);
+SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::vector<GesturePoint>& points,
+                                    const std::optional<std::string>& application) {
+    return BindingMatcher(config, Preparation::OnDemand).recognize(points, application);
 }
 
 BindingMatcher::BindingMatcher(const config::AppConfig& config, Preparation preparation) : m_config(&config) {
@@ -145,7 +148,8 @@ BindingMatcher::BindingMatcher(const config::AppConfig& config, Preparation prep
     for (const auto& binding : config.bindings) {
         if (!binding.enabled || !binding.symbol_template)
             continue;
-        prepared->any_candidate = true;
+        prepared->enabled.push_back(&binding);
+        prepared->any_limited = prepared->any_limited || !binding.only_in_applications.empty();
         PreparedBinding candidate{&binding, prepared->bindings.size(), prepared->samples.size(), 0};
         // The extras a normalized configuration keeps (the first usable ones), whatever an unnormalized one holds.
         const auto samples = config::binding_samples(binding);
@@ -171,18 +175,30 @@ BindingMatcher::~BindingMatcher() = default;
 BindingMatcher::BindingMatcher(BindingMatcher&&) noexcept = default;
 BindingMatcher& BindingMatcher::operator=(BindingMatcher&&) noexcept = default;
 
-SymbolMatchResult BindingMatcher::recognize(const std::vector<GesturePoint>& points) const {
+SymbolMatchResult BindingMatcher::recognize(const std::vector<GesturePoint>& points,
+                                            const std::optional<std::string>& application) const {
     const config::AppConfig& config = *m_config;
     const Prepared& prepared = *m_prepared;
     SymbolMatchResult result;
     result.match_threshold = config.trigger.match_threshold;
 
+    // A binding limited to other applications is not a candidate at all: everything below sees only the others,
+    // in their order, exactly as if the configuration held no more.
+    const auto applies = [&](const config::GestureBinding& binding) {
+        return !prepared.any_limited || config::binding_applies_in(binding, application);
+    };
     const auto canonical = normalize_unistroke(points);
     if (!canonical)
         return rejection(std::move(result), REASON_STROKE_TOO_SHORT);
-    if (!prepared.any_candidate)
+    if (std::none_of(prepared.enabled.begin(), prepared.enabled.end(),
+                     [&](const config::GestureBinding* binding) { return applies(*binding); }))
         return rejection(std::move(result), REASON_NO_CANDIDATES);
-    if (prepared.bindings.empty())
+    std::vector<const PreparedBinding*> candidates;
+    candidates.reserve(prepared.bindings.size());
+    for (const auto& binding : prepared.bindings)
+        if (applies(*binding.binding))
+            candidates.push_back(&binding);
+    if (candidates.empty())
         return rejection(std::move(result), REASON_NO_VALID_TEMPLATES);
 
     const double threshold = effective_match_threshold(config.trigger.match_threshold);
@@ -194,10 +210,10 @@ SymbolMatchResult BindingMatcher::recognize(const std::vector<GesturePoint>& poi
     // displace the third.
     std::vector<SimilarityBounds> bounds(prepared.samples.size());
     std::vector<Candidate> by_promise;
-    by_promise.reserve(prepared.bindings.size());
-    for (const auto& binding : prepared.bindings) {
-        Candidate candidate{&binding, 0.0};
-        for (std::size_t s = binding.first_sample; s < binding.first_sample + binding.sample_count; ++s) {
+    by_promise.reserve(candidates.size());
+    for (const PreparedBinding* binding : candidates) {
+        Candidate candidate{binding, 0.0};
+        for (std::size_t s = binding->first_sample; s < binding->first_sample + binding->sample_count; ++s) {
             bound_similarity(*stroke, prepared.samples[s].forward, bounds[s]);
             candidate.max_upper = std::max(candidate.max_upper, bounds[s].max_upper);
         }
@@ -236,10 +252,13 @@ SymbolMatchResult BindingMatcher::recognize(const std::vector<GesturePoint>& poi
         // A reversed score matters only when it is at least REVERSAL_FLOOR and above best + REVERSAL_MARGIN;
         // anything not above this floor fails one of the two.
         const double floor = std::max(std::nextafter(REVERSAL_FLOOR, 0.0), best + REVERSAL_MARGIN);
-        for (const auto& sample : prepared.samples) {
-            const double r = prepared_similarity(*stroke, reversed_template(sample, prepared.preparation), floor);
-            if (r >= REVERSAL_FLOOR && r > best + REVERSAL_MARGIN)
-                return rejection(std::move(result), REASON_REVERSED);
+        for (const PreparedBinding* binding : candidates) {
+            for (std::size_t s = binding->first_sample; s < binding->first_sample + binding->sample_count; ++s) {
+                const PreparedSample& sample = prepared.samples[s];
+                const double r = prepared_similarity(*stroke, reversed_template(sample, prepared.preparation), floor);
+                if (r >= REVERSAL_FLOOR && r > best + REVERSAL_MARGIN)
+                    return rejection(std::move(result), REASON_REVERSED);
+            }
         }
     }
 

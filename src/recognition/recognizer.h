@@ -57,8 +57,11 @@ double effective_match_threshold(double configured);
 /// acceptance rules (threshold, ambiguity margin, reversed-stroke guard). A binding scores as its best sample
 /// (template or extra template); the ranking, the threshold and the margin compare bindings, never samples of one
 /// binding, and the reversed-stroke guard looks at every sample. Reads only the bindings and the match threshold
-/// of `config`. Pure; any thread.
-SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::vector<gesture::GesturePoint>& points);
+/// of `config`. Only the bindings that apply over `application` (the desktop entry the stroke was drawn over, none
+/// when unknown; `config::binding_applies_in`) take part: the result is exactly the one for a configuration without
+/// the others. Pure; any thread.
+SymbolMatchResult recognize_binding(const config::AppConfig& config, const std::vector<gesture::GesturePoint>& points,
+                                    const std::optional<std::string>& application = std::nullopt);
 
 /// When a matcher prepares what only some strokes need: each template's total turning and its reversed form.
 enum class Preparation {
@@ -76,8 +79,9 @@ public:
     BindingMatcher(BindingMatcher&&) noexcept;
     BindingMatcher& operator=(BindingMatcher&&) noexcept;
 
-    /// Exactly `recognize_binding(config, points)`.
-    SymbolMatchResult recognize(const std::vector<gesture::GesturePoint>& points) const;
+    /// Exactly `recognize_binding(config, points, application)`.
+    SymbolMatchResult recognize(const std::vector<gesture::GesturePoint>& points,
+                                const std::optional<std::string>& application = std::nullopt) const;
 
 private:
     struct Prepared;

@@ -35,8 +35,10 @@ expected=(
   "share/metainfo/$app_id.metainfo.xml"
   "share/icons/hicolor/scalable/apps/$app_id.svg"
   share/man/man1/vortixa.1.gz share/man/man1/vortixa-cli.1.gz
-  share/doc/vortixa/copyright share/doc/vortixa/changelog.gz
+  share/doc/vortixa/copyright share/doc/vortixa/changelog.gz share/doc/vortixa/README.Debian
   lib/udev/rules.d/70-vortixa-uinput.rules
+  share/gnome-shell/extensions/window-reports@vortixa.app/metadata.json
+  share/gnome-shell/extensions/window-reports@vortixa.app/extension.js
 )
 for size in "${icon_sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -printf '%P\n' | sort) \

@@ -477,4 +477,67 @@ TEST_F(ApplicationCatalogTest, AnApplicationExcludedInThePageIsSavedAndIgnoresGe
 }
 
 }  // namespace
+// "Pick a Window": the pointer is taken until a click, the clicked window's application is excluded under its
+// entry's name and the window gets nothing of the click; Escape cancels; a window of no installed application is
+// named in the refusal.
+TEST_F(ApplicationCatalogTest, AnApplicationIsExcludedByClickingItsWindow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    XConnection x(s_session->display());
+    TestClient client(*s_session, {.x = 20, .y = 100, .width = 500, .height = 300});
+    TestClient unlisted(*s_session, {.x = 20, .y = 450, .width = 500, .height = 200, .wm_class = "OddTool"});
+    ASSERT_TRUE(run_until([&] { return act("return press(by_text(document, 'button', 'Settings'));"); }, 60s, 100ms));
+    // The settings window beside the clients rather than over them, once it shows.
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vortixa$", "windowmove", "--sync", "560", "0"}));
+    // The picker holds the pointer once this connection cannot take it.
+    const auto pointer_taken = [&] {
+        if (!x.grab_pointer())
+            return true;
+        x.ungrab_pointer_and_keyboard();
+        return false;
+    };
+    const auto pick = [&] {
+        return run_until([&] { return act("return press(by_text(document, 'button', 'Pick a Window'));"); }, 30s,
+                         100ms) &&
+               run_until(pointer_taken, 10s, 20ms);
+    };
+
+    ASSERT_TRUE(pick()) << m_vortixa->standard_error();
+    client.clear();
+    x.move_to(client.centre());
+    x.click(1);
+    const json excluded = {system_entry("vortixa-test-client.desktop")};
+    EXPECT_TRUE(
+        run_until([&] { return config_value("/inputControl/excludedApplicationPaths") == excluded; }, 20s, 50ms))
+        << read_file(m_home.vortixa_dir() / "config.json") << m_vortixa->standard_error();
+    EXPECT_TRUE(run_until(
+        [&] { return read("document.querySelector('.excluded-name')?.textContent ?? null") == "Test Client"; }, 20s,
+        50ms));
+    EXPECT_TRUE(run_until([&] { return !pointer_taken(); }, 5s)) << "the pointer is given back";
+
+    // Escape cancels: nothing is added, and the next click is the window's again.
+    ASSERT_TRUE(pick());
+    x.tap_key("Escape");
+    EXPECT_TRUE(run_until([&] { return !pointer_taken(); }, 5s));
+    EXPECT_TRUE(run_until(
+        [&] { return act("return by_text(document, 'button', 'Pick a Window')?.disabled === false;"); }, 10s, 50ms));
+    EXPECT_TRUE(client.input_events().empty()) << "the picking click reached the window\n" << client.describe();
+    x.move_to(client.centre());
+    x.click(1);
+    EXPECT_TRUE(client.wait_for_count(2)) << client.describe();
+
+    // A window without a desktop entry cannot be excluded; the refusal names it by its class.
+    ASSERT_TRUE(pick());
+    x.move_to(unlisted.centre());
+    x.click(1);
+    EXPECT_TRUE(run_until(
+        [&] {
+            return read("document.querySelector('[data-testid=\"toast\"] .toast-message')?.textContent ?? null") ==
+                   "OddTool is not an installed application";
+        },
+        20s, 50ms));
+    EXPECT_EQ(config_value("/inputControl/excludedApplicationPaths"), excluded);
+    EXPECT_TRUE(unlisted.input_events().empty()) << unlisted.describe();
+}
+
 }  // namespace vortixa::integration

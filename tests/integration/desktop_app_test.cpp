@@ -227,6 +227,42 @@ TEST_F(DesktopAppTest, ShowAndQuitReachTheRunningInstanceFromTheCommandLine) {
         << read_file(alone.stderr_path);
 }
 
+// The settings window opens again where and as large as the user left it: after closing it and after a restart.
+TEST_F(DesktopAppTest, TheSettingsWindowComesBackWhereAndAsLargeAsItWasLeft) {
+    auto vortixa = start();
+    ASSERT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 40s, 100ms))
+        << vortixa->standard_error();
+    const auto geometry = [&] {
+        const auto windows = visible_settings_windows();
+        return windows.size() == 1 ? run_command(x_command("xdotool getwindowgeometry " + windows.front())).output
+                                   : std::string("not shown");
+    };
+    const std::string window = visible_settings_windows().front();
+    run_command(x_command("xdotool windowsize --sync " + window + " 960 680 windowmove --sync " + window + " 150 90"));
+    ASSERT_TRUE(run_until([&] { return geometry().find("960x680") != std::string::npos; }, 10s, 50ms)) << geometry();
+    const std::string left = geometry();
+    ASSERT_EQ(left.find("Position: 0,0"), std::string::npos) << "moved away from the corner: " << left;
+
+    run_command(x_command("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4"));
+    ASSERT_TRUE(run_until([&] { return visible_settings_windows().empty(); }, 10s, 50ms));
+    const auto [shown, show_errors] = launch_again(*vortixa, {"--show"}, "show");
+    ASSERT_TRUE(shown.has_value()) << show_errors;
+    EXPECT_TRUE(run_until([&] { return geometry() == left; }, 10s, 50ms)) << geometry() << "\nleft at\n" << left;
+
+    // Moved once more and left open at quitting: the restart shows it there.
+    const std::string shown_window = visible_settings_windows().front();
+    run_command(x_command("xdotool windowmove --sync " + shown_window + " 260 40"));
+    ASSERT_TRUE(run_until([&] { return !geometry().empty() && geometry() != left; }, 10s, 50ms)) << geometry();
+    const std::string last = geometry();
+    const auto [quit, quit_errors] = launch_again(*vortixa, {"--quit"}, "quit");
+    ASSERT_TRUE(quit.has_value()) << quit_errors;
+    ASSERT_TRUE(vortixa->stop(0, 10s).has_value());
+    auto again = start();
+    EXPECT_TRUE(run_until([&] { return geometry() == last; }, 40s, 100ms))
+        << geometry() << "\nleft at\n"
+        << last << read_file(m_home.vortixa_dir() / "settings-window.json");
+}
+
 TEST_F(DesktopAppTest, AutostartLaunchStaysInTheTray) {
     auto vortixa = start({"--autostart"});
     ASSERT_TRUE(wait_for_tray(*vortixa)) << vortixa->standard_error();

@@ -85,16 +85,19 @@ protected:
 
     /// Writes the configuration, starts vortixa and the test client, and waits until trigger presses are answered
     /// (the probe clicks land on the client and are forgotten).
-    void start(const std::vector<std::string>& probe_modifiers = {}, VortixaProcess::Options options = {}) {
-        auto text = config::write_app_config_text(m_config);
-        ASSERT_TRUE(text.has_value());
-        write_config(m_home, *text);
+    void start(const std::vector<std::string>& probe_modifiers = {}, VortixaProcess::Options options = {},
+               int probe_button = 3, bool write_configuration = true) {
+        if (write_configuration) {
+            auto text = config::write_app_config_text(m_config);
+            ASSERT_TRUE(text.has_value());
+            write_config(m_home, *text);
+        }
         // A login launch: the settings window stays hidden and cannot take the focus from the test client.
         options.arguments.push_back("--autostart");
         m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
         m_client = std::make_unique<TestClient>(*s_session);
         m_x = std::make_unique<XConnection>(s_session->display());
-        ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, *m_client, {150, 450}, 3, probe_modifiers))
+        ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, *m_client, {150, 450}, probe_button, probe_modifiers))
             << "every probe click reaches the client\n"
             << m_vortixa->standard_error() << m_client->describe();
         m_client->clear();
@@ -338,6 +341,151 @@ TEST_F(GesturePipelineTest, ExclusionFollowsTheWindowUnderThePointerNotTheFocuse
         << read_file(m_home.vortixa_dir() / "debug.log");
     EXPECT_TRUE(other.input_events().empty()) << other.describe();
 }
+
+// The application under the pointer chooses: the V runs its override over the other client and its own action over
+// the test client; the Back swipe limited to the other client is no candidate over the test client, and a copy of
+// the V limited to an application with no window never makes the V ambiguous. The trace says where and what ran.
+TEST_F(GesturePipelineTest, TheWindowUnderThePointerChoosesTheOverrideAndTheGesturesThatApply) {
+    const fs::path applications = m_home.data_home() / "applications";
+    const fs::path client_entry = applications / "vortixa-test-client.desktop";
+    const fs::path other_entry = applications / "other-client.desktop";
+    write_file(client_entry,
+               "[Desktop Entry]\nType=Application\nName=Vortixa Test Client\nExec=/bin/true\n"
+               "StartupWMClass=VortixaTestClient\n");
+    write_file(other_entry,
+               "[Desktop Entry]\nType=Application\nName=Other Client\nExec=/bin/true\nStartupWMClass=OtherClient\n");
+    const actions::Action in_other{actions::ActionType::RunShellCommand, marker_command(marker(3))};
+    m_config.bindings[2].action_overrides = {{{other_entry.string()}, in_other}};
+    m_config.bindings[0].only_in_applications = {other_entry.string()};
+    auto limited_copy = m_config.bindings[2];
+    limited_copy.id = "limited-copy";
+    limited_copy.action_overrides.clear();
+    limited_copy.action = {actions::ActionType::RunShellCommand, marker_command(marker(4))};
+    limited_copy.only_in_applications = {(applications / "elsewhere.desktop").string()};
+    m_config.bindings.push_back(limited_copy);
+    start();
+    TestClient other(*s_session, {.x = 760, .y = 100, .width = 480, .height = 400, .wm_class = "OtherClient"});
+    ASSERT_TRUE(run_until([&] { return m_x->focus_within(other.window()); }, 5s));
+
+    const auto last_trace = [&] { return nlohmann::json::parse(m_vortixa->recognition_traces().back()); };
+    // Until the tracker has resolved the test client's window the focused other client stands in, so the first V
+    // may run the override: it is drawn again until the trace names the test client.
+    size_t drawn = 0;
+    ASSERT_TRUE(run_until(
+        [&] {
+            m_x->draw(3, preset_stroke(config::Preset::VGesture, {250, 150}));
+            ++drawn;
+            return run_until([&] { return m_vortixa->recognition_traces().size() == drawn; }, 5s) &&
+                   last_trace()["application"] == client_entry.string();
+        },
+        10s))
+        << m_vortixa->standard_error();
+    const auto over_client = last_trace();
+    EXPECT_EQ(over_client["matchedBindingId"], m_config.bindings[2].id);
+    EXPECT_EQ(over_client["action"], actions::to_json(m_config.bindings[2].action));
+    EXPECT_EQ(over_client["actionOverride"], nullptr);
+    ASSERT_TRUE(run_until([&] { return marker_lines(2).size() == 1; }, 5s));
+
+    const size_t overrides_before = marker_lines(3).size();
+    m_x->draw(3, preset_stroke(config::Preset::VGesture, {880, 150}));
+    ASSERT_TRUE(run_until([&] { return marker_lines(3).size() == overrides_before + 1; }, 5s))
+        << read_file(m_home.vortixa_dir() / "debug.log");
+    const auto over_other = last_trace();
+    EXPECT_EQ(over_other["application"], other_entry.string());
+    EXPECT_EQ(over_other["action"], actions::to_json(in_other));
+    EXPECT_EQ(over_other["actionOverride"], 0);
+
+    m_x->draw(3, preset_stroke(config::Preset::Back, {350, 250}));
+    ASSERT_TRUE(run_until([&] { return m_vortixa->recognition_traces().size() == drawn + 2; }, 5s));
+    EXPECT_EQ(last_trace()["matchedBindingId"], nullptr) << "Back applies only in the other client";
+    for (const auto& candidate : last_trace()["topCandidates"])
+        EXPECT_NE(candidate["bindingId"], m_config.bindings[0].id);
+    m_x->draw(3, preset_stroke(config::Preset::Back, {1000, 250}));
+    ASSERT_TRUE(run_until([&] { return marker_lines(0).size() == 1; }, 5s));
+    EXPECT_EQ(marker_lines(2).size(), 1u);
+    EXPECT_TRUE(marker_lines(4).empty()) << "the copy limited to an application with no window never ran";
+}
+
+// A side button as the trigger, with Super: a stroke drawn with it runs the gesture, a plain click of it (as a
+// browser's back button) reaches the window as a click of that button, and without Super it passes untouched.
+TEST_F(GesturePipelineTest, ASideButtonWithSuperDrawsGesturesAndItsPlainClickReachesTheWindow) {
+    constexpr int kBackButton = 8;
+    m_config.trigger.mouse_button = "back";
+    m_config.trigger.modifiers = {ModifierKey::Command};  // Super
+    start({"Super_L"}, {}, kBackButton);
+
+    m_x->draw(kBackButton, preset_stroke(config::Preset::VGesture), {"Super_L"});
+    ASSERT_TRUE(run_until([&] { return marker_lines(2).size() == 1; }, 5s))
+        << read_file(m_home.vortixa_dir() / "debug.log") << m_vortixa->standard_error();
+    EXPECT_TRUE(clicks_of(m_client->input_events()).empty()) << m_client->describe();
+
+    m_x->draw(kBackButton, line({300, 250}, 0, 0), {"Super_L"});
+    ASSERT_TRUE(m_client->wait_for([](const auto& events) { return clicks_of(events).size() >= 2; }))
+        << m_client->describe();
+    auto clicks = clicks_of(m_client->input_events());
+    ASSERT_EQ(clicks.size(), 2u) << m_client->describe();
+    EXPECT_EQ(clicks[0].kind, "press");
+    EXPECT_EQ(clicks[0].button, kBackButton);
+    EXPECT_EQ(clicks[1].kind, "release");
+    EXPECT_EQ(clicks[1].button, kBackButton);
+
+    // Without the modifier the press is no trigger: the whole drag reaches the window.
+    m_client->clear();
+    const auto stroke = preset_stroke(config::Preset::VGesture);
+    m_x->draw(kBackButton, stroke);
+    ASSERT_TRUE(m_client->wait_for([](const auto& events) { return clicks_of(events).size() >= 2; }));
+    clicks = clicks_of(m_client->input_events());
+    ASSERT_EQ(clicks.size(), 2u) << m_client->describe();
+    EXPECT_EQ(clicks[0].button, kBackButton);
+    EXPECT_EQ(clicks[1].x, stroke.back().x) << "the drag went to the window";
+    EXPECT_EQ(marker_lines(2).size(), 1u);
+}
+
+#ifdef VORTIXA_CLI_PATH
+// A gesture set exported from one home and imported into a fresh one (which has only Back and Forward) brings the
+// V with its per-application action: once Vortixa starts there, a V over the test client runs the override.
+TEST_F(GesturePipelineTest, AGestureSetExportedFromOneHomeRunsInAFreshOneWithItsOverride) {
+    const fs::path client_entry = m_home.data_home() / "applications" / "vortixa-test-client.desktop";
+    write_file(client_entry,
+               "[Desktop Entry]\nType=Application\nName=Vortixa Test Client\nExec=/bin/true\n"
+               "StartupWMClass=VortixaTestClient\n");
+    TempHome source_home;
+    config::AppConfig source = m_config;
+    source.bindings[2].action = {actions::ActionType::RunShellCommand, marker_command(marker(5))};
+    source.bindings[2].action_overrides = {
+        {{client_entry.string()}, {actions::ActionType::RunShellCommand, marker_command(marker(6))}}};
+    const fs::path source_path = source_home.home() / "config.json";
+    write_file(source_path, config::write_app_config_text(source).value());
+    const fs::path set = source_home.home() / "shared.json";
+    const std::string cli = std::string("'") + VORTIXA_CLI_PATH + "'";
+    ASSERT_EQ(std::system((cli + " export --config '" + source_path.string() + "' --id '" + source.bindings[2].id +
+                           "' > '" + set.string() + "'")
+                              .c_str()),
+              0);
+
+    m_config.bindings.pop_back();  // the fresh home has no V yet
+    write_config(m_home, config::write_app_config_text(m_config).value());
+    const std::string import =
+        cli + " import --config '" + (m_home.vortixa_dir() / "config.json").string() + "' '" + set.string() + "'";
+    EXPECT_NE(std::system(import.c_str()), 0) << "a set with shell commands waits for --accept-commands";
+    ASSERT_EQ(std::system((import + " --accept-commands").c_str()), 0);
+
+    start({}, {}, 3, false);
+    size_t drawn = 0;
+    ASSERT_TRUE(run_until(
+        [&] {
+            m_x->draw(3, preset_stroke(config::Preset::VGesture, {250, 150}));
+            ++drawn;
+            return run_until([&] { return marker_lines(6).size() + marker_lines(5).size() == drawn; }, 5s) &&
+                   !marker_lines(6).empty();
+        },
+        10s))
+        << read_file(m_home.vortixa_dir() / "debug.log") << m_vortixa->standard_error();
+    const auto config_now = config::parse_app_config(read_file(m_home.vortixa_dir() / "config.json")).value();
+    ASSERT_EQ(config_now.bindings.size(), 3u);
+    EXPECT_NE(config_now.bindings[2].id, source.bindings[2].id) << "imported with a new id";
+}
+#endif
 
 TEST_F(GesturePipelineTest, ModifierTriggersSelectGestureOrDrawingAndExtraModifiersFail) {
     m_config.trigger.modifiers = {ModifierKey::Control};

@@ -37,9 +37,12 @@ namespace fs = std::filesystem;
 
 const XSession::Monitor kLeft{"LEFT", 0, 0, 1280, 800};
 const XSession::Monitor kRight{"RIGHT", 1280, 0, 1280, 800};
+/// What the overlay covers while both monitors are there: the whole desktop, so that a trail crosses from one to
+/// the other.
+const XSession::Monitor kDesktop{"", 0, 0, 2560, 800};
 constexpr const char* kOverlayTitle = "Vortixa Gesture Overlay";
 constexpr const char* kToolbarTitle = "屏幕荧光笔";
-constexpr int kToolbarWidth = 56;
+constexpr int kToolbarWidth = 336;
 constexpr int kToolbarHeight = 50;
 /// The wallpaper: neither dark, nor ink, nor the card's white, so that each of them stands out against it.
 constexpr unsigned kGreyDesktop = 0x9a9a9a;
@@ -179,7 +182,7 @@ std::string describe(const WindowState& state) {
     return text.str();
 }
 
-/// Placed on `monitor` and showing something of itself.
+/// Placed over `monitor` and showing something of itself.
 bool covers(const WindowState& state, const XSession::Monitor& monitor) {
     return state.shows() && state.covers(monitor.x, monitor.y, monitor.width, monitor.height);
 }
@@ -258,7 +261,8 @@ protected:
         // Overlay shown before and after the capture: the settings window below it has blue parts too.
         const bool drawn = run_until(
             [&] {
-                return covers(overlay(), kLeft) && inked_points(capture(kLeft), probe) > 0 && covers(overlay(), kLeft);
+                return covers(overlay(), kDesktop) && inked_points(capture(kLeft), probe) > 0 &&
+                       covers(overlay(), kDesktop);
             },
             60s, 50ms);
         m_x->tap_key("Escape");
@@ -429,8 +433,8 @@ TEST_P(OverlayTest, GestureOnTheSecondMonitorShowsTheTrailAndThenTheCardThereUnt
     const auto stroke = preset_stroke(config::Preset::VGesture, {1700, 420});
 
     m_x->press_and_move(3, stroke);
-    ASSERT_TRUE(run_until([&] { return covers(overlay(), kRight); }, 10s))
-        << "the overlay takes the stroke's monitor: " << describe(overlay());
+    ASSERT_TRUE(run_until([&] { return covers(overlay(), kDesktop); }, 10s))
+        << "the overlay spans both monitors: " << describe(overlay());
     ASSERT_TRUE(run_until([&] { return inked_points(capture(kRight), stroke) * 10 >= stroke.size() * 9; }, 10s, 50ms))
         << "the trail follows the stroke: " << inked_points(capture(kRight), stroke) << " of " << stroke.size()
         << " points inked";
@@ -466,7 +470,8 @@ TEST_P(OverlayTest, GestureOnTheSecondMonitorShowsTheTrailAndThenTheCardThereUnt
             const auto state = overlay();
             seen += std::to_string(milliseconds_since(card_emitted)) + " ms: " + card.describe() + ", overlay " +
                     describe(state) + "\n";
-            return covers(state, kRight) && !card.empty() && std::abs(card.top - card_top) <= 2 && card.height() >= 40;
+            return covers(state, kDesktop) && !card.empty() && std::abs(card.top - card_top) <= 2 &&
+                   card.height() >= 40;
         },
         5s, 20ms))
         << "card " << card.describe() << "\n"
@@ -489,6 +494,43 @@ TEST_P(OverlayTest, GestureOnTheSecondMonitorShowsTheTrailAndThenTheCardThereUnt
     EXPECT_EQ(huds().size(), 1u);
 }
 
+TEST_P(OverlayTest, AStrokeFromOneMonitorIntoTheNextIsDrawnOnBothWithItsCardWhereItBegan) {
+    start();
+    // A swipe to the left (Back) from the right monitor across the edge at x = 1280 well into the left one.
+    const auto stroke = line({1700, 300}, -1000, 0, 125);
+    std::vector<Point> on_left;
+    std::vector<Point> on_right;
+    for (const auto& point : stroke)
+        (point.x < kRight.x ? on_left : on_right).push_back(point);
+    ASSERT_GT(on_left.size(), 50u);
+    ASSERT_GT(on_right.size(), 50u);
+
+    m_x->press_and_move(3, stroke);
+    const auto inked = [&] {
+        return std::to_string(inked_points(capture(kRight), on_right)) + " of " + std::to_string(on_right.size()) +
+               " points inked on the right monitor, " + std::to_string(inked_points(capture(kLeft), on_left)) + " of " +
+               std::to_string(on_left.size()) + " on the left";
+    };
+    ASSERT_TRUE(run_until(
+        [&] {
+            return covers(overlay(), kDesktop) && inked_points(capture(kLeft), on_left) * 10 >= on_left.size() * 9 &&
+                   inked_points(capture(kRight), on_right) * 10 >= on_right.size() * 9;
+        },
+        10s, 50ms))
+        << "the trail follows the pointer onto the next monitor: " << inked() << "; " << describe(overlay());
+    const size_t hides_before = hides();
+    m_x->button_up(3);
+
+    // The card is placed on the monitor where the stroke began.
+    ASSERT_TRUE(run_until([&] { return !huds().empty(); }, 10s)) << m_vortixa->standard_output();
+    const auto hud = huds().front();
+    EXPECT_EQ(hud["title"], m_config.bindings[0].name) << "recognized as the swipe it is";
+    EXPECT_EQ(hud["display"],
+              (nlohmann::json{{"x", kRight.x}, {"y", kRight.y}, {"width", kRight.width}, {"height", kRight.height}}))
+        << hud.dump();
+    EXPECT_TRUE(hidden_since(hides_before)) << "and everything goes again: " << describe(overlay());
+}
+
 TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMode) {
     m_config.tools.screen_drawing = {"right", {config::ModifierKey::Shift}};
     start();
@@ -499,7 +541,7 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
     m_x->draw(3, first, {"Shift_L"});
     ASSERT_TRUE(run_until([&] { return saw_phase("draw-end"); }, 10s))
         << m_vortixa->standard_output() << read_file(m_home.vortixa_dir() / "debug.log") << m_client->describe();
-    EXPECT_TRUE(run_until([&] { return covers(overlay(), kRight); }, 10s)) << describe(overlay());
+    EXPECT_TRUE(run_until([&] { return covers(overlay(), kDesktop); }, 10s)) << describe(overlay());
     unsigned long toolbar = 0;
     ASSERT_TRUE(
         run_until([&] { return window_named(kToolbarTitle, toolbar) && m_x->window_state(toolbar).mapped; }, 10s));
@@ -559,13 +601,13 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
     ASSERT_FALSE(presses.empty());
     EXPECT_EQ(presses.front().button, 1);
     EXPECT_EQ(presses.front().x, m_client->centre().x);
-    EXPECT_TRUE(covers(overlay(), kRight)) << "the overlay was above the client: " << describe(overlay());
+    EXPECT_TRUE(covers(overlay(), kDesktop)) << "the overlay was above the client: " << describe(overlay());
     EXPECT_FALSE(saw_phase("draw-exit"));
     const unsigned long focus = m_x->input_focus();
 
-    // The toolbar's button; the page may still be loading on a busy machine, so the click is repeated until it
-    // is answered.
-    const Point button{toolbar_x + kToolbarWidth / 2, toolbar_y + kToolbarHeight / 2};
+    // The toolbar's clear-and-exit button, its last; the page may still be loading on a busy machine, so the click
+    // is repeated until it is answered.
+    const Point button{toolbar_x + kToolbarWidth - 27, toolbar_y + kToolbarHeight / 2};
     const size_t hides_before_exit = hides();
     // Which of the two went first is read from the server's record: a look at the overlay once the toolbar has
     // gone may come after both on a busy machine.
@@ -613,13 +655,13 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
     RecordProperty("draw_exit_to_overlay_unmapped_ms", std::to_string(overlay_ms));
     EXPECT_EQ(m_x->input_focus(), focus) << "the toolbar took the click but not the keyboard focus";
 
-    // The next drawing session on the other monitor: the overlay follows the stroke, the toolbar keeps its place.
+    // The next drawing session on the other monitor: the overlay is there too, the toolbar keeps its place.
     // A left click during the stroke ends the mode.
     const auto third = line({300, 450}, 300, 0, 75);
     const size_t hides_before_third = hides();
     m_x->key_down("Shift_L");
     m_x->press_and_move(3, third);
-    EXPECT_TRUE(run_until([&] { return covers(overlay(), kLeft); }, 10s)) << describe(overlay());
+    EXPECT_TRUE(run_until([&] { return covers(overlay(), kDesktop); }, 10s)) << describe(overlay());
     EXPECT_TRUE(run_until([&] { return m_x->window_state(toolbar).mapped; }, 10s));
     EXPECT_TRUE(m_x->window_state(toolbar).covers(toolbar_x, toolbar_y, kToolbarWidth, kToolbarHeight))
         << describe(m_x->window_state(toolbar));
@@ -645,10 +687,83 @@ TEST_P(OverlayTest, DrawingStrokesPaintOnTheOverlayAndTheToolbarButtonEndsTheMod
         << m_client->describe();
 }
 
+// The toolbar's pen paints the next strokes and its undo takes back the last one. Between strokes Escape is
+// Vortixa's while drawing mode is on: it leaves the mode and the focused window never sees it; once the mode is off
+// the key is the window's again.
+TEST_P(OverlayTest, ToolbarPenAndUndoAndEscapeBetweenStrokesWhichTheFocusedWindowNeverSees) {
+    m_config.tools.screen_drawing = {"right", {config::ModifierKey::Shift}};
+    start();
+    const auto first = line({1500, 450}, 300, 0, 75);
+    const auto second = line({1500, 560}, 300, 0, 75);
+    m_x->draw(3, first, {"Shift_L"});
+    ASSERT_TRUE(run_until([&] { return saw_phase("draw-end"); }, 10s)) << m_vortixa->standard_error();
+    unsigned long toolbar = 0;
+    ASSERT_TRUE(
+        run_until([&] { return window_named(kToolbarTitle, toolbar) && m_x->window_state(toolbar).mapped; }, 10s));
+    const int toolbar_x = kRight.x + (kRight.width - kToolbarWidth) / 2;
+    const int middle_y = kRight.y + kRight.height - 78 + kToolbarHeight / 2;
+    ASSERT_TRUE(run_until([&] { return inked_points(capture(kRight), first) == first.size(); }, 10s, 50ms));
+
+    // The second swatch is yellow; the page may still be loading, so the click is repeated until it is answered.
+    ASSERT_TRUE(run_until(
+        [&] {
+            m_x->move_to({toolbar_x + 48, middle_y});
+            m_x->click(1);
+            return run_until([&] { return !m_vortixa->events("drawing-pen").empty(); }, 1s);
+        },
+        15s, 0ms))
+        << m_vortixa->standard_error();
+    EXPECT_EQ(m_vortixa->events("drawing-pen").back()["colour"], "#facc15");
+    auto yellow_points = [&](const std::vector<Point>& points) {
+        const auto shot = capture(kRight);
+        return std::count_if(points.begin(), points.end(), [&](const Point& point) {
+            const unsigned pixel = shot.at(point.x, point.y);
+            return red(pixel) > 200 && green(pixel) > 160 && blue(pixel) < 120;
+        });
+    };
+    m_x->draw(3, second, {"Shift_L"});
+    EXPECT_TRUE(run_until([&] { return yellow_points(second) > long(second.size()) / 2; }, 10s, 50ms))
+        << "the stroke after the choice is yellow: " << yellow_points(second) << " of " << second.size();
+    EXPECT_EQ(inked_points(capture(kRight), first), first.size()) << "the stroke before it keeps its ink";
+
+    m_x->move_to({toolbar_x + kToolbarWidth - 75, middle_y});
+    m_x->click(1);
+    ASSERT_TRUE(run_until([&] { return saw_phase("draw-undo"); }, 5s)) << m_vortixa->standard_error();
+    EXPECT_TRUE(run_until([&] { return yellow_points(second) == 0; }, 5s, 50ms)) << "undo takes the last stroke";
+    EXPECT_EQ(inked_points(capture(kRight), first), first.size()) << "and only that one";
+
+    // A left click between strokes reaches the client below the overlay, which the window manager then focuses.
+    m_x->move_to(m_client->centre());
+    m_x->click(1);
+    ASSERT_TRUE(run_until([&] { return m_x->focus_within(m_client->window()); }, 5s));
+    ASSERT_TRUE(m_client->wait_for_count(2)) << m_client->describe();
+    m_client->clear();
+    const size_t hides_before = hides();
+
+    m_x->tap_key("Escape");
+    ASSERT_TRUE(run_until([&] { return saw_phase("draw-exit"); }, 5s)) << m_vortixa->standard_error();
+    EXPECT_TRUE(run_until([&] { return !m_x->window_state(toolbar).mapped; }, 5s)) << "the toolbar hides";
+    EXPECT_TRUE(hidden_since(hides_before, 5s)) << describe(overlay());
+
+    // The mode is off: the next Escape is the focused window's, and it is the only one that window got.
+    m_x->tap_key("Escape");
+    ASSERT_TRUE(m_client->wait_for([](const auto& events) {
+        return std::any_of(events.begin(), events.end(),
+                           [](const auto& event) { return event.kind == "keyup" && event.keysym == "Escape"; });
+    })) << m_client->describe();
+    const auto events = m_client->input_events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const auto& event) { return event.kind == "key" && event.keysym == "Escape"; }),
+              1)
+        << m_client->describe();
+    const auto all_phases = phases();
+    EXPECT_EQ(std::count(all_phases.begin(), all_phases.end(), "draw-exit"), 1);
+}
+
 TEST_P(OverlayTest, MonitorRemovedWhileTheOverlayIsShownLeavesStrokesWorking) {
     start();
     m_x->press_and_move(3, preset_stroke(config::Preset::VGesture, {1700, 420}));
-    ASSERT_TRUE(run_until([&] { return covers(overlay(), kRight); }, 10s)) << describe(overlay());
+    ASSERT_TRUE(run_until([&] { return covers(overlay(), kDesktop); }, 10s)) << describe(overlay());
     ASSERT_TRUE(s_session->delete_monitor(kRight.name));
     m_right_removed = true;
     size_t hides_before = hides();
@@ -660,7 +775,8 @@ TEST_P(OverlayTest, MonitorRemovedWhileTheOverlayIsShownLeavesStrokesWorking) {
         const char* name;
         Point origin;
     };
-    // Where the removed monitor was, no display contains the stroke: the overlay goes to the first one.
+    // Where the removed monitor was, no display contains the stroke: the overlay covers the one left, which also
+    // takes the card.
     const Case cases[] = {{"on the remaining monitor", {300, 420}}, {"where the removed monitor was", {1700, 420}}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);

@@ -61,6 +61,13 @@ FakePickers::Answer FakePickers::pick_application(const platform::PickerTexts& t
     return application_answer;
 }
 
+FakePickers::Answer FakePickers::pick_gesture_set(const platform::PickerTexts& texts, bool save,
+                                                  const std::string& file_name) {
+    shown.push_back(texts);
+    gesture_set_calls.emplace_back(save, file_name);
+    return gesture_set_answer;
+}
+
 platform::CatalogEntry catalog_entry(const std::string& name, const std::string& path,
                                      platform::InstalledApplication::Source source, std::vector<std::string> aliases) {
     return {{name, std::move(aliases), path, source, std::nullopt}, ascii_lowercase(name)};

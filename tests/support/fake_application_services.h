@@ -41,8 +41,12 @@ public:
 
     Answer pick_path(const platform::PickerTexts& texts) override;
     Answer pick_application(const platform::PickerTexts& texts) override;
+    Answer pick_gesture_set(const platform::PickerTexts& texts, bool save, const std::string& file_name) override;
 
     Answer path_answer = std::optional<std::string>();
+    /// What the gesture-set picker answers; `gesture_set_calls` records each call's `save` and file name.
+    Answer gesture_set_answer = std::optional<std::string>();
+    std::vector<std::pair<bool, std::string>> gesture_set_calls;
     Answer application_answer = std::optional<std::string>();
     std::vector<platform::PickerTexts> shown;  ///< every dialog's words, in order
 };

@@ -16,10 +16,11 @@ void RecordingEventBus::emit(const std::string& event, const json::Json& payload
         m_log->push_back("emit " + event);
 }
 
-void FakeOverlayWindow::cover_display(const Rect& new_frame) {
-    frame = new_frame;
+Rect FakeOverlayWindow::cover(const OverlayPlacement& placement) {
+    frame = one_display ? placement.home : placement.area;
     if (log)
         log->push_back("place");
+    return *frame;
 }
 
 void FakeOverlayWindow::show_front() {

@@ -42,16 +42,19 @@ private:
     std::vector<std::string>* m_log;
 };
 
-/// An overlay window that remembers its frame and visibility, logging "place", "show" and "hide".
+/// An overlay window that remembers its frame and visibility, logging "place", "show" and "hide". It spans the
+/// placement's area, or covers only its home display while `one_display` is set (as a surface anchored to one
+/// output does).
 struct FakeOverlayWindow final : OverlayWindow {
     explicit FakeOverlayWindow(std::vector<std::string>* log_lines = nullptr) : log(log_lines) {}
     bool exists() const override { return created; }
-    void cover_display(const Rect& new_frame) override;
+    Rect cover(const OverlayPlacement& placement) override;
     void show_front() override;
     void hide() override;
 
     std::vector<std::string>* log;
     bool created = true;
+    bool one_display = false;
     bool visible = false;
     std::optional<Rect> frame;
     int hides = 0;

@@ -17,6 +17,10 @@ export interface MessageValues {
   reason?: string;
   /// A second gesture's name, beside `name`.
   other?: string;
+  /// An import's outcome.
+  added?: number;
+  replaced?: number;
+  skipped?: number;
 }
 
 export function translate(language: string, key: MessageKey, values?: MessageValues): string {
@@ -24,13 +28,16 @@ export function translate(language: string, key: MessageKey, values?: MessageVal
   if (!table) return key;
   let text = table[key];
   // A function replacement, so that a name holding "$&" or "$1" is shown as typed.
-  const { name, count, sample, percent, reason, other } = values ?? {};
+  const { name, count, sample, percent, reason, other, added, replaced, skipped } = values ?? {};
   if (name !== undefined) text = text.replace('{name}', () => name);
   if (count !== undefined) text = text.replace('{count}', () => String(count));
   if (sample !== undefined) text = text.replace('{sample}', () => String(sample));
   if (percent !== undefined) text = text.replace('{percent}', () => String(percent));
   if (reason !== undefined) text = text.replace('{reason}', () => reason);
   if (other !== undefined) text = text.replace('{other}', () => other);
+  if (added !== undefined) text = text.replace('{added}', () => String(added));
+  if (replaced !== undefined) text = text.replace('{replaced}', () => String(replaced));
+  if (skipped !== undefined) text = text.replace('{skipped}', () => String(skipped));
   return text;
 }
 

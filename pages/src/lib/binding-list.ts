@@ -6,14 +6,22 @@ import { shortcut_label } from './shortcut-keys';
 
 export type ListFilter = 'all' | 'enabled' | 'disabled';
 
-export function action_summary(action: Action, t: Translate, platform: Platform = current_platform()): string {
+/// An application's name as its desktop entry gives it, when the catalogue knows the entry.
+export type ApplicationName = (path: string) => string | undefined;
+
+export function action_summary(
+  action: Action,
+  t: Translate,
+  platform: Platform = current_platform(),
+  application_name: ApplicationName = () => undefined,
+): string {
   switch (action.type) {
     case 'openUrl':
       return `${t('summaryUrl')}: ${action.url.replace(/^https?:\/\//i, '')}`;
     case 'sendShortcut':
       return `${t('summaryShortcut')}: ${shortcut_label(action.shortcut, platform)}`;
     case 'openApplication':
-      return `${t('summaryApplication')}: ${application_file_name(action.path)}`;
+      return `${t('summaryApplication')}: ${application_name(action.path) ?? application_file_name(action.path)}`;
     case 'openPath':
       return `${t('summaryFile')}: ${action.path}`;
     case 'runShellCommand':
@@ -27,13 +35,14 @@ export function filter_bindings(
   search: string,
   t: Translate,
   platform: Platform = current_platform(),
+  application_name: ApplicationName = () => undefined,
 ): GestureBinding[] {
   const needle = search.trim().toLowerCase();
   return bindings.filter((binding) => {
     if (filter === 'enabled' && !binding.enabled) return false;
     if (filter === 'disabled' && binding.enabled) return false;
     if (needle === '') return true;
-    return `${binding.name}\n${action_summary(binding.action, t, platform)}`.toLowerCase().includes(needle);
+    return `${binding.name}\n${action_summary(binding.action, t, platform, application_name)}`.toLowerCase().includes(needle);
   });
 }
 

@@ -1,6 +1,6 @@
 import type { MessageKey } from '../i18n';
 import type { Platform } from '../runtime/platform';
-import type { Action, GestureBinding } from '../runtime/types';
+import type { Action, ActionOverride, GestureBinding } from '../runtime/types';
 
 /// An application is an ".app" bundle on macOS and a ".desktop" entry elsewhere.
 export function application_suffix(platform: Platform): string {
@@ -38,19 +38,31 @@ export function normalize_action(action: Action): Action {
   return action.type === 'openUrl' ? { type: 'openUrl', url: normalize_url(action.url) } : action;
 }
 
+/// What is wrong with a per-application action: it names no application, or its action is not complete.
+export function override_problem(entry: ActionOverride, platform: Platform): MessageKey | null {
+  if (entry.applications.length === 0) return 'overrideAppRequired';
+  return validate_action(normalize_action(entry.action), platform);
+}
+
 /// What is wrong with each part of a draft, field by field (null where nothing is).
 export function draft_problems(draft: GestureBinding, platform: Platform) {
+  let overrides: MessageKey | null = null;
+  for (const entry of draft.actionOverrides ?? []) {
+    overrides = override_problem(entry, platform);
+    if (overrides) break;
+  }
   return {
     name: draft.name.trim() === '' ? ('nameRequired' as const) : null,
     gesture: !draft.template || draft.template.rawPoints.length < 2 ? ('gestureRequired' as const) : null,
     action: validate_action(normalize_action(draft.action), platform),
+    overrides,
   };
 }
 
 /// The first failing rule, or null when the draft can be saved.
 export function validate_draft(draft: GestureBinding, platform: Platform): MessageKey | null {
   const problems = draft_problems(draft, platform);
-  return problems.name ?? problems.gesture ?? problems.action;
+  return problems.name ?? problems.gesture ?? problems.action ?? problems.overrides;
 }
 
 export function empty_action(type: Action['type']): Action {

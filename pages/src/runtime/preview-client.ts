@@ -55,6 +55,10 @@ export function create_preview_client(storage: Storage): NativeClient {
       return config;
     },
     checkGestureConflict: async (binding) => estimate_conflict(binding, read().bindings),
+    // The preview has no files to write or read.
+    exportGestureSet: async () => null,
+    openGestureSet: async () => null,
+    importGestureSet: async () => ({ config: read(), added: 0, replaced: 0, skipped: 0 }),
     saveGesture: async (binding) => {
       const stored: GestureBinding = { ...binding, id: binding.id.trim() === '' ? crypto.randomUUID() : binding.id };
       const config = update((c) => {
@@ -90,6 +94,7 @@ export function create_preview_client(storage: Storage): NativeClient {
     pickApp: async () => PREVIEW_APPLICATIONS[0]!.path,
     listApplications: async () => PREVIEW_APPLICATIONS,
     getApplicationIcon: async () => null,
+    pickWindowApplication: async () => null,
     checkAccessibility: async () => true,
     requestAccessibility: done,
     setGestureEditing: done,
@@ -99,6 +104,8 @@ export function create_preview_client(storage: Storage): NativeClient {
     },
     clearScreenDrawing: done,
     stopScreenDrawing: done,
+    undoScreenDrawing: done,
+    setDrawingPen: done,
     isAutostartEnabled: async () => storage.getItem(PREVIEW_AUTOSTART_KEY) === 'true',
     setAutostartEnabled: async (enabled) => storage.setItem(PREVIEW_AUTOSTART_KEY, enabled ? 'true' : 'false'),
     // A browser tab has no program to end or pause; the preview keeps the state so the buttons can be tried.
@@ -106,6 +113,8 @@ export function create_preview_client(storage: Storage): NativeClient {
     getPaused: async () => paused,
     setPaused: async (next) => (paused = next),
     takeTrayMissingNotice: async () => false,
+    getSessionSupport: async () => ({ applicationFocus: true, offersFocusExtension: false, shortcutsReachFocusedWindow: false }),
+    enableFocusExtension: done,
     listen: (event, handler) => {
       const window_event = PREVIEW_EVENTS[event];
       if (!window_event) return () => undefined;

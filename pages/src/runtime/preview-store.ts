@@ -83,7 +83,7 @@ function drawing_modifiers(modifiers: unknown): ModifierKey[] {
   return result;
 }
 
-const button = (value: unknown) => (value === 'middle' ? 'middle' : 'right');
+const button = (value: unknown) => (value === 'middle' || value === 'back' || value === 'forward' ? value : 'right');
 
 export function normalize_preview_config(value: unknown, platform: Platform): AppConfig {
   const raw = object_or_empty(value);

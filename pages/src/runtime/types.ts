@@ -24,6 +24,12 @@ export type Action =
 
 export type ActionType = Action['type'];
 
+/// "In these applications, run this action instead" (applications by desktop entry, as exclusions name them).
+export interface ActionOverride {
+  applications: string[];
+  action: Action;
+}
+
 export interface GestureBinding {
   id: string;
   name: string;
@@ -33,6 +39,10 @@ export interface GestureBinding {
   action: Action;
   enabled: boolean;
   color: string | null;
+  /// Other actions in some applications, the first naming the application winning; absent when there are none.
+  actionOverrides?: ActionOverride[];
+  /// The gesture applies only over these applications; absent means everywhere.
+  onlyInApplications?: string[];
 }
 
 export interface TriggerConfig {
@@ -129,6 +139,32 @@ export interface AddedSampleResult extends SaveGestureResult {
   sampleIndex: number;
 }
 
+/// A gesture of a set opened for import: a new id, and its conflict with the gestures already there.
+export interface GestureSetEntry {
+  binding: GestureBinding;
+  conflict: GestureConflict;
+}
+
+export interface OpenedGestureSet {
+  path: string;
+  gestures: GestureSetEntry[];
+}
+
+export type ImportChoice = 'add' | 'skip' | 'replace';
+
+export interface ImportDecision {
+  choice: ImportChoice;
+  /// The id of the gesture a "replace" takes the place of.
+  replaces: string | null;
+}
+
+export interface ImportResult {
+  config: AppConfig;
+  added: number;
+  replaced: number;
+  skipped: number;
+}
+
 export interface ActionCommandResult {
   ok: boolean;
   message: string;
@@ -140,6 +176,13 @@ export interface InstalledApplication {
   path: string;
   source: 'user' | 'system';
   iconDataUrl: string | null;
+}
+
+/// What drawn strokes are painted with: `colour` "gradient" (the sky-blue-to-violet ink) or "#rrggbb", `width` the
+/// core line's width in CSS pixels.
+export interface DrawingPen {
+  colour: string;
+  width: number;
 }
 
 export interface GestureProgressEvent {
@@ -158,6 +201,16 @@ export interface GestureHudEvent {
   confidence: number;
   /// How long the card stays (an error card long enough to read); 1800 ms when absent.
   durationMs?: number;
+  /// The display the card goes on, relative to the overlay's top-left corner (the overlay spans every display);
+  /// the whole overlay when absent.
+  display?: CardDisplay;
+}
+
+export interface CardDisplay {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
 }
 
 export interface GestureCaptureEvent {
@@ -167,4 +220,14 @@ export interface GestureCaptureEvent {
   score: number | null;
   confidence: number;
   rejectedReason: string | null;
+}
+
+/// What a desktop session offers where it differs from a plain X11 session (`get_session_support`).
+export interface SessionSupport {
+  /// The application a gesture is drawn over can be told: exclusions apply.
+  applicationFocus: boolean;
+  /// The desktop's extension for that is installed but off: the page offers to enable it.
+  offersFocusExtension: boolean;
+  /// The tool shortcuts are read from the keyboards, so their keys also reach the focused application.
+  shortcutsReachFocusedWindow: boolean;
 }

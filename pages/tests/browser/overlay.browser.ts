@@ -180,6 +180,28 @@ describe('overlay page', () => {
     await run_until(async () => (await hud_text(page)) === null);
   });
 
+  it('puts the card on its own display of an overlay that spans two', async () => {
+    // The window as two displays of 400 x 500 side by side; the card belongs to the right one. Without the entry
+    // animation the card is where it stays at once.
+    const { page, emit } = await open_overlay({ reduced_motion: true });
+    const card_box = () =>
+      page.evaluate(() => {
+        const box = document.querySelector('[data-testid="hud"]')!.getBoundingClientRect();
+        return { centre: box.left + box.width / 2, top: box.top, left: box.left, right: box.right };
+      });
+    await emit('gesture-hud', { ...success_hud, display: { x: 400, y: 0, width: 400, height: 500 } });
+    await run_until(async () => (await hud_text(page)) !== null);
+    const on_right = await card_box();
+    expect(on_right.centre).toBeCloseTo(600, 0);
+    expect(on_right.top).toBeCloseTo(70, 0);
+    expect(on_right.left).toBeGreaterThanOrEqual(400);
+    expect(on_right.right).toBeLessThanOrEqual(800);
+    // A card without a display is centred in the window, as before.
+    await emit('gesture-hud', { ...success_hud, title: 'Forward' });
+    await run_until(async () => (await hud_text(page))?.includes('Forward'));
+    expect((await card_box()).centre).toBeCloseTo(400, 0);
+  });
+
   it.each([
     ['en', 'The shell command failed.'],
     ['zh', 'Shell 命令执行失败。'],

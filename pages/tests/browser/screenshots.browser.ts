@@ -196,12 +196,34 @@ describe.skipIf(!enabled)('screenshots', () => {
     await overlay.emit('gesture-hud', { status: 'info', title: hint[0], subtitle: hint[1], action: null, score: null, confidence: 0 });
     await settled(overlay.page);
     await overlay.page.screenshot({ path: name('overlay-hud-hint'), clip: { x: 150, y: 40, width: 600, height: 120 } });
+    // One overlay over two displays of 450 x 500 (the line marks their edge): a stroke from the right one into the
+    // left one, and its card on the right one, where it began.
+    await overlay.page.evaluate(() =>
+      document.body.insertAdjacentHTML('afterbegin', '<div style="position:fixed;z-index:1;top:0;bottom:0;left:449px;width:2px;background:#0f172a"></div>'),
+    );
+    const crossing = Array.from({ length: 50 }, (_, i) => ({ x: 720 - i * 10, y: 330 + Math.sin(i / 6) * 40 }));
+    await overlay.emit('gesture-progress', { phase: 'start', points: crossing.slice(0, 1) });
+    await overlay.emit('gesture-progress', { phase: 'update', points: crossing.slice(1) });
+    await settled(overlay.page);
+    await overlay.page.screenshot({ path: name('overlay-two-displays-trail') });
+    await overlay.emit('gesture-progress', { phase: 'end', points: [] });
+    await overlay.emit('gesture-hud', {
+      status: 'success',
+      title: language === 'en' ? 'Back (Swipe Left)' : '后退 (向左划一笔)',
+      subtitle: language === 'en' ? 'Match: 93%' : '匹配度：93%',
+      action: { type: 'sendShortcut', shortcut: 'Alt+Left' },
+      score: 0.9,
+      confidence: 0.93,
+      display: { x: 450, y: 0, width: 450, height: 500 },
+    });
+    await settled(overlay.page);
+    await overlay.page.screenshot({ path: name('overlay-two-displays-card') });
 
     const scratchpad = await harness.open({ window: 'scratchpad', viewport: { width: 550, height: 200 } }, stub_for(language, appearance));
     await scratchpad.page.getByRole('textbox').fill(language === 'en' ? 'Call Anna back about the invoice' : '记得给安娜回电话');
     await scratchpad.page.screenshot({ path: name('scratchpad') });
-    const toolbar = await harness.open({ window: 'screen-drawing-toolbar', viewport: { width: 56, height: 50 } }, stub_for(language, appearance));
-    await run_until(() => toolbar.page.getByRole('button').isVisible());
+    const toolbar = await harness.open({ window: 'screen-drawing-toolbar', viewport: { width: 336, height: 50 } }, stub_for(language, appearance));
+    await run_until(() => toolbar.page.getByRole('button').first().isVisible());
     await toolbar.page.screenshot({ path: name('toolbar') });
   });
 });

@@ -271,6 +271,8 @@ describe('samples and the test pad', () => {
       topCandidates: [{ bindingId: id, confidence: 0.92, sampleIndex: 1 }],
       matchedSampleIndex: 1,
     }));
+    // Below the action and its per-application choices: scrolled to, as a user would.
+    await page.getByTestId('test-pad').scrollIntoViewIfNeeded();
     const box = (await page.getByTestId('test-pad').boundingBox())!;
     await page.mouse.move(box.x + 20, box.y + 20);
     await page.mouse.down({ button: 'right' });
@@ -673,8 +675,176 @@ describe('deleting, presets and testing', () => {
     await dialog.getByRole('option', { name: 'Firefox ESR' }).click();
     await run_until(async () => (await page.getByLabel('Edit gesture name').inputValue()) === 'Open Firefox ESR');
     expect(await page.getByRole('textbox', { name: 'App Path' }).inputValue()).toBe('/usr/share/applications/firefox-esr.desktop');
-    expect(stub.calls_of('list_applications')).toHaveLength(1);
+    // Once for the gesture list, which names the applications its gestures open, and once as the picker opens,
+    // which refreshes the list it shows.
+    expect(stub.calls_of('list_applications')).toHaveLength(2);
     await run_until(async () => (await page.evaluate(() => document.activeElement?.textContent)) === 'Select App...');
+  });
+});
+
+describe('actions per application', () => {
+  const terminal = '/usr/share/applications/org.gnome.Terminal.desktop';
+  const firefox = '/usr/share/applications/firefox-esr.desktop';
+  async function pick(page: Page, name: string) {
+    const dialog = page.getByRole('dialog', { name: 'Choose Application' });
+    await run_until(() => dialog.getByRole('option', { name }).isVisible());
+    await dialog.getByRole('option', { name }).click();
+    await run_until(async () => (await dialog.count()) === 0);
+  }
+
+  it('adds an override with the picker, limits the gesture to some applications, saves both, and marks the list', async () => {
+    const { page, stub } = await open_settings();
+    await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
+    await page.getByTestId('add-override').click();
+    await pick(page, 'Terminal');
+    const row = page.getByTestId('override');
+    expect(await row.getByTestId('override-apps').locator('.app-chip-name').allTextContents()).toEqual(['Terminal']);
+    // It starts as the gesture's own action: only what differs needs typing.
+    expect(await row.locator('select').inputValue()).toBe('sendShortcut');
+    await row.locator('select').selectOption('openUrl');
+    await row.getByRole('textbox', { name: 'URL' }).fill('terminal.example');
+    await row.getByRole('textbox', { name: 'URL' }).blur();
+    await run_until(async () => (await row.getByRole('textbox', { name: 'URL' }).inputValue()) === 'https://terminal.example');
+    // An override that names no application cannot be saved.
+    await row.getByRole('button', { name: 'Remove Terminal' }).click();
+    await run_until(() => row.getByText('Choose at least one application').isVisible());
+    expect(await page.getByRole('button', { name: 'Save' }).isDisabled()).toBe(true);
+    await row.getByRole('button', { name: 'Add Application' }).click();
+    await pick(page, 'Terminal');
+
+    await page.getByTestId('only-in-toggle').click();
+    await pick(page, 'Firefox ESR');
+    await run_until(() => page.getByTestId('only-in-toggle').isChecked());
+    expect(await page.getByTestId('only-in-apps').locator('.app-chip-name').allTextContents()).toEqual(['Firefox ESR']);
+
+    await page.getByRole('button', { name: 'Save' }).click();
+    await run_until(() => stub.calls_of('save_gesture').length === 1);
+    const saved = stub.calls_of('save_gesture')[0]!.binding as GestureBinding;
+    expect(saved.actionOverrides).toEqual([{ applications: [terminal], action: { type: 'openUrl', url: 'https://terminal.example' } }]);
+    expect(saved.onlyInApplications).toEqual([firefox]);
+    expect(saved.action).toEqual({ type: 'sendShortcut', shortcut: 'Ctrl+T' });
+
+    await page.getByRole('button', { name: 'Back' }).click();
+    const badge = card(page, 'V Gesture').getByTestId('app-scope-badge');
+    await run_until(() => badge.isVisible());
+    expect(await badge.getAttribute('title')).toBe('Per-application actions: 1 · Only in chosen applications: 1');
+    expect(await card(page, 'Docs').getByTestId('app-scope-badge').count()).toBe(0);
+
+    // Taken away again, the binding goes back to its plain form: no empty lists.
+    await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
+    await page.getByRole('button', { name: 'Remove this per-application action' }).click();
+    await page.getByTestId('only-in-toggle').click();
+    await page.getByRole('button', { name: 'Save' }).click();
+    await run_until(() => stub.calls_of('save_gesture').length === 2);
+    const plain = stub.calls_of('save_gesture')[1]!.binding as GestureBinding;
+    expect('actionOverrides' in plain).toBe(false);
+    expect('onlyInApplications' in plain).toBe(false);
+  });
+
+  it('shows a per-application shell command before saving it, and a closed picker adds nothing', async () => {
+    const { page, stub } = await open_settings();
+    await card(page, 'V Gesture').getByRole('button', { name: /^Edit/ }).click();
+    await page.getByTestId('only-in-toggle').click();
+    const dialog = page.getByRole('dialog', { name: 'Choose Application' });
+    await run_until(() => dialog.isVisible());
+    await dialog.getByRole('button', { name: 'Close' }).click();
+    await run_until(async () => (await dialog.count()) === 0);
+    expect(await page.getByTestId('only-in-toggle').isChecked()).toBe(false);
+    expect(await page.getByText('Unsaved changes').count()).toBe(0);
+
+    await page.getByTestId('add-override').click();
+    await pick(page, 'Terminal');
+    await page.getByTestId('override').locator('select').selectOption('runShellCommand');
+    await page.getByTestId('override').getByRole('textbox', { name: 'Shell Command' }).fill('notify-send term');
+    await page.getByRole('button', { name: 'Save' }).click();
+    const confirm = page.getByRole('dialog', { name: 'This gesture executes a shell command. Save it?' });
+    await run_until(() => confirm.isVisible());
+    expect(await confirm.locator('.dialog-code').textContent()).toBe('notify-send term');
+    await confirm.getByRole('button', { name: 'Save' }).click();
+    await run_until(() => stub.calls_of('save_gesture').length === 1);
+  });
+});
+
+describe('sharing gesture sets', () => {
+  const shared = (stub: NativeStub): GestureBinding[] => {
+    const vee = stub.config.bindings.find((b) => b.name.startsWith('V Gesture'))!;
+    return [
+      { ...vee, id: 'their-vee', name: 'Their V', action: { type: 'openUrl', url: 'https://their.example/' } },
+      {
+        id: 'their-zig',
+        name: 'Zig',
+        template: { rawPoints: [{ x: 0, y: 0 }, { x: 40, y: 80 }, { x: 80, y: 0 }, { x: 120, y: 80 }, { x: 160, y: 0 }], normalizedPoints: [] },
+        action: { type: 'runShellCommand', command: 'notify-send zig' },
+        enabled: true,
+        color: null,
+      },
+    ];
+  };
+
+  it('exports the chosen gestures, or all of them as none named', async () => {
+    const { page, stub } = await open_settings();
+    await page.getByRole('button', { name: 'Export', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: 'Export Gestures' });
+    await run_until(() => dialog.isVisible());
+    await dialog.getByRole('button', { name: 'Export…' }).click();
+    await run_until(() => stub.calls_of('export_gesture_set').length === 1);
+    expect(stub.calls_of('export_gesture_set')[0]).toEqual({ ids: [] });
+    await run_until(async () => (await toast_text(page)) === `Exported gestures: ${stub.config.bindings.length}`);
+
+    await page.getByRole('button', { name: 'Export', exact: true }).click();
+    await dialog.getByRole('checkbox', { name: 'All gestures' }).uncheck();
+    await dialog.getByTestId('export-list').getByRole('checkbox', { name: /Docs/ }).check();
+    await dialog.getByRole('button', { name: 'Export…' }).click();
+    await run_until(() => stub.calls_of('export_gesture_set').length === 2);
+    const docs = stub.config.bindings.find((b) => b.name === 'Docs')!.id;
+    expect(stub.calls_of('export_gesture_set')[1]).toEqual({ ids: [docs] });
+  });
+
+  it('imports a set: a conflict is skipped or replaces, a shell command is shown first, and a wrong file is refused', async () => {
+    const { page, stub } = await open_settings();
+    const before = stub.config.bindings.length;
+    stub.gesture_set_error = 'This file is not a Vortixa gesture set';
+    await page.getByRole('button', { name: 'Import', exact: true }).click();
+    await run_until(async () => (await toast_text(page)) === 'This file is not a Vortixa gesture set');
+    expect(stub.calls_of('import_gesture_set')).toEqual([]);
+
+    stub.gesture_set_error = null;
+    stub.gesture_set = shared(stub);
+    await page.getByRole('button', { name: 'Import', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: 'Import Gestures (2)' });
+    await run_until(() => dialog.isVisible());
+    const rows = dialog.getByTestId('import-gesture');
+    expect(await rows.nth(0).getByText(/Nearly identical to “V Gesture/).count()).toBe(1);
+    expect(await rows.nth(1).getByText('New').count()).toBe(1);
+    // The shell command the set brings is shown, and the button says so.
+    expect(await dialog.getByTestId('import-commands').textContent()).toBe('Zig: notify-send zig');
+    const select = rows.nth(0).getByRole('combobox');
+    expect(await select.inputValue()).toBe('skip');
+    await select.selectOption('replace');
+    await dialog.getByRole('button', { name: 'Import with Commands' }).click();
+    await run_until(() => stub.calls_of('import_gesture_set').length === 1);
+    const call = stub.calls_of('import_gesture_set')[0]!;
+    const vee = stub.config.bindings.find((b) => b.name === 'Their V');
+    expect(vee).toBeDefined();
+    expect((call.decisions as unknown[])[1]).toEqual({ choice: 'add', replaces: null });
+    expect((call.decisions as { choice: string; replaces: string | null }[])[0]!.choice).toBe('replace');
+    await run_until(async () => (await toast_text(page)) === 'Imported: 1 added, 1 replaced, 0 skipped');
+    expect(stub.config.bindings).toHaveLength(before + 1);
+    expect(stub.config.bindings.some((b) => b.id === 'their-vee' || b.id === 'their-zig')).toBe(false);
+    await run_until(() => card(page, 'Zig').isVisible());
+
+    // Imported again with the V added beside its twin: refused, and nothing of the set is stored.
+    const now = stub.config.bindings.length;
+    stub.gesture_set = [{ ...shared(stub)[0]!, name: 'Third V' }, { ...shared(stub)[1]!, name: 'Zag', template: { rawPoints: [{ x: 0, y: 0 }, { x: 0, y: 90 }, { x: 90, y: 90 }], normalizedPoints: [] } }];
+    await page.getByRole('button', { name: 'Import', exact: true }).click();
+    const again = page.getByRole('dialog', { name: 'Import Gestures (2)' });
+    await run_until(() => again.isVisible());
+    stub.override('import_gesture_set', () => {
+      throw new CommandError('gesture-conflict-duplicate');
+    });
+    await again.getByRole('button', { name: 'Import with Commands' }).click();
+    await run_until(async () => (await toast_text(page))?.startsWith('Nothing was imported'));
+    expect(stub.config.bindings).toHaveLength(now);
   });
 });
 

@@ -1,7 +1,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { FeedbackService } from './support/feedback-service';
-import { NativeStub } from './support/native-stub';
+import { CommandError, NativeStub } from './support/native-stub';
 import { Harness, run_until, type OpenedPage } from './support/harness';
 
 const harness = new Harness();
@@ -101,6 +101,21 @@ describe('preferences', () => {
     expect(await page.getByLabel('Trigger: Modifier').inputValue()).toBe('alt');
   });
 
+  it('offers the side buttons and Super for the trigger', async () => {
+    const { page, stub } = await open_view('Settings');
+    const button = page.getByLabel('Trigger: Mouse Button');
+    expect(await button.locator('option').allTextContents()).toEqual(['Right Button', 'Middle Button', 'Back Side Button', 'Forward Side Button']);
+    await button.selectOption('back');
+    await run_until(() => stub.calls_of('save_trigger').length === 1);
+    expect(stub.calls_of('save_trigger')[0]).toMatchObject({ trigger: { mouseButton: 'back' } });
+    await page.getByLabel('Trigger: Modifier').selectOption({ label: 'Super' });
+    await run_until(() => stub.calls_of('save_trigger').length === 2);
+    expect(stub.calls_of('save_trigger')[1]).toMatchObject({ trigger: { mouseButton: 'back', modifiers: ['win'] } });
+    // Stored as "command", shown as Super again.
+    await run_until(async () => (await page.getByLabel('Trigger: Modifier').inputValue()) === 'win');
+    expect(await button.inputValue()).toBe('back');
+  });
+
   it('shows "triggerConflict" translated and keeps the stored values', async () => {
     const stub = new NativeStub();
     stub.config.language = 'zh';
@@ -153,6 +168,37 @@ describe('preferences', () => {
     await page.getByRole('button', { name: 'Remove Terminal' }).click();
     await run_until(() => page.getByText('Available in all applications').isVisible());
     expect(stub.calls_of('save_input_control').at(-1)).toEqual({ inputControl: { excludedApplicationPaths: [] } });
+  });
+
+  it('excludes the application of a window picked by clicking it, or says why it cannot', async () => {
+    const { page, stub } = await open_view('Settings');
+    let click!: (picked: { path: string; name: string } | null) => void;
+    stub.override('pick_window_application', () => new Promise((resolve) => (click = resolve)));
+    await page.getByRole('button', { name: 'Pick a Window' }).click();
+    // While the desktop waits for the click the button says so and takes no second pick.
+    const waiting = page.getByRole('button', { name: 'Click a window… (Esc cancels)' });
+    await run_until(() => waiting.isVisible());
+    expect(await waiting.isDisabled()).toBe(true);
+    click({ path: '/usr/share/applications/debian-xterm.desktop', name: 'XTerm' });
+    await run_until(() => stub.calls_of('save_input_control').length === 1);
+    expect(stub.calls_of('save_input_control')[0]).toEqual({
+      inputControl: {
+        excludedApplicationPaths: ['/usr/share/applications/org.gnome.Terminal.desktop', '/usr/share/applications/debian-xterm.desktop'],
+      },
+    });
+    // Not in the catalogue: the row shows the name the pick gave, not the file's.
+    await run_until(() => page.getByRole('button', { name: 'Remove XTerm' }).isVisible());
+
+    stub.override('pick_window_application', () => {
+      throw new CommandError('Clock is not an installed application');
+    });
+    await page.getByRole('button', { name: 'Pick a Window' }).click();
+    await run_until(async () => (await toast_text(page)) === 'Clock is not an installed application');
+    stub.override('pick_window_application', () => null);
+    await page.getByRole('button', { name: 'Pick a Window' }).click();
+    await run_until(() => stub.calls_of('pick_window_application').length === 3);
+    await run_until(() => page.getByRole('button', { name: 'Pick a Window' }).isEnabled());
+    expect(stub.calls_of('save_input_control')).toHaveLength(1);
   });
 
   it('disables the controls that need a configuration when none could be read', async () => {
@@ -254,6 +300,60 @@ describe('tools', () => {
     expect(stub.calls_of('save_scratchpad_shortcut')[2]).toEqual({ shortcut: null });
     await page.getByRole('button', { name: 'Test Open' }).click();
     await run_until(() => stub.calls_of('open_scratchpad').length === 1);
+  });
+});
+
+describe('what the desktop session offers', () => {
+  const note = (page: Page) => page.locator('[data-testid="exclusions-unavailable"]');
+
+  it('says exclusions are not available where the desktop cannot tell the application, and nothing elsewhere', async () => {
+    const plain = await open_view('Settings');
+    await run_until(() => plain.stub.calls_of('get_session_support').length >= 1);
+    expect(await note(plain.page).count()).toBe(0);
+    await harness.close_pages();
+
+    const stub = new NativeStub();
+    stub.session_support = { applicationFocus: false, offersFocusExtension: false, shortcutsReachFocusedWindow: true };
+    const { page } = await open_view('Settings', stub);
+    await run_until(() => note(page).isVisible());
+    expect(await note(page).textContent()).toBe(
+      'This desktop does not tell Vortixa which application a gesture is drawn over, so exclusions are not available here.',
+    );
+    expect(await note(page).getByRole('button').count()).toBe(0);
+  });
+
+  it('offers the GNOME Shell extension, enables it and drops the note; a refusal is shown and the offer stays', async () => {
+    const stub = new NativeStub();
+    stub.session_support = { applicationFocus: false, offersFocusExtension: true, shortcutsReachFocusedWindow: true };
+    stub.extension_enables = false;
+    const { page } = await open_view('Settings', stub);
+    const enable = note(page).getByRole('button', { name: 'Enable the extension' });
+    await run_until(() => enable.isVisible());
+    await enable.click();
+    await run_until(async () => (await toast_text(page)) === 'GNOME Shell did not enable the Vortixa extension');
+    await run_until(() => enable.isEnabled());
+
+    stub.extension_enables = true;
+    await enable.click();
+    await run_until(async () => (await toast_text(page)) === 'Vortixa extension enabled');
+    await run_until(async () => (await note(page).count()) === 0);
+    expect(stub.calls_of('enable_focus_extension')).toHaveLength(2);
+  });
+
+  it('says on the Tools page that the shortcut keys also reach the focused application where they are read from the keyboard', async () => {
+    const hint = (page: Page) => page.locator('[data-testid="shortcut-reaches-focused-app"]');
+    const plain = await open_view('Tools');
+    await run_until(() => plain.stub.calls_of('get_session_support').length >= 1);
+    expect(await hint(plain.page).count()).toBe(0);
+    await harness.close_pages();
+
+    const stub = new NativeStub();
+    stub.session_support = { applicationFocus: true, offersFocusExtension: false, shortcutsReachFocusedWindow: true };
+    const { page } = await open_view('Tools', stub);
+    await run_until(() => hint(page).isVisible());
+    expect(await hint(page).textContent()).toBe(
+      'On this desktop the shortcut is read from the keyboard, so the focused application receives its keys too.',
+    );
   });
 });
 

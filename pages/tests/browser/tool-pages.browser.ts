@@ -86,24 +86,57 @@ describe('scratchpad page', () => {
 });
 
 describe('drawing toolbar page', () => {
+  /// The toolbar window's size.
+  const TOOLBAR = { width: 336, height: 50 };
+
+  it('sets the pen for the next strokes, undoes the last one, and keeps every button inside the window', async () => {
+    const { page, stub } = await harness.open({ window: 'screen-drawing-toolbar', viewport: TOOLBAR });
+    const yellow = page.getByRole('radio', { name: 'Yellow' });
+    await run_until(() => yellow.isVisible());
+    expect(await page.getByRole('radio', { name: 'Blue to violet' }).getAttribute('aria-checked')).toBe('true');
+    expect(await page.getByRole('radio', { name: 'Medium' }).getAttribute('aria-checked')).toBe('true');
+    await yellow.click();
+    await page.getByRole('radio', { name: 'Thick' }).click();
+    await run_until(() => stub.calls_of('set_drawing_pen').length === 2);
+    expect(stub.calls_of('set_drawing_pen')).toEqual([
+      { colour: '#facc15', width: 4.5 },
+      { colour: '#facc15', width: 9 },
+    ]);
+    expect(await yellow.getAttribute('aria-checked')).toBe('true');
+    expect(await page.getByRole('radio', { name: 'Blue to violet' }).getAttribute('aria-checked')).toBe('false');
+    await page.getByRole('button', { name: 'Undo last stroke' }).click();
+    await run_until(() => stub.calls_of('undo_screen_drawing').length === 1);
+    expect(stub.calls_of('stop_screen_drawing')).toEqual([]);
+    const outside = await page.evaluate(() =>
+      [...document.querySelectorAll('button')]
+        .filter((button) => {
+          const box = button.getBoundingClientRect();
+          return box.left < 0 || box.top < 0 || box.right > window.innerWidth || box.bottom > window.innerHeight || box.width < 24;
+        })
+        .map((button) => button.getAttribute('aria-label')),
+    );
+    expect(outside).toEqual([]);
+  });
+
   it('stops drawing from its button and follows the language', async () => {
-    const { page, stub, emit } = await harness.open({ window: 'screen-drawing-toolbar', viewport: { width: 56, height: 50 } });
+    const { page, stub, emit } = await harness.open({ window: 'screen-drawing-toolbar', viewport: TOOLBAR });
     const button = page.getByRole('button', { name: 'Clear and Exit' });
     await button.click();
     await run_until(() => stub.calls_of('stop_screen_drawing').length === 1);
     await emit('language-changed', 'zh');
     await run_until(() => page.getByRole('button', { name: '清除并退出' }).isVisible());
-    expect(await page.getByRole('button').getAttribute('title')).toBe('清除并退出');
+    expect(await page.getByRole('button', { name: '清除并退出' }).getAttribute('title')).toBe('清除并退出');
+    expect(await page.getByRole('button', { name: '撤销上一笔' }).getAttribute('title')).toBe('撤销上一笔');
   });
 
   it.each([
     ['en', 'Clear and Exit', 'Clear & Exit'],
     ['zh', '清除并退出', '清除并退出'],
     ['zh-TW', '清除並退出', '清除並退出'],
-  ] as const)('shows its label in %s inside the 56 x 50 window, not only on hover', async (language, name, shown) => {
+  ] as const)('shows its label in %s inside the toolbar window, not only on hover', async (language, name, shown) => {
     const stub = new NativeStub();
     stub.config.language = language;
-    const { page } = await harness.open({ window: 'screen-drawing-toolbar', viewport: { width: 56, height: 50 } }, stub);
+    const { page } = await harness.open({ window: 'screen-drawing-toolbar', viewport: TOOLBAR }, stub);
     const button = page.getByRole('button', { name });
     await run_until(() => button.isVisible());
     const label = await page.evaluate(() => {

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { INITIAL_DRAWING, drawing_reducer, type DrawingState } from '../../src/lib/drawing-reducer';
+import { DEFAULT_PEN, INITIAL_DRAWING, as_pen, drawing_reducer, type DrawingState } from '../../src/lib/drawing-reducer';
 import { favicon_candidates } from '../../src/lib/favicon';
 import { spawn_particles, step_particle } from '../../src/lib/particles';
-import { confidence_label, hud_subtitle } from '../../src/views/overlay/hud-content';
+import { card_position, confidence_label, hud_subtitle } from '../../src/views/overlay/hud-content';
 import { translator } from '../../src/i18n';
 import { TRAIL_SHAPE_WIDTH, painted_card, painted_stroke } from '../../src/views/overlay/overlay-surface';
 import { HUD_MS, hud_duration } from '../../src/views/overlay/overlay-engine';
@@ -10,17 +10,40 @@ import { HUD_MS, hud_duration } from '../../src/views/overlay/overlay-engine';
 const p = (x: number, y: number) => ({ x, y });
 
 describe('drawing reducer', () => {
-  const two_strokes: DrawingState = { active: true, strokes: [[p(0, 0)], [p(5, 5)]] };
+  const yellow = { colour: '#facc15', width: 9 };
+  const two_strokes: DrawingState = { active: true, strokes: [[p(0, 0)], [p(5, 5)]], pens: [DEFAULT_PEN, yellow] };
   it.each<[string, DrawingState, string, DrawingState]>([
-    ['draw-start adds a stroke', INITIAL_DRAWING, 'draw-start', { active: true, strokes: [[p(1, 1)]] }],
-    ['draw-update extends the last stroke', two_strokes, 'draw-update', { active: true, strokes: [[p(0, 0)], [p(5, 5), p(1, 1)]] }],
+    ['draw-start adds a stroke with the pen', INITIAL_DRAWING, 'draw-start', { active: true, strokes: [[p(1, 1)]], pens: [yellow] }],
+    [
+      'draw-update extends the last stroke',
+      two_strokes,
+      'draw-update',
+      { active: true, strokes: [[p(0, 0)], [p(5, 5), p(1, 1)]], pens: [DEFAULT_PEN, yellow] },
+    ],
     ['draw-update before any stroke changes nothing', INITIAL_DRAWING, 'draw-update', INITIAL_DRAWING],
-    ['draw-end keeps the strokes', { active: false, strokes: [[p(0, 0)]] }, 'draw-end', { active: true, strokes: [[p(0, 0)]] }],
-    ['draw-clear empties but stays active', two_strokes, 'draw-clear', { active: true, strokes: [] }],
+    [
+      'draw-end keeps the strokes',
+      { active: false, strokes: [[p(0, 0)]], pens: [DEFAULT_PEN] },
+      'draw-end',
+      { active: true, strokes: [[p(0, 0)]], pens: [DEFAULT_PEN] },
+    ],
+    ['draw-undo takes back the last stroke and its pen', two_strokes, 'draw-undo', { active: true, strokes: [[p(0, 0)]], pens: [DEFAULT_PEN] }],
+    ['draw-undo with nothing drawn changes nothing', { active: true, strokes: [], pens: [] }, 'draw-undo', { active: true, strokes: [], pens: [] }],
+    ['draw-clear empties but stays active', two_strokes, 'draw-clear', { active: true, strokes: [], pens: [] }],
     ['draw-exit resets', two_strokes, 'draw-exit', INITIAL_DRAWING],
     ['other phases change nothing', two_strokes, 'update', two_strokes],
   ])('%s', (_name, state, phase, expected) => {
-    expect(drawing_reducer(state, { phase, points: [p(1, 1)] })).toEqual(expected);
+    expect(drawing_reducer(state, { phase, points: [p(1, 1)] }, yellow)).toEqual(expected);
+  });
+
+  it.each<[string, unknown, ReturnType<typeof as_pen>]>([
+    ['the default ink', { colour: 'gradient', width: 4.5 }, DEFAULT_PEN],
+    ['a colour', { colour: '#22C55E', width: 9 }, { colour: '#22C55E', width: 9 }],
+    ['a colour that is no colour', { colour: 'url(x)', width: 9 }, null],
+    ['no width', { colour: '#22c55e', width: 0 }, null],
+    ['nothing', null, null],
+  ])('takes a pen from the native side: %s', (_name, payload, expected) => {
+    expect(as_pen(payload)).toEqual(expected);
   });
 
   it('never mutates the previous state', () => {
@@ -117,5 +140,28 @@ describe('card duration', () => {
     ['a duration that is no time, the glance time', { durationMs: -5 }, HUD_MS],
   ])('%s', (_name, extra, expected) => {
     expect(hud_duration({ ...card, ...extra })).toBe(expected);
+  });
+});
+
+describe('card position', () => {
+  it('centres the card on its display, 14 % down, no wider than the display allows', () => {
+    expect(card_position({ x: 1280, y: 0, width: 1024, height: 768 })).toEqual({
+      left: '1792px',
+      top: '108px',
+      maxWidth: '520px',
+    });
+    expect(card_position({ x: -1024, y: 200, width: 400, height: 300 })).toEqual({
+      left: '-824px',
+      top: '242px',
+      maxWidth: '352px',
+    });
+  });
+
+  it.each([
+    ['no display', undefined],
+    ['an empty display', { x: 0, y: 0, width: 0, height: 768 }],
+    ['a display that is not a number', { x: Number.NaN, y: 0, width: 1024, height: 768 }],
+  ])('leaves the card to the style sheet with %s', (_name, display) => {
+    expect(card_position(display)).toBeUndefined();
   });
 });

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { translator } from '../../src/i18n';
+import { add_override, application_scope_of, normalize_overrides, remove_override, set_only_in, set_override, shell_commands_of, with_application } from '../../src/lib/application-scope';
 import { action_summary, filter_applications, filter_bindings } from '../../src/lib/binding-list';
 import { application_file_name, empty_action, new_draft, normalize_url, validate_action, validate_draft } from '../../src/lib/draft-validation';
 import { can_send_feedback, send_feedback, validate_feedback } from '../../src/lib/feedback';
@@ -28,6 +29,10 @@ describe('draft validation', () => {
     ['blank command', { action: { type: 'runShellCommand', command: '' } }, 'commandRequired'],
     ['application entry', { action: { type: 'openApplication', path: '/usr/share/applications/firefox-esr.DESKTOP ' } }, null],
     ['application bundle on Linux', { action: { type: 'openApplication', path: '/Applications/Safari.app' } }, 'appRequired'],
+    ['valid override', { action: { type: 'openUrl', url: 'a.example' }, actionOverrides: [{ applications: ['/x/xterm.desktop'], action: { type: 'openUrl', url: 'b.example' } }] }, null],
+    ['override without an application', { action: { type: 'openUrl', url: 'a.example' }, actionOverrides: [{ applications: [], action: { type: 'openUrl', url: 'https://b.example' } }] }, 'overrideAppRequired'],
+    ['override with a blank shortcut', { action: { type: 'openUrl', url: 'a.example' }, actionOverrides: [{ applications: ['/x/a.desktop'], action: { type: 'sendShortcut', shortcut: ' ' } }] }, 'shortcutRequired'],
+    ['the own action is named before an override', { actionOverrides: [{ applications: [], action: { type: 'openUrl', url: '' } }] }, 'urlInvalid'],
   ])('%s', (_name, change, expected) => {
     expect(validate_draft(draft(change), 'other')).toBe(expected);
   });
@@ -69,6 +74,42 @@ describe('draft validation', () => {
   });
 });
 
+describe('applications of a gesture', () => {
+  const base: GestureBinding = { ...new_draft('V'), action: { type: 'sendShortcut', shortcut: 'Ctrl+T' } };
+
+  it('adds, changes and removes overrides, leaving no empty list behind', () => {
+    const one = add_override(base, '/x/xterm.desktop');
+    expect(one.actionOverrides).toEqual([{ applications: ['/x/xterm.desktop'], action: base.action }]);
+    const changed = set_override(one, 0, { applications: ['/x/xterm.desktop'], action: { type: 'openUrl', url: 'b.example' } });
+    expect(normalize_overrides(changed).actionOverrides![0]!.action).toEqual({ type: 'openUrl', url: 'https://b.example' });
+    expect(application_scope_of(changed)).toEqual({ overrides: 1, only_in: 0 });
+    const removed = remove_override(changed, 0);
+    expect('actionOverrides' in removed).toBe(false);
+    expect(JSON.stringify(removed)).toBe(JSON.stringify(base));
+    expect(application_scope_of(removed)).toBeNull();
+  });
+
+  it('keeps an application once whatever its case, and drops an emptied "only in" list', () => {
+    expect(with_application(['/x/XTerm.desktop'], '/x/xterm.DESKTOP')).toEqual(['/x/XTerm.desktop']);
+    const limited = set_only_in(base, ['/x/a.desktop']);
+    expect(application_scope_of(limited)).toEqual({ overrides: 0, only_in: 1 });
+    expect('onlyInApplications' in set_only_in(limited, [])).toBe(false);
+  });
+
+  it('lists every shell command the gesture may run', () => {
+    const binding: GestureBinding = {
+      ...base,
+      action: { type: 'runShellCommand', command: 'a' },
+      actionOverrides: [
+        { applications: ['/x/1.desktop'], action: { type: 'openUrl', url: 'https://x' } },
+        { applications: ['/x/2.desktop'], action: { type: 'runShellCommand', command: 'b' } },
+      ],
+    };
+    expect(shell_commands_of(binding)).toEqual(['a', 'b']);
+    expect(shell_commands_of(base)).toEqual([]);
+  });
+});
+
 describe('binding list', () => {
   const binding = (name: string, action: Action, enabled = true): GestureBinding => ({
     id: name,
@@ -95,6 +136,14 @@ describe('binding list', () => {
     [{ type: 'runShellCommand', command: 'ls' }, 'Command: ls'],
   ])('summarizes %j', (action, expected) => {
     expect(action_summary(action, t)).toBe(expected);
+  });
+
+  it('names an application by its desktop entry, by the file only when the catalogue does not know it', () => {
+    const names: Record<string, string> = { '/usr/share/applications/debian-xterm.desktop': 'XTerm' };
+    const name = (path: string) => names[path];
+    const xterm = { type: 'openApplication', path: '/usr/share/applications/debian-xterm.desktop' } as const;
+    expect(action_summary(xterm, t, 'other', name)).toBe('App: XTerm');
+    expect(action_summary({ type: 'openApplication', path: '/opt/tool.desktop' }, t, 'other', name)).toBe('App: tool');
   });
 
   it.each<[string, 'all' | 'enabled' | 'disabled', string, string[]]>([

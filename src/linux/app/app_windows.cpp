@@ -55,8 +55,10 @@ void apply_window_theme(GtkWindow* window, config::AppearancePreference appearan
         g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
-MainWindow::MainWindow(WebViewHost& host, linux_backend::WindowServices& windows, PageLoading loading)
+MainWindow::MainWindow(WebViewHost& host, linux_backend::WindowServices& windows, PageLoading loading,
+                       WindowMemory memory)
     : m_windows(windows),
+      m_memory(std::move(memory)),
       m_window(host, WebWindowSpec{"main", "Vortixa", "", WindowStyle::Decorated, kMainWidth, kMainHeight},
                PageLoading::OnDemand) {
     GdkGeometry hints{};
@@ -64,6 +66,9 @@ MainWindow::MainWindow(WebViewHost& host, linux_backend::WindowServices& windows
     hints.min_height = kMainHeight;
     gtk_window_set_geometry_hints(m_window.window(), nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_window_set_position(m_window.window(), GTK_WIN_POS_CENTER);
+    if (m_memory.file)
+        m_geometry = shell::read_window_geometry(*m_memory.file);
+    restore_geometry(true);
     GtkWindow* window = m_window.window();
     m_signals.emplace_back(window, "map", G_CALLBACK(&MainWindow::on_state_changed), this);
     m_signals.emplace_back(window, "unmap", G_CALLBACK(&MainWindow::on_state_changed), this);
@@ -71,16 +76,75 @@ MainWindow::MainWindow(WebViewHost& host, linux_backend::WindowServices& windows
         window, "notify::is-active",
         G_CALLBACK(+[](GtkWidget* widget, GParamSpec*, gpointer data) { on_state_changed(widget, data); }), this);
     // Closing the window only hides it.
-    m_signals.emplace_back(window, "delete-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
-                               gtk_widget_hide(widget);
+    m_signals.emplace_back(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                               static_cast<MainWindow*>(data)->hide();
                                return TRUE;
                            }),
-                           nullptr);
+                           this);
     if (loading == PageLoading::AtCreation)
         load_page();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Quitting while the window shows keeps where it was too.
+    if (m_window.is_visible())
+        remember_geometry();
+}
+
+void MainWindow::hide() {
+    if (m_window.is_visible())
+        remember_geometry();
+    gtk_widget_hide(GTK_WIDGET(m_window.window()));
+}
+
+void MainWindow::remember_geometry() {
+    GtkWindow* window = m_window.window();
+    if (!gtk_widget_get_realized(GTK_WIDGET(window)))
+        return;
+    // A maximized or full-screen window comes back in the size it had before.
+    if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+        native && (gdk_window_get_state(native) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)))
+        return;
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    shell::WindowGeometry geometry{std::nullopt, double(width), double(height)};
+    if (m_memory.places_windows) {
+        int x = 0;
+        int y = 0;
+        gtk_window_get_position(window, &x, &y);
+        geometry.origin = Point{double(x), double(y)};
+    }
+    if (geometry == m_geometry)
+        return;
+    m_geometry = geometry;
+    if (m_memory.file)
+        shell::write_window_geometry(*m_memory.file, geometry);
+}
+
+void MainWindow::restore_geometry(bool first_time) {
+    if (!m_geometry)
+        return;
+    std::vector<Rect> frames;
+    if (m_memory.displays) {
+        if (auto displays = m_memory.displays->displays())
+            for (const auto& display : *displays)
+                frames.push_back(display.frame);
+    }
+    const auto fitted = shell::fitted_window_geometry(*m_geometry, frames, kMainWidth, kMainHeight);
+    GtkWindow* window = m_window.window();
+    const int width = static_cast<int>(std::lround(fitted.width));
+    const int height = static_cast<int>(std::lround(fitted.height));
+    if (first_time)
+        gtk_window_set_default_size(window, width, height);
+    else
+        gtk_window_resize(window, width, height);
+    if (fitted.origin && m_memory.places_windows) {
+        gtk_window_set_position(window, GTK_WIN_POS_NONE);
+        gtk_window_move(window, static_cast<int>(std::lround(fitted.origin->x)),
+                        static_cast<int>(std::lround(fitted.origin->y)));
+    }
+}
 
 void MainWindow::on_state_changed(GtkWidget*, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
@@ -139,6 +203,8 @@ void MainWindow::present() {
     m_reveal_waiting = false;
     m_reveal_timer.reset();
     GtkWindow* window = m_window.window();
+    if (!m_window.is_visible())
+        restore_geometry(false);
     gtk_window_deiconify(window);
     gtk_widget_show(GTK_WIDGET(window));
     // No input event of ours caused the reveal (a tray item, a second launch, the page's reveal request).
@@ -166,6 +232,9 @@ void MainWindow::schedule_release() {
 }
 
 Result<void> ToolbarWindow::show(const std::optional<Rect>& display) {
+    // Before the window: Escape leaves drawing mode even when the toolbar cannot be shown.
+    if (m_escape)
+        m_escape->take(m_on_escape);
     if (!m_window) {
         m_window = std::make_unique<WebWindow>(
             m_host, WebWindowSpec{"screen-drawing-toolbar", "屏幕荧光笔", "window.__VORTIXA_DRAWING_TOOLBAR__ = true;",
@@ -186,6 +255,8 @@ Result<void> ToolbarWindow::show(const std::optional<Rect>& display) {
 }
 
 void ToolbarWindow::hide() {
+    if (m_escape)
+        m_escape->release();
     if (m_window)
         gtk_widget_hide(GTK_WIDGET(m_window->window()));
 }
@@ -212,17 +283,18 @@ void ToolbarWindow::apply_shape() {
     gtk_widget_shape_combine_region(widget, card.get());
 }
 
-OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const Rect& frame, ToolbarWindow& toolbar)
-    : m_window(host,
-               WebWindowSpec{"gesture-overlay", "Vortixa Gesture Overlay", "window.__VORTIXA_OVERLAY__ = true;",
-                             WindowStyle::Overlay, static_cast<int>(frame.width), static_cast<int>(frame.height)}),
+OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const overlay::OverlayPlacement& placement,
+                                   ToolbarWindow& toolbar)
+    : m_window(host, WebWindowSpec{"gesture-overlay", "Vortixa Gesture Overlay", "window.__VORTIXA_OVERLAY__ = true;",
+                                   WindowStyle::Overlay, static_cast<int>(placement.area.width),
+                                   static_cast<int>(placement.area.height)}),
       m_events(events),
       m_toolbar(toolbar) {
     GtkWidget* widget = GTK_WIDGET(m_window.window());
     m_composited = is_composited(m_window.window());
     m_composited_changed = linux_backend::SignalConnection(gtk_widget_get_screen(widget), "composited-changed",
                                                            G_CALLBACK(&OverlayWindowGtk::on_composited_changed), this);
-    cover_display(frame);
+    cover(placement);
     // Mapped once and for the whole run, hidden (see apply_visibility) until something shows: the page runs and
     // paints from the start, so it is listening before the first progress event, and a window that is never
     // unmapped never shows a frame WebKit kept from before it was hidden.
@@ -230,12 +302,14 @@ OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const Re
     gtk_widget_show(widget);
 }
 
-void OverlayWindowGtk::cover_display(const Rect& frame) {
+Rect OverlayWindowGtk::cover(const overlay::OverlayPlacement& placement) {
     GtkWindow* window = m_window.window();
-    m_width = std::max(1, static_cast<int>(std::lround(frame.width)));
-    m_height = std::max(1, static_cast<int>(std::lround(frame.height)));
-    gtk_window_move(window, static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)));
+    const Rect& area = placement.area;
+    m_width = std::max(1, static_cast<int>(std::lround(area.width)));
+    m_height = std::max(1, static_cast<int>(std::lround(area.height)));
+    gtk_window_move(window, static_cast<int>(std::lround(area.x)), static_cast<int>(std::lround(area.y)));
     gtk_window_resize(window, m_width, m_height);
+    return area;
 }
 
 void OverlayWindowGtk::show_front() {

@@ -9,12 +9,15 @@
 #include "overlay/overlay_services.h"
 #include "scratchpad_window/scratchpad.h"
 #include "shell/desktop_windows.h"
+#include "shell/window_geometry.h"
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vortixa::linux_app {
@@ -23,21 +26,31 @@ namespace vortixa::linux_app {
 /// restores what the system had when Vortixa started. WebKit derives the pages' prefers-color-scheme from it.
 void apply_window_theme(GtkWindow* window, config::AppearancePreference appearance);
 
-/// The settings window "main": 920 × 620 and never smaller, created hidden; a close request only hides it.
+/// What the settings window keeps of its geometry: in `file` across runs (none: only across hiding and revealing),
+/// fitted to the `displays` there are then; its position only where the desktop `places_windows`.
+struct WindowMemory {
+    std::optional<std::filesystem::path> file;
+    DisplayQuery* displays = nullptr;
+    bool places_windows = true;
+};
+
+/// The settings window "main": 920 × 620 and never smaller, created hidden; a close request only hides it. It
+/// opens where and as large as the user left it (`WindowMemory`), else centred.
 /// Its page is loaded at creation or with the first reveal (`loading`), and released once the window has stayed
 /// hidden for a while: everything the page shows comes from the configuration, so loading it again is cheap, and
 /// a hidden page would hold tens of megabytes for nothing. A reveal that has to load the page shows the window once
 /// the page has loaded, so it never shows blank.
 class MainWindow {
 public:
-    MainWindow(WebViewHost& host, linux_backend::WindowServices& windows, PageLoading loading);
+    MainWindow(WebViewHost& host, linux_backend::WindowServices& windows, PageLoading loading,
+               WindowMemory memory = {});
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
     /// Un-minimizes, shows and focuses the window (once its page has loaded, when it had none).
     void reveal();
-    void hide() { gtk_widget_hide(GTK_WIDGET(m_window.window())); }
+    void hide();
     bool is_visible() const { return m_window.is_visible(); }
     GtkWindow* window() const { return m_window.window(); }
 
@@ -51,8 +64,14 @@ private:
     void load_page();
     void present();
     void schedule_release();
+    /// Takes the shown window's size and position as the ones to come back to, and keeps them in the file.
+    void remember_geometry();
+    /// Gives the hidden window the remembered geometry, fitted to the displays there are now.
+    void restore_geometry(bool first_time);
 
     linux_backend::WindowServices& m_windows;
+    WindowMemory m_memory;
+    std::optional<shell::WindowGeometry> m_geometry;
     WebWindow m_window;
     /// Declared after the window they watch, so they are disconnected before it goes.
     std::vector<linux_backend::SignalConnection> m_signals;
@@ -67,11 +86,19 @@ private:
 
 /// The screen-drawing toolbar "screen-drawing-toolbar": created on first use, then shown and hidden. Its page
 /// paints a card with rounded corners: with a compositing manager the corners are transparent, without one the
-/// window is shaped to the card.
+/// window is shaped to the card. While it shows, drawing mode is on: Escape is taken (`escape`, none where the
+/// desktop cannot give it) and a press of it calls `on_escape` on the input thread.
 class ToolbarWindow final : public overlay::DrawingToolbar {
 public:
-    ToolbarWindow(WebViewHost& host, std::function<config::AppearancePreference()> appearance)
-        : m_host(host), m_appearance(std::move(appearance)) {}
+    ToolbarWindow(WebViewHost& host, std::function<config::AppearancePreference()> appearance,
+                  linux_backend::DrawingModeEscape* escape, std::function<void()> on_escape)
+        : m_host(host), m_appearance(std::move(appearance)), m_escape(escape), m_on_escape(std::move(on_escape)) {}
+    ~ToolbarWindow() override {
+        if (m_escape)
+            m_escape->release();
+    }
+    ToolbarWindow(const ToolbarWindow&) = delete;
+    ToolbarWindow& operator=(const ToolbarWindow&) = delete;
 
     Result<void> show(const std::optional<Rect>& display) override;
     void hide() override;
@@ -86,6 +113,8 @@ private:
 
     WebViewHost& m_host;
     std::function<config::AppearancePreference()> m_appearance;
+    linux_backend::DrawingModeEscape* m_escape;
+    std::function<void()> m_on_escape;
     std::unique_ptr<WebWindow> m_window;
     linux_backend::SignalConnection m_composited_changed;
 };
@@ -110,10 +139,12 @@ private:
 /// selection, as GDK watches it). Main thread only.
 class OverlayWindowGtk final : public overlay::OverlayWindow {
 public:
-    OverlayWindowGtk(WebViewHost& host, EventBus& events, const Rect& frame, ToolbarWindow& toolbar);
+    OverlayWindowGtk(WebViewHost& host, EventBus& events, const overlay::OverlayPlacement& placement,
+                     ToolbarWindow& toolbar);
 
     bool exists() const override { return true; }
-    void cover_display(const Rect& frame) override;
+    /// One window over every display (`placement.area`): X11 lets a window span monitors.
+    Rect cover(const overlay::OverlayPlacement& placement) override;
     void show_front() override;
     void hide() override;
     WebWindow& window() { return m_window; }

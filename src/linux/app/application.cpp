@@ -25,6 +25,7 @@
 #include "screen_corners/display_change_monitor.h"
 #include "shell/app_state.h"
 #include "shell/command_line.h"
+#include "shell/config_files.h"
 #include "shell/crash_logger.h"
 #include "shell/launch_checks.h"
 #include "shell/tray_labels.h"
@@ -80,9 +81,8 @@ class OverlayWindowSlot final : public overlay::OverlayWindow {
 public:
     void set(std::unique_ptr<overlay::OverlayWindow> window) { m_window = std::move(window); }
     bool exists() const override { return m_window && m_window->exists(); }
-    void cover_display(const Rect& frame) override {
-        if (m_window)
-            m_window->cover_display(frame);
+    Rect cover(const overlay::OverlayPlacement& placement) override {
+        return m_window ? m_window->cover(placement) : placement.area;
     }
     void show_front() override {
         if (m_window)
@@ -161,6 +161,8 @@ public:
             answer(make_error(ErrorCode::ShuttingDown, "Vortixa is shutting down"));
         if (m_pickers)
             m_pickers->close();  // answers the commands still waiting for a dialog
+        if (auto* picker = m_backend.window_picker())
+            picker->close();  // and the one waiting for a click on a window
         m_display_monitor.reset();
         m_pipeline.reset();
         m_runner.reset();
@@ -176,13 +178,13 @@ public:
 
 private:
     /// The overlay controller with an empty window slot, for the pipeline to show progress and cards through.
-    Result<Rect> start_overlay_controller();
+    Result<overlay::OverlayPlacement> start_overlay_controller();
     /// The input source with its capture path, recognition worker and action threads.
     void start_pipeline();
     /// The tray menu and icon in the configured language.
     void start_tray();
     /// The overlay and settings windows: the web views, after the grab and the tray.
-    void create_windows(const Result<Rect>& frame);
+    void create_windows(const Result<overlay::OverlayPlacement>& placement);
     /// Runs what was asked of the windows before they existed: tray choices, then a reveal.
     void catch_up_with_the_windows();
     /// The commands, the appearance, the login entry, the tool shortcuts and the screen corners.
@@ -259,12 +261,14 @@ void Desktop::setup(GtkApplication* application) {
             run_command(std::move(request), std::move(answer));
         });
     m_events = std::make_shared<WebViewEventBus>(*m_main_thread, *m_host, print_events_requested());
-    m_toolbar = std::make_unique<ToolbarWindow>(*m_host, [this] { return configured_appearance(*m_state); });
+    m_toolbar = std::make_unique<ToolbarWindow>(
+        *m_host, [this] { return configured_appearance(*m_state); }, m_backend.drawing_mode_escape(),
+        [this] { m_overlay->stop_screen_drawing(); });
 
     // The input source comes first: from its grab on, strokes work, and the grab need not wait for the web
     // context and the pages, which take most of start-up. Until the overlay window is made, a step later, the
     // controller's window slot ignores what it is asked to show.
-    auto frame = start_overlay_controller();
+    auto placement = start_overlay_controller();
     start_pipeline();
     start_tray();
 
@@ -272,20 +276,20 @@ void Desktop::setup(GtkApplication* application) {
     // than after all of start-up. A login launch shows no window, so its windows wait a moment: the tray's menu
     // goes out on the bus over a few main-loop passes, and making the overlay's web view would hold the main loop,
     // and the panel's first look at the tray, for a few hundred milliseconds.
-    auto make_windows = [this, frame] { create_windows(frame); };
+    auto make_windows = [this, placement] { create_windows(placement); };
     if (m_autostart_launch)
         m_main_thread->post_after(kLoginWindowsDelayMs, std::move(make_windows));
     else
         m_main_thread->post(std::move(make_windows));
 }
 
-Result<Rect> Desktop::start_overlay_controller() {
-    auto frame = overlay::initial_overlay_frame(m_backend.displays());
+Result<overlay::OverlayPlacement> Desktop::start_overlay_controller() {
+    auto placement = overlay::initial_overlay_placement(m_backend.displays());
     m_overlay = std::make_unique<overlay::OverlayController>(overlay::OverlayController::Services{
         *m_main_thread, m_delayed_jobs, *m_events, m_backend.displays(), m_overlay_window, *m_toolbar});
-    if (frame)
-        m_overlay->origin().set({frame->x, frame->y});
-    return frame;
+    if (placement)
+        m_overlay->origin().set({placement->area.x, placement->area.y});
+    return placement;
 }
 
 void Desktop::start_tray() {
@@ -296,20 +300,22 @@ void Desktop::start_tray() {
                                               [this](std::string_view id) { on_tray_item(id); });
 }
 
-void Desktop::create_windows(const Result<Rect>& frame) {
-    // The overlay window, on the primary display at first (the frame the controller's origin was set from); its
-    // web view is created once, here.
-    if (frame) {
-        auto window = std::make_unique<OverlayWindowGtk>(*m_host, *m_events, *frame, *m_toolbar);
+void Desktop::create_windows(const Result<overlay::OverlayPlacement>& placement) {
+    // The overlay window, over the desktop at first (the area the controller's origin was set from); its web view
+    // is created once, here.
+    if (placement) {
+        auto window = std::make_unique<OverlayWindowGtk>(*m_host, *m_events, *placement, *m_toolbar);
         m_overlay_gtk = window.get();
         m_overlay_window.set(std::move(window));
     } else {
-        std::fprintf(stderr, "Vortixa could not create gesture overlay: %s\n", frame.error().message.c_str());
+        std::fprintf(stderr, "Vortixa could not create gesture overlay: %s\n", placement.error().message.c_str());
     }
 
     // The settings window, created hidden. A login launch may never show it: its page waits for the first reveal.
-    m_main_window = std::make_unique<MainWindow>(*m_host, m_backend.windows(),
-                                                 m_autostart_launch ? PageLoading::OnDemand : PageLoading::AtCreation);
+    m_main_window = std::make_unique<MainWindow>(
+        *m_host, m_backend.windows(), m_autostart_launch ? PageLoading::OnDemand : PageLoading::AtCreation,
+        WindowMemory{shell::config_folder_file("settings-window.json"), &m_backend.displays(),
+                     m_backend.windows().places_windows()});
     m_settings_window.store(m_main_window.get());
     gtk_application_add_window(m_application, m_main_window->window());
     m_windows = std::make_shared<DesktopWindowsGtk>(*m_main_window, m_overlay_gtk, *m_toolbar);
@@ -368,12 +374,15 @@ void Desktop::register_commands(const std::shared_ptr<platform::ApplicationCatal
                                                       overlay->show_success_hud(std::move(title));
                                                   }});
     register_page_commands(
-        m_registry, PageCommandServices{
-                        commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows}, *m_overlay,
-                        m_overlay_gtk, autostart, m_actions.services(), catalog, m_pickers, m_backend.input_access(),
-                        DesktopControls{[this] { m_main_thread->post([this] { quit(); }); },
-                                        [this](bool paused) { set_paused(paused); },
-                                        [this] { return std::exchange(m_tray_missing_notice, false); }}});
+        m_registry, PageCommandServices{commands::CommandServices{m_state, m_events, m_main_thread, m_tray, m_windows},
+                                        *m_overlay, m_overlay_gtk, autostart, m_actions.services(), catalog, m_pickers,
+                                        m_backend.input_access(),
+                                        DesktopControls{[this] { m_main_thread->post([this] { quit(); }); },
+                                                        [this](bool paused) { set_paused(paused); },
+                                                        [this] { return std::exchange(m_tray_missing_notice, false); },
+                                                        [this] { return m_backend.session_support(); },
+                                                        [this] { return m_backend.enable_focus_extension(); }},
+                                        m_backend.window_picker()});
     m_runner = std::make_unique<PageCommandRunner>(m_registry);
     for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
         m_runner->run(std::move(request), std::move(answer));

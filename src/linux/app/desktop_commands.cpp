@@ -18,7 +18,7 @@ std::uint64_t frame_number(double value) {
 
 void register_desktop_commands(commands::CommandRegistry& registry, overlay::OverlayController& overlay,
                                OverlayWindowGtk* overlay_window, Result<AutostartEntry> autostart,
-                               linux_backend::InputAccess& input_access) {
+                               linux_backend::InputAccess& input_access, linux_backend::WindowPicker* window_picker) {
     using commands::ThreadClass;
     auto entry = std::make_shared<Result<AutostartEntry>>(std::move(autostart));
 
@@ -48,6 +48,20 @@ void register_desktop_commands(commands::CommandRegistry& registry, overlay::Ove
         return json::Json(nullptr);
     });
 
+    registry.add("pick_window_application", ThreadClass::Blocking, [window_picker]() -> Result<json::Json> {
+        if (!window_picker)
+            return make_error(ErrorCode::Unavailable,
+                              "Picking a window by clicking it is not possible on this desktop");
+        const auto picked = VORTIXA_TRY(window_picker->pick());
+        if (!picked || picked->own_window)
+            return json::Json(nullptr);
+        if (!picked->desktop_entry)
+            return make_error(ErrorCode::NotFound, picked->name.empty()
+                                                       ? "That window belongs to no installed application"
+                                                       : picked->name + " is not an installed application");
+        return json::Json{{"path", *picked->desktop_entry}, {"name", picked->name}};
+    });
+
     registry.add(
         "show_success_hud", ThreadClass::Main,
         [&overlay](const std::string& title) -> Result<json::Json> {
@@ -63,6 +77,17 @@ void register_desktop_commands(commands::CommandRegistry& registry, overlay::Ove
         overlay.clear_screen_drawing();
         return json::Json(nullptr);
     });
+    registry.add("undo_screen_drawing", ThreadClass::Async, [&overlay]() -> Result<json::Json> {
+        overlay.undo_screen_drawing();
+        return json::Json(nullptr);
+    });
+    registry.add(
+        "set_drawing_pen", ThreadClass::Async,
+        [&overlay](std::string colour, double width) -> Result<json::Json> {
+            overlay.set_drawing_pen(VORTIXA_TRY(overlay::checked_drawing_pen(std::move(colour), width)));
+            return json::Json(nullptr);
+        },
+        commands::arg<std::string>("colour"), commands::arg<double>("width"));
 
     registry.add("get_overlay_surface", ThreadClass::Main, [overlay_window]() -> Result<json::Json> {
         if (!overlay_window)
@@ -121,6 +146,19 @@ void register_desktop_control_commands(commands::CommandRegistry& registry, std:
         commands::arg<bool>("paused"));
     registry.add("take_tray_missing_notice", ThreadClass::Main, [shared]() -> Result<json::Json> {
         return json::Json(shared->take_tray_missing_notice && shared->take_tray_missing_notice());
+    });
+    // Blocking: the first answer may wait for the compositor's.
+    registry.add("get_session_support", ThreadClass::Blocking, [shared]() -> Result<json::Json> {
+        const auto support = shared->session_support ? shared->session_support() : linux_backend::SessionSupport{};
+        return json::Json{{"applicationFocus", support.application_focus},
+                          {"offersFocusExtension", support.offers_focus_extension},
+                          {"shortcutsReachFocusedWindow", support.shortcuts_reach_focused_window}};
+    });
+    registry.add("enable_focus_extension", ThreadClass::Blocking, [shared, unavailable]() -> Result<json::Json> {
+        if (!shared->enable_focus_extension)
+            return unavailable("enable a desktop extension");
+        VORTIXA_TRY(shared->enable_focus_extension());
+        return json::Json(nullptr);
     });
 }
 

@@ -67,20 +67,28 @@ void GtkPickers::close() {
 }
 
 Result<std::optional<std::string>> GtkPickers::pick_path(const PickerTexts& texts) {
-    return ask(&GtkPickers::open_path_dialog, texts, "The file picker closed without returning a result");
+    return ask([this, texts](auto answer) { open_path_dialog(texts, std::move(answer)); },
+               "The file picker closed without returning a result");
 }
 
 Result<std::optional<std::string>> GtkPickers::pick_application(const PickerTexts& texts) {
-    return ask(&GtkPickers::open_application_dialog, texts, "The application picker closed without returning a result");
+    return ask([this, texts](auto answer) { open_application_dialog(texts, std::move(answer)); },
+               "The application picker closed without returning a result");
 }
 
-GtkPickers::Answer GtkPickers::ask(Opener open, const PickerTexts& texts, const char* closed_message) {
+Result<std::optional<std::string>> GtkPickers::pick_gesture_set(const PickerTexts& texts, bool save,
+                                                                const std::string& file_name) {
+    return ask([this, texts, save,
+                file_name](auto answer) { open_gesture_set_dialog(texts, save, file_name, std::move(answer)); },
+               "The file picker closed without returning a result");
+}
+
+GtkPickers::Answer GtkPickers::ask(Opener open, const char* closed_message) {
     // Only the posted job owns the promise: when the main loop drops the job unrun, the promise breaks and this
     // wait ends.
     auto answer = std::make_shared<std::promise<Answer>>();
     auto future = answer->get_future();
-    m_main_thread->post(
-        [this, open, texts, answer = std::move(answer)]() mutable { (this->*open)(texts, std::move(answer)); });
+    m_main_thread->post([open = std::move(open), answer = std::move(answer)]() mutable { open(std::move(answer)); });
     try {
         return future.get();
     } catch (const std::future_error&) {
@@ -150,6 +158,41 @@ void GtkPickers::open_path_dialog(const PickerTexts& texts, std::shared_ptr<std:
             return path ? std::optional<Answer>(Answer(std::move(path))) : std::nullopt;
         }
         return Answer(std::optional<std::string>());
+    });
+}
+
+void GtkPickers::open_gesture_set_dialog(const PickerTexts& texts, bool save, const std::string& file_name,
+                                         std::shared_ptr<std::promise<Answer>> answer) {
+    GtkWindow* parent = parent_or_fail(*answer);
+    if (!parent)
+        return;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        texts.prompt.c_str(), parent, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+        texts.cancel.c_str(), GTK_RESPONSE_CANCEL, texts.choose.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
+    if (save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        gtk_file_chooser_set_current_name(chooser, file_name.c_str());
+    }
+    // Sets are JSON files; the filter leaves the others a click away, since a shared file may have another name.
+    GtkFileFilter* json = gtk_file_filter_new();
+    gtk_file_filter_set_name(json, "JSON");
+    gtk_file_filter_add_pattern(json, "*.json");
+    gtk_file_chooser_add_filter(chooser, json);
+    GtkFileFilter* any = gtk_file_filter_new();
+    gtk_file_filter_set_name(any, "*");
+    gtk_file_filter_add_pattern(any, "*");
+    gtk_file_chooser_add_filter(chooser, any);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    track(dialog, std::move(answer), [chooser](int response) -> std::optional<Answer> {
+        if (response != GTK_RESPONSE_ACCEPT)
+            return Answer(std::optional<std::string>());
+        auto file = linux_backend::GObjectPtr<GFile>::adopt(gtk_file_chooser_get_file(chooser));
+        auto path = path_of(file.get());
+        return path ? std::optional<Answer>(Answer(std::move(path))) : std::nullopt;
     });
 }
 

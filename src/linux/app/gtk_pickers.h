@@ -26,6 +26,8 @@ public:
 
     Result<std::optional<std::string>> pick_path(const platform::PickerTexts& texts) override;
     Result<std::optional<std::string>> pick_application(const platform::PickerTexts& texts) override;
+    Result<std::optional<std::string>> pick_gesture_set(const platform::PickerTexts& texts, bool save,
+                                                        const std::string& file_name) override;
 
     /// Closes the open dialogs as if cancelled and opens no more: the main loop is about to end and the waiting
     /// workers must not wait forever. Main thread.
@@ -35,11 +37,13 @@ public:
 
 private:
     using Answer = Result<std::optional<std::string>>;
-    using Opener = void (GtkPickers::*)(const platform::PickerTexts&, std::shared_ptr<std::promise<Answer>>);
+    using Opener = std::function<void(std::shared_ptr<std::promise<Answer>>)>;
 
-    Answer ask(Opener open, const platform::PickerTexts& texts, const char* closed_message);
+    Answer ask(Opener open, const char* closed_message);
     void open_path_dialog(const platform::PickerTexts& texts, std::shared_ptr<std::promise<Answer>> answer);
     void open_application_dialog(const platform::PickerTexts& texts, std::shared_ptr<std::promise<Answer>> answer);
+    void open_gesture_set_dialog(const platform::PickerTexts& texts, bool save, const std::string& file_name,
+                                 std::shared_ptr<std::promise<Answer>> answer);
     /// The parent for a new dialog, or answers the failure and gives null.
     GtkWindow* parent_or_fail(std::promise<Answer>& answer);
     void track(GtkWidget* dialog, std::shared_ptr<std::promise<Answer>> answer,

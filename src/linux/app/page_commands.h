@@ -27,6 +27,7 @@ struct PageCommandServices {
     std::shared_ptr<platform::Pickers> pickers;
     linux_backend::InputAccess& input_access;
     DesktopControls controls;
+    linux_backend::WindowPicker* window_picker = nullptr;  // none where the desktop cannot pick by click
 };
 
 /// Registers every command the pages may call, and nothing else: the portable bodies, the desktop's own, action

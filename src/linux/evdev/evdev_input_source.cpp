@@ -15,6 +15,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -89,7 +90,7 @@ public:
         Error reason = make_error("stopped");
         epoll_event events[16];
         while (!stop.stop_requested()) {
-            const int count = ::epoll_wait(m_epoll.get(), events, 16, -1);
+            const int count = ::epoll_wait(m_epoll.get(), events, 16, reopen_timeout_ms());
             m_progress.fetch_add(1);
             if (count < 0) {
                 if (errno == EINTR)
@@ -106,6 +107,7 @@ public:
                     take_requests();
                 } else if (fd == m_monitor->fd()) {
                     while (auto change = m_monitor->next()) {
+                        m_reopen.erase(change->node);
                         if (change->kind == DeviceMonitor::Change::Kind::Added)
                             add_device(change->node);
                         else
@@ -115,6 +117,7 @@ public:
                     read_device(fd);
                 }
             }
+            reopen_due();
             m_progress.fetch_add(1);
         }
         {
@@ -240,10 +243,52 @@ private:
             if (!device.abandoned)
                 handle_frame(id, device, frame);
         });
-        if (status == PhysicalDevice::ReadStatus::Gone)
+        if (status == PhysicalDevice::ReadStatus::Gone) {
+            const std::string node = device.physical.path();
             remove(id);
-        else
+            reopen_later(node);
+        } else {
             sweep();
+        }
+    }
+
+    // A read error on a node that is still there is no unplug: its descriptor was revoked, or its driver reset
+    // across a resume. Its grab is gone with it, so the mouse would reach the compositor untouched until it was
+    // plugged in again; it is opened and taken again instead, at once the first time and then at most once a
+    // second while the errors go on. A node that went away comes back, if ever, through the monitor.
+    void reopen_later(const std::string& node) {
+        if (!std::filesystem::exists(node))
+            return;
+        const auto now = Clock::now();
+        const auto last = m_reopened_at.find(node);
+        const bool recent = last != m_reopened_at.end() && now - last->second < kReopenInterval;
+        m_reopen[node] = recent ? last->second + kReopenInterval : now;
+    }
+
+    int reopen_timeout_ms() const {
+        if (m_reopen.empty())
+            return -1;
+        auto due = Clock::time_point::max();
+        for (const auto& [node, at] : m_reopen)
+            due = std::min(due, at);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+        return static_cast<int>(std::clamp<std::int64_t>(left, 0, kReopenInterval.count()));
+    }
+
+    void reopen_due() {
+        const auto now = Clock::now();
+        std::vector<std::string> due;
+        for (const auto& [node, at] : m_reopen)
+            if (at <= now)
+                due.push_back(node);
+        for (const auto& node : due) {
+            m_reopen.erase(node);
+            if (!std::filesystem::exists(node))
+                continue;
+            m_reopened_at[node] = now;
+            report("opens " + node + " again after a read error");
+            add_device(node);
+        }
     }
 
     void handle_frame(int id, Device& device, const Frame& frame) {
@@ -257,11 +302,15 @@ private:
                 keys_changed = true;
             }
             escape = escape || (event.code == KEY_ESC && event.value == 1);
+            if (event.value == 1 && device.role == DeviceRole::Keyboard)
+                m_owner.m_chords->press(event.code, m_modifiers.flags());
         }
         if (keys_changed)
             m_owner.m_held->publish(m_modifiers.held());
-        if (escape)
+        if (escape && m_pass.capturing())
             m_pass.escape(m_modifiers.flags());
+        else if (escape && m_owner.m_options.escape_outside_stroke)
+            m_owner.m_options.escape_outside_stroke();
         if (device.role != DeviceRole::Pointer)
             return;
         if (!device.physical.grabbed()) {
@@ -377,6 +426,10 @@ private:
     UniqueFd m_wake;
     std::optional<DeviceMonitor> m_monitor;
     std::map<int, std::unique_ptr<Device>> m_devices;
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kReopenInterval{1000};
+    std::map<std::string, Clock::time_point> m_reopen;       // nodes to open again after a read error, and when
+    std::map<std::string, Clock::time_point> m_reopened_at;  // when each was last opened again
 
     std::atomic<std::uint64_t> m_progress{0};
     std::atomic<bool> m_released{false};
@@ -396,9 +449,11 @@ Error EvdevInputSource::listen(const input::MouseCallback& callback, std::stop_t
 
 void EvdevInputSource::replay_click(MouseButton button) {
     std::lock_guard lock(m_mutex);
-    m_replays.push_back(button == MouseButton::Middle ? BTN_MIDDLE
-                        : button == MouseButton::Left ? BTN_LEFT
-                                                      : BTN_RIGHT);
+    m_replays.push_back(button == MouseButton::Middle    ? BTN_MIDDLE
+                        : button == MouseButton::Left    ? BTN_LEFT
+                        : button == MouseButton::Back    ? BTN_SIDE
+                        : button == MouseButton::Forward ? BTN_EXTRA
+                                                         : BTN_RIGHT);
     if (m_wake_fd >= 0)
         write_wake(m_wake_fd);
 }

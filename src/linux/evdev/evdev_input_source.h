@@ -5,6 +5,7 @@
 #include "input/mouse_listener.h"
 #include "linux/evdev/held_modifiers.h"
 #include "linux/evdev/relative_pointer.h"
+#include "linux/evdev/shortcut_chords.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,9 +20,10 @@ namespace vortixa::evdev {
 
 /// The mouse below the compositor: every mouse with a right or middle button is grabbed (EVIOCGRAB) and passed
 /// through a virtual twin, frame by frame, with the gesture logic deciding about its trigger presses
-/// (`PassThrough`); keyboards are read without a grab for the modifiers and Escape. Devices are found at the
-/// start and as they come and go. A device another program holds is reported and left alone; a mouse with a
-/// button down is grabbed once it has none, so the compositor never keeps a press whose release it would not see.
+/// (`PassThrough`); keyboards are read without a grab for the modifiers, Escape and the global shortcuts' chords.
+/// Devices are found at the start and as they come and go. A device another program holds is reported and left
+/// alone; a mouse with a button down is grabbed once it has none, so the compositor never keeps a press whose release
+/// it would not see.
 ///
 /// Escape during a stroke is let through to the focused window as well: keyboards are never grabbed, since a grab
 /// taken or let go while keys are down leaves them stuck or repeating in the compositor, and passing keyboards
@@ -36,6 +38,8 @@ public:
         std::chrono::milliseconds watchdog_limit{200};
         /// Where status lines go (devices taken, held by others, the watchdog); standard error by default.
         std::function<void(const std::string&)> report;
+        /// Escape went down on a keyboard while no press is held; on the forwarding thread, must return at once.
+        std::function<void()> escape_outside_stroke;
     };
 
     EvdevInputSource();
@@ -60,12 +64,15 @@ public:
 
     /// The modifier keys held on the keyboards, for the shortcut keyboard.
     std::shared_ptr<const HeldModifiers> held_modifiers() const { return m_held; }
+    /// The global shortcuts matched on the keyboards while the pass runs.
+    std::shared_ptr<ShortcutChords> shortcut_chords() const { return m_chords; }
 
 private:
     class Session;
 
     Options m_options;
     std::shared_ptr<HeldModifiers> m_held = std::make_shared<HeldModifiers>();
+    std::shared_ptr<ShortcutChords> m_chords = std::make_shared<ShortcutChords>();
 
     std::mutex m_mutex;  // guards what other threads hand to the forwarding thread
     std::vector<std::uint16_t> m_replays;

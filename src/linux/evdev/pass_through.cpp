@@ -8,23 +8,38 @@ namespace {
 
 using input::MouseEventKind;
 
-bool is_trigger_button(std::uint16_t code) { return code == BTN_RIGHT || code == BTN_MIDDLE; }
+// BTN_SIDE and BTN_EXTRA are the "back" and "forward" side buttons.
+bool is_trigger_button(std::uint16_t code) {
+    return code == BTN_RIGHT || code == BTN_MIDDLE || code == BTN_SIDE || code == BTN_EXTRA;
+}
 bool is_read_button(std::uint16_t code) { return code == BTN_LEFT || is_trigger_button(code); }
 
 MouseEventKind press_kind(std::uint16_t code) {
     switch (code) {
     case BTN_RIGHT: return MouseEventKind::RightDown;
     case BTN_MIDDLE: return MouseEventKind::MiddleDown;
+    case BTN_SIDE: return MouseEventKind::BackDown;
+    case BTN_EXTRA: return MouseEventKind::ForwardDown;
     default: return MouseEventKind::LeftDown;
     }
 }
 
 MouseEventKind release_kind(std::uint16_t code) {
-    return code == BTN_MIDDLE ? MouseEventKind::MiddleUp : MouseEventKind::RightUp;
+    switch (code) {
+    case BTN_MIDDLE: return MouseEventKind::MiddleUp;
+    case BTN_SIDE: return MouseEventKind::BackUp;
+    case BTN_EXTRA: return MouseEventKind::ForwardUp;
+    default: return MouseEventKind::RightUp;
+    }
 }
 
 MouseEventKind drag_kind(std::uint16_t code) {
-    return code == BTN_MIDDLE ? MouseEventKind::MiddleDragged : MouseEventKind::RightDragged;
+    switch (code) {
+    case BTN_MIDDLE: return MouseEventKind::MiddleDragged;
+    case BTN_SIDE: return MouseEventKind::BackDragged;
+    case BTN_EXTRA: return MouseEventKind::ForwardDragged;
+    default: return MouseEventKind::RightDragged;
+    }
 }
 
 }  // namespace

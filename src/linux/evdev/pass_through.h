@@ -46,9 +46,9 @@ public:
 
         friend bool operator==(const Emission&, const Emission&) = default;
     };
-    /// A click of `button` (BTN_RIGHT or BTN_MIDDLE) where the pointer is, for a press that became no stroke: a
-    /// press frame and a release frame on the device that held the press back (another device when that one is
-    /// gone; nothing when no mouse is left).
+    /// A click of `button` (BTN_RIGHT, BTN_MIDDLE, BTN_SIDE or BTN_EXTRA) where the pointer is, for a press that became
+    /// no stroke: a press frame and a release frame on the device that held the press back (another device when that
+    /// one is gone; nothing when no mouse is left).
     std::vector<Emission> replay(std::uint16_t button);
 
     /// Escape went down on a keyboard: the gesture logic hears it while a capture is held.

@@ -9,6 +9,7 @@
 #include "linux/x11/x11_screen_corners.h"
 #include "linux/x11/x11_shortcut_registrar.h"
 #include "linux/x11/x11_synthetic_clicks.h"
+#include "linux/x11/x11_window_picker.h"
 
 #include <gdk/gdkx.h>
 
@@ -89,7 +90,7 @@ public:
 
     std::unique_ptr<input::MouseEventSource> make_input_source(
         std::function<std::shared_ptr<const input::InputSnapshot>()> snapshot) override {
-        return std::make_unique<X11MouseListener>(std::move(snapshot), m_click_ledger);
+        return std::make_unique<X11MouseListener>(std::move(snapshot), m_click_ledger, std::string(), m_escape_hold);
     }
 
     std::shared_ptr<input::ClickReplayer> click_replayer() override {
@@ -120,8 +121,11 @@ public:
 
     WindowServices& windows() override { return m_windows; }
     InputAccess& input_access() override { return m_input_access; }
+    DrawingModeEscape* drawing_mode_escape() override { return m_escape_hold.get(); }
+    WindowPicker* window_picker() override { return &m_window_picker; }
 
 private:
+    std::shared_ptr<EscapeHold> m_escape_hold = std::make_shared<EscapeHold>();
     std::shared_ptr<SyntheticClickLedger> m_click_ledger = std::make_shared<SyntheticClickLedger>();
     std::shared_ptr<X11ClickReplayer> m_click_replayer;
     std::shared_ptr<platform::FrontmostApplicationCache> m_focus =
@@ -130,6 +134,7 @@ private:
     X11Displays m_displays;
     X11WindowServices m_windows;
     X11InputAccess m_input_access;
+    X11WindowPicker m_window_picker;
 };
 
 }  // namespace

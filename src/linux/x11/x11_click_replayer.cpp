@@ -33,7 +33,11 @@ X11ClickReplayer::~X11ClickReplayer() {
 
 void X11ClickReplayer::replay_click(MouseButton button) {
     const auto at = m_ledger->held_press();
-    m_clicks.push({button == MouseButton::Middle ? 2 : 3, at.x, at.y});
+    const int x_button = button == MouseButton::Middle    ? 2
+                         : button == MouseButton::Back    ? 8
+                         : button == MouseButton::Forward ? 9
+                                                          : 3;
+    m_clicks.push({x_button, at.x, at.y});
 }
 
 void X11ClickReplayer::run() {

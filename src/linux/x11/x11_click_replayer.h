@@ -27,8 +27,8 @@ public:
     X11ClickReplayer(const X11ClickReplayer&) = delete;
     X11ClickReplayer& operator=(const X11ClickReplayer&) = delete;
 
-    /// Queues a click of `button` (middle, or the right button for any other) at the held press and returns at
-    /// once. Any thread.
+    /// Queues a click of `button` (middle, a side button, or the right button for any other) at the held press and
+    /// returns at once. Any thread.
     void replay_click(MouseButton button) override;
 
 private:

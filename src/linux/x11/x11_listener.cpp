@@ -1,6 +1,7 @@
 #include "linux/x11/x11_listener.h"
 
 #include "common/thread_name.h"
+#include "linux/escape_hold.h"
 #include "linux/wake_fd.h"
 #include "linux/x11/x11_grab_watchdog.h"
 #include "linux/x11/xcb_support.h"
@@ -9,6 +10,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -44,6 +46,27 @@ constexpr char kInterruptionWatchdog[] = "watchdog";
 
 constexpr std::uint8_t kMiddleButton = 2;
 constexpr std::uint8_t kRightButton = 3;
+constexpr std::uint8_t kBackButton = 8;
+constexpr std::uint8_t kForwardButton = 9;
+
+/// The buttons a trigger may be, grabbed for every modifier combination.
+constexpr std::array<std::uint8_t, 4> kTriggerButtons{kMiddleButton, kRightButton, kBackButton, kForwardButton};
+
+bool is_trigger_button(std::uint8_t detail) {
+    return std::find(kTriggerButtons.begin(), kTriggerButtons.end(), detail) != kTriggerButtons.end();
+}
+
+/// The capture's kinds of a trigger button: press, drag, release.
+std::array<MouseEventKind, 3> kinds_of_button(std::uint8_t detail) {
+    switch (detail) {
+    case kMiddleButton: return {MouseEventKind::MiddleDown, MouseEventKind::MiddleDragged, MouseEventKind::MiddleUp};
+    case kRightButton: return {MouseEventKind::RightDown, MouseEventKind::RightDragged, MouseEventKind::RightUp};
+    case kBackButton: return {MouseEventKind::BackDown, MouseEventKind::BackDragged, MouseEventKind::BackUp};
+    case kForwardButton:
+        return {MouseEventKind::ForwardDown, MouseEventKind::ForwardDragged, MouseEventKind::ForwardUp};
+    default: return {MouseEventKind::Other, MouseEventKind::Other, MouseEventKind::Other};
+    }
+}
 
 /// Where the keyboard's modifiers sit among Mod1 ... Mod5, and the Escape key.
 struct KeyboardLayout {
@@ -162,7 +185,16 @@ std::vector<std::uint16_t> lock_variants(const KeyboardLayout& layout) {
 
 using GrabKey = std::pair<std::uint8_t, std::uint16_t>;  // button, modifier mask
 
-std::uint8_t x_button(MouseButton button) { return button == MouseButton::Middle ? kMiddleButton : kRightButton; }
+std::uint8_t x_button(MouseButton button) {
+    switch (button) {
+    case MouseButton::Middle: return kMiddleButton;
+    case MouseButton::Back: return kBackButton;
+    case MouseButton::Forward: return kForwardButton;
+    case MouseButton::Left:
+    case MouseButton::Right: break;
+    }
+    return kRightButton;
+}
 
 /// The grabs the configured triggers cannot work without.
 std::set<GrabKey> required_grabs(const input::InputSnapshot& snapshot, const KeyboardLayout& layout) {
@@ -197,28 +229,44 @@ std::set<std::uint16_t> every_modifier_mask(const KeyboardLayout& layout) {
 /// Every button and modifier combination the listener takes where it is free.
 std::set<GrabKey> all_grabs(const KeyboardLayout& layout) {
     std::set<GrabKey> grabs;
-    for (std::uint8_t button : {kMiddleButton, kRightButton})
+    for (std::uint8_t button : kTriggerButtons)
         for (std::uint16_t mask : every_modifier_mask(layout))
             grabs.insert({button, mask});
     return grabs;
 }
 
 std::string refused_message(std::uint8_t button) {
-    return std::string("pointer-grab-refused (another client holds the ") +
-           (button == kMiddleButton ? "middle" : "right") + "-button grab)";
+    const char* name = button == kMiddleButton    ? "middle"
+                       : button == kBackButton    ? "back"
+                       : button == kForwardButton ? "forward"
+                                                  : "right";
+    return std::string("pointer-grab-refused (another client holds the ") + name + "-button grab)";
 }
 
 /// One pass of the listener over one connection.
 class ListenerPass {
 public:
     ListenerPass(xcb_connection_t* connection, xcb_window_t root, const input::MouseCallback& callback,
-                 SyntheticClickLedger& ledger, X11GrabWatchdog& watchdog)
+                 SyntheticClickLedger& ledger, X11GrabWatchdog& watchdog, EscapeHold* escape_hold)
         : m_connection(connection),
           m_root(root),
           m_callback(callback),
           m_ledger(ledger),
           m_watchdog(watchdog),
+          m_escape_hold(escape_hold),
           m_layout(read_keyboard_layout(connection)) {}
+
+    /// Holds Escape while screen drawing has taken it, between strokes too, and lets it go once it is released.
+    void follow_escape_hold() {
+        const bool taken = m_escape_hold && m_escape_hold->taken();
+        if (taken == m_escape_for_drawing)
+            return;
+        m_escape_for_drawing = taken;
+        if (taken)
+            grab_escape();
+        else if (m_held_button == 0)
+            release_escape();
+    }
 
     /// Takes every free grab; the required ones must be granted. Returns the refusal, if any.
     std::optional<std::string> grab(const input::InputSnapshot& snapshot) {
@@ -256,7 +304,7 @@ public:
         m_layout = read_keyboard_layout(m_connection);
         // A stroke in progress keeps its Escape, on the key's code in the new mapping: without it, Escape during
         // the rest of the stroke would not cancel it.
-        if (m_held_button != 0)
+        if (m_held_button != 0 || m_escape_for_drawing)
             grab_escape();
         return grab(snapshot);
     }
@@ -284,7 +332,7 @@ public:
             switch (event->response_type & 0x7f) {
             case XCB_BUTTON_PRESS: {
                 const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
-                if (press->detail == kRightButton || press->detail == kMiddleButton)
+                if (is_trigger_button(press->detail))
                     allow(XCB_ALLOW_REPLAY_POINTER, press->time);
                 break;
             }
@@ -301,7 +349,8 @@ public:
             }
         };
         m_held_button = 0;
-        release_escape();
+        if (!m_escape_for_drawing)
+            release_escape();
         if (first)
             drop(first.get());
         while (XcbOwned<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)})
@@ -323,7 +372,7 @@ private:
     void on_press(const xcb_button_press_event_t* event) {
         // A right or middle press outside a held capture arrives through the synchronous grab: the pointer is
         // frozen until it is answered.
-        const bool frozen = m_held_button == 0 && (event->detail == kRightButton || event->detail == kMiddleButton);
+        const bool frozen = m_held_button == 0 && is_trigger_button(event->detail);
         if (frozen && m_ledger.consume(event->detail, event->root_x, event->root_y)) {
             answer(XCB_ALLOW_REPLAY_POINTER, event->time);
             return;
@@ -331,10 +380,8 @@ private:
         MouseEventKind kind = MouseEventKind::Other;
         if (event->detail == 1)
             kind = MouseEventKind::LeftDown;
-        else if (event->detail == kMiddleButton)
-            kind = MouseEventKind::MiddleDown;
-        else if (event->detail == kRightButton)
-            kind = MouseEventKind::RightDown;
+        else if (is_trigger_button(event->detail))
+            kind = kinds_of_button(event->detail)[0];
         // The grab is on the root window, so `child` is the top-level window under the pointer (a window manager's
         // frame or the client itself): the window the press lands on, resolved to its application off this thread.
         const bool swallow = dispatch(kind, event->root_x, event->root_y, event->state, event->child);
@@ -352,12 +399,12 @@ private:
     }
 
     void on_release(const xcb_button_release_event_t* event) {
-        if (event->detail == kRightButton || event->detail == kMiddleButton)
-            dispatch(event->detail == kRightButton ? MouseEventKind::RightUp : MouseEventKind::MiddleUp, event->root_x,
-                     event->root_y, event->state);
+        if (is_trigger_button(event->detail))
+            dispatch(kinds_of_button(event->detail)[2], event->root_x, event->root_y, event->state);
         if (event->detail == m_held_button) {
             m_held_button = 0;
-            release_escape();
+            if (!m_escape_for_drawing)
+                release_escape();
         }
     }
 
@@ -367,6 +414,8 @@ private:
             kind = MouseEventKind::RightDragged;
         else if (m_held_button == kMiddleButton && (event->state & XCB_BUTTON_MASK_2))
             kind = MouseEventKind::MiddleDragged;
+        else if (m_held_button == kBackButton || m_held_button == kForwardButton)
+            kind = kinds_of_button(m_held_button)[1];  // the core state has no bits for buttons above 5
         dispatch(kind, event->root_x, event->root_y, event->state);
     }
 
@@ -375,7 +424,10 @@ private:
             answer(XCB_ALLOW_ASYNC_KEYBOARD, event->time);
             return;
         }
-        const bool swallow = dispatch(MouseEventKind::EscapeDown, event->root_x, event->root_y, event->state);
+        // Outside a held stroke the key is grabbed only for screen drawing, which it leaves.
+        const bool swallow = m_held_button == 0
+                                 ? m_escape_hold && m_escape_hold->pressed()
+                                 : dispatch(MouseEventKind::EscapeDown, event->root_x, event->root_y, event->state);
         answer(swallow ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD, event->time);
     }
 
@@ -403,17 +455,22 @@ private:
     const input::MouseCallback& m_callback;
     SyntheticClickLedger& m_ledger;
     X11GrabWatchdog& m_watchdog;
+    EscapeHold* m_escape_hold;
     KeyboardLayout m_layout;
     std::set<GrabKey> m_granted;
     std::uint8_t m_held_button = 0;
     bool m_escape_grabbed = false;
+    bool m_escape_for_drawing = false;
 };
 
 }  // namespace
 
 X11MouseListener::X11MouseListener(SnapshotSource snapshot, std::shared_ptr<SyntheticClickLedger> ledger,
-                                   std::string display_name)
-    : m_snapshot(std::move(snapshot)), m_ledger(std::move(ledger)), m_display_name(std::move(display_name)) {}
+                                   std::string display_name, std::shared_ptr<EscapeHold> escape_hold)
+    : m_snapshot(std::move(snapshot)),
+      m_ledger(std::move(ledger)),
+      m_display_name(std::move(display_name)),
+      m_escape_hold(std::move(escape_hold)) {}
 
 Error X11MouseListener::listen(const input::MouseCallback& callback, std::stop_token stop) {
     set_current_thread_name("x11-listener");
@@ -437,9 +494,10 @@ Error X11MouseListener::listen(const input::MouseCallback& callback, std::stop_t
 
     X11GrabWatchdog watchdog(connection.get(), kWatchdogLimit,
                              [](const std::string& line) { std::fprintf(stderr, "Vortixa: %s\n", line.c_str()); });
-    ListenerPass pass(connection.get(), root, callback, *m_ledger, watchdog);
+    ListenerPass pass(connection.get(), root, callback, *m_ledger, watchdog, m_escape_hold.get());
     if (auto refused = pass.grab(current()))
         return make_error(*refused);
+    pass.follow_escape_hold();
     watchdog.start();
 
     WakeFd wake;
@@ -472,11 +530,15 @@ Error X11MouseListener::listen(const input::MouseCallback& callback, std::stop_t
             return end_pass("x11-connection-lost");
         if (stop.stop_requested())
             return make_error("listener-stopped");
+        pass.follow_escape_hold();
         xcb_flush(connection.get());
-        std::array<pollfd, 2> fds{pollfd{x_fd, POLLIN, 0}, pollfd{wake.fd(), POLLIN, 0}};
+        std::array<pollfd, 3> fds{pollfd{x_fd, POLLIN, 0}, pollfd{wake.fd(), POLLIN, 0},
+                                  pollfd{m_escape_hold ? m_escape_hold->change_fd() : -1, POLLIN, 0}};
         watchdog.waiting(true);
         ::poll(fds.data(), fds.size(), 250);
         watchdog.waiting(false);
+        if (m_escape_hold && (fds[2].revents & POLLIN))
+            m_escape_hold->clear_change();
     }
 }
 

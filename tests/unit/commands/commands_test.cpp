@@ -135,6 +135,16 @@ std::vector<Refusal> refusals() {
          {{"binding",
            {{"id", ""}, {"name", "Bad"}, {"action", {{"type", "openUrl"}, {"url", "ftp://x"}}}, {"enabled", true}}}},
          "URL must start with http:// or https://"},
+        // An override's action is checked as the binding's own.
+        {"save_gesture",
+         {{"binding",
+           {{"id", ""},
+            {"name", "Bad override"},
+            {"action", {{"type", "openUrl"}, {"url", "https://a.example/"}}},
+            {"enabled", true},
+            {"actionOverrides", Json::array({{{"applications", Json::array({"xterm.desktop"})},
+                                              {"action", {{"type", "openUrl"}, {"url", "ftp://x"}}}}})}}}},
+         "URL must start with http:// or https://"},
         // The same stroke under another id is a duplicate of "g1".
         {"save_gesture",
          {{"binding", binding_json("g2", "Again",
@@ -563,6 +573,14 @@ TEST_F(PortableCommandsTest, TestGestureRecognizesAsIfTheDraftWereSaved) {
     EXPECT_EQ(rejected["matchedBindingId"], nullptr);
     EXPECT_EQ(rejected["matchedSampleIndex"], nullptr);
     EXPECT_EQ(rejected["rejectedReason"], "low-confidence");
+
+    // A draft limited to some applications is tried over them: it matches, where over an unknown application it
+    // would be no candidate.
+    Json limited = draft;
+    limited["onlyInApplications"] = Json::array({"/x/firefox.desktop"});
+    const Json over_its_application =
+        answer("test_gesture", {{"binding", limited}, {"points", stroke_points(50, 50, 250, 250)}});
+    EXPECT_EQ(over_its_application["matchedBindingId"], "");
 
     EXPECT_EQ(current(), before);  // trying changes nothing
     EXPECT_EQ(error("test_gesture", {{"binding", draft}}), "command test_gesture missing required key points");

@@ -185,6 +185,134 @@ TEST(ConfigJson, ExtraTemplatesFollowTheTemplateOnlyWhenThereAreAny) {
     EXPECT_NE(broken.error().message.find("normalizedPoints"), std::string::npos) << broken.error().message;
 }
 
+// Overrides and "only in" applications are written after "color" only when set: a file from before them reads
+// without them and is written back byte for byte; a set one reads back equal.
+TEST(ConfigJson, ApplicationKeysFollowTheColourOnlyWhenSet) {
+    GestureBinding binding;
+    binding.id = "id-1";
+    binding.name = "V";
+    binding.symbol_template = gesture::SymbolTemplate{{{0.0, 0.0}, {30.0, 40.0}}, {}};
+    binding.action = {actions::ActionType::SendShortcut, "Ctrl+T"};
+    const ActionOverride terminals{{"org.gnome.Terminal.desktop", "xterm.desktop"},
+                                   {actions::ActionType::SendShortcut, "Ctrl+Shift+T"}};
+    struct Case {
+        const char* what;
+        std::vector<ActionOverride> overrides;
+        std::vector<std::string> only_in;
+        std::vector<std::string> added_keys;  // after "color"
+    };
+    const Case cases[] = {
+        {"neither", {}, {}, {}},
+        {"overrides", {terminals}, {}, {"actionOverrides"}},
+        {"only in", {}, {"firefox.desktop"}, {"onlyInApplications"}},
+        {"both",
+         {terminals, {{"a.desktop"}, {actions::ActionType::OpenUrl, "https://a.example/"}}},
+         {"firefox.desktop", "xterm.desktop"},
+         {"actionOverrides", "onlyInApplications"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppConfig config;
+        binding.action_overrides = c.overrides;
+        binding.only_in_applications = c.only_in;
+        config.bindings = {binding};
+        const Json written = to_json(config)["bindings"][0];
+        std::vector<std::string> keys;
+        for (const auto& item : written.items())
+            keys.push_back(item.key());
+        std::vector<std::string> expected_keys{"id", "name", "template", "action", "enabled", "color"};
+        expected_keys.insert(expected_keys.end(), c.added_keys.begin(), c.added_keys.end());
+        EXPECT_EQ(keys, expected_keys);
+        auto text = write_app_config_text(config);
+        ASSERT_TRUE(text);
+        auto read = parse_app_config(*text);
+        ASSERT_TRUE(read) << read.error().message;
+        EXPECT_EQ(*read, config);
+        EXPECT_EQ(write_app_config_text(*read).value(), *text);
+    }
+    const Json written = to_json(binding)["actionOverrides"];
+    EXPECT_EQ(written.dump(),
+              R"([{"applications":["org.gnome.Terminal.desktop","xterm.desktop"],)"
+              R"("action":{"type":"sendShortcut","shortcut":"Ctrl+Shift+T"}},)"
+              R"({"applications":["a.desktop"],"action":{"type":"openUrl","url":"https://a.example/"}}])");
+
+    // A file written before these keys existed, as a user has it on disk, is read and written back unchanged.
+    const std::string old_file = R"({
+  "language": "en",
+  "appearance": "auto",
+  "trigger": {
+    "mouseButton": "right",
+    "modifiers": [],
+    "minimumDistance": 12.0,
+    "matchThreshold": 0.75,
+    "showTrail": true
+  },
+  "bindings": [
+    {
+      "id": "a",
+      "name": "V",
+      "template": null,
+      "action": {
+        "type": "sendShortcut",
+        "shortcut": "Ctrl+T"
+      },
+      "enabled": true,
+      "color": null
+    }
+  ],
+  "tools": {
+    "scratchpad": {
+      "shortcut": null,
+      "width": 550.0,
+      "height": 200.0
+    },
+    "screenCorners": {
+      "enabled": false,
+      "radius": 18.0
+    },
+    "screenDrawing": {
+      "mouseButton": "right",
+      "modifiers": [
+        "shift"
+      ]
+    }
+  },
+  "inputControl": {
+    "excludedApplicationPaths": []
+  }
+})";
+    auto old = parse_app_config(old_file);
+    ASSERT_TRUE(old) << old.error().message;
+    EXPECT_TRUE(old->bindings[0].action_overrides.empty());
+    EXPECT_TRUE(old->bindings[0].only_in_applications.empty());
+    EXPECT_EQ(write_app_config_text(*old).value(), old_file);
+
+    // Empty lists read as none; a broken override names its place.
+    Json file = to_json(AppConfig{});
+    Json stored = to_json(binding);
+    stored["actionOverrides"] = Json::array();
+    stored["onlyInApplications"] = Json::array();
+    file["bindings"] = Json::array({stored});
+    auto read = parse_app_config(file.dump());
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_FALSE(to_json(*read)["bindings"][0].contains("actionOverrides"));
+    EXPECT_FALSE(to_json(*read)["bindings"][0].contains("onlyInApplications"));
+    const std::pair<Json, std::string> broken[] = {
+        {Json::array({{{"action", {{"type", "openUrl"}, {"url", "u"}}}}}),
+         R"(missing key "bindings[0].actionOverrides[0].applications")"},
+        {Json::array({{{"applications", Json::array({"a"})}, {"action", {{"type", "openUrl"}}}}}),
+         R"(missing key "bindings[0].actionOverrides[0].action.url")"},
+        {Json::array({{{"applications", Json::array({1})}, {"action", {{"type", "openUrl"}, {"url", "u"}}}}}),
+         R"("bindings[0].actionOverrides[0].applications[0]" must be a string, found a number)"},
+    };
+    for (const auto& [overrides, error] : broken) {
+        file["bindings"][0]["actionOverrides"] = overrides;
+        auto refused = parse_app_config(file.dump());
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message, error);
+    }
+}
+
 TEST(ConfigJson, NumbersUseTheShortestFormThatReadsBack) {
     AppConfig config;
     config.trigger.minimum_distance = 200.0 - 150.0 * (11.0 / 15.0);  // 90.00000000000001

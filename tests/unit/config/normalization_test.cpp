@@ -1,5 +1,7 @@
 #include "config/normalization.h"
 
+#include "common/mouse_button.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,6 +42,25 @@ GestureBinding binding_with_extras(std::vector<gesture::SymbolTemplate> extras) 
     binding.symbol_template = sample(100.0);
     binding.extra_templates = std::move(extras);
     return binding;
+}
+
+// The side buttons are triggers like the right and middle ones; any other name is repaired to the right button.
+TEST(Normalization, KeepsEveryTriggerButtonAndRepairsOthers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"right", "right"}, {"middle", "middle"}, {"back", "back"},  {"forward", "forward"},
+        {"left", "right"},  {"Back", "right"},    {"side", "right"}, {"", "right"},
+    };
+    for (const auto& [stored, expected] : cases) {
+        SCOPED_TRACE(stored);
+        AppConfig config;
+        config.trigger.mouse_button = stored;
+        config.tools.screen_drawing.mouse_button = stored;
+        normalize_defaults(config);
+        EXPECT_EQ(config.trigger.mouse_button, expected);
+        EXPECT_EQ(config.tools.screen_drawing.mouse_button, expected);
+        // The capture reads every name normalization keeps.
+        EXPECT_EQ(mouse_button_name(mouse_button_named(config.trigger.mouse_button).value()), expected);
+    }
 }
 
 TEST(Normalization, RepairsEachSettingAndIsIdempotent) {

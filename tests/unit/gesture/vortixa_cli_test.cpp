@@ -57,17 +57,23 @@ protected:
         return CliRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir / "out"), read(dir / "err")};
     }
 
-    /// With `caret_sample`, the "vee" binding also holds a caret (an upside-down V) as an extra sample.
-    fs::path write_config(bool caret_sample = false) {
+    /// With `caret_sample`, the "vee" binding also holds a caret (an upside-down V) as an extra sample. With
+    /// `per_application`, the V sends Ctrl+Shift+T in xterm and the swipe applies only in Firefox.
+    fs::path write_config(bool caret_sample = false, bool per_application = false) {
         config::AppConfig config;
         config.bindings.push_back(
             testing::binding_for("vee", testing::polyline_stroke({{100, 100}, {160, 220}, {220, 100}})));
+        if (per_application)
+            config.bindings.back().action_overrides.push_back(
+                {{"xterm.desktop"}, {actions::ActionType::SendShortcut, "Ctrl+Shift+T"}});
         if (caret_sample) {
             config.bindings.back().extra_templates.push_back(
                 *testing::binding_for("", testing::polyline_stroke({{100, 220}, {160, 100}, {220, 220}}))
                      .symbol_template);
         }
         config.bindings.push_back(testing::binding_for("swipe", testing::line_stroke({400, 300}, {100, 300})));
+        if (per_application)
+            config.bindings.back().only_in_applications = {"firefox.desktop"};
         const auto text = config::write_app_config_text(config);
         EXPECT_TRUE(text.has_value());
         write(dir / "config.json", text.value());
@@ -126,6 +132,101 @@ TEST_F(VortixaCli, ReplayAgainstAConfigurationWithAnAddedSampleShowsTheStrokesIt
         nlohmann::json::parse(run("recognize --config '" + write_config(true).string() + "'", caret).out);
     EXPECT_EQ(after["matchedBindingId"], "vee");
     EXPECT_EQ(after["matchedSampleIndex"], 1);
+}
+
+// A trace line names the application it was drawn over; the replay then sees the gestures that apply there and
+// answers the action that ran. A line without the key is answered as before.
+TEST_F(VortixaCli, ALineNamingItsApplicationIsReplayedOverThatApplication) {
+    const auto config = write_config(false, true);
+    const std::string vee = R"("points":[{"x":0,"y":0},{"x":60,"y":120},{"x":120,"y":0}])";
+    const std::string swipe = R"("points":[{"x":300,"y":0},{"x":0,"y":0}])";
+    const CliRun result =
+        run("recognize --config '" + config.string() + "'",
+            "{" + vee + R"(,"application":"xterm.desktop"})" + "\n" + "{" + vee + R"(,"application":null})" + "\n" +
+                "{" + swipe + R"(,"application":"firefox.desktop"})" + "\n" + "{" + swipe +
+                R"(,"application":"xterm.desktop"})" + "\n" + "{" + swipe + "}\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    const auto lines = lines_of(result.out);
+    ASSERT_EQ(lines.size(), 5u);
+    struct Expected {
+        const char* matched;  // null: rejected
+        const char* action;   // null: none
+        nlohmann::json override_index;
+    };
+    const Expected expected[] = {
+        {"vee", R"({"type":"sendShortcut","shortcut":"Ctrl+Shift+T"})", 0},
+        {"vee", R"({"type":"openUrl","url":"https://example.com/vee"})", nullptr},
+        {"swipe", R"({"type":"openUrl","url":"https://example.com/swipe"})", nullptr},
+        {nullptr, nullptr, nullptr},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const auto answer = nlohmann::ordered_json::parse(lines[i]);
+        EXPECT_EQ(answer["matchedBindingId"], expected[i].matched ? nlohmann::json(expected[i].matched) : nullptr);
+        EXPECT_EQ(answer["action"].dump(), expected[i].action ? expected[i].action : "null");
+        EXPECT_EQ(answer["actionOverride"], expected[i].override_index);
+        EXPECT_TRUE(answer.contains("application"));
+    }
+    const auto plain = nlohmann::json::parse(lines[4]);
+    EXPECT_EQ(plain["matchedBindingId"], nullptr);  // over an unknown application the swipe is no candidate
+    EXPECT_FALSE(plain.contains("action"));
+}
+
+// A set exported from one configuration and imported into another: new ids, per-application actions kept; a
+// conflict or a shell command stops the import until the user says what to do, and a file that is not a set is
+// refused; a refused import leaves the configuration's bytes as they were.
+TEST_F(VortixaCli, ExportedGesturesImportIntoAnotherConfigurationOnlyOnceConflictsAndCommandsAreDecided) {
+    const auto source = write_config(false, true);
+    const CliRun exported = run("export --config '" + source.string() + "' --id vee", "");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    write(dir / "set.json", exported.out);
+
+    config::AppConfig target;
+    target.bindings.push_back(testing::binding_for("mine", testing::line_stroke({100, 300}, {400, 300})));
+    target.bindings[0].action = {actions::ActionType::RunShellCommand, "echo mine"};
+    const auto target_text = config::write_app_config_text(target).value();
+    write(dir / "target.json", target_text);
+    const std::string import =
+        "import --config '" + (dir / "target.json").string() + "' '" + (dir / "set.json").string() + "'";
+
+    const CliRun plain = run(import, "");
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "added 1, replaced 0, skipped 0\n");
+    const auto imported = config::parse_app_config(read(dir / "target.json")).value();
+    ASSERT_EQ(imported.bindings.size(), 2u);
+    EXPECT_NE(imported.bindings[1].id, "vee");
+    EXPECT_EQ(imported.bindings[1].action_overrides.size(), 1u);
+
+    // Again: now the V is there, a conflict.
+    const std::string after_first = read(dir / "target.json");
+    const CliRun conflicting = run(import, "");
+    EXPECT_EQ(conflicting.status, 1);
+    EXPECT_NE(conflicting.err.find("nearly identical to"), std::string::npos) << conflicting.err;
+    EXPECT_EQ(read(dir / "target.json"), after_first);
+    const CliRun skipped = run(import + " --on-conflict skip", "");
+    EXPECT_EQ(skipped.out, "added 0, replaced 0, skipped 1\n") << skipped.err;
+    const CliRun replaced = run(import + " --on-conflict replace", "");
+    EXPECT_EQ(replaced.out, "added 0, replaced 1, skipped 0\n") << replaced.err;
+    EXPECT_EQ(config::parse_app_config(read(dir / "target.json")).value().bindings.size(), 2u);
+
+    // A set that runs a shell command: shown, and imported only when accepted.
+    write(dir / "commands.json", run("export --config '" + (dir / "target.json").string() + "'", "").out);
+    write(dir / "fresh.json", config::write_app_config_text(config::AppConfig{}).value());
+    const std::string into_fresh =
+        "import --config '" + (dir / "fresh.json").string() + "' '" + (dir / "commands.json").string() + "'";
+    const CliRun unaccepted = run(into_fresh, "");
+    EXPECT_EQ(unaccepted.status, 1);
+    EXPECT_NE(unaccepted.err.find("runs: echo mine"), std::string::npos) << unaccepted.err;
+    EXPECT_EQ(config::parse_app_config(read(dir / "fresh.json")).value().bindings.size(), 0u);
+    EXPECT_EQ(run(into_fresh + " --accept-commands", "").status, 0);
+    EXPECT_EQ(config::parse_app_config(read(dir / "fresh.json")).value().bindings.size(), 2u);
+
+    // The configuration file itself is not a set.
+    const CliRun not_a_set =
+        run("import --config '" + (dir / "fresh.json").string() + "' '" + source.string() + "'", "");
+    EXPECT_EQ(not_a_set.status, 1);
+    EXPECT_NE(not_a_set.err.find("This file is not a Vortixa gesture set"), std::string::npos) << not_a_set.err;
+    EXPECT_EQ(run("export --config '" + source.string() + "' --id nobody", "").status, 1);
 }
 
 TEST_F(VortixaCli, RecognizeSucceedsWhenEveryLineIsAStroke) {

@@ -67,15 +67,27 @@ SymbolMatchResult accepted_result() {
 }
 
 TEST(TraceLine, WritesEveryKeyInOrderWithPointsRelativeToTheFirst) {
-    const Trace trace = make_trace({{10, 20}, {12.5, 20}, {15, 30}}, accepted_result(), std::chrono::microseconds(1234),
-                                   std::chrono::system_clock::time_point(std::chrono::milliseconds(1700000000123)));
+    const TraceOutcome outcome{"xterm.desktop",
+                               config::ChosenAction{{actions::ActionType::SendShortcut, "Ctrl+Shift+T"}, 1}};
+    const Trace trace =
+        make_trace({{10, 20}, {12.5, 20}, {15, 30}}, accepted_result(), std::chrono::microseconds(1234),
+                   std::chrono::system_clock::time_point(std::chrono::milliseconds(1700000000123)), outcome);
     EXPECT_EQ(
         trace_line(trace),
         R"({"algorithm":"ordered-dtw-v3","timestampMs":1700000000123,"durationUs":1234,"matchThreshold":0.75,)"
         R"("matchedBindingId":"b-1","confidence":0.875,"rejectedReason":null,"topCandidates":[{"bindingId":"b-1",)"
         R"("confidence":0.875,"sampleIndex":2},{"bindingId":"b-2","confidence":0.5,"sampleIndex":0}],)"
-        R"("matchedSampleIndex":2,"originalPointCount":3,)"
+        R"("matchedSampleIndex":2,"application":"xterm.desktop",)"
+        R"("action":{"type":"sendShortcut","shortcut":"Ctrl+Shift+T"},"actionOverride":1,"originalPointCount":3,)"
         R"("points":[{"x":0.0,"y":0.0},{"x":2.5,"y":0.0},{"x":5.0,"y":10.0}]})");
+
+    // The binding's own action over an unknown application.
+    const auto own = nlohmann::json::parse(trace_line(
+        make_trace({{0, 0}}, accepted_result(), std::chrono::nanoseconds(1), std::chrono::system_clock::now(),
+                   TraceOutcome{std::nullopt, config::ChosenAction{accepted_result().matched->action, std::nullopt}})));
+    EXPECT_EQ(own["application"], nullptr);
+    EXPECT_EQ(own["action"]["url"], "https://example.com/b-1");
+    EXPECT_EQ(own["actionOverride"], nullptr);
 }
 
 TEST(TraceLine, RecordsRejectionsNonFiniteNumbersAndEmptyStrokes) {
@@ -87,6 +99,7 @@ TEST(TraceLine, RecordsRejectionsNonFiniteNumbersAndEmptyStrokes) {
         make_trace({{1, 1}, {nan, 2}}, rejected, std::chrono::nanoseconds(999), std::chrono::system_clock::now())));
     EXPECT_EQ(json["matchedBindingId"], nullptr);
     EXPECT_EQ(json["matchedSampleIndex"], nullptr);
+    EXPECT_EQ(json["action"], nullptr);
     EXPECT_EQ(json["rejectedReason"], "stroke-too-short");
     EXPECT_EQ(json["matchThreshold"], nullptr);
     EXPECT_EQ(json["durationUs"], 0);

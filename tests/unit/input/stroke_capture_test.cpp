@@ -333,6 +333,60 @@ TEST(StrokeCapture, FinishedStrokeHoldsPressDragsAndReleaseAndLeavesTheStateIdle
     EXPECT_FALSE(state.press_point);
 }
 
+// The stroke carries the application its press landed on, read at the press: a change while it is drawn (the
+// window under the pointer is another by the release) does not move it.
+TEST(StrokeCapture, TheStrokeCarriesTheApplicationOfItsPress) {
+    auto context = std::make_shared<FakeContext>();
+    auto queue = std::make_shared<CaptureQueue>();
+    StrokeCapture capture(context, queue);
+    const auto draw = [&] {
+        capture.handle(right_down(10, 10));
+        context->inputs.pressed_application = "/x/other.desktop";
+        capture.handle(right_drag(80, 10));
+        capture.handle(right_drag(80, 90));
+        capture.handle(right_up(80, 90));
+        std::optional<FinishedStroke> stroke;
+        while (auto item = queue->try_pop())
+            if (auto* finished = std::get_if<FinishedStroke>(&*item))
+                stroke = *finished;
+        return stroke;
+    };
+    context->inputs.pressed_application = "/x/xterm.desktop";
+    const auto over_xterm = draw();
+    ASSERT_TRUE(over_xterm);
+    EXPECT_EQ(over_xterm->application, "/x/xterm.desktop");
+    context->inputs.pressed_application = std::nullopt;
+    const auto over_unknown = draw();
+    ASSERT_TRUE(over_unknown);
+    EXPECT_EQ(over_unknown->application, std::nullopt);
+}
+
+// A side button as the trigger: its press starts a capture, a click of it is replayed as that button, and a
+// right press then passes.
+TEST(StrokeCapture, ASideButtonCanBeTheTrigger) {
+    auto context = std::make_shared<FakeContext>();
+    auto queue = std::make_shared<CaptureQueue>();
+    config::TriggerConfig trigger;
+    trigger.mouse_button = "forward";
+    context->inputs.snapshot = std::make_shared<const input::InputSnapshot>(snapshot_with(trigger));
+    StrokeCapture capture(context, queue);
+    EXPECT_FALSE(capture.handle(right_down(10, 10)));
+    EXPECT_TRUE(capture.handle(event(MouseEventKind::ForwardDown, 10, 10)));
+    EXPECT_TRUE(capture.handle(event(MouseEventKind::ForwardUp, 10, 10)));
+    EXPECT_EQ(context->replays, std::vector<Replay>{MouseButton::Forward});
+    EXPECT_FALSE(capture.handle(event(MouseEventKind::BackDown, 10, 10))) << "the other side button is no trigger";
+
+    EXPECT_TRUE(capture.handle(event(MouseEventKind::ForwardDown, 10, 10)));
+    EXPECT_TRUE(capture.handle(event(MouseEventKind::ForwardDragged, 80, 10)));
+    EXPECT_TRUE(capture.handle(event(MouseEventKind::ForwardDragged, 80, 90)));
+    EXPECT_FALSE(capture.handle(right_drag(90, 90))) << "another button's drag is not the stroke's";
+    EXPECT_TRUE(capture.handle(event(MouseEventKind::ForwardUp, 80, 90)));
+    const auto outputs = drain(*queue);
+    ASSERT_FALSE(outputs.empty());
+    EXPECT_EQ(outputs.back(), "stroke/4");
+    EXPECT_EQ(context->replays.size(), 1u);
+}
+
 TEST(StrokeCapture, NullSnapshotUsesTheDefaultTriggers) {
     auto context = std::make_shared<FakeContext>();
     auto queue = std::make_shared<CaptureQueue>();

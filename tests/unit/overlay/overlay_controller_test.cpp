@@ -18,6 +18,42 @@ using Points = std::vector<gesture::GesturePoint>;
 
 constexpr Rect kLeft{0, 0, 1280, 800};
 constexpr Rect kRight{1280, 0, 1024, 768};
+constexpr Rect kDesktop{0, 0, 2304, 800};
+
+json::Json frame_json(const Rect& frame) {
+    return {{"x", frame.x}, {"y", frame.y}, {"width", frame.width}, {"height", frame.height}};
+}
+
+TEST(OverlayPlacement, SpansEveryDisplayWithItsHomeOnTheDisplayOfThePoint) {
+    // The second display to the left of the first and higher: the desktop starts at neither's corner.
+    const Rect above_left{-1024, -200, 1024, 768};
+    const std::vector<DisplayInfo> displays{{kLeft}, {above_left}};
+    const Rect desktop{-1024, -200, 2304, 1000};
+    struct Case {
+        const char* where;
+        Point point;
+        Rect home;
+    };
+    const Case cases[] = {
+        {"on the first display", {10, 10}, kLeft},
+        {"on the second display", {-1000, -150}, above_left},
+        {"on no display: the first", {-1000, 700}, kLeft},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(placement_at(displays, c.point), (OverlayPlacement{desktop, c.home}));
+    }
+    EXPECT_EQ(placement_at({}, {10, 10}), (OverlayPlacement{kFallbackFrame, kFallbackFrame}));
+    EXPECT_EQ(relative_to(kLeft, {desktop.x, desktop.y}), (Rect{1024, 200, 1280, 800}));
+}
+
+TEST(OverlayPlacement, StartsAtHomeOnThePrimaryDisplayElseTheFirst) {
+    std::vector<DisplayInfo> displays{{kLeft}, {kRight, 1.0, true, "DP-2"}};
+    EXPECT_EQ(initial_placement(displays), (OverlayPlacement{kDesktop, kRight}));
+    displays[1].primary = false;
+    EXPECT_EQ(initial_placement(displays), (OverlayPlacement{kDesktop, kLeft}));
+    EXPECT_EQ(initial_placement({}), (OverlayPlacement{kFallbackFrame, kFallbackFrame}));
+}
 
 class OverlayControllerTest : public ::testing::Test {
 protected:
@@ -49,19 +85,53 @@ protected:
     OverlayController controller{{main_thread, delayed, events, displays, window, toolbar}};
 };
 
-TEST_F(OverlayControllerTest, StrokeOnSecondDisplayMovesTheOverlayThereBeforeTheFirstProgressEvent) {
+TEST_F(OverlayControllerTest, AStrokeFromOneDisplayOntoTheNextIsDrawnOnOneOverlayOverBoth) {
     controller.handle_progress(CapturePhase::Start, Points{{1300, 100}, {1320, 110}}, true);
 
-    EXPECT_EQ(window.frame, kRight);
+    EXPECT_EQ(window.frame, kDesktop);
     EXPECT_TRUE(window.visible);
-    EXPECT_EQ(log, (std::vector<std::string>{"place", "show", "emit gesture-progress"}));
-    EXPECT_EQ(controller.origin().get(), (gesture::GesturePoint{1280, 0}));
+    EXPECT_EQ(log, (std::vector<std::string>{"place", "show", "emit gesture-progress"}))
+        << "placed before the first progress event";
+    EXPECT_EQ(controller.origin().get(), (gesture::GesturePoint{0, 0}));
     EXPECT_EQ(last_event("gesture-progress"),
-              json::Json::parse(R"({"phase":"start","points":[{"x":20.0,"y":100.0},{"x":40.0,"y":110.0}]})"));
+              json::Json::parse(R"({"phase":"start","points":[{"x":1300.0,"y":100.0},{"x":1320.0,"y":110.0}]})"));
     EXPECT_TRUE(controller.lifecycle().stroke_active);
 
-    controller.handle_progress(CapturePhase::Update, Points{{1330, 120}}, true);
-    EXPECT_EQ(last_event("gesture-progress")["points"], json::Json::parse(R"([{"x":50.0,"y":120.0}])"));
+    // On across the edge onto the first display: the overlay is already there and stays put.
+    controller.handle_progress(CapturePhase::Update, Points{{1279, 120}, {600, 130}}, true);
+    EXPECT_EQ(last_event("gesture-progress")["points"],
+              json::Json::parse(R"([{"x":1279.0,"y":120.0},{"x":600.0,"y":130.0}])"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "place"), 1);
+
+    // The stroke's card goes on the display where it began, not where the pointer is now.
+    displays.pointer = Point{600, 130};
+    controller.handle_progress(CapturePhase::End, {}, true);
+    controller.show_hud_in_place(success_hud("Back"), {});
+    main_thread.run_all();
+    EXPECT_EQ(last_event("gesture-hud")["display"], frame_json(kRight));
+}
+
+TEST_F(OverlayControllerTest, PointsAndTheCardFollowTheCornerOfWhatTheWindowCovers) {
+    // A desktop whose corner is no display's: points are relative to the desktop's top-left corner.
+    displays.set_frames({kLeft, {-1024, -200, 1024, 768}});
+    controller.handle_progress(CapturePhase::Start, Points{{10, 10}}, true);
+    EXPECT_EQ(window.frame, (Rect{-1024, -200, 2304, 1000}));
+    EXPECT_EQ(last_event("gesture-progress")["points"], json::Json::parse(R"([{"x":1034.0,"y":210.0}])"));
+    controller.handle_progress(CapturePhase::End, {}, true);
+    controller.show_hud_in_place(success_hud("Back"), {});
+    main_thread.run_all();
+    EXPECT_EQ(last_event("gesture-hud")["display"], frame_json({1024, 200, 1280, 800}));
+
+    // A window that can cover only one display (a surface anchored to an output) sets the origin instead.
+    window.one_display = true;
+    displays.set_frames({kLeft, kRight});
+    controller.handle_progress(CapturePhase::Start, Points{{1300, 100}}, true);
+    EXPECT_EQ(window.frame, kRight);
+    EXPECT_EQ(last_event("gesture-progress")["points"], json::Json::parse(R"([{"x":20.0,"y":100.0}])"));
+    controller.handle_progress(CapturePhase::End, {}, true);
+    controller.show_hud_in_place(success_hud("Back"), {});
+    main_thread.run_all();
+    EXPECT_EQ(last_event("gesture-hud")["display"], frame_json({0, 0, 1024, 768}));
 }
 
 TEST_F(OverlayControllerTest, TrailOffStillShowsTheOverlayWithAnEmptyPointList) {
@@ -108,11 +178,13 @@ TEST_F(OverlayControllerTest, HudIsShownUnderThePointerAndHiddenLater) {
     EXPECT_EQ(count("gesture-hud"), 0u) << "the HUD is delivered by a main-thread job";
 
     main_thread.run_all();
-    EXPECT_EQ(window.frame, kRight);
+    EXPECT_EQ(window.frame, kDesktop);
     EXPECT_TRUE(window.visible);
     EXPECT_EQ(last_event("gesture-hud").dump(),
               R"({"status":"success","title":"Back","subtitle":"Match: 93%","action":{"type":"sendShortcut",)"
-              R"("shortcut":"Alt+Left"},"score":0.91,"confidence":0.93,"durationMs":1800})");
+              R"("shortcut":"Alt+Left"},"score":0.91,"confidence":0.93,"durationMs":1800,)"
+              R"("display":{"x":1280.0,"y":0.0,"width":1024.0,"height":768.0}})")
+        << "the card goes on the display under the pointer";
     EXPECT_EQ(delayed.delays.back(), kHideAfterHud);
     delayed.fire_all();
     EXPECT_FALSE(window.visible);
@@ -176,7 +248,8 @@ TEST_F(OverlayControllerTest, StaleOrMidStrokeHudsAreDropped) {
     controller.show_hud_in_place(success_hud("after"), [&] { return current; });
     main_thread.run_all();
     EXPECT_EQ(count("gesture-hud"), 1u);
-    EXPECT_EQ(window.frame, kLeft) << "the worker's HUD stays where the stroke placed the overlay";
+    EXPECT_EQ(last_event("gesture-hud")["display"], frame_json(kLeft))
+        << "the worker's HUD stays where the stroke placed the overlay";
 }
 
 TEST_F(OverlayControllerTest, HudExtendsTheVisibleTimeOfAFinishedStroke) {
@@ -195,7 +268,7 @@ TEST_F(OverlayControllerTest, DrawingKeepsTheOverlayBetweenStrokesUntilExit) {
     displays.pointer = Point{1500, 400};
     controller.handle_progress(CapturePhase::DrawStart, Points{{1500, 400}, {1520, 400}}, true);
     EXPECT_TRUE(toolbar.visible);
-    EXPECT_EQ(toolbar.origin, (gesture::GesturePoint{1280 + (1024 - 56) / 2.0, 768 - 78}));
+    EXPECT_EQ(toolbar.origin, (gesture::GesturePoint{1280 + (1024 - overlay::kToolbarWidth) / 2.0, 768 - 78}));
     controller.handle_progress(CapturePhase::DrawEnd, Points{{1540, 400}}, true);
     delayed.fire_all();
     EXPECT_TRUE(window.visible);
@@ -203,7 +276,7 @@ TEST_F(OverlayControllerTest, DrawingKeepsTheOverlayBetweenStrokesUntilExit) {
 
     displays.pointer = Point{10, 10};
     controller.handle_progress(CapturePhase::DrawStart, Points{{10, 10}, {30, 10}}, true);
-    EXPECT_EQ(toolbar.origin, (gesture::GesturePoint{1280 + (1024 - 56) / 2.0, 768 - 78}))
+    EXPECT_EQ(toolbar.origin, (gesture::GesturePoint{1280 + (1024 - overlay::kToolbarWidth) / 2.0, 768 - 78}))
         << "an existing toolbar keeps its place";
     controller.handle_progress(CapturePhase::DrawEnd, Points{{40, 10}}, true);
 
@@ -244,22 +317,62 @@ TEST_F(OverlayControllerTest, ClearScreenDrawingOnlyErases) {
     EXPECT_TRUE(window.visible);
 }
 
-TEST_F(OverlayControllerTest, InitialFramePrefersPrimaryThenFirstThenFallback) {
+TEST_F(OverlayControllerTest, InitialPlacementIsTheDisplaysOrAFailedQuery) {
     displays.list[1].primary = true;
-    EXPECT_EQ(*initial_overlay_frame(displays), kRight);
-    displays.list[1].primary = false;
-    EXPECT_EQ(*initial_overlay_frame(displays), kLeft);
+    EXPECT_EQ(*initial_overlay_placement(displays), (OverlayPlacement{kDesktop, kRight}));
     displays.list.clear();
-    EXPECT_EQ(*initial_overlay_frame(displays), kFallbackFrame);
+    EXPECT_EQ(*initial_overlay_placement(displays), (OverlayPlacement{kFallbackFrame, kFallbackFrame}));
     displays.fail = true;
-    EXPECT_EQ(initial_overlay_frame(displays).error().message, "display query failed");
+    EXPECT_EQ(initial_overlay_placement(displays).error().message, "display query failed");
 }
 
 TEST(ToolbarOrigin, CentresNearTheBottomOfTheDisplay) {
-    EXPECT_EQ(overlay::toolbar_origin(Rect{0, 0, 1920, 1080}), (gesture::GesturePoint{932, 1002}));
+    EXPECT_EQ(overlay::toolbar_origin(Rect{0, 0, 1920, 1080}), (gesture::GesturePoint{792, 1002}));
     EXPECT_EQ(overlay::toolbar_origin(Rect{1920, 100, 1280, 1024}),
-              (gesture::GesturePoint{1920 + 612, 100 + 1024 - 78}));
-    EXPECT_EQ(overlay::toolbar_origin(std::nullopt), (gesture::GesturePoint{932, 1002}));
+              (gesture::GesturePoint{1920 + 472, 100 + 1024 - 78}));
+    EXPECT_EQ(overlay::toolbar_origin(std::nullopt), (gesture::GesturePoint{792, 1002}));
+}
+
+TEST(DrawingPen, AcceptsTheInkOrAHexColourWithinTheWidths) {
+    struct Case {
+        const char* colour;
+        double width;
+        const char* error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"gradient", 4.5, ""},
+        {"#FACC15", 2.0, ""},
+        {"#22c55e", 24.0, ""},
+        {"red", 4.5, "Unknown pen colour"},
+        {"#22c55", 4.5, "Unknown pen colour"},
+        {"#22c55g", 4.5, "Unknown pen colour"},
+        {"url(#x)", 4.5, "Unknown pen colour"},
+        {"gradient", 1.9, "Pen width must be between 2 and 24"},
+        {"gradient", 24.5, "Pen width must be between 2 and 24"},
+        {"gradient", std::nan(""), "Pen width must be between 2 and 24"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.colour) + " " + std::to_string(c.width));
+        const auto pen = overlay::checked_drawing_pen(c.colour, c.width);
+        if (*c.error) {
+            ASSERT_FALSE(pen);
+            EXPECT_EQ(pen.error().message, c.error);
+        } else {
+            ASSERT_TRUE(pen);
+            EXPECT_EQ(*pen, (overlay::DrawingPen{c.colour, c.width}));
+        }
+    }
+}
+
+TEST_F(OverlayControllerTest, UndoAndPenReachThePagesAndLeaveTheModeOn) {
+    controller.handle_progress(CapturePhase::DrawStart, Points{{10, 10}, {30, 10}}, true);
+    controller.set_drawing_pen({"#ef4444", 9});
+    EXPECT_EQ(last_event("drawing-pen"), json::Json::parse(R"({"colour":"#ef4444","width":9.0})"));
+    controller.undo_screen_drawing();
+    EXPECT_EQ(last_event("gesture-progress"), json::Json::parse(R"({"phase":"draw-undo","points":[]})"));
+    EXPECT_TRUE(controller.lifecycle().stroke_active);
+    delayed.fire_all();
+    EXPECT_TRUE(window.visible);
 }
 
 TEST_F(OverlayControllerTest, ABusyMainThreadGetsOneJobAndTheProgressCoalesced) {

@@ -33,15 +33,19 @@ struct RecordingActions : ActionStarter {
 
 struct RecordingTraces : gesture_diagnostics::TraceSink {
     std::vector<std::pair<std::size_t, SymbolMatchResult>> recorded;
+    std::vector<gesture_diagnostics::TraceOutcome> outcomes;
     void record(const std::vector<GesturePoint>& points, const SymbolMatchResult& result,
-                std::chrono::nanoseconds duration) override {
+                std::chrono::nanoseconds duration, const gesture_diagnostics::TraceOutcome& outcome) override {
         EXPECT_GE(duration.count(), 0);
         recorded.emplace_back(points.size(), result);
+        outcomes.push_back(outcome);
     }
 };
 
 const testing::Stroke kVee = testing::polyline_stroke({{100, 100}, {160, 220}, {220, 100}});
 const testing::Stroke kCircle = testing::arc_stroke({300, 300}, 100, 100, 0, 350);
+
+actions::Action circle_action() { return testing::binding_for("circle-id", kCircle).action; }
 
 config::AppConfig vee_config(config::AppLanguage language = config::AppLanguage::En) {
     config::AppConfig config;
@@ -58,7 +62,9 @@ protected:
     explicit RecognitionWorkerTest(config::AppConfig config = vee_config()) : state(std::move(config)) {}
 
     /// As the worker thread does: one matcher cache for every stroke.
-    void process(const testing::Stroke& points) { process_stroke(StrokeItem{points, token()}, context, matchers); }
+    void process(const testing::Stroke& points, std::optional<std::string> application = std::nullopt) {
+        process_stroke(StrokeItem{points, token(), std::move(application)}, context, matchers);
+    }
 
     input::CaptureToken token() { return input::CaptureToken{counter, counter->load()}; }
 
@@ -103,6 +109,56 @@ TEST_F(RecognitionWorkerTest, AcceptedGestureAnnouncesShowsAndStartsTheAction) {
     EXPECT_EQ(actions.started[0].action, *card.action);
     EXPECT_EQ(actions.started[0].token.counter, counter);
     EXPECT_TRUE(display.cards(overlay::CardStatus::Info).empty());
+}
+
+// The application the stroke was drawn over picks the action (its override, else the binding's own), and a gesture
+// limited to other applications is not a candidate there; the trace says where it was drawn and what ran.
+TEST_F(RecognitionWorkerTest, TheApplicationUnderTheStrokeChoosesTheActionAndTheCandidates) {
+    const actions::Action new_tab{actions::ActionType::SendShortcut, "Ctrl+T"};
+    const actions::Action terminal_tab{actions::ActionType::SendShortcut, "Ctrl+Shift+T"};
+    {
+        auto config = state.lock();
+        ASSERT_TRUE(config.has_value());
+        (**config).bindings[0].action_overrides.push_back(
+            {{"org.gnome.Terminal.desktop", "xterm.desktop"}, terminal_tab});
+        auto circle = testing::binding_for("circle-id", kCircle);
+        circle.name = "Browser circle";
+        circle.only_in_applications = {"firefox.desktop"};
+        (**config).bindings.push_back(circle);
+    }
+    struct Case {
+        const testing::Stroke* stroke;
+        std::optional<std::string> application;
+        std::optional<actions::Action> ran;
+        std::optional<std::size_t> override_index;
+    };
+    const Case cases[] = {
+        {&kVee, std::nullopt, new_tab, std::nullopt},
+        {&kVee, "firefox.desktop", new_tab, std::nullopt},
+        {&kVee, "XTerm.desktop", terminal_tab, 0},  // applications compare without ASCII case, as exclusions do
+        {&kCircle, "firefox.desktop", circle_action(), std::nullopt},
+        {&kCircle, "xterm.desktop", std::nullopt, std::nullopt},
+        {&kCircle, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.application.value_or("(unknown)") + (c.stroke == &kVee ? " V" : " circle"));
+        actions.started.clear();
+        traces.outcomes.clear();
+        process(*c.stroke, c.application);
+        ASSERT_EQ(traces.outcomes.size(), 1u);
+        EXPECT_EQ(traces.outcomes[0].application, c.application);
+        if (!c.ran) {
+            EXPECT_TRUE(actions.started.empty());
+            EXPECT_FALSE(traces.outcomes[0].action.has_value());
+            continue;
+        }
+        ASSERT_EQ(actions.started.size(), 1u);
+        EXPECT_EQ(actions.started[0].action, *c.ran);
+        ASSERT_TRUE(traces.outcomes[0].action.has_value());
+        EXPECT_EQ(traces.outcomes[0].action->action, *c.ran);
+        EXPECT_EQ(traces.outcomes[0].action->override_index, c.override_index);
+        EXPECT_EQ(display.cards(overlay::CardStatus::Success).back().card.action, c.ran);
+    }
 }
 
 // The worker keeps its prepared templates between strokes: an edit made between two strokes must still count.

@@ -59,6 +59,46 @@ TEST(DesktopEntryMatching, ResolvesWindowsByTheFirstRuleThatMatches) {
     }
 }
 
+TEST(DesktopEntryMatching, ResolvesWaylandAppIdsLikeX11Windows) {
+    const std::vector<DesktopEntrySummary> entries{
+        {"/usr/share/applications/footclient.desktop", "footclient.desktop", "", "/usr/bin/footclient"},
+        {"/usr/share/applications/foot-server.desktop", "foot-server.desktop", "", "/usr/bin/foot"},
+        {"/usr/share/applications/foot.desktop", "foot.desktop", "", "/usr/bin/foot"},
+        {"/usr/share/applications/org.gnome.Calculator.desktop", "org.gnome.Calculator.desktop", "", ""},
+        {"/usr/share/applications/firefox-esr.desktop", "firefox-esr.desktop", "Firefox-esr", ""},
+        {"/usr/share/applications/org.kde.dolphin.desktop", "org.kde.dolphin.desktop", "", "/usr/bin/dolphin"},
+        {"/usr/share/applications/xterm.desktop", "xterm.desktop", "", "/usr/bin/xterm"},
+        {"/usr/share/applications/mousepad.desktop", "mousepad.desktop", "", "/usr/bin/mousepad"},
+    };
+    struct Case {
+        const char* what;
+        const char* app_id;
+        std::optional<std::string> executable;
+        std::optional<std::string> path;
+    };
+    const Case cases[] = {
+        {"the entry id, although other entries run the same program", "foot", "/usr/bin/foot",
+         "/usr/share/applications/foot.desktop"},
+        {"a reverse-DNS app id", "org.gnome.Calculator", std::nullopt,
+         "/usr/share/applications/org.gnome.Calculator.desktop"},
+        {"a desktop entry id as GNOME Shell names it", "org.gnome.Calculator.desktop", std::nullopt,
+         "/usr/share/applications/org.gnome.Calculator.desktop"},
+        {"StartupWMClass ignoring case", "FIREFOX-ESR", std::nullopt, "/usr/share/applications/firefox-esr.desktop"},
+        {"an XWayland window's WM_CLASS", "XTerm", std::nullopt, "/usr/share/applications/xterm.desktop"},
+        {"the last part of a reverse-DNS entry id", "dolphin", std::nullopt,
+         "/usr/share/applications/org.kde.dolphin.desktop"},
+        {"the program when the app id names no entry", "mpad-main", "/usr/bin/mousepad",
+         "/usr/share/applications/mousepad.desktop"},
+        {"an unknown app id", "unknown-tool", std::nullopt, std::nullopt},
+        {"no app id (a window that has not set one yet)", "", std::nullopt, std::nullopt},
+        {"\".desktop\" alone", ".desktop", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(match_desktop_entry(identity_from_app_id(c.app_id, c.executable), entries), c.path);
+    }
+}
+
 TEST(FrontmostApplicationCache, HoldsTheLastStoredPathOrNone) {
     FrontmostApplicationCache cache;
     EXPECT_EQ(cache.load(), std::nullopt);

@@ -100,5 +100,43 @@ TEST_F(GestureConflictWithRecognizer, OtherwiseTheSimilarityLevelsStand) {
     }
 }
 
+// Two gestures that are never candidates over the same application are never reported, by either check; as soon
+// as their applications meet (or one applies everywhere) they are, over the application they share.
+TEST_F(GestureConflictWithRecognizer, GesturesWhoseApplicationsDoNotMeetDoNotConflict) {
+    using Apps = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        Apps preset_only_in;
+        Apps mine_only_in;
+        bool conflicts;
+    };
+    const Case cases[] = {
+        {"both everywhere", {}, {}, true},
+        {"mine limited, the preset everywhere", {}, {"xterm.desktop"}, true},
+        {"the preset limited, mine everywhere", {"firefox.desktop"}, {}, true},
+        {"apart", {"firefox.desktop"}, {"xterm.desktop", "gimp.desktop"}, false},
+        {"meeting in one", {"firefox.desktop", "GIMP.desktop"}, {"xterm.desktop", "gimp.desktop"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto config = presets;
+        config.bindings[2].only_in_applications = c.preset_only_in;
+        // An exact copy is a duplicate by the sample comparison; the near V only the recognizer check finds.
+        auto copy = binding_for("", preset_vee().symbol_template->raw_points);
+        copy.only_in_applications = c.mine_only_in;
+        auto near = my_vee();
+        near.only_in_applications = c.mine_only_in;
+        const auto duplicate = config::gesture_conflict(config, copy);
+        const auto similar = gesture_conflict_with_recognizer(config, near);
+        EXPECT_EQ(duplicate.level, c.conflicts ? GestureConflictLevel::Duplicate : GestureConflictLevel::None);
+        EXPECT_EQ(similar.level, c.conflicts ? GestureConflictLevel::Similar : GestureConflictLevel::None);
+        if (c.conflicts) {
+            EXPECT_EQ(similar.binding_id, preset_vee().id);
+        }
+        auto saved = config;
+        EXPECT_EQ(config::upsert_binding_unless_duplicate(saved, copy).has_value(), !c.conflicts);
+    }
+}
+
 }  // namespace
 }  // namespace vortixa::recognition

@@ -207,5 +207,64 @@ TEST(RecognizerEquivalence, AgreesOnBindingsWithSeveralSamples) {
     EXPECT_GT(winning_samples.size(), 2u) << "the template nearly always won";
 }
 
+TEST(RecognizerEquivalence, OverAnApplicationAgreesWithTheDefinitionOverTheBindingsThatApplyThere) {
+    // Some bindings are limited to some applications. Over an application the recognizer must give exactly the
+    // definition's verdict for a configuration holding only the bindings that apply there, whatever the others
+    // would have scored (they can neither win nor make a winner ambiguous). One prepared matcher serves every
+    // application, as the worker's does.
+    const auto pool = shape_pool();
+    const std::vector<std::string> names{"firefox.desktop", "xterm.desktop", "gimp.desktop"};
+    const std::optional<std::string> applications[] = {std::nullopt, "firefox.desktop", "XTERM.desktop", "gimp.desktop",
+                                                       "other.desktop"};
+    std::mt19937_64 random(2027);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::map<std::string, int> verdicts;
+    int filtered_out = 0;
+    for (int i = 0; i < kStrokeCount / 20; ++i) {
+        config::AppConfig config;
+        const std::size_t binding_count = 2 + pick(4);
+        for (std::size_t b = 0; b < binding_count; ++b) {
+            auto binding = pool[pick(pool.size())];
+            binding.id += "-" + std::to_string(b);
+            for (std::size_t k = pick(3); k > 0; --k)
+                binding.only_in_applications.push_back(names[pick(names.size())]);
+            config.bindings.push_back(std::move(binding));
+        }
+        if (pick(3) == 0)  // the same shape twice, one of them limited: ambiguous only where both apply
+            config.bindings.back().symbol_template = config.bindings.front().symbol_template;
+        const auto& source = config.bindings[pick(binding_count)];
+        Stroke stroke = i % 5 == 4 ? testing::random_stroke(random)
+                                   : testing::jittered(source.symbol_template->raw_points, 4.0, random);
+        if (pick(6) == 0)
+            stroke = testing::reversed(std::move(stroke));
+        const BindingMatcher matcher(config);
+        for (const auto& application : applications) {
+            config::AppConfig applying = config;
+            std::erase_if(applying.bindings, [&](const config::GestureBinding& binding) {
+                if (binding.only_in_applications.empty())
+                    return false;
+                for (const auto& name : binding.only_in_applications)
+                    if (application && lower(name) == lower(*application))
+                        return false;
+                return true;
+            });
+            filtered_out += static_cast<int>(config.bindings.size() - applying.bindings.size());
+            SCOPED_TRACE(std::to_string(i) + " over " + application.value_or("(unknown)"));
+            const auto expected = reference::recognize_binding(applying, stroke);
+            ASSERT_NO_FATAL_FAILURE(expect_same(matcher.recognize(stroke, application), expected));
+            ASSERT_NO_FATAL_FAILURE(expect_same(recognize_binding(config, stroke, application), expected));
+            ++verdicts[expected.rejected_reason.value_or("accepted")];
+        }
+    }
+    EXPECT_GT(filtered_out, 0);
+    for (const char* verdict : {"accepted", REASON_NO_CANDIDATES, REASON_LOW_CONFIDENCE, REASON_AMBIGUOUS})
+        EXPECT_GT(verdicts[verdict], 0) << verdict << " never occurred";
+}
+
 }  // namespace
 }  // namespace vortixa::recognition

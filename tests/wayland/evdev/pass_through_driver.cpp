@@ -1,7 +1,9 @@
 // Runs the evdev pass-through with the real capture logic and no application around it, for the test bed's
 // checks: every line it prints is one thing that happened ("ready", "report ...", "phase ...", "stroke N",
 // "replay right"), flushed at once. Default triggers (right button; drawing with right + Shift), nothing
-// excluded. Ends on SIGINT or SIGTERM, releasing what the virtual devices hold.
+// excluded. Ends on SIGINT or SIGTERM, releasing what the virtual devices hold. On SIGUSR1 it revokes every input
+// device descriptor it holds (EVIOCREVOKE, as logind does to a session's devices), which leaves the nodes in
+// place and makes the next read fail, and says "revoked N".
 //   vortixa_evdev_pass_through_driver [--retry-ms N] [--stall-ms N] [--bounds WIDTHxHEIGHT] [--crash-on-press 1]
 // --stall-ms: the first trigger press holds the forwarding thread that long, as a stalled application would.
 // --bounds: the desktop's size, which keeps the followed pointer inside it as the compositor keeps its own.
@@ -12,6 +14,10 @@
 #include "linux/evdev/crash_release.h"
 #include "linux/evdev/evdev_input_source.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
@@ -58,6 +64,29 @@ private:
     bool m_crash;
 };
 
+// What a resume or a session switch can do to an open device: the descriptor dies while the node stays.
+int revoke_input_descriptors() {
+    int revoked = 0;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return 0;
+    const int own = ::dirfd(fds);
+    while (const dirent* entry = ::readdir(fds)) {
+        const int fd = std::atoi(entry->d_name);
+        if (fd == own || entry->d_name[0] == '.')
+            continue;
+        char target[256] = {};
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        if (::readlink(link.c_str(), target, sizeof target - 1) <= 0 ||
+            std::strncmp(target, "/dev/input/event", 16) != 0)
+            continue;
+        if (::ioctl(fd, EVIOCREVOKE, nullptr) == 0)
+            ++revoked;
+    }
+    ::closedir(fds);
+    return revoked;
+}
+
 void on_crash(int) {
     constexpr char kLine[] = "crashed\n";
     [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, kLine, sizeof kLine - 1);
@@ -91,10 +120,11 @@ int main(int argc, char** argv) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before any thread starts, so sigwait below gets them
 
     evdev::EvdevInputSource source(
-        {std::chrono::milliseconds(200), [](const std::string& line) { print("report " + line); }});
+        {std::chrono::milliseconds(200), [](const std::string& line) { print("report " + line); }, {}});
     if (crash) {
         struct sigaction action {};
         action.sa_handler = on_crash;
@@ -131,7 +161,8 @@ int main(int argc, char** argv) {
     print("ready");
 
     int signal_number = 0;
-    sigwait(&signals, &signal_number);
+    while (sigwait(&signals, &signal_number) == 0 && signal_number == SIGUSR1)
+        print("revoked " + std::to_string(revoke_input_descriptors()));
     listener.request_stop();
     listener.join();
     queue->close();

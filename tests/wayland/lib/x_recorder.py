@@ -8,9 +8,10 @@
   key-release ctrl+t
   button-press 3 X Y       a button at a root position
   button-release 3 X Y
+  motion X Y               the pointer moved (only with --motion)
 
-Runs until killed. Usage: x_recorder.py [--fullscreen] [TITLE]   (--fullscreen asks the window manager for the
-whole screen, so that the window is at (0, 0) under any compositor)
+Runs until killed. Usage: x_recorder.py [--fullscreen] [--motion] [TITLE]   (--fullscreen asks the window manager
+for the whole screen, so that the window is at (0, 0) under any compositor)
 """
 import sys
 
@@ -40,7 +41,8 @@ def key_name(d, event):
 def main():
     args = sys.argv[1:]
     fullscreen = "--fullscreen" in args
-    args = [arg for arg in args if arg != "--fullscreen"]
+    motion = "--motion" in args
+    args = [arg for arg in args if arg not in ("--fullscreen", "--motion")]
     title = args[0] if args else "testbed-recorder"
     d = display.Display()
     screen = d.screen()
@@ -48,7 +50,7 @@ def main():
         0, 0, 800, 600, 0, screen.root_depth, X.InputOutput, X.CopyFromParent,
         background_pixel=screen.white_pixel,
         event_mask=X.KeyPressMask | X.KeyReleaseMask | X.ButtonPressMask | X.ButtonReleaseMask
-        | X.StructureNotifyMask | X.FocusChangeMask)
+        | X.StructureNotifyMask | X.FocusChangeMask | (X.PointerMotionMask if motion else 0))
     window.set_wm_name(title)
     window.set_wm_class("testbed-recorder", "TestbedRecorder")
     if fullscreen:
@@ -71,6 +73,8 @@ def main():
         elif event.type in (X.ButtonPress, X.ButtonRelease):
             emit("button-press" if event.type == X.ButtonPress else "button-release",
                  event.detail, event.root_x, event.root_y)
+        elif event.type == X.MotionNotify:
+            emit("motion", event.root_x, event.root_y)
 
 
 if __name__ == "__main__":

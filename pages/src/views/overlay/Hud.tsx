@@ -4,7 +4,7 @@ import { favicon_candidates } from '../../lib/favicon';
 import { client } from '../../runtime/client';
 import type { Action, GestureHudEvent } from '../../runtime/types';
 import { Icon, type IconName } from '../../ui/Icon';
-import { ACTION_SYMBOLS, FAILURE_SENTENCES, confidence_label, hud_subtitle } from './hud-content';
+import { ACTION_SYMBOLS, FAILURE_SENTENCES, card_position, confidence_label, hud_subtitle } from './hud-content';
 
 const STATUS_ICONS: Record<GestureHudEvent['status'], IconName> = {
   success: 'check-fill',
@@ -97,7 +97,12 @@ export function Hud({ hud, language, animate }: { hud: GestureHudEvent; language
   const subtitle = failure ? t(FAILURE_SENTENCES[failure.type]) : hud_subtitle(hud.subtitle, t);
   const detail = failure ? hud.subtitle : null;
   return (
-    <div class={`hud-card hud-${hud.status}${animate ? ' hud-animated' : ''}`} role="status" data-testid="hud">
+    <div
+      class={`hud-card hud-${hud.status}${animate ? ' hud-animated' : ''}`}
+      style={card_position(hud.display)}
+      role="status"
+      data-testid="hud"
+    >
       {hud.action && !failure ? (
         <ConfidenceMeter
           action={hud.action}

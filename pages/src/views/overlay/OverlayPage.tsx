@@ -1,5 +1,5 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { INITIAL_DRAWING, type DrawingState } from '../../lib/drawing-reducer';
+import { DEFAULT_PEN, INITIAL_DRAWING, outer_band_width, type DrawingState } from '../../lib/drawing-reducer';
 import { smooth_path } from '../../lib/smooth-path';
 import { client } from '../../runtime/client';
 import { bounds } from '../../runtime/stroke-geometry';
@@ -71,10 +71,12 @@ function DrawingLayer({ drawing }: { drawing: DrawingState }) {
       {drawing.strokes.map((stroke, index) => {
         const path = smooth_path(stroke);
         if (!path) return null;
+        const pen = drawing.pens[index] ?? DEFAULT_PEN;
+        const ink = pen.colour === 'gradient' ? 'url(#drawingGradient)' : pen.colour;
         return (
           <g key={index} class="drawing-stroke">
-            <path d={path} stroke="url(#drawingGradient)" stroke-width="10" opacity="0.3" />
-            <path d={path} stroke="url(#drawingGradient)" stroke-width="4.5" />
+            <path d={path} stroke={ink} stroke-width={outer_band_width(pen)} opacity="0.3" />
+            <path d={path} stroke={ink} stroke-width={pen.width} />
           </g>
         );
       })}

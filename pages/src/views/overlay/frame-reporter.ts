@@ -1,9 +1,9 @@
 // Tells the native side what each frame of the overlay paints, and when a frame is on screen.
-import type { DrawingState } from '../../lib/drawing-reducer';
+import { DEFAULT_PEN, type DrawingState } from '../../lib/drawing-reducer';
 import type { GesturePoint } from '../../runtime/types';
 import {
-  DRAWING_SHAPE_WIDTH,
   TRAIL_SHAPE_WIDTH,
+  drawing_shape_width,
   painted_card,
   painted_stroke,
   same_shapes,
@@ -22,9 +22,9 @@ export function painted_shapes(
 ): PaintedShapes {
   const shapes: PaintedShapes = { strokes: [], boxes: [] };
   if (trail.length > 0 && !dissolving) shapes.strokes.push(painted_stroke(trail, TRAIL_SHAPE_WIDTH));
-  for (const stroke of drawing.strokes) {
-    if (stroke.length > 1) shapes.strokes.push(painted_stroke(stroke, DRAWING_SHAPE_WIDTH));
-  }
+  drawing.strokes.forEach((stroke, index) => {
+    if (stroke.length > 1) shapes.strokes.push(painted_stroke(stroke, drawing_shape_width(drawing.pens[index] ?? DEFAULT_PEN)));
+  });
   if (card) {
     const radius = parseFloat(getComputedStyle(card).borderTopLeftRadius) || 0;
     shapes.boxes.push(painted_card(card.getBoundingClientRect(), radius));

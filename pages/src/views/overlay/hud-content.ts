@@ -1,5 +1,5 @@
 import type { MessageKey } from '../../i18n';
-import type { Action } from '../../runtime/types';
+import type { Action, CardDisplay } from '../../runtime/types';
 import type { IconName } from '../../ui/Icon';
 
 const SUBTITLE_KEYS: Record<string, MessageKey> = {
@@ -37,4 +37,17 @@ export const FAILURE_SENTENCES: Record<Action['type'], MessageKey> = {
 export function confidence_label(confidence_word: string, confidence: number): string {
   const clamped = Math.min(1, Math.max(0, Number.isFinite(confidence) ? confidence : 0));
   return `${confidence_word} ${Math.round(clamped * 100)}%`;
+}
+
+/// Where the card goes on its display: centred, 14 % down from the display's top (in whole pixels), never wider
+/// than the display allows. Nothing without a display that makes sense: the style sheet centres it in the window.
+export function card_position(display: CardDisplay | undefined): Record<string, string> | undefined {
+  if (!display) return undefined;
+  const { x, y, width, height } = display;
+  if (![x, y, width, height].every(Number.isFinite) || width <= 0 || height <= 0) return undefined;
+  return {
+    left: `${Math.round(x + width / 2)}px`,
+    top: `${Math.round(y + height * 0.14)}px`,
+    maxWidth: `${Math.max(0, Math.min(520, width - 48))}px`,
+  };
 }

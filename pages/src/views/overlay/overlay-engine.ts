@@ -2,7 +2,7 @@
 // mode, the result card and its timer, the particles a finished stroke dissolves into, and the clean start after
 // every hide of the window. The engine follows the native events and hands each frame's content to the view; the
 // view renders it and reports what it painted (frame-reporter.ts).
-import { INITIAL_DRAWING, drawing_reducer, type DrawingState } from '../../lib/drawing-reducer';
+import { DEFAULT_PEN, INITIAL_DRAWING, as_pen, drawing_reducer, type DrawingState } from '../../lib/drawing-reducer';
 import { ParticleSystem } from '../../lib/particles';
 import type { NativeClient } from '../../runtime/native-client';
 import { prefers_reduced_motion } from '../../runtime/hooks';
@@ -47,6 +47,8 @@ export function start_overlay_engine(canvas: HTMLCanvasElement, native: NativeCl
   particles.resize();
   let trail: GesturePoint[] = [];
   let drawing: DrawingState = INITIAL_DRAWING;
+  // The toolbar's pen, for the strokes that start from now on; it outlives drawing mode.
+  let pen = DEFAULT_PEN;
   let stroke_in_progress = false;
   let frame: number | null = null;
   let fade_timer: ReturnType<typeof setTimeout> | null = null;
@@ -143,8 +145,8 @@ export function start_overlay_engine(canvas: HTMLCanvasElement, native: NativeCl
       fade_timer = setTimeout(() => particles.clear(), FADE_MS);
       return;
     }
-    if (phase === 'draw-clear') erase({ drawing: true });
-    drawing = drawing_reducer(drawing, { phase, points });
+    if (phase === 'draw-clear' || phase === 'draw-undo') erase({ drawing: true });
+    drawing = drawing_reducer(drawing, { phase, points }, pen);
     if (drawing.strokes.length > 0) shown.drawing = true;
     schedule_render();
     remove_hud();
@@ -220,6 +222,9 @@ export function start_overlay_engine(canvas: HTMLCanvasElement, native: NativeCl
   window.addEventListener('resize', on_resize);
   const unlisten_progress = native.listen('gesture-progress', on_progress);
   const unlisten_hud = native.listen('gesture-hud', on_hud);
+  const unlisten_pen = native.listen('drawing-pen', (payload) => {
+    pen = as_pen(payload) ?? pen;
+  });
   const unlisten_surface = channel.listen(adopt_surface);
   let live = true;
   channel
@@ -231,6 +236,7 @@ export function start_overlay_engine(canvas: HTMLCanvasElement, native: NativeCl
     live = false;
     unlisten_progress();
     unlisten_hud();
+    unlisten_pen();
     unlisten_surface();
     window.removeEventListener('resize', on_resize);
     cancel_frame();

@@ -8,7 +8,8 @@
 import { native_bridge, type VortixaBridge } from '../../runtime/bridge';
 import type { CommandName } from '../../runtime/client';
 import { respace_points, thin_points } from '../../lib/smooth-path';
-import type { GesturePoint } from '../../runtime/types';
+import { outer_band_width } from '../../lib/drawing-reducer';
+import type { DrawingPen, GesturePoint } from '../../runtime/types';
 
 export interface SurfaceState {
   serial: number;
@@ -41,8 +42,10 @@ export interface PaintedShapes {
 /// neither its anti-aliased edge nor the smoothing of the drawn curve (under a pixel from the points reported)
 /// falls inside the shape.
 export const TRAIL_SHAPE_WIDTH = 6;
-/// The same for drawn strokes, whose outer band is 10 wide.
-export const DRAWING_SHAPE_WIDTH = 7;
+/// The same for a drawn stroke: 3 narrower than its outer band (7 for the default pen's band of 10).
+export function drawing_shape_width(pen: DrawingPen): number {
+  return outer_band_width(pen) - 3;
+}
 
 /// Until the native side answers, the page paints as if composited: nothing shows before it reports anyway.
 export const UNKNOWN_SURFACE: SurfaceState = { serial: 0, composited: true, erases: true };

@@ -1,13 +1,15 @@
-import { useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import { search_placeholder } from '../../i18n';
 import { action_summary, filter_bindings, type ListFilter } from '../../lib/binding-list';
+import { application_scope_of } from '../../lib/application-scope';
 import { sample_count } from '../../lib/samples';
-import type { FailedStroke } from '../../runtime/types';
+import type { FailedStroke, GestureBinding } from '../../runtime/types';
 import { Icon } from '../../ui/Icon';
 import { Switch } from '../../ui/Switch';
 import { BindingIcon } from './BindingIcon';
 import { useSettings } from './context';
 import type { GestureEditor } from './gesture-editor';
+import { GestureSets } from './GestureSets';
 import { GestureThumbnail } from './GestureThumbnail';
 
 /// The gesture list's search text and state filter; they outlive a visit to another view.
@@ -63,6 +65,23 @@ function FailedStrokeNotice({ stroke, onAdd, onDismiss }: { stroke: FailedStroke
   );
 }
 
+/// Marks a gesture that depends on the application it is drawn over, saying how in its title.
+function ApplicationScopeBadge({ binding }: { binding: GestureBinding }) {
+  const { t } = useSettings();
+  const scope = application_scope_of(binding);
+  if (!scope) return null;
+  const details = [
+    scope.overrides > 0 ? t('appScopeOverrides', { count: scope.overrides }) : null,
+    scope.only_in > 0 ? t('appScopeOnlyIn', { count: scope.only_in }) : null,
+  ].filter((text) => text !== null);
+  return (
+    <span class="badge scoped" data-testid="app-scope-badge" title={details.join(' · ')}>
+      <Icon name="apps-line" />
+      {t('appScopeMarker')}
+    </span>
+  );
+}
+
 /// The gesture list: search and filter, the unsaved draft, the offer of the last failed stroke, and each stored
 /// gesture with its switch.
 export function Overview({
@@ -78,11 +97,17 @@ export function Overview({
 }) {
   const { draft, dirty, failed_stroke } = editor;
   const { search, filter, set_search, set_filter } = list_filter;
-  const { t, language, platform, config } = useSettings();
+  const { t, language, platform, config, applications, load_applications } = useSettings();
   const bindings = config?.bindings ?? [];
-  const shown = filter_bindings(bindings, filter, search, t, platform);
+  const opens_applications = bindings.some((binding) => binding.action.type === 'openApplication');
+  // The applications' names come from the catalogue.
+  useEffect(() => {
+    if (opens_applications) load_applications();
+  }, [opens_applications, load_applications]);
+  const application_name = (path: string) => applications.find((app) => app.path === path)?.name;
+  const shown = filter_bindings(bindings, filter, search, t, platform, application_name);
   // The placeholder counts the gestures the search runs over: those of the chosen state.
-  const searchable = filter_bindings(bindings, filter, '', t, platform).length;
+  const searchable = filter_bindings(bindings, filter, '', t, platform, application_name).length;
   const new_draft_row = draft.id === '' && dirty;
   const filters: { value: ListFilter; label: string }[] = [
     { value: 'all', label: t('filterAll') },
@@ -126,6 +151,7 @@ export function Overview({
             </button>
           )}
         </div>
+        <GestureSets />
         <div class="filter-buttons" role="group" aria-label={t('gestures')}>
           {filters.map((option) => (
             <button
@@ -154,7 +180,7 @@ export function Overview({
                 <span class="name-text">{draft.name}</span>
                 <span class="badge draft">{t('draft')}</span>
               </div>
-              <div class="binding-summary">{action_summary(draft.action, t, platform)}</div>
+              <div class="binding-summary">{action_summary(draft.action, t, platform, application_name)}</div>
             </div>
             <div class="binding-actions">
               <button type="button" class="button small primary" onClick={editor.resume}>
@@ -179,8 +205,9 @@ export function Overview({
                     <span class="badge samples">{t('sampleCount', { count: sample_count(binding) })}</span>
                   )}
                   {editing && <span class="badge draft">{t('draft')}</span>}
+                  <ApplicationScopeBadge binding={binding} />
                 </div>
-                <div class="binding-summary">{action_summary(binding.action, t, platform)}</div>
+                <div class="binding-summary">{action_summary(binding.action, t, platform, application_name)}</div>
               </div>
               <div class="binding-actions">
                 {editing ? (

@@ -13,6 +13,7 @@ import { AppControls } from './AppControls';
 import { useConfigSaves } from './config-saves';
 import { useSettings } from './context';
 import { FeedbackForm } from './FeedbackForm';
+import { useSessionSupport } from './session-support';
 import { TriggerRow } from './TriggerRow';
 
 const PRECISIONS: { value: number; label: MessageKey }[] = [
@@ -58,6 +59,8 @@ export function PreferencesView({
   const { t, language, platform, native, config, set_config, show_toast, report_error, pick_application, application_icon, request_icon, applications, load_applications } =
     useSettings();
   const [autostart_updating, set_autostart_updating] = useState(false);
+  const [session, refresh_session] = useSessionSupport(native);
+  const [enabling_extension, set_enabling_extension] = useState(false);
   const [active, set_active] = useState(0);
   const scroller = useRef<HTMLDivElement>(null);
   const frame = useRef<number | null>(null);
@@ -126,6 +129,28 @@ export function PreferencesView({
   };
 
   const excluded = config?.inputControl.excludedApplicationPaths ?? NO_PATHS;
+  // Names of applications picked by clicking a window, for those the catalogue does not list.
+  const [picked_names, set_picked_names] = useState<Record<string, string>>({});
+  const [picking_window, set_picking_window] = useState(false);
+  const pick_window = async () => {
+    set_picking_window(true);
+    try {
+      const picked = await native.pickWindowApplication();
+      if (!picked) return;
+      set_picked_names((names) => ({ ...names, [picked.path]: picked.name }));
+      // The list as it is once the click came: the pick may have taken a while.
+      void save_section((current) => {
+        const paths = current.inputControl.excludedApplicationPaths;
+        return paths.includes(picked.path)
+          ? Promise.resolve(current)
+          : native.saveInputControl({ ...current.inputControl, excludedApplicationPaths: [...paths, picked.path] });
+      });
+    } catch (error) {
+      report(error);
+    } finally {
+      set_picking_window(false);
+    }
+  };
   useEffect(() => {
     excluded.forEach(request_icon);
     if (excluded.length > 0) load_applications();
@@ -190,6 +215,34 @@ export function PreferencesView({
 
           <section class="card prefs-section" id="prefs-exclusions" aria-labelledby="prefs-exclusions-title">
             <h2 id="prefs-exclusions-title">{t('inputRange')}</h2>
+            {session && !session.applicationFocus && (
+              <div class="setting-row" role="note" data-testid="exclusions-unavailable">
+                <span class="setting-description">
+                  {session.offersFocusExtension ? t('exclusionsNeedExtension') : t('exclusionsUnavailable')}
+                </span>
+                {session.offersFocusExtension && (
+                  <button
+                    type="button"
+                    class="button secondary small"
+                    disabled={enabling_extension}
+                    onClick={async () => {
+                      set_enabling_extension(true);
+                      try {
+                        await native.enableFocusExtension();
+                        show_toast(t('focusExtensionEnabled'), 'success', 2200);
+                      } catch (error) {
+                        report_error(error);
+                      } finally {
+                        set_enabling_extension(false);
+                        refresh_session();
+                      }
+                    }}
+                  >
+                    {t('enableFocusExtension')}
+                  </button>
+                )}
+              </div>
+            )}
             <div class="setting-row">
               <span class="setting-description">{excluded.length === 0 ? t('allApplications') : t('excludedApplications')}</span>
               <button
@@ -205,10 +258,25 @@ export function PreferencesView({
                 {t('addApplication')}
               </button>
             </div>
+            {platform !== 'macos' && platform !== 'windows' && (
+              <div class="setting-row">
+                <span class="setting-description">{t('pickWindowHelp')}</span>
+                <button
+                  type="button"
+                  class="button secondary"
+                  disabled={no_config || picking_window}
+                  onClick={pick_window}
+                >
+                  <Icon name="crosshair-line" />
+                  {picking_window ? t('pickingWindow') : t('pickWindow')}
+                </button>
+              </div>
+            )}
             {excluded.length > 0 && (
               <ul class="excluded-list">
                 {excluded.map((path) => {
-                  const name = applications.find((app) => app.path === path)?.name ?? application_file_name(path);
+                  const name =
+                    applications.find((app) => app.path === path)?.name ?? picked_names[path] ?? application_file_name(path);
                   const icon = application_icon(path);
                   return (
                     <li key={path} class="excluded-row">

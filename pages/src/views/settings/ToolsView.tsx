@@ -7,6 +7,7 @@ import { Switch } from '../../ui/Switch';
 import type { ModifierKey, ScreenDrawingConfig } from '../../runtime/types';
 import { useConfigSaves } from './config-saves';
 import { useSettings } from './context';
+import { useSessionSupport } from './session-support';
 import { TriggerRow } from './TriggerRow';
 
 const DEFAULT_DRAWING_TRIGGER: ScreenDrawingConfig = { mouseButton: 'right', modifiers: ['shift'] as ModifierKey[] };
@@ -24,6 +25,7 @@ export function ToolsView({ onBack }: { onBack: () => void }) {
   const live_radius = useRef(stored_radius);
   const pending_radius = useRef<number | null>(null);
   const [shortcut_error, set_shortcut_error] = useState('');
+  const [session] = useSessionSupport(native);
   const save_section = useConfigSaves((error) => {
     const text = error_text(error);
     report_error(text === 'triggerConflict' ? t('triggerConflict') : text);
@@ -102,6 +104,11 @@ export function ToolsView({ onBack }: { onBack: () => void }) {
               }}
             />
           </div>
+          {session?.shortcutsReachFocusedWindow && (
+            <p class="card-description" role="note" data-testid="shortcut-reaches-focused-app">
+              {t('shortcutReachesFocusedApp')}
+            </p>
+          )}
         </section>
 
         <section class="card tool-card" aria-labelledby="drawing-title">

@@ -31,8 +31,17 @@ function modifier_options(platform: Platform, none: string): ModifierOption[] {
     { value: 'control', label: 'Control' },
     { value: 'alt', label: 'Alt' },
     { value: 'shift', label: 'Shift' },
+    { value: 'win', label: 'Super' },
   ];
 }
+
+/// The buttons a trigger may be; the side buttons are "back" and "forward" on most mice.
+const TRIGGER_BUTTONS = [
+  { value: 'right', label: 'rightMouseButton' },
+  { value: 'middle', label: 'middleMouseButton' },
+  { value: 'back', label: 'backMouseButton' },
+  { value: 'forward', label: 'forwardMouseButton' },
+] as const;
 
 /// The option a stored modifier shows as: the native side stores "alt" as "option" and "win" as "command".
 function shown_modifier(modifiers: readonly string[], platform: Platform): string {
@@ -91,13 +100,16 @@ export function TriggerRow({
         <label class="select-field">
           <span class="visually-hidden">{`${label}: ${t('mouseButton')}`}</span>
           <select
-            value={trigger.mouseButton === 'middle' ? 'middle' : 'right'}
+            value={TRIGGER_BUTTONS.some((button) => button.value === trigger.mouseButton) ? trigger.mouseButton : 'right'}
             disabled={disabled}
             aria-label={`${label}: ${t('mouseButton')}`}
             onChange={(event) => onSave({ mouseButton: (event.currentTarget as HTMLSelectElement).value })}
           >
-            <option value="right">{t('rightMouseButton')}</option>
-            <option value="middle">{t('middleMouseButton')}</option>
+            {TRIGGER_BUTTONS.map((button) => (
+              <option key={button.value} value={button.value}>
+                {t(button.label)}
+              </option>
+            ))}
           </select>
         </label>
       </div>

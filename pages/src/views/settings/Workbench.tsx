@@ -1,10 +1,11 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { ACTION_TYPES, draft_problems, normalize_url } from '../../lib/draft-validation';
+import { ACTION_TYPES, draft_problems } from '../../lib/draft-validation';
 import { test_verdict } from '../../lib/gesture-test';
 import { can_add_sample, MAX_SAMPLES, RECORDING_DRAWINGS, sample_count, sample_slots } from '../../lib/samples';
-import type { Action, GestureBinding, GesturePoint, GestureTestResult } from '../../runtime/types';
+import type { GestureBinding, GesturePoint, GestureTestResult } from '../../runtime/types';
 import { Icon } from '../../ui/Icon';
-import { ShortcutRecorder } from '../../ui/ShortcutRecorder';
+import { ActionFields, FieldError } from './ActionFields';
+import { ApplicationScope } from './ApplicationScope';
 import { useSettings } from './context';
 import { GesturePad, type PadSize } from './GesturePad';
 import { GestureThumbnail } from './GestureThumbnail';
@@ -13,15 +14,6 @@ import type { GestureEditor } from './gesture-editor';
 const NAME_MIN_WIDTH = 52;
 const NAME_MAX_WIDTH = 360;
 const NAME_UNMEASURED_WIDTH = 160;
-
-/// A field's message: it keeps its room when empty, so that a message coming or going moves nothing.
-function FieldError({ message, class: extra }: { message: string | null; class?: string }) {
-  return (
-    <p class={`field-error${extra ? ` ${extra}` : ''}`} role="alert">
-      {message ?? ''}
-    </p>
-  );
-}
 
 function NameField({
   name,
@@ -97,118 +89,6 @@ function NameField({
       <FieldError message={error} class="name-error" />
     </div>
   );
-}
-
-/// The fields of the chosen action type, with the action's message under them.
-function ActionFields({
-  action,
-  error,
-  onChange,
-  onTouched,
-  onChooseApplication,
-  onChooseFile,
-}: {
-  action: Action;
-  error: string | null;
-  onChange: (action: Action) => void;
-  /// The user is done with the field for now: its message may show.
-  onTouched: () => void;
-  onChooseApplication: () => void;
-  onChooseFile: () => void;
-}) {
-  const { t, platform } = useSettings();
-  const aria_invalid = error ? true : undefined;
-  switch (action.type) {
-    case 'openUrl':
-      return (
-        <label class="field">
-          <span class="field-label">{t('url')}</span>
-          <input
-            type="url"
-            class="text-input"
-            value={action.url}
-            placeholder="https://example.com"
-            spellcheck={false}
-            aria-invalid={aria_invalid}
-            onInput={(event) => onChange({ type: 'openUrl', url: (event.currentTarget as HTMLInputElement).value })}
-            onBlur={(event) => {
-              const url = normalize_url((event.currentTarget as HTMLInputElement).value);
-              if (url !== action.url) onChange({ type: 'openUrl', url });
-              onTouched();
-            }}
-          />
-          <FieldError message={error} />
-        </label>
-      );
-    case 'sendShortcut':
-      return (
-        <div class="field">
-          <span class="field-label">{t('shortcut')}</span>
-          <ShortcutRecorder
-            value={action.shortcut}
-            platform={platform}
-            t={t}
-            label={t('shortcut')}
-            keys="action"
-            error={error ?? undefined}
-            onChange={(shortcut) => {
-              onChange({ type: 'sendShortcut', shortcut });
-              onTouched();
-            }}
-          />
-        </div>
-      );
-    case 'runShellCommand':
-      return (
-        <label class="field">
-          <span class="field-label">{t('command')}</span>
-          <textarea
-            class="text-input command-input"
-            value={action.command}
-            placeholder={t('commandPlaceholder')}
-            spellcheck={false}
-            rows={3}
-            aria-invalid={aria_invalid}
-            onBlur={onTouched}
-            onInput={(event) =>
-              onChange({ type: 'runShellCommand', command: (event.currentTarget as HTMLTextAreaElement).value })
-            }
-          />
-          <FieldError message={error} />
-        </label>
-      );
-    case 'openApplication':
-    case 'openPath': {
-      const app = action.type === 'openApplication';
-      const placeholder = app
-        ? platform === 'macos'
-          ? '/Applications/...'
-          : '/usr/share/applications/...'
-        : platform === 'macos'
-          ? '/Users/...'
-          : '/home/...';
-      return (
-        <label class="field">
-          <span class="field-label">{app ? t('appPath') : t('filePath')}</span>
-          <span class="path-row">
-            <input
-              class="text-input"
-              value={action.path}
-              placeholder={placeholder}
-              spellcheck={false}
-              aria-invalid={aria_invalid}
-              onBlur={onTouched}
-              onInput={(event) => onChange({ type: action.type, path: (event.currentTarget as HTMLInputElement).value })}
-            />
-            <button type="button" class="button secondary" onClick={app ? onChooseApplication : onChooseFile}>
-              {app ? t('browseApp') : t('browseFile')}
-            </button>
-          </span>
-          <FieldError message={error} />
-        </label>
-      );
-    }
-  }
 }
 
 /// The draft's samples as thumbnails: choosing one shows it on the pad (the next stroke redraws it), each can be
@@ -517,6 +397,7 @@ export function Workbench({ editor }: { editor: GestureEditor }) {
             onChooseApplication={() => void editor.choose_application()}
             onChooseFile={() => void editor.choose_file()}
           />
+          <ApplicationScope draft={draft} onChange={editor.change} />
           <TestPad draft={draft} trigger_button={trigger_button} shape={recorder_size} result={trial} onStroke={(points) => void try_gesture(points)} />
         </section>
       </div>

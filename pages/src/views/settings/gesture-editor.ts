@@ -1,5 +1,6 @@
 import { useCallback, useRef, useState } from 'preact/hooks';
 import { open_application_name, translator, type MessageKey, type Translate } from '../../i18n';
+import { normalize_overrides, shell_commands_of } from '../../lib/application-scope';
 import { application_file_name, normalize_action, validate_action, validate_draft } from '../../lib/draft-validation';
 import { RECORDING_DRAWINGS, remove_sample, sample_slots, set_sample } from '../../lib/samples';
 import type { NativeClient } from '../../runtime/native-client';
@@ -72,10 +73,10 @@ export function useGestureEditor(services: GestureEditorServices) {
   /// The draft's action as it will be stored ("example.com" gets its https scheme), shown in the field too.
   const normalized_draft = () => {
     const current = drafts.current();
-    const action = normalize_action(current.action);
-    if (JSON.stringify(action) === JSON.stringify(current.action)) return current;
-    drafts.set_draft((d) => ({ ...d, action }));
-    return { ...current, action };
+    const normalized = normalize_overrides({ ...current, action: normalize_action(current.action) });
+    if (JSON.stringify(normalized) === JSON.stringify(current)) return current;
+    drafts.set_draft(normalized);
+    return normalized;
   };
 
   // ---- moving between gestures ------------------------------------------------------------------------------
@@ -138,8 +139,10 @@ export function useGestureEditor(services: GestureEditorServices) {
         return;
       }
       if (conflict.level === 'similar' && !(await confirm(t('similarGesture', { name })))) return;
-      if (binding.action.type === 'runShellCommand') {
-        if (!(await confirm(t('shellSaveConfirm'), { code: binding.action.command, confirm_label: t('save') }))) return;
+      // Every command the gesture may run is shown, its per-application ones too.
+      const commands = shell_commands_of(binding);
+      if (commands.length > 0) {
+        if (!(await confirm(t('shellSaveConfirm'), { code: commands.join('\n\n'), confirm_label: t('save') }))) return;
       }
       const result = await native.saveGesture(binding);
       set_config(result.config);

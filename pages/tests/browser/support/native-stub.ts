@@ -13,6 +13,7 @@ import type {
   FailedStroke,
   GestureBinding,
   GesturePoint,
+  ImportDecision,
   InstalledApplication,
   ModifierKey,
   ScreenDrawingConfig,
@@ -95,6 +96,15 @@ export class NativeStub {
   autostart = false;
   paused = false;
   tray_missing = false;
+  /// Where an export is written; null: the user cancels the dialog.
+  export_path: string | null = '/home/user/vortixa-gestures.json';
+  /// The set the import dialog "opens" (null: cancelled), or the refusal it answers.
+  gesture_set: GestureBinding[] | null = null;
+  gesture_set_error: string | null = null;
+  /// What the stubbed session offers (get_session_support); a test changes it to play a Wayland desktop.
+  session_support = { applicationFocus: true, offersFocusExtension: false, shortcutsReachFocusedWindow: false };
+  /// Whether enable_focus_extension succeeds (the session then reports the application focus).
+  extension_enables = true;
   accessibility = true;
   startup_warning: string | null = null;
   settings_requested = false;
@@ -194,10 +204,60 @@ export class NativeStub {
       return this.config;
     },
     check_gesture_conflict: (args) => estimate_conflict(this.require(args, 'binding'), this.config.bindings),
+    export_gesture_set: (args) => {
+      const ids = this.require<string[]>(args, 'ids');
+      if (ids.some((id) => !this.config.bindings.some((b) => b.id === id))) throw new CommandError('gesture-not-found');
+      return this.export_path === null ? null : { path: this.export_path, count: ids.length || this.config.bindings.length };
+    },
+    open_gesture_set: () => {
+      if (this.gesture_set_error) throw new CommandError(this.gesture_set_error);
+      if (!this.gesture_set) return null;
+      return {
+        path: '/home/user/shared.json',
+        gestures: this.gesture_set.map((binding) => ({
+          binding: { ...copy(binding), id: crypto.randomUUID() },
+          conflict: estimate_conflict(binding, this.config.bindings),
+        })),
+      };
+    },
+    import_gesture_set: (args) => {
+      const bindings = copy(this.require<GestureBinding[]>(args, 'bindings'));
+      const decisions = this.require<ImportDecision[]>(args, 'decisions');
+      if (bindings.length !== decisions.length) throw new CommandError('every gesture of the set needs one decision');
+      // As the native side: on a copy, stored only when every gesture went in.
+      const edited = copy(this.config.bindings);
+      const outcome = { added: 0, replaced: 0, skipped: 0 };
+      bindings.forEach((binding, index) => {
+        const decision = decisions[index]!;
+        if (decision.choice === 'skip') {
+          outcome.skipped += 1;
+          return;
+        }
+        for (const action of [binding.action, ...(binding.actionOverrides ?? []).map((entry) => entry.action)]) {
+          const invalid = validate_action(action);
+          if (invalid) throw new CommandError(invalid);
+        }
+        const stored = { ...binding, id: crypto.randomUUID() };
+        if (decision.choice === 'replace') {
+          const at = edited.findIndex((b) => b.id === decision.replaces);
+          if (at < 0) throw new CommandError('import-replaced-gone');
+          edited.splice(at, 1, stored);
+          outcome.replaced += 1;
+          return;
+        }
+        if (estimate_conflict(stored, edited).level === 'duplicate') throw new CommandError('gesture-conflict-duplicate');
+        edited.push(stored);
+        outcome.added += 1;
+      });
+      this.config.bindings = edited;
+      return { config: this.config, ...outcome };
+    },
     save_gesture: (args) => {
       const binding = copy(this.require<GestureBinding>(args, 'binding'));
-      const invalid = validate_action(binding.action);
-      if (invalid) throw new CommandError(invalid);
+      for (const action of [binding.action, ...(binding.actionOverrides ?? []).map((entry) => entry.action)]) {
+        const invalid = validate_action(action);
+        if (invalid) throw new CommandError(invalid);
+      }
       if (estimate_conflict(binding, this.config.bindings).level === 'duplicate') {
         throw new CommandError('gesture-conflict-duplicate');
       }
@@ -281,6 +341,9 @@ export class NativeStub {
     commit_scratchpad: () => null,
     clear_screen_drawing: () => null,
     stop_screen_drawing: () => null,
+    undo_screen_drawing: () => null,
+    set_drawing_pen: () => null,
+    pick_window_application: () => null,
     get_overlay_surface: () => this.surface,
     set_overlay_region: () => null,
     overlay_painted: () => null,
@@ -296,6 +359,12 @@ export class NativeStub {
       const told = this.tray_missing;
       this.tray_missing = false;
       return told;
+    },
+    get_session_support: () => copy(this.session_support),
+    enable_focus_extension: () => {
+      if (!this.extension_enables) throw new CommandError('GNOME Shell did not enable the Vortixa extension');
+      this.session_support = { ...this.session_support, applicationFocus: true, offersFocusExtension: false };
+      return null;
     },
   };
 }

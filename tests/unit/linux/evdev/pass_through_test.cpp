@@ -102,6 +102,37 @@ TEST_F(PassThroughTest, PressThatBecomesNoStrokeIsHeldBackAndReplayedAsAClickOnT
     EXPECT_EQ(phases(), std::vector<std::string>{"input-down:accepted"});
 }
 
+// With the "back" side button as the trigger, its press is held back like the right button's: a click of it is
+// replayed on the same mouse (a browser still goes back), and a stroke drawn with it is a gesture.
+TEST_F(PassThroughTest, ASideButtonTriggerIsHeldBackAndItsClickReplayed) {
+    config::AppConfig config;
+    config.trigger.mouse_button = "back";
+    m_context->inputs.snapshot =
+        std::make_shared<const input::InputSnapshot>(input::InputSnapshot::from_config(config));
+    EXPECT_EQ(forward({key(BTN_RIGHT, 1)}), Frame{key(BTN_RIGHT, 1)}) << "the right button is no trigger now";
+    EXPECT_EQ(forward({key(BTN_RIGHT, 0)}), Frame{key(BTN_RIGHT, 0)});
+
+    EXPECT_EQ(forward({scan(0x90004), key(BTN_SIDE, 1)}, kSecondMouse), Frame{});
+    EXPECT_EQ(forward({scan(0x90004), key(BTN_SIDE, 0)}, kSecondMouse), Frame{});
+    ASSERT_EQ(m_context->replays, std::vector<std::string>{"back"});
+    const std::vector<PassThrough::Emission> click{{kSecondMouse, {key(BTN_SIDE, 1)}},
+                                                   {kSecondMouse, {key(BTN_SIDE, 0)}}};
+    EXPECT_EQ(m_pass.replay(BTN_SIDE), click);
+    phases();
+
+    EXPECT_EQ(forward({key(BTN_SIDE, 1)}), Frame{});
+    for (const auto& written : move_right(12))
+        EXPECT_EQ(written, Frame{rel(REL_X, 5)});
+    EXPECT_EQ(forward({key(BTN_SIDE, 0)}), Frame{});
+    EXPECT_EQ(m_context->replays.size(), 1u);
+    const auto seen = phases();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "stroke");
+    // The other side button is no trigger: it passes.
+    EXPECT_EQ(forward({key(BTN_EXTRA, 1)}), Frame{key(BTN_EXTRA, 1)});
+    EXPECT_EQ(forward({key(BTN_EXTRA, 0)}), Frame{key(BTN_EXTRA, 0)});
+}
+
 TEST_F(PassThroughTest, StrokeMovesThePointerAndSwallowsOnlyItsButton) {
     m_pass.pointer().place({100, 100});
     // Motion and press in one frame: the motion goes out, the press is held.
@@ -170,7 +201,8 @@ TEST_F(PassThroughTest, BlockedPressPassesWithItsRelease) {
 TEST_F(PassThroughTest, ReleaseIsWrittenOnlyForAPressThatWas) {
     // A release whose press this process never saw (it came before the grab) is not invented on the twin.
     EXPECT_EQ(forward({key(BTN_LEFT, 0)}), Frame{});
-    EXPECT_EQ(forward({key(BTN_SIDE, 0)}), Frame{key(BTN_SIDE, 0)});  // not read: passed as it is
+    EXPECT_EQ(forward({key(BTN_SIDE, 0)}), Frame{});  // a side button may be a trigger: read like the others
+    EXPECT_EQ(forward({key(BTN_TASK, 0)}), Frame{key(BTN_TASK, 0)});  // not read: passed as it is
     EXPECT_EQ(forward({key(BTN_LEFT, 1)}), Frame{key(BTN_LEFT, 1)});
     EXPECT_EQ(forward({key(BTN_LEFT, 0)}), Frame{key(BTN_LEFT, 0)});
 }

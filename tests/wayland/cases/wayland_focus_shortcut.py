@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Vortixa with its input through evdev under sway, between two Wayland clients: with foot's desktop entry excluded,
+a V drawn over foot (focused, as the pointer focuses under sway) is ignored and reaches foot as a plain right drag,
+while the same V over another Wayland client runs; the scratchpad's shortcut, pressed on a uinput keyboard, opens
+the scratchpad; and the settings page's start-up note says what this Wayland session supports.
+
+Runs as root inside the test bed (scripts/wayland-testbed.sh --suite). Vortixa is build/src/vortixa of the checkout,
+or $VORTIXA_EXECUTABLE; it starts with a fresh home, its own session bus and a configuration that excludes foot and
+sets the scratchpad shortcut to Ctrl+Shift+Space. Files: vortixa.log (its output with the page events),
+vortixa-config/ (its configuration folder afterwards), settings-note.png, after-strokes.png.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import evdev
+import pwd
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import testbed as tb  # noqa: E402
+
+INSPECTOR_PORT = 9223
+FOOT_ENTRY = "/usr/share/applications/foot.desktop"
+OTHER_APP_ID = "testbed-other"
+SHORTCUT = "Ctrl+Shift+Space"
+NOTE_START = "This Wayland session:"
+READ_NOTES = ("[...document.querySelectorAll('[data-testid=\"toast\"]')]"
+              f".map((toast) => toast.textContent).filter((text) => text.includes('{NOTE_START}'))")
+
+
+def lines(path, prefix):
+    return [line for line in tb.read_text(path).splitlines() if line.startswith(prefix)]
+
+
+def vortixa_executable():
+    path = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
+    tb.check(os.access(path, os.X_OK), f"no Vortixa executable at {path}: build it first (scripts/build.sh)")
+    return path
+
+
+def open_devices_to_the_user():
+    """The compositor's user reads the input devices and writes uinput, as the input group and the package's udev
+    rule give a real user."""
+    os.chmod("/dev/uinput", 0o666)
+    for path in evdev.list_devices():
+        os.chmod(path, 0o644)
+
+
+def write_configuration(config_dir):
+    with open(os.path.join(tb.SOURCE, "pages/tests/browser/fixtures/config.json"), encoding="utf-8") as f:
+        config = json.load(f)
+    config["inputControl"]["excludedApplicationPaths"] = [FOOT_ENTRY]
+    config["tools"]["scratchpad"]["shortcut"] = SHORTCUT
+    os.makedirs(config_dir, exist_ok=True)
+    with open(os.path.join(config_dir, "config.json"), "w", encoding="utf-8") as f:
+        json.dump(config, f, indent=2)
+    account = pwd.getpwnam(tb.USER)
+    for root, dirs, files in os.walk(config_dir):
+        for name in [root, *(os.path.join(root, n) for n in dirs + files)]:
+            os.chown(name, account.pw_uid, account.pw_gid)
+
+
+def session_notes(port):
+    notes = []
+    for path in tb.inspector_pages(port):
+        try:
+            page = tb.InspectorPage(port, path)
+            try:
+                found = page.evaluate(READ_NOTES)
+                notes.extend(found if isinstance(found, list) else [])
+            finally:
+                page.close()
+        except (OSError, tb.CaseFailure):
+            continue
+    return notes
+
+
+def window_of(predicate, what):
+    return tb.wait_until(lambda: next((w for w in tb.sway_windows() if predicate(w)), None), 30, what)
+
+
+def centre(window):
+    rect = window["rect"]
+    return rect["x"] + rect["width"] // 2, rect["y"] + rect["height"] // 2
+
+
+def main():
+    if os.environ["VORTIXA_TESTBED_COMPOSITOR"] != "sway":
+        print("skipped: this case places windows with sway's IPC")
+        sys.exit(77)
+    executable = vortixa_executable()
+    mouse = tb.Mouse()
+    keyboard = tb.Keyboard()
+    processes = []
+    home = tb.fresh_home("vortixa-home.")
+    config_dir = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
+    log = tb.out_path("vortixa.log")
+    try:
+        mouse.wait_seen_by_sway()
+        tb.wait_until(lambda: keyboard.name in tb.sway_input_names(), 20, "sway to list the uinput keyboard")
+        open_devices_to_the_user()
+        mouse.home()
+        write_configuration(config_dir)
+        vortixa = tb.start_as_user(["dbus-run-session", "--", executable], "vortixa.log", env={
+            **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{INSPECTOR_PORT}"})
+        processes.append(vortixa)
+        tb.wait_until(lambda: f"Vortixa pass-through: {mouse.name}" in tb.sway_input_names() or
+                      (vortixa.poll() is not None and "exited"), 120, "Vortixa's twin of the mouse")
+        tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}:\n{tb.read_text(log)}")
+        open_devices_to_the_user()
+
+        # The note, on the settings window a normal launch opens.
+        settings = window_of(lambda w: "vortixa" in f"{w['class']} {w['app_id']} {w['name']}".lower(),
+                             "Vortixa's settings window in sway")
+        notes = tb.wait_until(lambda: session_notes(INSPECTOR_PORT), 90, "the Wayland note on the settings page",
+                              interval=0.5)
+        tb.screenshot("settings-note.png")
+        print("note:", notes[0])
+        tb.check(len(notes) == 1, f"the Wayland note shows {len(notes)} times, expected once")
+        for part in ("Gestures reach every window", "exclusions follow the focused window",
+                     "its keys also reach the focused application"):
+            tb.check(part.lower() in notes[0].lower(), f"the note does not say {part!r}: {notes[0]!r}")
+        tb.swaymsg(f"[con_id={settings['id']}]", "move", "to", "workspace", "aside")
+
+        # Two Wayland clients side by side: foot (excluded) and another foot with its own app id.
+        processes.append(tb.start_as_user(["foot", "--app-id", OTHER_APP_ID], "other.log"))
+        other = window_of(lambda w: w["app_id"] == OTHER_APP_ID, "the other client's window")
+        processes.append(tb.start_as_user(["foot"], "foot.log"))
+        foot = window_of(lambda w: w["app_id"] == "foot", "foot's window")
+        time.sleep(0.5)  # the tiles settle once both are mapped
+        foot = window_of(lambda w: w["app_id"] == "foot", "foot's window")
+        other = window_of(lambda w: w["app_id"] == OTHER_APP_ID, "the other client's window")
+        print(f"foot at {foot['rect']}, {OTHER_APP_ID} at {other['rect']}")
+
+        def input_lines():
+            return [line for line in tb.read_text(os.path.join(config_dir, "debug.log")).splitlines()
+                    if "] input-" in line]
+
+        # The listener answers a right click over the other client once its pass runs.
+        mouse.move_to(*centre(other))
+        deadline = time.monotonic() + 60
+        while not input_lines():
+            tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click:\n" +
+                     tb.read_text(log))
+            mouse.click()
+            time.sleep(0.5)
+
+        def draw_v_over(window):
+            x, y = centre(window)
+            mouse.move_to(x, y)
+            # Focused through sway: while Vortixa's windows go through XWayland its full-screen overlay is an X11
+            # window over every Wayland client, so sway gives the pointer to the overlay, and neither moving nor
+            # clicking focuses the client under it.
+            tb.swaymsg(f"[con_id={window['id']}]", "focus")
+            tb.wait_until(lambda: next(w for w in tb.sway_windows() if w["id"] == window["id"])["focused"], 10,
+                          f"{window['app_id']} focused")
+            stroke = tb.v_stroke((x - 100, y - 120))
+            rect = window["rect"]
+            tb.check(all(rect["x"] <= px < rect["x"] + rect["width"] and rect["y"] <= py < rect["y"] + rect["height"]
+                         for px, py in stroke), f"the V leaves {window['app_id']}'s window")
+            mouse.draw(stroke)
+
+        def blocked_lines():
+            return [line for line in input_lines() if "input-blocked" in line]
+
+        # The V over the other client runs; over foot, focused, its press is let through at once (the listener
+        # records that it blocked the capture), and no stroke follows.
+        captured_before = len(lines(log, "event gesture-captured "))
+        draw_v_over(other)
+        tb.wait_until(lambda: len(lines(log, "event gesture-captured ")) > captured_before, 30,
+                      "the V over the other client in Vortixa's events")
+        blocked_before = len(blocked_lines())
+        draw_v_over(foot)
+        tb.wait_until(lambda: len(blocked_lines()) > blocked_before, 20,
+                      "the listener letting the press over foot through:\n" + "\n".join(input_lines()[-10:]))
+        tb.screenshot("after-strokes.png")
+        captured = lines(log, "event gesture-captured ")[captured_before:]
+        # Captured is what matters here (the stroke was drawn and recognized, matched or not), not which gesture.
+        tb.check(len(captured) == 1, f"only the V over {OTHER_APP_ID} should be captured, found: {captured}")
+        print("gestures: over the other client:", captured[0][:160], "; over foot: let through")
+        twin = next((path for path in evdev.list_devices()
+                     if evdev.InputDevice(path).name == f"Vortixa pass-through: {mouse.name}"), None)
+        if twin:
+            held = subprocess.run(["evtest", "--query", twin, "EV_KEY", "BTN_RIGHT"]).returncode
+            tb.check(held == 0, "the right button stays down on Vortixa's twin after the drag over foot")
+
+        # The scratchpad's shortcut on the keyboard.
+        opened_before = len(lines(log, "event scratchpad-reset"))
+        keyboard.chord("KEY_LEFTCTRL", "KEY_LEFTSHIFT", "KEY_SPACE")
+        tb.wait_until(lambda: len(lines(log, "event scratchpad-reset")) > opened_before, 20,
+                      f"the scratchpad opened by {SHORTCUT}:\n" + tb.read_text(log)[-3000:])
+        print(f"scratchpad: opened by {SHORTCUT} on the uinput keyboard")
+        tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
+        print("PASS wayland_focus_shortcut")
+    finally:
+        for process in reversed(processes):
+            tb.stop(process)
+        mouse.close()
+        keyboard.close()
+        if os.path.isdir(config_dir):
+            shutil.copytree(config_dir, tb.out_path("vortixa-config"), dirs_exist_ok=True)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except tb.CaseFailure as failure:
+        print(f"FAIL wayland_focus_shortcut: {failure}")
+        sys.exit(1)
