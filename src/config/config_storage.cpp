@@ -57,15 +57,6 @@ bool create_private_folders(const fs::path& folder) {
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-Result<void> create_parent_folder(const fs::path& path) {
-    fs::path folder = path.parent_path();
-    if (folder.empty())
-        return {};
-    if (!create_private_folders(folder))
-        return make_error(ErrorCode::Storage, "Could not create config folder " + folder.string());
-    return {};
-}
-
 // The file a save replaces: `path` itself or, when `path` is a symbolic link (as dotfile managers make them),
 // the file at the end of its chain of links, so that the save writes through the link instead of replacing it
 // with a plain file. A missing target is the file to create.
@@ -262,6 +253,15 @@ StartupConfig use_defaults(const Error& error, std::ostream& errors) {
 }
 
 }  // namespace
+
+Result<void> create_parent_folder(const fs::path& path) {
+    fs::path folder = path.parent_path();
+    if (folder.empty())
+        return {};
+    if (!create_private_folders(folder))
+        return make_error(ErrorCode::Storage, "Could not create config folder " + folder.string());
+    return {};
+}
 
 Result<fs::path> config_folder() {
     if (auto xdg = environment("XDG_CONFIG_HOME"); xdg && fs::path(*xdg).is_absolute())

@@ -27,6 +27,10 @@ Result<std::filesystem::path> config_folder();
 /// The config folder joined with "config.json".
 Result<std::filesystem::path> config_path();
 
+/// Creates the folder that holds `path` the way saves do: every folder made on the way is private to the user
+/// (0700), existing ones keep their permissions. Errors: "Could not create config folder {folder}".
+Result<void> create_parent_folder(const std::filesystem::path& path);
+
 /// Appends `suffix` to the whole path text: "config.json" with ".bak" is "config.json.bak".
 std::filesystem::path path_with_suffix(const std::filesystem::path& path, std::string_view suffix);
 

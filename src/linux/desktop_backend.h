@@ -13,6 +13,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,13 @@ public:
     virtual void watch_display_changes(std::function<void()> changed) = 0;
 };
 
+/// The application's own windows that are not ordinary top-level windows of the window manager.
+enum class WindowRole {
+    Overlay,     ///< the trail and the card: above everything, covering one display, click-through, never focused
+    Toolbar,     ///< the drawing mode's toolbar: above the overlay, takes clicks but never the keyboard
+    Scratchpad,  ///< the scratchpad: above normal windows, takes the keyboard while shown
+};
+
 /// What the backend does to the application's own GTK windows (overlay, toolbar, settings and scratchpad) so that
 /// the desktop shows them as they must be. Main thread only.
 class WindowServices {
@@ -46,9 +54,39 @@ public:
     /// Shows `window` and asks the desktop to give it the focus, although no input event of ours asked for it (a
     /// tray item, a second launch, a global shortcut).
     virtual void present_with_focus(GtkWindow* window) = 0;
+    /// Before `window` is first shown: makes it the kind of surface `role` needs (on X11 the window stays as GTK
+    /// made it; with layer shell it becomes a layer surface of that role).
+    virtual void prepare_window(GtkWindow* window, WindowRole role) = 0;
+    /// Puts a prepared toolbar or scratchpad at `frame` (desktop logical coordinates), on the display that holds
+    /// its centre.
+    virtual void place_window(GtkWindow* window, const Rect& frame) = 0;
+    /// Moves a prepared overlay over `placement.area` where one window can span the displays (X11), else over the
+    /// display `placement.home` (a layer surface belongs to one output); answers the rectangle it covers. The
+    /// caller sizes the window to it.
+    virtual Rect cover_with_overlay(GtkWindow* window, const overlay::OverlayPlacement& placement) = 0;
+    /// Whether a prepared overlay shows what it paints (`shown`) or nothing, at once and without unmapping it, so
+    /// that its page keeps painting while hidden.
+    virtual void show_painting(GtkWindow* window, bool shown) = 0;
+    /// Whether a mapped overlay takes the pointer from the windows below it whatever its input region, so that it
+    /// must be unmapped while it shows nothing (XWayland gives a mapped X window's surface all of the pointer).
+    virtual bool overlay_holds_pointer_while_mapped() const { return false; }
     /// Whether the desktop lets a program place its windows and read where they are (X11 does; a Wayland
     /// compositor places them itself, so only their size can be kept).
     virtual bool places_windows() const { return true; }
+};
+
+/// Where the desktop puts the pointer, for an input source that reads the mice below the desktop and sees only
+/// their relative motion. Any thread; every call returns at once.
+class PointerReadings {
+public:
+    virtual ~PointerReadings() = default;
+    /// From now until `stop`: the pointer positions the desktop reports, in desktop logical coordinates, with the
+    /// time of the desktop's event (milliseconds of CLOCK_MONOTONIC, as Wayland's), go to `report` (on the main
+    /// thread, so they arrive late). Called when a stroke starts; a start while started replaces `report`.
+    virtual void start(std::function<void(Point, std::uint32_t)> report) = 0;
+    /// Ends the readings. `then` runs on the main thread once the desktop has been told (a click replayed after it
+    /// reaches the window under the pointer, not the surface that read it).
+    virtual void stop(std::function<void()> then) = 0;
 };
 
 /// Escape outside a stroke, taken while screen drawing is on so that the key leaves the mode between strokes too.
@@ -162,6 +200,9 @@ public:
     virtual std::shared_ptr<CornerWindows> make_corner_windows() = 0;
     virtual WindowServices& windows() = 0;
     virtual InputAccess& input_access() = 0;
+    /// The pointer as the desktop reports it while a stroke is drawn, for an input source that cannot read it
+    /// itself; none where the input source knows where the pointer is (X11).
+    virtual std::shared_ptr<PointerReadings> pointer_readings() = 0;
     /// Escape for leaving screen drawing; none where the desktop gives the program no Escape outside a stroke.
     virtual DrawingModeEscape* drawing_mode_escape() { return nullptr; }
     /// Picking an application by clicking its window; none where the desktop lets no program see which window a

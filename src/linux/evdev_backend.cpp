@@ -14,6 +14,7 @@
 
 #include <glib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,25 +25,66 @@
 namespace vortixa::linux_backend {
 namespace {
 
+/// Whether the desktop's pointer readings run: from a stroke's first swallowed drag until its button comes up.
+/// Shared by the listener thread's callback and the click replayer.
+struct ReadingState {
+    std::shared_ptr<PointerReadings> readings;  // null where the desktop gives none
+    std::atomic<bool> started{false};
+};
+
 // The listener owns what `make_input_source` returns; the replayer and the shortcut keyboard share the source.
 class SharedInputSource final : public input::MouseEventSource {
 public:
-    explicit SharedInputSource(std::shared_ptr<evdev::EvdevInputSource> source) : m_source(std::move(source)) {}
+    SharedInputSource(std::shared_ptr<evdev::EvdevInputSource> source, std::shared_ptr<ReadingState> reading)
+        : m_source(std::move(source)), m_reading(std::move(reading)) {}
     Error listen(const input::MouseCallback& callback, std::stop_token stop) override {
-        return m_source->listen(callback, stop);
+        if (!m_reading->readings)
+            return m_source->listen(callback, stop);
+        // evdev gives only relative motion, which drifts from where the compositor puts the pointer when it
+        // accelerates: while a stroke is drawn the desktop reports the pointer, and the stroke continues from there.
+        const input::MouseCallback reading_callback = [this, &callback](const input::MouseEvent& event) {
+            const bool swallowed = callback(event);
+            using Kind = input::MouseEventKind;
+            if ((event.kind == Kind::RightDragged || event.kind == Kind::MiddleDragged) && swallowed) {
+                if (!m_reading->started.exchange(true))
+                    m_reading->readings->start([source = m_source](Point at, std::uint32_t time) {
+                        source->place_pointer({at.x, at.y}, time);
+                    });
+            } else if (event.kind == Kind::RightUp || event.kind == Kind::MiddleUp ||
+                       event.kind == Kind::InputInterrupted) {
+                if (m_reading->started.exchange(false))
+                    m_reading->readings->stop({});
+            }
+            return swallowed;
+        };
+        auto error = m_source->listen(reading_callback, stop);
+        if (m_reading->started.exchange(false))
+            m_reading->readings->stop({});
+        return error;
     }
 
 private:
     std::shared_ptr<evdev::EvdevInputSource> m_source;
+    std::shared_ptr<ReadingState> m_reading;
 };
 
 class EvdevClickReplayer final : public input::ClickReplayer {
 public:
-    explicit EvdevClickReplayer(std::shared_ptr<evdev::EvdevInputSource> source) : m_source(std::move(source)) {}
-    void replay_click(MouseButton button) override { m_source->replay_click(button); }
+    EvdevClickReplayer(std::shared_ptr<evdev::EvdevInputSource> source, std::shared_ptr<ReadingState> reading)
+        : m_source(std::move(source)), m_reading(std::move(reading)) {}
+    void replay_click(MouseButton button) override {
+        // A stroke too small for a gesture is replayed as a click too; while the desktop's surface reads the
+        // pointer the click would reach that surface, so it goes once the readings have ended.
+        if (m_reading->readings && m_reading->started.exchange(false)) {
+            m_reading->readings->stop([source = m_source, button] { source->replay_click(button); });
+            return;
+        }
+        m_source->replay_click(button);
+    }
 
 private:
     std::shared_ptr<evdev::EvdevInputSource> m_source;
+    std::shared_ptr<ReadingState> m_reading;
 };
 
 class EvdevShortcutKeys final : public ShortcutKeys {
@@ -129,7 +171,9 @@ std::string capitalized(std::string text) {
 class EvdevInputBackend final : public DesktopBackend {
 public:
     explicit EvdevInputBackend(std::unique_ptr<DesktopBackend> session)
-        : m_session(std::move(session)), m_wayland(in_wayland_session()) {}
+        : m_session(std::move(session)), m_wayland(in_wayland_session()) {
+        m_reading->readings = m_session->pointer_readings();
+    }
 
     std::string no_display_message() const override { return m_session->no_display_message(); }
     void attach_to_display() override {
@@ -179,10 +223,10 @@ public:
         }
         if (auto pointer = m_session->displays().pointer_location())
             m_source->place_pointer({pointer->x, pointer->y});
-        return std::make_unique<SharedInputSource>(m_source);
+        return std::make_unique<SharedInputSource>(m_source, m_reading);
     }
     std::shared_ptr<input::ClickReplayer> click_replayer() override {
-        return std::make_shared<EvdevClickReplayer>(m_source);
+        return std::make_shared<EvdevClickReplayer>(m_source, m_reading);
     }
     std::unique_ptr<ShortcutKeys> make_shortcut_keys() override {
         return std::make_unique<EvdevShortcutKeys>(m_source->held_modifiers());
@@ -208,6 +252,8 @@ public:
     std::shared_ptr<CornerWindows> make_corner_windows() override { return m_session->make_corner_windows(); }
     WindowServices& windows() override { return m_session->windows(); }
     InputAccess& input_access() override { return m_access; }
+    // The readings are this layer's now.
+    std::shared_ptr<PointerReadings> pointer_readings() override { return nullptr; }
     // The keyboards are read, never grabbed: Escape leaves screen drawing and still reaches the focused window.
     DrawingModeEscape* drawing_mode_escape() override { return m_escape_hold.get(); }
     // Which window a click lands on is the session's to tell, not the input devices'.
@@ -243,6 +289,7 @@ private:
     mutable bool m_portal = false;
     mutable std::once_flag m_focus_made;
     mutable std::unique_ptr<compositor_focus::SessionFocus> m_focus;
+    std::shared_ptr<ReadingState> m_reading = std::make_shared<ReadingState>();
     std::shared_ptr<EscapeHold> m_escape_hold = std::make_shared<EscapeHold>();
     std::shared_ptr<evdev::EvdevInputSource> m_source = std::make_shared<evdev::EvdevInputSource>(source_options());
 

@@ -14,6 +14,8 @@
 #include "harness/vortixa_process.h"
 #include "harness/x_driver.h"
 #include "harness/x_session.h"
+#include "recognition/failed_stroke.h"
+#include "support/stroke_generators.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
@@ -21,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -412,6 +415,117 @@ TEST_F(ApplicationCatalogTest, RecordingBlocksOnlyPressesOverVortixasOwnWindow) 
         << "the press over the page is the page's\n"
         << read_file(m_home.vortixa_dir() / "debug.log");
     EXPECT_EQ(m_vortixa->recognition_traces().size(), 1u);
+}
+
+// A stroke that failed is offered as a sample of the gesture it came closest to only when it is plausibly that
+// gesture: an L far from the only gesture, a V, is not offered; a U near it is, with its confidence on the settings
+// page. Once another gesture is the U's shape, adding it would make the two collide: refused with the conflict's
+// text, and nothing is stored.
+TEST_F(ApplicationCatalogTest, AFailedStrokeIsOfferedAsASampleOnlyNearItsGestureAndNeverWhereItWouldCollide) {
+    const auto at = [](const std::vector<gesture::GesturePoint>& corners) {
+        std::vector<Point> points;
+        for (const auto& point : testing::polyline_stroke(corners))
+            points.push_back({static_cast<int>(point.x) + 60, static_cast<int>(point.y) + 120});
+        return points;
+    };
+    const std::vector<gesture::GesturePoint> vee = {{100, 100}, {220, 340}, {340, 100}};
+    const std::vector<gesture::GesturePoint> ell = {{100, 100}, {100, 340}, {300, 340}};
+    const std::vector<gesture::GesturePoint> you = {{100, 100}, {110, 300}, {150, 340},
+                                                    {290, 340}, {330, 300}, {340, 100}};
+    config::AppConfig config = config::default_app_config(config::AppLanguage::En);
+    config.bindings = {testing::binding_for("vee", testing::polyline_stroke(vee))};
+    config.bindings[0].name = "New Tab";
+    ASSERT_NO_FATAL_FAILURE(start(config));
+    ASSERT_TRUE(run_until([&] { return act("return !!document.querySelector('.binding-card');"); }, 60s, 100ms));
+    XConnection x(s_session->display());
+    TestClient client(*s_session, {.x = 20, .y = 100, .width = 500, .height = 500});
+    const auto offer = [&] {
+        const auto answer = m_pages->invoke(kSettings, "get_last_failed_stroke");
+        return answer && answer->value("ok", false) ? answer->at("value") : json("no answer");
+    };
+    const auto notice = [&] {
+        return read(
+            "document.querySelector('[data-testid=\"failed-stroke-notice\"] .failed-stroke-text')"
+            "?.textContent ?? null");
+    };
+
+    x.draw(3, at(ell));
+    ASSERT_TRUE(run_until([&] { return m_vortixa->recognition_traces().size() == 1; }, 20s))
+        << m_vortixa->standard_error();
+    EXPECT_EQ(offer(), json(nullptr)) << "an L is not a V";
+
+    x.draw(3, at(you));
+    ASSERT_TRUE(run_until([&] { return m_vortixa->recognition_traces().size() == 2; }, 20s))
+        << m_vortixa->standard_error();
+    const json offered = offer();
+    ASSERT_TRUE(offered.is_object()) << offered.dump();
+    EXPECT_EQ(offered.value("bindingId", ""), "vee");
+    const double confidence = offered.value("confidence", 0.0);
+    EXPECT_GE(confidence, recognition::kFailedStrokeOfferFloor);
+    EXPECT_LT(confidence, config.trigger.match_threshold);
+    const std::string shown =
+        "it came closest to “New Tab” (" + std::to_string(std::lround(confidence * 100)) + "% alike)";
+    EXPECT_TRUE(run_until([&] { return notice().dump().find(shown) != std::string::npos; }, 20s, 50ms))
+        << notice().dump();
+
+    // Another gesture of the U's shape, saved after the offer was made.
+    const auto saved =
+        m_pages->invoke(kSettings, "save_gesture",
+                        {{"binding", config::to_json(testing::binding_for("you", testing::polyline_stroke(you)))}});
+    ASSERT_TRUE(saved && saved->value("ok", false)) << (saved ? saved->dump() : "no answer");
+    const auto samples_of_vee = [&] { return config_value("/bindings/0/extraTemplates"); };
+    const json vee_samples = samples_of_vee();
+    ASSERT_TRUE(act("return press(document.querySelector('[data-testid=\"failed-stroke-notice\"] .button.primary'));"));
+    const std::string refusal = "As a sample it would bring “New Tab” too close to “";
+    EXPECT_TRUE(run_until(
+        [&] {
+            const json toast = read("document.querySelector('[data-testid=\"toast\"]')?.textContent ?? ''");
+            return toast.is_string() && toast.get<std::string>().find(refusal) != std::string::npos;
+        },
+        20s, 50ms));
+    EXPECT_NE(notice().dump().find("too close to"), std::string::npos) << "the offer says why: " << notice().dump();
+    EXPECT_EQ(samples_of_vee(), vee_samples) << "nothing was added";
+    const auto refused = m_pages->invoke(kSettings, "add_failed_stroke_as_sample", {{"id", "vee"}});
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->value("error", ""), "gesture-conflict-duplicate") << refused->dump();
+}
+
+// Without a tray the settings window is the way to pause and to quit: Pause stops gestures until Resume, and Quit
+// (once confirmed) ends the program with status 0.
+TEST_F(ApplicationCatalogTest, TheSettingsWindowPausesResumesAndQuitsVortixa) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(run_until([&] { return act("return press(by_text(document, 'button', 'Settings'));"); }, 60s, 100ms));
+    ASSERT_TRUE(
+        run_until([&] { return act("return press(by_text(document, 'button', 'Pause Gestures'));"); }, 30s, 100ms));
+    EXPECT_TRUE(run_until([&] { return act("return !!by_text(document, 'button', 'Resume Gestures');"); }, 20s, 50ms));
+    XConnection x(s_session->display());
+    TestClient client(*s_session, {.x = 20, .y = 100, .width = 500, .height = 400});
+    const auto blocked = [&] {
+        const auto lines = m_vortixa->debug_messages();
+        return std::count(lines.begin(), lines.end(), "input-blocked:paused-excluded-or-editing");
+    };
+    x.draw(3, preset_stroke(config::Preset::VGesture, {120, 150}));
+    EXPECT_TRUE(run_until([&] { return blocked() > 0; }, 20s)) << m_vortixa->standard_error();
+    EXPECT_TRUE(m_vortixa->recognition_traces().empty()) << "paused: nothing is recognized";
+
+    ASSERT_TRUE(act("return press(by_text(document, 'button', 'Resume Gestures'));"));
+    EXPECT_TRUE(run_until([&] { return act("return !!by_text(document, 'button', 'Pause Gestures');"); }, 20s, 50ms));
+    EXPECT_TRUE(run_until(
+        [&] {
+            x.draw(3, preset_stroke(config::Preset::VGesture, {120, 150}));
+            return run_until([&] { return !m_vortixa->recognition_traces().empty(); }, 2s);
+        },
+        20s))
+        << m_vortixa->standard_error();
+
+    ASSERT_TRUE(act("return press(by_text(document, 'button', 'Quit Vortixa'));"));
+    const std::string confirm = "by_text(document.querySelector('.dialog'), 'button', 'Quit Vortixa')";
+    ASSERT_TRUE(run_until([&] { return act("return !!" + confirm + ";"); }, 20s, 50ms));
+    // The page may be gone before its answer comes back: the end of the process tells.
+    act("return press(" + confirm + ");");
+    const auto status = m_vortixa->stop(0, 20s);  // signal 0: only waits for the end the page asked for
+    ASSERT_TRUE(status.has_value()) << "Quit ended the program";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
 }
 
 TEST_F(ApplicationCatalogTest, AnApplicationExcludedInThePageIsSavedAndIgnoresGestures) {

@@ -443,7 +443,8 @@ TEST_F(GesturePipelineTest, ASideButtonWithSuperDrawsGesturesAndItsPlainClickRea
 
 #ifdef VORTIXA_CLI_PATH
 // A gesture set exported from one home and imported into a fresh one (which has only Back and Forward) brings the
-// V with its per-application action: once Vortixa starts there, a V over the test client runs the override.
+// V with its per-application action: once Vortixa starts there, a V over the test client runs the override. While
+// Vortixa runs, a further import is refused.
 TEST_F(GesturePipelineTest, AGestureSetExportedFromOneHomeRunsInAFreshOneWithItsOverride) {
     const fs::path client_entry = m_home.data_home() / "applications" / "vortixa-test-client.desktop";
     write_file(client_entry,
@@ -484,6 +485,18 @@ TEST_F(GesturePipelineTest, AGestureSetExportedFromOneHomeRunsInAFreshOneWithIts
     const auto config_now = config::parse_app_config(read_file(m_home.vortixa_dir() / "config.json")).value();
     ASSERT_EQ(config_now.bindings.size(), 3u);
     EXPECT_NE(config_now.bindings[2].id, source.bindings[2].id) << "imported with a new id";
+
+    // While it runs, Vortixa would save what it read at start over another import: refused, nothing written.
+    const fs::path refusal = m_home.home() / "refusal.txt";
+    const std::string again = import + " --accept-commands --on-conflict skip 2> '" + refusal.string() + "'";
+    const std::string before = read_file(m_home.vortixa_dir() / "config.json");
+    const int refused = std::system(again.c_str());
+    EXPECT_TRUE(WIFEXITED(refused) && WEXITSTATUS(refused) == 1) << refused;
+    EXPECT_NE(read_file(refusal).find("Vortixa is running; quit it first (vortixa --quit)"), std::string::npos)
+        << read_file(refusal);
+    EXPECT_EQ(read_file(m_home.vortixa_dir() / "config.json"), before);
+    expect_clean_stop(*m_vortixa);
+    EXPECT_EQ(std::system(again.c_str()), 0) << "the lock ends with the program: " << read_file(refusal);
 }
 #endif
 

@@ -6,6 +6,7 @@
 #include "common/json_reading.h"
 #include "config/application_scope.h"
 #include "config/binding_editing.h"
+#include "config/config_folder_lock.h"
 #include "config/config_json.h"
 #include "config/config_storage.h"
 #include "config/gesture_set.h"
@@ -53,8 +54,9 @@ constexpr char HELP[] =
     "                           A gesture like one already there is a conflict: nothing is imported until\n"
     "                           --on-conflict says whether such gestures are skipped or replace the ones they\n"
     "                           are like. Shell commands in the set are shown, and imported only with\n"
-    "                           --accept-commands. Vortixa keeps the configuration it read at start: quit it\n"
-    "                           first (vortixa --quit), or import from the settings page.\n"
+    "                           --accept-commands. Refused while Vortixa runs with the configuration (it\n"
+    "                           would save what it read at start over the import): quit it first\n"
+    "                           (vortixa --quit), or import from the settings page.\n"
     "  -h, --help               print this help and exit\n"
     "  --version                print the version and exit\n"
     "\n"
@@ -160,6 +162,17 @@ enum class OnConflict { Ask, Skip, Replace };
 
 int import_set(const std::string& config_path, const std::string& set_path, OnConflict on_conflict,
                bool accept_commands) {
+    // A running Vortixa would save what it read at start over the import; held to the end, so that one starting
+    // meanwhile waits for the file this writes.
+    const auto write_lock = config::lock_config_folder_for_writing(config_path);
+    if (!write_lock) {
+        if (write_lock.error().code == ErrorCode::Conflict)
+            std::cerr << "vortixa-cli: nothing imported: Vortixa is running; quit it first (vortixa --quit) or "
+                         "import from the settings page\n";
+        else
+            std::cerr << "vortixa-cli: nothing imported: " << write_lock.error().message << "\n";
+        return EXIT_BAD_LINE;
+    }
     auto loaded = load_config(config_path);
     if (!loaded) {
         std::cerr << loaded.error().message << "\n";

@@ -34,6 +34,10 @@ async function settled(page: Page): Promise<void> {
   await rendered(page);
 }
 
+const TERMINAL = '/usr/share/applications/org.gnome.Terminal.desktop';
+const FIREFOX = '/usr/share/applications/firefox-esr.desktop';
+const copy_of = <T,>(value: T): T => structuredClone(value);
+
 const stub_for = (language: AppLanguage, appearance: AppearancePreference) => {
   const stub = new NativeStub();
   stub.config.language = language;
@@ -56,6 +60,12 @@ describe.skipIf(!enabled)('screenshots', () => {
   it.each(cases)('settings views %s %s', { timeout: 120000 }, async (language, appearance) => {
     const name = (view: string) => `${OUT}${view}-${language}-${appearance}.png`;
     const stub = stub_for(language, appearance);
+    // A gesture that runs another action in the terminal and applies only there and in the browser: its editor
+    // shows both, and the list marks it.
+    Object.assign(stub.config.bindings[3]!, {
+      actionOverrides: [{ applications: [TERMINAL], action: { type: 'sendShortcut', shortcut: 'Ctrl+Shift+T' } }],
+      onlyInApplications: [FIREFOX, TERMINAL],
+    });
     const { page, emit } = await harness.open({}, stub);
     await run_until(() => page.locator('.binding-card').first().isVisible(), { timeout: 15000 });
     await page.screenshot({ path: name('overview') });
@@ -81,6 +91,14 @@ describe.skipIf(!enabled)('screenshots', () => {
     await run_until(() => page.getByTestId('failed-stroke-conflict').isVisible());
     await page.screenshot({ path: name('overview-failed-stroke-conflict') });
     await page.getByTestId('failed-stroke-notice').locator('.icon-button').click();
+
+    await page.locator('.binding-card').nth(3).getByRole('button').first().click();
+    await run_until(() => page.getByTestId('override').isVisible());
+    await page.getByTestId('app-scope').scrollIntoViewIfNeeded();
+    await settled(page);
+    await page.screenshot({ path: name('workbench-applications') });
+    await page.locator('.back-button').click();
+    await run_until(() => page.locator('.overview').isVisible());
 
     await page.locator('.binding-card').nth(2).getByRole('button').first().click();
     await run_until(() => page.locator('.workbench').isVisible());
@@ -122,6 +140,25 @@ describe.skipIf(!enabled)('screenshots', () => {
     await page.locator('.back-button').click();
     await page.locator('.dialog .button.danger').click();
     await run_until(() => page.locator('.overview').isVisible());
+    // A shared set with one gesture like the V and one that runs a shell command.
+    stub.gesture_set = [
+      { ...copy_of(vee), id: 'their-vee', name: language === 'en' ? 'Their V' : '他们的 V' },
+      {
+        id: 'their-zig',
+        name: 'Zig',
+        template: { rawPoints: [{ x: 0, y: 0 }, { x: 40, y: 80 }, { x: 80, y: 0 }, { x: 120, y: 80 }, { x: 160, y: 0 }], normalizedPoints: [] },
+        action: { type: 'runShellCommand', command: 'notify-send "Zig" "$(date +%H:%M)"' },
+        enabled: true,
+        color: null,
+      },
+    ];
+    await page.locator('.list-toolbar > .button.secondary').nth(1).click();
+    await run_until(() => page.getByTestId('import-commands').isVisible());
+    await settled(page);
+    await page.screenshot({ path: name('import-gestures') });
+    await page.keyboard.press('Escape');
+    await run_until(async () => (await page.getByTestId('import-list').count()) === 0);
+
     await page.locator('.header-actions .button').first().click();
     await run_until(() => page.locator('.tools-body').isVisible());
     await page.screenshot({ path: name('tools') });
@@ -130,12 +167,32 @@ describe.skipIf(!enabled)('screenshots', () => {
     await page.locator('.header-actions .button').nth(1).click();
     await run_until(() => page.locator('.prefs-layout').isVisible());
     await page.screenshot({ path: name('preferences') });
+    await page.locator('.prefs-nav-item').nth(1).click();
+    await settled(page);
+    await page.screenshot({ path: name('preferences-exclusions') });
+    // While the desktop waits for the click on a window, the button says how to cancel.
+    stub.override('pick_window_application', () => new Promise(() => undefined));
+    await page.locator('#prefs-exclusions > .setting-row').last().locator('.button').click();
+    await run_until(() => page.locator('#prefs-exclusions > .setting-row').last().locator('.button').isDisabled());
+    await page.screenshot({ path: name('preferences-exclusions-picking') });
     await page.locator('.prefs-nav-item').nth(2).click();
     await settled(page);
     await page.screenshot({ path: name('preferences-general') });
     await page.locator('.prefs-nav-item').last().click();
     await settled(page);
     await page.screenshot({ path: name('preferences-feedback') });
+
+    // A desktop that does not tell which application a gesture is drawn over.
+    const wayland = stub_for(language, appearance);
+    wayland.session_support = { applicationFocus: false, offersFocusExtension: false, shortcutsReachFocusedWindow: true };
+    const other = await harness.open({}, wayland);
+    await run_until(() => other.page.locator('.binding-card').first().isVisible(), { timeout: 15000 });
+    await other.page.locator('.header-actions .button').nth(1).click();
+    await run_until(() => other.page.locator('.prefs-layout').isVisible());
+    await other.page.locator('.prefs-nav-item').nth(1).click();
+    await run_until(() => other.page.getByTestId('exclusions-unavailable').isVisible());
+    await settled(other.page);
+    await other.page.screenshot({ path: name('preferences-exclusions-unavailable') });
   });
 
   it.each(cases)('tool pages %s %s', { timeout: 60000 }, async (language, appearance) => {

@@ -21,13 +21,6 @@ void raise_window(GtkWindow* window) {
         gdk_window_raise(native);
 }
 
-/// The window's _NET_WM_WINDOW_OPACITY. gtk_widget_set_opacity would instead paint a window with an alpha
-/// channel translucently, which leaves it on the compositing manager's list of things to blend.
-void set_window_opacity(GtkWidget* window, double opacity) {
-    if (GdkWindow* native = gtk_widget_get_window(window))
-        gdk_window_set_opacity(native, opacity);
-}
-
 bool is_composited(GtkWindow* window) { return gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(window))); }
 
 }  // namespace
@@ -240,9 +233,10 @@ Result<void> ToolbarWindow::show(const std::optional<Rect>& display) {
             m_host, WebWindowSpec{"screen-drawing-toolbar", "屏幕荧光笔", "window.__VORTIXA_DRAWING_TOOLBAR__ = true;",
                                   WindowStyle::Toolbar, static_cast<int>(overlay::kToolbarWidth),
                                   static_cast<int>(overlay::kToolbarHeight)});
+        m_windows.prepare_window(m_window->window(), linux_backend::WindowRole::Toolbar);
         const auto origin = overlay::toolbar_origin(display);
-        gtk_window_move(m_window->window(), static_cast<int>(std::lround(origin.x)),
-                        static_cast<int>(std::lround(origin.y)));
+        m_windows.place_window(m_window->window(),
+                               Rect{origin.x, origin.y, overlay::kToolbarWidth, overlay::kToolbarHeight});
         apply_window_theme(m_window->window(), m_appearance());
         m_composited_changed =
             linux_backend::SignalConnection(gtk_widget_get_screen(GTK_WIDGET(m_window->window())), "composited-changed",
@@ -283,31 +277,34 @@ void ToolbarWindow::apply_shape() {
     gtk_widget_shape_combine_region(widget, card.get());
 }
 
-OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, EventBus& events, const overlay::OverlayPlacement& placement,
-                                   ToolbarWindow& toolbar)
-    : m_window(host, WebWindowSpec{"gesture-overlay", "Vortixa Gesture Overlay", "window.__VORTIXA_OVERLAY__ = true;",
+OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, linux_backend::WindowServices& windows, EventBus& events,
+                                   const overlay::OverlayPlacement& placement, ToolbarWindow& toolbar)
+    : m_windows(windows),
+      m_window(host, WebWindowSpec{"gesture-overlay", "Vortixa Gesture Overlay", "window.__VORTIXA_OVERLAY__ = true;",
                                    WindowStyle::Overlay, static_cast<int>(placement.area.width),
                                    static_cast<int>(placement.area.height)}),
       m_events(events),
       m_toolbar(toolbar) {
     GtkWidget* widget = GTK_WIDGET(m_window.window());
+    m_windows.prepare_window(m_window.window(), linux_backend::WindowRole::Overlay);
     m_composited = is_composited(m_window.window());
     m_composited_changed = linux_backend::SignalConnection(gtk_widget_get_screen(widget), "composited-changed",
                                                            G_CALLBACK(&OverlayWindowGtk::on_composited_changed), this);
     cover(placement);
-    // Mapped once and for the whole run, hidden (see apply_visibility) until something shows: the page runs and
-    // paints from the start, so it is listening before the first progress event, and a window that is never
-    // unmapped never shows a frame WebKit kept from before it was hidden.
+    // Mapped from the start, hidden (see apply_visibility) until something shows: the page runs and paints from
+    // the start, so it is listening before the first progress event, and a window that is unmapped only once its
+    // page has painted the clean frame (put_away_when_idle, where a mapped overlay would hold the pointer) never
+    // shows a frame WebKit kept from before it was hidden.
     apply_visibility();
     gtk_widget_show(widget);
 }
 
 Rect OverlayWindowGtk::cover(const overlay::OverlayPlacement& placement) {
     GtkWindow* window = m_window.window();
-    const Rect& area = placement.area;
+    // Where one window can span the displays, over all of them; a layer surface covers one output.
+    const Rect area = m_windows.cover_with_overlay(window, placement);
     m_width = std::max(1, static_cast<int>(std::lround(area.width)));
     m_height = std::max(1, static_cast<int>(std::lround(area.height)));
-    gtk_window_move(window, static_cast<int>(std::lround(area.x)), static_cast<int>(std::lround(area.y)));
     gtk_window_resize(window, m_width, m_height);
     return area;
 }
@@ -369,9 +366,11 @@ void OverlayWindowGtk::frame_painted(std::uint64_t serial, std::uint64_t sequenc
         }
         if (!std::exchange(m_clean, true) && m_shown)
             apply_visibility();
+        put_away_when_idle();
         return;
     }
     m_clean = true;
+    put_away_when_idle();
     CairoRegion painted;
     while (!m_unpainted.empty() && m_unpainted.front().first <= sequence) {
         if (m_unpainted.front().first == sequence)
@@ -396,13 +395,23 @@ void OverlayWindowGtk::on_composited_changed(GdkScreen*, gpointer data) {
     self->m_visible = empty_region();
     self->apply_visibility();
     // A compositing manager that starts reads the shape the window has then, and may not follow later changes
-    // (xcompmgr does not): mapping the window again shows it the shape and opacity it has now.
+    // (xcompmgr does not): mapping the window again shows it the shape and opacity it has now. One put away
+    // shows them when it is next mapped.
     GtkWidget* widget = GTK_WIDGET(self->m_window.window());
-    gtk_widget_hide(widget);
-    gtk_widget_show(widget);
+    if (gtk_widget_get_visible(widget)) {
+        gtk_widget_hide(widget);
+        gtk_widget_show(widget);
+    }
     if (self->m_shown)
         raise_window(self->m_window.window());
     self->emit_surface_state();
+}
+
+void OverlayWindowGtk::put_away_when_idle() {
+    // Only once the page has painted the clean frame: that frame is what WebKit shows when the window is mapped
+    // again, so nothing of the last stroke or card comes back with the next one.
+    if (!m_shown && m_clean && m_windows.overlay_holds_pointer_while_mapped())
+        gtk_widget_hide(GTK_WIDGET(m_window.window()));
 }
 
 void OverlayWindowGtk::emit_surface_state() { m_events.emit("overlay-surface", surface_state()); }
@@ -413,10 +422,10 @@ void OverlayWindowGtk::apply_visibility() {
         // Compositing managers blend the whole window; hidden, it is fully transparent to them. The shape stays
         // whole, so GTK keeps drawing every pixel of it and no old picture waits outside the shape.
         gtk_widget_shape_combine_region(widget, nullptr);
-        set_window_opacity(widget, m_shown && m_clean ? 1.0 : 0.0);
+        m_windows.show_painting(m_window.window(), m_shown && m_clean);
         return;
     }
-    set_window_opacity(widget, 1.0);
+    m_windows.show_painting(m_window.window(), true);
     if (m_shown) {
         gtk_widget_shape_combine_region(widget, m_visible.get());
         return;

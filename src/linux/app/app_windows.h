@@ -90,9 +90,14 @@ private:
 /// desktop cannot give it) and a press of it calls `on_escape` on the input thread.
 class ToolbarWindow final : public overlay::DrawingToolbar {
 public:
-    ToolbarWindow(WebViewHost& host, std::function<config::AppearancePreference()> appearance,
-                  linux_backend::DrawingModeEscape* escape, std::function<void()> on_escape)
-        : m_host(host), m_appearance(std::move(appearance)), m_escape(escape), m_on_escape(std::move(on_escape)) {}
+    ToolbarWindow(WebViewHost& host, linux_backend::WindowServices& windows,
+                  std::function<config::AppearancePreference()> appearance, linux_backend::DrawingModeEscape* escape,
+                  std::function<void()> on_escape)
+        : m_host(host),
+          m_windows(windows),
+          m_appearance(std::move(appearance)),
+          m_escape(escape),
+          m_on_escape(std::move(on_escape)) {}
     ~ToolbarWindow() override {
         if (m_escape)
             m_escape->release();
@@ -112,6 +117,7 @@ private:
     void apply_shape();
 
     WebViewHost& m_host;
+    linux_backend::WindowServices& m_windows;
     std::function<config::AppearancePreference()> m_appearance;
     linux_backend::DrawingModeEscape* m_escape;
     std::function<void()> m_on_escape;
@@ -122,10 +128,14 @@ private:
 /// The overlay "gesture-overlay": one transparent, click-through window above every other, created once.
 ///
 /// The window stays mapped for the whole run, so that the page keeps running and has always painted its current
-/// state before anything of it shows. Hiding starts a new surface serial and tells the page ("overlay-surface"),
-/// which then clears everything it shows and acknowledges the clean frame once painted (`overlay_painted`).
-/// - With a compositing manager the window's opacity (_NET_WM_WINDOW_OPACITY) decides: 0 while hidden, 1 once
-///   shown and the page has acknowledged the current serial.
+/// state before anything of it shows; where a mapped overlay would hold the pointer whatever its input region
+/// (`WindowServices::overlay_holds_pointer_while_mapped`), it is unmapped while hidden once its page has painted
+/// the clean frame, and mapped again when it shows. Hiding starts a new surface serial and tells the page
+/// ("overlay-surface"), which then clears everything it shows and acknowledges the clean frame once painted
+/// (`overlay_painted`).
+/// - With a compositing manager (always, on a Wayland compositor) the backend's `show_painting` decides (on X11 the
+///   window's _NET_WM_WINDOW_OPACITY): nothing while hidden, everything once shown and the page has acknowledged
+///   the current serial.
 /// - Without one, where every transparent pixel would be black, its bounding shape decides: empty while hidden;
 ///   shown, only the shapes the page reports it paints opaquely (`set_overlay_region`). Parts that go away leave
 ///   the shape at once, before the page repaints; parts that arrive join it once the page has acknowledged their
@@ -139,8 +149,8 @@ private:
 /// selection, as GDK watches it). Main thread only.
 class OverlayWindowGtk final : public overlay::OverlayWindow {
 public:
-    OverlayWindowGtk(WebViewHost& host, EventBus& events, const overlay::OverlayPlacement& placement,
-                     ToolbarWindow& toolbar);
+    OverlayWindowGtk(WebViewHost& host, linux_backend::WindowServices& windows, EventBus& events,
+                     const overlay::OverlayPlacement& placement, ToolbarWindow& toolbar);
 
     bool exists() const override { return true; }
     /// One window over every display (`placement.area`): X11 lets a window span monitors.
@@ -164,7 +174,9 @@ private:
     void emit_surface_state();
     void apply_visibility();
     void start_fresh_frame();
+    void put_away_when_idle();
 
+    linux_backend::WindowServices& m_windows;
     WebWindow m_window;
     EventBus& m_events;
     ToolbarWindow& m_toolbar;

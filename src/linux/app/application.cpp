@@ -5,6 +5,7 @@
 #include "commands/desktop_tool_commands.h"
 #include "commands/scratchpad_shortcut.h"
 #include "commands/screen_corner_commands.h"
+#include "config/config_folder_lock.h"
 #include "config/config_storage.h"
 #include "linux/action_services.h"
 #include "linux/app/app_windows.h"
@@ -262,8 +263,8 @@ void Desktop::setup(GtkApplication* application) {
         });
     m_events = std::make_shared<WebViewEventBus>(*m_main_thread, *m_host, print_events_requested());
     m_toolbar = std::make_unique<ToolbarWindow>(
-        *m_host, [this] { return configured_appearance(*m_state); }, m_backend.drawing_mode_escape(),
-        [this] { m_overlay->stop_screen_drawing(); });
+        *m_host, m_backend.windows(), [this] { return configured_appearance(*m_state); },
+        m_backend.drawing_mode_escape(), [this] { m_overlay->stop_screen_drawing(); });
 
     // The input source comes first: from its grab on, strokes work, and the grab need not wait for the web
     // context and the pages, which take most of start-up. Until the overlay window is made, a step later, the
@@ -304,7 +305,8 @@ void Desktop::create_windows(const Result<overlay::OverlayPlacement>& placement)
     // The overlay window, over the desktop at first (the area the controller's origin was set from); its web view
     // is created once, here.
     if (placement) {
-        auto window = std::make_unique<OverlayWindowGtk>(*m_host, *m_events, *placement, *m_toolbar);
+        auto window =
+            std::make_unique<OverlayWindowGtk>(*m_host, m_backend.windows(), *m_events, *placement, *m_toolbar);
         m_overlay_gtk = window.get();
         m_overlay_window.set(std::move(window));
     } else {
@@ -583,6 +585,17 @@ int run(int argc, char** argv, linux_backend::DesktopBackend& backend) {
     if (shell::instance_request(std::vector<std::string>(argv + 1, argv + argc)) == shell::InstanceRequest::Quit) {
         std::fprintf(stderr, "Vortixa is not running\n");
         return 1;
+    }
+
+    // Held for the whole run: vortixa-cli refuses to write a configuration this instance would save over. Without
+    // it (a folder that cannot be made) Vortixa still runs, as it does when it cannot save.
+    UniqueFd config_folder_hold;
+    if (config_path) {
+        auto held = config::hold_config_folder(*config_path);
+        if (held)
+            config_folder_hold = std::move(*held);
+        else
+            std::fprintf(stderr, "Vortixa could not lock its configuration folder: %s\n", held.error().message.c_str());
     }
 
     // Made here, on the main thread, so that the saver can tell it: saves hold the configuration lock across the

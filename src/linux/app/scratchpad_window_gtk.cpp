@@ -17,6 +17,7 @@ Result<void> ScratchpadWindowGtk::create(const scratchpad_window::WindowSpec& sp
         m_host, WebWindowSpec{scratchpad_window::kWindowLabel, spec.title, scratchpad_window::kInitScript,
                               WindowStyle::Decorated, rounded(spec.frame.width), rounded(spec.frame.height)});
     GtkWindow* window = m_window->window();
+    m_windows.prepare_window(window, linux_backend::WindowRole::Scratchpad);
     GdkGeometry hints{};
     hints.min_width = rounded(scratchpad_window::kMinimumWidth);
     hints.min_height = rounded(scratchpad_window::kMinimumHeight);
@@ -38,7 +39,10 @@ Result<void> ScratchpadWindowGtk::create(const scratchpad_window::WindowSpec& sp
 Result<void> ScratchpadWindowGtk::move_to(double x, double y) {
     if (!m_window)
         return make_error(scratchpad_window::kWindowUnavailableMessage);
-    gtk_window_move(m_window->window(), rounded(x), rounded(y));
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(m_window->window(), &width, &height);
+    m_windows.place_window(m_window->window(), Rect{x, y, double(width), double(height)});
     return {};
 }
 

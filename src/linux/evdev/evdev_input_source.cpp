@@ -325,7 +325,7 @@ private:
 
     void take_requests() {
         std::vector<std::uint16_t> replays;
-        std::optional<gesture::GesturePoint> placed;
+        std::optional<std::pair<gesture::GesturePoint, std::optional<std::uint32_t>>> placed;
         std::optional<std::optional<RelativePointer::Bounds>> bounds;
         {
             std::lock_guard lock(m_owner.m_mutex);
@@ -336,8 +336,10 @@ private:
         }
         if (bounds)
             m_pass.pointer().set_bounds(*bounds);
-        if (placed)
-            m_pass.pointer().place(*placed);
+        if (placed && placed->second)
+            m_pass.pointer().place_at(placed->first, *placed->second);
+        else if (placed)
+            m_pass.pointer().place(placed->first);
         for (const auto button : replays) {
             for (const auto& emission : m_pass.replay(button)) {
                 const auto found = m_devices.find(emission.device);
@@ -458,9 +460,9 @@ void EvdevInputSource::replay_click(MouseButton button) {
         write_wake(m_wake_fd);
 }
 
-void EvdevInputSource::place_pointer(gesture::GesturePoint at) {
+void EvdevInputSource::place_pointer(gesture::GesturePoint at, std::optional<std::uint32_t> time) {
     std::lock_guard lock(m_mutex);
-    m_placed = at;
+    m_placed = std::pair(at, time);
     if (m_wake_fd >= 0)
         write_wake(m_wake_fd);
 }

@@ -58,8 +58,8 @@ public:
     void replay_click(MouseButton button);
 
     /// Any thread: where the desktop says the pointer is, in desktop logical coordinates (strokes continue from
-    /// it), and the desktop's bounds.
-    void place_pointer(gesture::GesturePoint at);
+    /// it), or was at `time` (the desktop's event time, see `RelativePointer::place_at`), and the desktop's bounds.
+    void place_pointer(gesture::GesturePoint at, std::optional<std::uint32_t> time = std::nullopt);
     void set_desktop_bounds(std::optional<RelativePointer::Bounds> bounds);
 
     /// The modifier keys held on the keyboards, for the shortcut keyboard.
@@ -76,7 +76,7 @@ private:
 
     std::mutex m_mutex;  // guards what other threads hand to the forwarding thread
     std::vector<std::uint16_t> m_replays;
-    std::optional<gesture::GesturePoint> m_placed;
+    std::optional<std::pair<gesture::GesturePoint, std::optional<std::uint32_t>>> m_placed;
     std::optional<RelativePointer::Bounds> m_bounds;  // kept for every pass
     bool m_bounds_changed = false;
     int m_wake_fd = -1;  // the running session's, under m_mutex

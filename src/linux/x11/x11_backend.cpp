@@ -15,6 +15,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -27,8 +28,15 @@ constexpr std::string_view kWaylandSessionNote =
     "Gestures reach only X11 (XWayland) windows in a Wayland session: over the windows of Wayland programs the mouse "
     "works as usual and draws no gesture.";
 
+bool in_wayland_session() {
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    return session && std::string_view(session) == "wayland";
+}
+
 class X11WindowServices final : public WindowServices {
 public:
+    explicit X11WindowServices(bool on_xwayland) : m_on_xwayland(on_xwayland) {}
+
     void present_with_focus(GtkWindow* window) override {
         // A server timestamp asks the window manager to focus the window even though no input event of ours
         // caused the request; without one it may only flash the window's taskbar entry.
@@ -37,6 +45,29 @@ public:
             native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
         gtk_window_present_with_time(window, timestamp);
     }
+    // The windows are X11 windows as GTK made them (override-redirect popups or ordinary top-level windows).
+    void prepare_window(GtkWindow*, WindowRole) override {}
+    void place_window(GtkWindow* window, const Rect& frame) override {
+        gtk_window_move(window, static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)));
+    }
+    // One override-redirect window spans every display, so a trail follows the pointer from one onto the next.
+    Rect cover_with_overlay(GtkWindow* window, const overlay::OverlayPlacement& placement) override {
+        place_window(window, placement.area);
+        return placement.area;
+    }
+    void show_painting(GtkWindow* window, bool shown) override {
+        // _NET_WM_WINDOW_OPACITY. gtk_widget_set_opacity would instead paint a window with an alpha channel
+        // translucently, which leaves it on the compositing manager's list of things to blend.
+        if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window)))
+            gdk_window_set_opacity(native, shown ? 1.0 : 0.0);
+    }
+    // XWayland does not give the compositor a window's input shape: the overlay's surface, transparent and
+    // covering the screen, would take the pointer from every Wayland window below it. A real X server follows the
+    // empty input shape, and the overlay stays mapped there so that a stroke's first frame shows without a map.
+    bool overlay_holds_pointer_while_mapped() const override { return m_on_xwayland; }
+
+private:
+    bool m_on_xwayland;
 };
 
 /// Every X client may grab the pointer and send XTest input: there is nothing to ask for.
@@ -82,10 +113,18 @@ public:
     std::optional<std::string> session_note() const override {
         // The listener grabs the buttons on the X server; in a Wayland session that is XWayland, which sees the
         // pointer only over the windows of X11 programs.
-        const char* session = std::getenv("XDG_SESSION_TYPE");
-        if (session && std::string_view(session) == "wayland")
+        if (in_wayland_session())
             return std::string(kWaylandSessionNote);
         return std::nullopt;
+    }
+
+    std::vector<std::string> session_findings() const override {
+        // Read by the evdev input layer's note in a Wayland session, where these windows are XWayland's.
+        if (!in_wayland_session())
+            return {};
+        return {
+            "The trail, the card and the screen corners are XWayland windows: this compositor offers no layer "
+            "shell, or VORTIXA_WINDOWS=x11 asked for them."};
     }
 
     std::unique_ptr<input::MouseEventSource> make_input_source(
@@ -121,6 +160,8 @@ public:
 
     WindowServices& windows() override { return m_windows; }
     InputAccess& input_access() override { return m_input_access; }
+    // The listener's grab events carry the pointer's position.
+    std::shared_ptr<PointerReadings> pointer_readings() override { return nullptr; }
     DrawingModeEscape* drawing_mode_escape() override { return m_escape_hold.get(); }
     WindowPicker* window_picker() override { return &m_window_picker; }
 
@@ -132,7 +173,7 @@ private:
         std::make_shared<platform::FrontmostApplicationCache>();
     std::unique_ptr<X11ActiveWindowTracker> m_tracker;  // after the cache it fills: stops before the cache goes
     X11Displays m_displays;
-    X11WindowServices m_windows;
+    X11WindowServices m_windows{in_wayland_session()};
     X11InputAccess m_input_access;
     X11WindowPicker m_window_picker;
 };

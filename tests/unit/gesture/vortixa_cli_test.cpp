@@ -1,4 +1,5 @@
 // Runs the built vortixa-cli on files, as a user replaying recognition traces would.
+#include "config/config_folder_lock.h"
 #include "config/config_json.h"
 #include "support/stroke_generators.h"
 
@@ -8,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #ifdef VORTIXA_CLI_PATH
 
@@ -227,6 +231,56 @@ TEST_F(VortixaCli, ExportedGesturesImportIntoAnotherConfigurationOnlyOnceConflic
     EXPECT_EQ(not_a_set.status, 1);
     EXPECT_NE(not_a_set.err.find("This file is not a Vortixa gesture set"), std::string::npos) << not_a_set.err;
     EXPECT_EQ(run("export --config '" + source.string() + "' --id nobody", "").status, 1);
+}
+
+// A running Vortixa holds its configuration folder and would save what it read at start over an import, so the
+// import is refused while the lock is held, and leaves the folder as it was; a lock file nobody holds (left by a
+// crash) or none at all lets it through.
+TEST_F(VortixaCli, ImportIsRefusedWhileVortixaHoldsTheConfigurationFolder) {
+    enum class Lock { NoFile, LeftByACrash, HeldByVortixa };
+    struct Case {
+        Lock lock;
+        int status;
+        std::string_view answer;
+    };
+    const Case cases[] = {
+        {Lock::NoFile, 0, "added 1, replaced 0, skipped 0\n"},
+        {Lock::LeftByACrash, 0, "added 1, replaced 0, skipped 0\n"},
+        {Lock::HeldByVortixa, 1, ""},
+    };
+    const auto source = write_config();
+    write(dir / "set.json", run("export --config '" + source.string() + "' --id vee", "").out);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.lock));
+        const fs::path home = dir / ("home-" + std::to_string(static_cast<int>(c.lock)));
+        fs::create_directory(home);
+        const std::string before = config::write_app_config_text(config::AppConfig{}).value();
+        write(home / "config.json", before);
+        UniqueFd held;
+        if (c.lock == Lock::LeftByACrash)
+            config::hold_config_folder(home / "config.json").value().reset();
+        if (c.lock == Lock::HeldByVortixa)
+            held = config::hold_config_folder(home / "config.json").value();
+
+        const CliRun imported =
+            run("import --config '" + (home / "config.json").string() + "' '" + (dir / "set.json").string() + "'", "");
+        EXPECT_EQ(imported.status, c.status) << imported.err;
+        EXPECT_EQ(imported.out, c.answer);
+        if (c.lock != Lock::HeldByVortixa) {
+            EXPECT_EQ(config::parse_app_config(read(home / "config.json")).value().bindings.size(), 1u);
+            EXPECT_EQ(fs::exists(home / config::kInstanceLockName), c.lock != Lock::NoFile) << "made only by Vortixa";
+            continue;
+        }
+        EXPECT_EQ(imported.err,
+                  "vortixa-cli: nothing imported: Vortixa is running; quit it first (vortixa --quit) or import from "
+                  "the settings page\n");
+        EXPECT_EQ(read(home / "config.json"), before);
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(home))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"config.json", std::string(config::kInstanceLockName)}));
+    }
 }
 
 TEST_F(VortixaCli, RecognizeSucceedsWhenEveryLineIsAStroke) {

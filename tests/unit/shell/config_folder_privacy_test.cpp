@@ -1,6 +1,7 @@
 // Everything the application writes into its configuration folder is the user's alone: the configuration and
 // its backup hold shell commands and paths, the logs and the trace record what the user did.
 
+#include "config/config_folder_lock.h"
 #include "config/config_storage.h"
 #include "config/default_presets.h"
 #include "gesture_diagnostics/recognition_trace.h"
@@ -31,6 +32,9 @@ TEST(ConfigFolderPrivacy, EveryFileAndFolderTheApplicationWritesIsPrivateWhateve
     testing::ScopedEnvironmentVariable language("LANGUAGE", "en");
     const mode_t previous_umask = ::umask(0);
 
+    // The running program's hold on its folder, taken before the configuration is read.
+    const auto held = config::hold_config_folder(config::config_path().value());
+    ASSERT_TRUE(held.has_value()) << held.error().message;
     std::ostringstream errors;
     auto loaded = config::load_startup_config(errors);
     ASSERT_EQ(errors.str(), "");
@@ -67,7 +71,7 @@ TEST(ConfigFolderPrivacy, EveryFileAndFolderTheApplicationWritesIsPrivateWhateve
     const std::set<std::string> expected{
         "Vortixa",           "Vortixa/config.json",       "Vortixa/config.json.bak",
         "Vortixa/debug.log", "Vortixa/recognition.jsonl", "Vortixa/recognition.previous.jsonl",
-        "Vortixa/panic.log"};
+        "Vortixa/panic.log", "Vortixa/instance.lock"};
     EXPECT_EQ(names, expected);
 }
 

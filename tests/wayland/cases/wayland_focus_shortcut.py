@@ -197,7 +197,7 @@ def main():
         print("PASS wayland_focus_shortcut")
     finally:
         for process in reversed(processes):
-            tb.stop(process)
+            tb.stop_tree(process)
         mouse.close()
         keyboard.close()
         if os.path.isdir(config_dir):

@@ -38,7 +38,7 @@ export function Header({ version }: { version: string }) {
 
 /// The last gesture that was not recognized, offered as another sample of the gesture it came closest to.
 function FailedStrokeNotice({ stroke, onAdd, onDismiss }: { stroke: FailedStroke; onAdd: () => void; onDismiss: () => void }) {
-  const { t } = useSettings();
+  const { t, language } = useSettings();
   const percent = Math.round(stroke.confidence * 100);
   // A sample that would bring the gesture near another is refused, as a recorded one is: say why instead.
   const conflict = stroke.conflict && stroke.conflict.level !== 'none' ? stroke.conflict : null;
@@ -49,7 +49,8 @@ function FailedStrokeNotice({ stroke, onAdd, onDismiss }: { stroke: FailedStroke
         {t('failedStrokeNotice', { name: stroke.bindingName, percent })}
         {conflict && (
           <span class="failed-stroke-conflict" data-testid="failed-stroke-conflict">
-            {' '}
+            {/* Chinese sentences follow one another without a space. */}
+            {language === 'en' ? ' ' : ''}
             {t('sampleConflict', { name: stroke.bindingName, other: conflict.bindingName ?? t('gestures') })}
           </span>
         )}

@@ -1,0 +1,203 @@
+#include "linux/wayland/layer_shell_windows.h"
+
+#include <gtk-layer-shell/gtk-layer-shell.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace vortixa::linux_backend {
+namespace {
+
+Rect geometry_of(GdkMonitor* monitor) {
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    return {double(geometry.x), double(geometry.y), double(geometry.width), double(geometry.height)};
+}
+
+const char* namespace_of(WindowRole role) {
+    switch (role) {
+    case WindowRole::Overlay: return "vortixa-overlay";
+    case WindowRole::Toolbar: return "vortixa-toolbar";
+    case WindowRole::Scratchpad: return "vortixa-scratchpad";
+    }
+    return "vortixa";
+}
+
+void set_input_region(GtkWindow* window, bool everywhere) {
+    if (everywhere) {
+        gtk_widget_input_shape_combine_region(GTK_WIDGET(window), nullptr);
+        return;
+    }
+    cairo_region_t* empty = cairo_region_create();
+    gtk_widget_input_shape_combine_region(GTK_WIDGET(window), empty);
+    cairo_region_destroy(empty);
+}
+
+}  // namespace
+
+GdkMonitor* monitor_at(double x, double y) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return nullptr;
+    const int count = gdk_display_get_n_monitors(display);
+    for (int index = 0; index < count; ++index) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, index);
+        const Rect frame = geometry_of(monitor);
+        if (x >= frame.x && y >= frame.y && x < frame.x + frame.width && y < frame.y + frame.height)
+            return monitor;
+    }
+    return count > 0 ? gdk_display_get_monitor(display, 0) : nullptr;
+}
+
+void LayerShellWindows::present_with_focus(GtkWindow* window) {
+    // A layer surface that takes the keyboard on demand gets it when it maps; presenting it again would map it
+    // anew. An ordinary window (the settings) is activated as GTK can without an activation token.
+    if (m_roles.contains(window)) {
+        gtk_widget_show(GTK_WIDGET(window));
+        return;
+    }
+    gtk_window_present(window);
+}
+
+void LayerShellWindows::prepare_window(GtkWindow* window, WindowRole role) {
+    m_roles[window] = role;
+    gtk_layer_init_for_window(window);
+    gtk_layer_set_namespace(window, namespace_of(role));
+    switch (role) {
+    case WindowRole::Overlay:
+        m_overlay = window;
+        gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_OVERLAY);
+        for (auto edge : {GTK_LAYER_SHELL_EDGE_LEFT, GTK_LAYER_SHELL_EDGE_RIGHT, GTK_LAYER_SHELL_EDGE_TOP,
+                          GTK_LAYER_SHELL_EDGE_BOTTOM})
+            gtk_layer_set_anchor(window, edge, TRUE);
+        // Over panels and bars too, which reserve their zones for other surfaces.
+        gtk_layer_set_exclusive_zone(window, -1);
+        gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+        // The pointer readings while a stroke is drawn.
+        gtk_widget_add_events(GTK_WIDGET(window), GDK_POINTER_MOTION_MASK);
+        break;
+    case WindowRole::Toolbar:
+    case WindowRole::Scratchpad:
+        // The overlay layer for both: compositors show a fullscreen window above the top layer, and a note opened
+        // over a fullscreen window must show.
+        gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_OVERLAY);
+        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
+        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
+        gtk_layer_set_keyboard_mode(window, role == WindowRole::Toolbar ? GTK_LAYER_SHELL_KEYBOARD_MODE_NONE
+                                                                        : GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+        break;
+    }
+}
+
+void LayerShellWindows::place_window(GtkWindow* window, const Rect& frame) {
+    const auto found = m_roles.find(window);
+    if (found == m_roles.end())
+        return;
+    GdkMonitor* monitor = monitor_at(frame.x + frame.width / 2, frame.y + frame.height / 2);
+    if (!monitor)
+        return;
+    if (gtk_layer_get_monitor(window) != monitor)
+        gtk_layer_set_monitor(window, monitor);
+    const Rect output = geometry_of(monitor);
+    // A layer surface takes its size from the window's size request: without one, a window holding a web view
+    // is never drawn (gtk-layer-shell 0.8 with WebKitGTK).
+    if (frame.width >= 1 && frame.height >= 1)
+        gtk_widget_set_size_request(GTK_WIDGET(window), static_cast<int>(std::lround(frame.width)),
+                                    static_cast<int>(std::lround(frame.height)));
+    // Surfaces stay on their output, whole.
+    const double left = std::clamp(frame.x - output.x, 0.0, std::max(0.0, output.width - frame.width));
+    const double top = std::clamp(frame.y - output.y, 0.0, std::max(0.0, output.height - frame.height));
+    gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, static_cast<int>(std::lround(left)));
+    gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, static_cast<int>(std::lround(top)));
+}
+
+Rect LayerShellWindows::cover_with_overlay(GtkWindow* window, const overlay::OverlayPlacement& placement) {
+    const Rect& home = placement.home;
+    GdkMonitor* monitor = monitor_at(home.x + home.width / 2, home.y + home.height / 2);
+    if (!monitor)
+        return home;
+    if (gtk_layer_get_monitor(window) != monitor)
+        gtk_layer_set_monitor(window, monitor);
+    // Anchored to the output's four edges: the compositor sizes it to the output.
+    m_overlay_frame = geometry_of(monitor);
+    return m_overlay_frame;
+}
+
+void LayerShellWindows::show_painting(GtkWindow* window, bool shown) {
+    // No Wayland protocol of GTK 3 sets a surface's opacity: the web view is drawn with it instead. GDK
+    // composites its child windows itself, so at 0 the surface's buffer is transparent while the page paints on.
+    if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(window)))
+        gtk_widget_set_opacity(child, shown ? 1.0 : 0.0);
+}
+
+void LayerShellWindows::read_pointer(std::function<void(Point, std::uint32_t)> report) {
+    if (!m_overlay)
+        return;
+    m_report = std::move(report);
+    // The web view's own window receives the pointer; its handlers run after these and still see every event.
+    GtkWidget* view = gtk_bin_get_child(GTK_BIN(m_overlay));
+    m_overlay_events.clear();
+    if (!view)
+        return;
+    m_overlay_events.emplace_back(view, "motion-notify-event", G_CALLBACK(&on_overlay_event), this);
+    set_input_region(m_overlay, true);
+}
+
+void LayerShellWindows::stop_reading_pointer(std::function<void()> then) {
+    m_report = nullptr;
+    m_overlay_events.clear();
+    GdkWindow* native = m_overlay ? gtk_widget_get_window(GTK_WIDGET(m_overlay)) : nullptr;
+    if (m_overlay)
+        set_input_region(m_overlay, false);
+    GdkFrameClock* clock = native ? gdk_window_get_frame_clock(native) : nullptr;
+    if (!clock) {
+        if (then)
+            then();
+        return;
+    }
+    // GDK commits the region with the surface's next frame, after painting; what waits for it (a replayed click,
+    // which must reach the window below) goes once that commit is on its way to the compositor. A round trip
+    // here could deadlock with GDK's own pending read of the connection.
+    m_after_commit.push_back(std::move(then));
+    if (m_after_paint_clock != clock) {
+        m_after_paint_clock = clock;
+        m_after_paint = SignalConnection(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+                                             auto* self = static_cast<LayerShellWindows*>(data);
+                                             gdk_display_flush(gdk_display_get_default());
+                                             for (auto& job : std::exchange(self->m_after_commit, {}))
+                                                 if (job)
+                                                     job();
+                                         }),
+                                         this);
+    }
+    gdk_window_invalidate_rect(native, nullptr, FALSE);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+}
+
+gboolean LayerShellWindows::on_overlay_event(GtkWidget* widget, GdkEvent* event, gpointer data) {
+    auto* self = static_cast<LayerShellWindows*>(data);
+    // Motion only: it carries the compositor's own time of the move (GDK stamps an enter with its own clock at
+    // arrival), and the compositor sends motion with the enter.
+    if (event->type != GDK_MOTION_NOTIFY)
+        return FALSE;
+    double x = event->motion.x;
+    double y = event->motion.y;
+    // From the event's window (the web view's) to the surface, then to the desktop.
+    GdkWindow* toplevel = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
+    for (GdkWindow* window = event->any.window; window && window != toplevel;
+         window = gdk_window_get_effective_parent(window)) {
+        int dx = 0;
+        int dy = 0;
+        gdk_window_get_position(window, &dx, &dy);
+        x += dx;
+        y += dy;
+    }
+    const Point point{x + self->m_overlay_frame.x, y + self->m_overlay_frame.y};
+    self->m_last_pointer = point;
+    if (self->m_report)
+        self->m_report(point, event->motion.time);
+    return FALSE;
+}
+
+}  // namespace vortixa::linux_backend
