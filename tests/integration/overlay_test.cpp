@@ -975,7 +975,15 @@ TEST_P(OverlayTest, CompositingManagerThatStartsOrStopsWhileRunningIsFollowed) {
         }
         const bool composited = s_session->compositor_started();
         SCOPED_TRACE(composited ? "with a compositing manager" : "without one");
-        ASSERT_TRUE(run_until([&] { return !overlay().shows(); }, 10s)) << describe(overlay());
+        // Idle the way the current mode keeps it (composited: unshaped and transparent; else shaped to nothing):
+        // the program has followed the change before the stroke begins.
+        ASSERT_TRUE(run_until(
+            [&] {
+                const auto state = overlay();
+                return !state.shows() && state.shape.has_value() != composited;
+            },
+            10s))
+            << describe(overlay());
         const auto before = capture(kRight);
         m_x->press_and_move(3, stroke);
         EXPECT_TRUE(
