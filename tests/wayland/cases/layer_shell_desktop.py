@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Vortixa's own windows as layer-shell surfaces under sway, with its input through evdev: a V drawn with a uinput
+"""Vortixa's own windows as layer-shell surfaces under sway or KWin, with its input through evdev: a V drawn with a uinput
 mouse over a Wayland window shows its trail where the pointer is (a screenshot during the stroke; the trail's points
 within a few pixels of the pointer's path), then its card, which darkens nothing away from itself; the screen
 corners are painted black and let a click through to the window below; the scratchpad opens with the keyboard and
@@ -43,7 +43,7 @@ def read_ppm(path):
 
 
 def screenshot(name):
-    tb.run_as_user("grim", "-t", "ppm", tb.out_path(name))
+    tb.screenshot_ppm(tb.out_path(name))
     return read_ppm(tb.out_path(name))
 
 
@@ -106,9 +106,6 @@ def differs(pixel, reference, by=24):
 
 
 def main():
-    if os.environ["VORTIXA_TESTBED_COMPOSITOR"] != "sway":
-        print("skipped: this case reads sway's inputs and windows")
-        sys.exit(77)
     executable = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
     tb.check(os.access(executable, os.X_OK), f"no Vortixa executable at {executable}: build it first")
     os.chmod("/dev/uinput", 0o666)
@@ -120,20 +117,22 @@ def main():
     home = tb.fresh_home("vortixa-home.")
     config_dir = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
     try:
-        mouse.wait_seen_by_sway()
+        mouse.wait_seen()
         recorder = tb.start_as_user(["python3", "-u", os.path.join(tb.SOURCE, "tests/wayland/lib/wl_recorder.py")],
                                     "recorder.log", env={"GDK_BACKEND": "wayland"})
         processes.append(recorder)
         tb.wait_until(lambda: recorder_lines("mapped"), 60, "the Wayland recorder window")
-        vortixa = tb.start_as_user(["dbus-run-session", "--", executable, "--autostart"], "vortixa.log", env={
+        vortixa = tb.start_as_user([*tb.session_bus_command(), executable, "--autostart"], "vortixa.log", env={
             **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{INSPECTOR_PORT}"})
         processes.append(vortixa)
-        tb.wait_until(lambda: any(name.startswith(TWIN_PREFIX) for name in tb.sway_input_names()) or
+        tb.wait_until(lambda: any(name.startswith(TWIN_PREFIX) for name in tb.input_names()) or
                       vortixa.poll() is not None, 60, "Vortixa's pass-through twin of the mouse")
         tb.check(vortixa.poll() is None, f"Vortixa ended:\n{tb.read_text(tb.out_path('vortixa.log'))}")
         overlay = tb.wait_until(lambda: page_with_label("gesture-overlay"), 120, "the overlay page")
-        tb.check(not any(w["name"] and "Vortixa" in w["name"] for w in tb.sway_windows()),
-                 f"a Vortixa window is managed as an ordinary window: {tb.sway_windows()}")
+        # KWin starts every new pointer, the twin too, with its adaptive acceleration.
+        tb.pointer_speed("flat", 0)
+        managed = [w for w in tb.windows() if w["name"] and "Vortixa" in w["name"] and w.get("normal", True)]
+        tb.check(not managed, f"a Vortixa window is managed as an ordinary window: {managed}")
         # Right clicks until the listener answers one (debug.log): the pipeline runs from then on.
         debug_log = os.path.join(config_dir, "debug.log")
         mouse.home()
@@ -143,7 +142,7 @@ def main():
             tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click")
             mouse.click()
             time.sleep(0.5)
-        tb.run_as_user("swaymsg", "[app_id=wl-recorder] focus", check_status=False)
+        tb.focus(next(w for w in tb.windows() if w["app_id"] == "wl-recorder"))
 
         # The V, with a screenshot while the button is still down.
         mouse.home()
@@ -183,7 +182,7 @@ def main():
         def card_on_screen():
             # The top half only, where the card shows: a smaller grab is quicker, and the card shows for 1.8 s.
             started = time.monotonic()
-            tb.run_as_user("grim", "-t", "ppm", "-g", "0,0 1280x400", tb.out_path("card.ppm"))
+            tb.screenshot_ppm(tb.out_path("card.ppm"), (0, 0, 1280, 400))
             width, height, card = read_ppm(tb.out_path("card.ppm"))
             # The card: a light box above the stroke, where the trail is thin and coloured.
             light = [(x, y) for x in range(0, width, 8) for y in range(0, height, 8) if min(card(x, y)) > 230]
@@ -227,11 +226,13 @@ def main():
         for x, y in [(24, 24), (width - 25, 24), (300, 0), (0, 300)]:
             tb.check(corners(x, y) == GREY, f"({x}, {y}) inside the rounded corner is {corners(x, y)}")
         before = len(recorder_lines("button-press 1"))
-        mouse.move_to(2, 2)
+        # KWin's top-left corner is a screen edge with an action of its own: the bottom-left one there.
+        corner = (2, 2) if tb.COMPOSITOR == "sway" else (2, height - 3)
+        mouse.move_to(*corner)
         mouse.click("BTN_LEFT")
         press = tb.wait_until(lambda: recorder_lines("button-press 1")[before:], 10,
                               "the click in the corner at the window below")
-        tb.check(press[0].split()[2:] == ["2", "2"], f"the corner click arrived as {press[0]!r}")
+        tb.check(press[0].split()[2:] == [str(c) for c in corner], f"the corner click arrived as {press[0]!r}")
         print("corners: painted and click-through")
 
         # The scratchpad: opened, typed into, Escape copies its text.
@@ -284,11 +285,10 @@ def main():
             time.sleep(0.5)
         print("drawing mode: ink and toolbar shown, its exit button ended the mode")
 
-        # With sway's pointer acceleration the pointer goes further than the mice's relative motion says: the
+        # With the compositor's pointer acceleration the pointer goes further than the mice's relative motion says: the
         # commanded path is what following that motion alone draws, the trail what Vortixa drew. Where the
         # recorder then sees the pointer (a move right and back) is where it really is.
-        tb.swaymsg("input", "type:pointer", "accel_profile", "adaptive")
-        tb.swaymsg("input", "type:pointer", "pointer_accel", "0.3")
+        tb.pointer_speed("adaptive", 0.3)
         before_errors, after_errors = [], []
         strokes = ([(200, 200), (300, 300), (400, 200)], [(400, 300), (300, 220), (200, 320)],
                    [(200, 300), (300, 180), (400, 300)], [(250, 200), (400, 220), (350, 320)])
@@ -330,8 +330,10 @@ def main():
         print("PASS layer_shell_desktop")
     finally:
         # The flat pointer speed the test bed's configuration sets, for the cases after this one.
-        tb.run_as_user("swaymsg", "input", "type:pointer", "accel_profile", "flat", check_status=False)
-        tb.run_as_user("swaymsg", "input", "type:pointer", "pointer_accel", "0", check_status=False)
+        try:
+            tb.pointer_speed("flat", 0)
+        except subprocess.CalledProcessError:
+            pass
         for process in reversed(processes):
             tb.stop_tree(process)
         mouse.close()

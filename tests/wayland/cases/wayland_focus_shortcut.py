@@ -99,7 +99,7 @@ def main():
     config_dir = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
     log = tb.out_path("vortixa.log")
     try:
-        mouse.wait_seen_by_sway()
+        mouse.wait_seen()
         tb.wait_until(lambda: keyboard.name in tb.sway_input_names(), 20, "sway to list the uinput keyboard")
         open_devices_to_the_user()
         mouse.home()
