@@ -42,8 +42,17 @@ function onCurrentDesktop(w) {
         return w.desktops.length === 0 || w.desktops.indexOf(workspace.currentDesktop) >= 0;
     return w.desktop === undefined || w.desktop === workspace.currentDesktop;
 }
+// KWin 6 lists the stacking order; KWin 5 only gives each window its place in it.
+function stacked() {
+    if (workspace.stackingOrder !== undefined)
+        return workspace.stackingOrder;
+    const order = [];
+    for (const w of workspace.clientList())
+        order.push(w);
+    return order.sort(function (a, b) { return (a.stackingOrder || 0) - (b.stackingOrder || 0); });
+}
 function windowAt(p) {
-    const order = workspace.stackingOrder;
+    const order = stacked();
     for (let i = order.length - 1; i >= 0; --i) {
         const w = order[i];
         if (!w || w.minimized || w.deleted || !onCurrentDesktop(w))
@@ -91,12 +100,12 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 }
 
 GVariant* call_kwin(GDBusConnection* connection, const char* path, const char* interface, const char* method,
-                    GVariant* arguments, const GVariantType* reply_type) {
+                    GVariant* arguments, const GVariantType* reply_type, bool quiet = false) {
     linux_backend::GErrorSlot error;
     GVariant* reply =
         g_dbus_connection_call_sync(connection, "org.kde.KWin", path, interface, method, arguments, reply_type,
                                     G_DBUS_CALL_FLAGS_NONE, kKWinCallTimeoutMilliseconds, nullptr, error.out());
-    if (!reply)
+    if (!reply && !quiet)
         std::fprintf(stderr, "Vortixa: KWin's %s.%s failed: %s\n", interface, method, error.message());
     return reply;
 }
@@ -129,11 +138,15 @@ void load(GDBusConnection* connection, const std::filesystem::path& file) {
         std::fprintf(stderr, "Vortixa: KWin did not load the window-report script\n");
         return;
     }
-    const std::string script_path = "/Scripting/Script" + std::to_string(id);
-    if (GVariant* ran = call_kwin(connection, script_path.c_str(), "org.kde.kwin.Script", "run", nullptr, nullptr))
-        g_variant_unref(ran);
-    else if (GVariant* started =
-                 call_kwin(connection, "/Scripting", "org.kde.kwin.Scripting", "start", nullptr, nullptr))
+    // KWin 6 puts the script's object under /Scripting, KWin 5 at the top.
+    for (const auto& script_path : {"/Scripting/Script" + std::to_string(id), "/" + std::to_string(id)}) {
+        if (GVariant* ran =
+                call_kwin(connection, script_path.c_str(), "org.kde.kwin.Script", "run", nullptr, nullptr, true)) {
+            g_variant_unref(ran);
+            return;
+        }
+    }
+    if (GVariant* started = call_kwin(connection, "/Scripting", "org.kde.kwin.Scripting", "start", nullptr, nullptr))
         g_variant_unref(started);
 }
 

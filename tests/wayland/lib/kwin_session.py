@@ -99,7 +99,10 @@ def script(path):
                   "(i)").unpack()[0]
     if number < 0:
         sys.exit(f"KWin did not load {path}")
-    call(f"/Scripting/Script{number}", "org.kde.kwin.Script", "run")
+    try:
+        call(f"/Scripting/Script{number}", "org.kde.kwin.Script", "run")
+    except GLib.Error:
+        call(f"/{number}", "org.kde.kwin.Script", "run")  # KWin 5's place for it
     time.sleep(0.3)  # the script runs on KWin's main loop
     call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", GLib.Variant("(s)", (name,)), "(b)")
 
