@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Vortixa's own windows as layer-shell surfaces under sway or KWin, with its input through evdev: a V drawn with a uinput
-mouse over a Wayland window shows its trail where the pointer is (a screenshot during the stroke; the trail's points
+"""Vortixa's own windows as layer-shell surfaces under sway or KWin, with its input through evdev: a V drawn with a
+uinput mouse over a Wayland window shows its trail where the pointer is (a screenshot during the stroke; the trail's points
 within a few pixels of the pointer's path), then its card, which darkens nothing away from itself; the screen
 corners are painted black and let a click through to the window below; the scratchpad opens with the keyboard and
 its text is on the clipboard after Escape; the settings note names what this session supports.
@@ -8,7 +8,8 @@ its text is on the clipboard after Escape; the settings note names what this ses
 Runs as root inside the test bed (scripts/wayland-testbed.sh --suite). Vortixa is build/src/vortixa of the
 checkout, or $VORTIXA_EXECUTABLE, started as a login launch (no settings window) with a fresh home and its own
 session bus, the session choosing its backends. Files: vortixa.log (its output with the page events), recorder.log
-(what the Wayland window under it received), during-stroke.ppm, card.ppm, corners.ppm, scratchpad.ppm.
+(what the Wayland window under it received), during-stroke.ppm, card.ppm, corners.ppm, scratchpad.ppm. Where the compositor gives no screenshots (the test bed's KWin) the pixel checks are left out and
+the card is its event, the corners KWin's small windows.
 """
 import json
 import math
@@ -144,6 +145,7 @@ def main():
             time.sleep(0.5)
         tb.focus(next(w for w in tb.windows() if w["app_id"] == "wl-recorder"))
 
+        shots = tb.can_screenshot()
         # The V, with a screenshot while the button is still down.
         mouse.home()
         stroke = tb.v_stroke((400, 250))
@@ -155,76 +157,92 @@ def main():
         tb.wait_until(lambda: sum(len(e.get("points", [])) for e in events("gesture-progress")) > 20, 20,
                       "the stroke's progress events")
         time.sleep(0.5)
-        _, _, during = screenshot("during-stroke.ppm")
+        during = shots and screenshot("during-stroke.ppm")[2]
         for point in stroke[half:]:
             mouse.move_to(*point)
         time.sleep(0.01)
         mouse.button("BTN_RIGHT", False)
         drawn = stroke[:half]
-        on_trail = [p for p in drawn[2:-2] if any(differs(during(p[0] + dx, p[1] + dy), GREY)
-                                                  for dx in (-2, 0, 2) for dy in (-2, 0, 2))]
-        tb.check(len(on_trail) >= 0.8 * len(drawn[2:-2]),
-                 f"the screenshot during the stroke shows the trail at {len(on_trail)} of {len(drawn[2:-2])} "
-                 "points of the pointer's path")
-        away = [(1000, 650), (150, 650), (1100, 150)]
-        tb.check(all(during(*p) == GREY for p in away), "the overlay darkens the desktop away from the trail: " +
-                 str([during(*p) for p in away]))
+        on_trail = []
+        if during:
+            on_trail = [p for p in drawn[2:-2] if any(differs(during(p[0] + dx, p[1] + dy), GREY)
+                                                      for dx in (-2, 0, 2) for dy in (-2, 0, 2))]
+            tb.check(len(on_trail) >= 0.8 * len(drawn[2:-2]),
+                     f"the screenshot during the stroke shows the trail at {len(on_trail)} of {len(drawn[2:-2])} "
+                     "points of the pointer's path")
+            away = [(1000, 650), (150, 650), (1100, 150)]
+            tb.check(all(during(*p) == GREY for p in away), "the overlay darkens the desktop away from the trail: " +
+                     str([during(*p) for p in away]))
         points = [(p["x"], p["y"]) for e in events("gesture-progress") for p in e.get("points", [])]
         tb.check(points, "no stroke points in the progress events")
         gaps = sorted(distance_to_path(p, stroke) for p in points)
         print(f"trail: {len(points)} points; distance to the pointer's path median {gaps[len(gaps) // 2]:.1f} px, "
-              f"max {gaps[-1]:.1f} px; screenshot shows it at {len(on_trail)}/{len(drawn[2:-2])} path points")
+              f"max {gaps[-1]:.1f} px; screenshot shows it at {len(on_trail)}/{len(drawn[2:-2])} path points"
+              if during else f"trail: {len(points)} points; distance to the pointer's path median "
+              f"{gaps[len(gaps) // 2]:.1f} px, max {gaps[-1]:.1f} px (no screenshot)")
         tb.check(gaps[-1] <= 4, f"trail points up to {gaps[-1]:.1f} px from the pointer's path")
 
         # The card, and nothing darkened away from it.
-        shots = []
-
-        def card_on_screen():
-            # The top half only, where the card shows: a smaller grab is quicker, and the card shows for 1.8 s.
-            started = time.monotonic()
-            tb.screenshot_ppm(tb.out_path("card.ppm"), (0, 0, 1280, 400))
-            width, height, card = read_ppm(tb.out_path("card.ppm"))
-            # The card: a light box above the stroke, where the trail is thin and coloured.
-            light = [(x, y) for x in range(0, width, 8) for y in range(0, height, 8) if min(card(x, y)) > 230]
-            shots.append((round(time.monotonic() - started, 2), len(light)))
-            return len(light) > 50 and (card, light)
         captured = tb.wait_until(lambda: events("gesture-captured"), 20, "the V's gesture-captured event")
         print("captured:", json.dumps(captured[-1])[:200])
         tb.check(captured[-1]["matchedBinding"] == "V Gesture (New Tab)", f"the V was taken for {captured[-1]}")
-        # The V's card shows for 1.8 s, which the emulated guest does not always get on screen in time (WebKit
-        # paints slowly there): up to three more Vs until one card is seen.
-        found = None
-        for attempt in range(4):
-            if attempt:
-                mouse.draw(tb.v_stroke((400 + 40 * attempt, 250)))
-            try:
-                found = tb.wait_until(card_on_screen, 5, "a card on screen", interval=0)
-                break
-            except tb.CaseFailure:
-                continue
-        print("card screenshots (seconds, light samples):", shots)
-        tb.check(found, "no card on screen after four Vs")
-        card, light = found
-        print("cards:", [e.get("title") for e in events("gesture-hud")])
-        xs, ys = [x for x, _ in light], [y for _, y in light]
-        box = (min(xs), min(ys), max(xs), max(ys))
-        tb.check(box[2] - box[0] < 400 and box[3] - box[1] < 150, f"the card's light box spans {box}")
-        # Nothing of the desktop darkened away from the card and its shadow (80 px; the trail is lower down).
-        away = [(x, y) for x in range(0, 1280, 16) for y in range(0, 400, 16)
-                if (x < box[0] - 80 or x > box[2] + 80 or y > box[3] + 80) and y < 230]
-        darkened = [(x, y, card(x, y)) for x, y in away if card(x, y) != GREY]
-        tb.check(not darkened, f"the desktop away from the card changed: {darkened[:8]}")
-        print(f"card on screen within {box}; {len(away)} pixels away from it unchanged")
+        if not shots:
+            cards = tb.wait_until(lambda: events("gesture-hud"), 20, "the V's card")
+            print("card (no screenshot):", [e.get("title") for e in cards])
+        else:
+            grabs = []
+
+            def card_on_screen():
+                # The top half only, where the card shows: a smaller grab is quicker, and the card shows for 1.8 s.
+                started = time.monotonic()
+                tb.screenshot_ppm(tb.out_path("card.ppm"), (0, 0, 1280, 400))
+                width, height, card = read_ppm(tb.out_path("card.ppm"))
+                # The card: a light box above the stroke, where the trail is thin and coloured.
+                light = [(x, y) for x in range(0, width, 8) for y in range(0, height, 8) if min(card(x, y)) > 230]
+                grabs.append((round(time.monotonic() - started, 2), len(light)))
+                return len(light) > 50 and (card, light)
+            # The V's card shows for 1.8 s, which the emulated guest does not always get on screen in time (WebKit
+            # paints slowly there): up to three more Vs until one card is seen.
+            found = None
+            for attempt in range(4):
+                if attempt:
+                    mouse.draw(tb.v_stroke((400 + 40 * attempt, 250)))
+                try:
+                    found = tb.wait_until(card_on_screen, 5, "a card on screen", interval=0)
+                    break
+                except tb.CaseFailure:
+                    continue
+            print("card screenshots (seconds, light samples):", grabs)
+            tb.check(found, "no card on screen after four Vs")
+            card, light = found
+            print("cards:", [e.get("title") for e in events("gesture-hud")])
+            xs, ys = [x for x, _ in light], [y for _, y in light]
+            box = (min(xs), min(ys), max(xs), max(ys))
+            tb.check(box[2] - box[0] < 400 and box[3] - box[1] < 150, f"the card's light box spans {box}")
+            # Nothing of the desktop darkened away from the card and its shadow (80 px; the trail is lower down).
+            away = [(x, y) for x in range(0, 1280, 16) for y in range(0, 400, 16)
+                    if (x < box[0] - 80 or x > box[2] + 80 or y > box[3] + 80) and y < 230]
+            darkened = [(x, y, card(x, y)) for x, y in away if card(x, y) != GREY]
+            tb.check(not darkened, f"the desktop away from the card changed: {darkened[:8]}")
+            print(f"card on screen within {box}; {len(away)} pixels away from it unchanged")
 
         # The screen corners: black in the corners, the window below still gets a click there.
         width, height = SCREEN
         invoke(overlay, "save_screen_corners", {"enabled": True, "radius": 24})
-        tb.wait_until(lambda: screenshot("corners.ppm")[2](0, 0) == (0, 0, 0), 20, "the painted top-left corner")
-        _, _, corners = screenshot("corners.ppm")
-        for x, y in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
-            tb.check(corners(x, y) == (0, 0, 0), f"corner pixel ({x}, {y}) is {corners(x, y)}, not black")
-        for x, y in [(24, 24), (width - 25, 24), (300, 0), (0, 300)]:
-            tb.check(corners(x, y) == GREY, f"({x}, {y}) inside the rounded corner is {corners(x, y)}")
+        if shots:
+            tb.wait_until(lambda: screenshot("corners.ppm")[2](0, 0) == (0, 0, 0), 20, "the painted top-left corner")
+            _, _, corners = screenshot("corners.ppm")
+            for x, y in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
+                tb.check(corners(x, y) == (0, 0, 0), f"corner pixel ({x}, {y}) is {corners(x, y)}, not black")
+            for x, y in [(24, 24), (width - 25, 24), (300, 0), (0, 300)]:
+                tb.check(corners(x, y) == GREY, f"({x}, {y}) inside the rounded corner is {corners(x, y)}")
+        else:
+            # KWin lists layer-shell surfaces among its windows: four small ones in the corners.
+            small = tb.wait_until(lambda: [w["rect"] for w in tb.windows() if w["app_id"] == "vortixa" and
+                                           w["rect"]["width"] <= 64 and w["rect"]["height"] <= 64][3:] and
+                                  [w["rect"] for w in tb.windows() if w["app_id"] == "vortixa" and
+                                   w["rect"]["width"] <= 64], 20, "four corner surfaces in KWin's windows")
+            print("corner surfaces:", small)
         before = len(recorder_lines("button-press 1"))
         # KWin's top-left corner is a screen edge with an action of its own: the bottom-left one there.
         corner = (2, 2) if tb.COMPOSITOR == "sway" else (2, height - 3)
@@ -245,7 +263,8 @@ def main():
             keyboard.chord(key)
         tb.wait_until(lambda: pad.evaluate("document.activeElement.value") == "hello", 10,
                       "the typed text in the scratchpad")
-        screenshot("scratchpad.ppm")
+        if shots:
+            screenshot("scratchpad.ppm")
         keyboard.chord("KEY_ESC")
         pasted = tb.wait_until(lambda: tb.run_as_user("timeout", "5", "wl-paste", "--no-newline",
                                                       check_status=False).stdout == "hello" and "hello", 20,
@@ -274,9 +293,10 @@ def main():
             ink = [shot(x, 600) for x in range(520, 780, 10)]
             return (sum(pixel != GREY for pixel in inside) > len(inside) // 2 and
                     sum(pixel != GREY for pixel in ink) > len(ink) // 2 and shot)
-        shot = tb.wait_until(toolbar_shown, 20, "the toolbar and the ink on screen", interval=0)
-        tb.check(all(shot(x, y) == GREY for x, y in [(200, 400), (1000, 400), (640, 300)]),
-                 "the drawing mode darkens the desktop away from its ink and toolbar")
+        if shots:
+            shot = tb.wait_until(toolbar_shown, 20, "the toolbar and the ink on screen", interval=0)
+            tb.check(all(shot(x, y) == GREY for x, y in [(200, 400), (1000, 400), (640, 300)]),
+                     "the drawing mode darkens the desktop away from its ink and toolbar")
         mouse.move_to(*exit_button)
         deadline = time.monotonic() + 30
         while not any(p.get("phase") == "draw-exit" for p in events("gesture-progress")):

@@ -111,7 +111,8 @@ def main():
         tb.pointer_speed("flat", 0)  # KWin starts every new pointer, the twin too, with its adaptive acceleration
 
         # The note, on the settings window a normal launch opens.
-        settings = window_of(lambda w: "vortixa" in f"{w['class']} {w['app_id']} {w['name']}".lower(),
+        # A titled window: KWin lists the untitled layer-shell overlay among its windows too.
+        settings = window_of(lambda w: w["name"] and "vortixa" in f"{w['class']} {w['app_id']} {w['name']}".lower(),
                              "Vortixa's settings window")
         notes = tb.wait_until(lambda: session_notes(INSPECTOR_PORT), 90, "the Wayland note on the settings page",
                               interval=0.5)

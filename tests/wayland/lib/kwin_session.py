@@ -4,8 +4,9 @@ calls it through as-user):
 
     kwin_session.py inputs                      the input devices KWin opened, as JSON: [{"name", "pointer"}]
     kwin_session.py pointer-speed flat|adaptive SPEED   every pointer's acceleration profile and speed (-1 to 1)
-    kwin_session.py screenshot OUT.ppm X Y W H  the desktop's area as binary PPM (KWin's ScreenShot2; the test bed
-                                                starts KWin with its permission check off)
+    kwin_session.py screenshot OUT.ppm X Y W H  the desktop's area as binary PPM (KWin's ScreenShot2, which KWin
+                                                offers only with OpenGL compositing; the test bed starts KWin with
+                                                its permission check off)
     kwin_session.py script FILE                 loads and runs a KWin script, then unloads it
 """
 import json
@@ -67,7 +68,8 @@ def pointer_speed(profile, speed):
 def screenshot(out, x, y, width, height):
     read_end, write_end = os.pipe()
     chunks = []
-    reader = threading.Thread(target=lambda: chunks.extend(iter(lambda: os.read(read_end, 1 << 20), b"")))
+    reader = threading.Thread(target=lambda: chunks.extend(iter(lambda: os.read(read_end, 1 << 20), b"")),
+                              daemon=True)
     reader.start()
     fds = Gio.UnixFDList.new()
     fds.append(write_end)

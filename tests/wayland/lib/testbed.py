@@ -58,8 +58,9 @@ def read_text(path):
         return ""
 
 
-def run_as_user(*args, check_status=True, **kwargs):
-    return subprocess.run([AS_USER, *args], check=check_status, capture_output=True, text=True, **kwargs)
+def run_as_user(*args, check_status=True, timeout=120, **kwargs):
+    return subprocess.run([AS_USER, *args], check=check_status, capture_output=True, text=True, timeout=timeout,
+                          **kwargs)
 
 
 def start_as_user(args, log_name, env=None):
@@ -138,6 +139,19 @@ def screenshot(name):
         kwin_session("screenshot", out_path(name), 0, 0, *SCREEN)
     else:
         run_as_user("grim", out_path(name))
+
+
+def can_screenshot():
+    """Whether the compositor gives screenshots: KWin's ScreenShot2 needs OpenGL compositing, which the test bed's
+    KWin (software QPainter compositing on a virtual GPU) does not have."""
+    if COMPOSITOR != "kwin":
+        return True
+    try:
+        kwin_session("screenshot", out_path("probe.ppm"), 0, 0, 1, 1)
+        return True
+    except subprocess.CalledProcessError as error:
+        print("no screenshots under KWin:", error.stderr.strip().splitlines()[-1:], flush=True)
+        return False
 
 
 def screenshot_ppm(path, area=None):
