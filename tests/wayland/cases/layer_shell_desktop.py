@@ -254,22 +254,29 @@ def main():
         print("corners: painted and click-through")
 
         # The scratchpad: opened, typed into, Escape copies its text.
+        scratchpad_failure = None
         invoke(overlay, "open_scratchpad")
         pad = tb.wait_until(lambda: page_with_label("scratchpad"), 60, "the scratchpad page")
-        tb.wait_until(lambda: pad.evaluate("document.hasFocus() && !!document.activeElement && "
-                                           "document.activeElement.tagName === 'TEXTAREA'"), 20,
-                      "the scratchpad's text area with the keyboard focus")
-        for key in ("KEY_H", "KEY_E", "KEY_L", "KEY_L", "KEY_O"):
-            keyboard.chord(key)
-        tb.wait_until(lambda: pad.evaluate("document.activeElement.value") == "hello", 10,
-                      "the typed text in the scratchpad")
-        if shots:
-            screenshot("scratchpad.ppm")
-        keyboard.chord("KEY_ESC")
-        pasted = tb.wait_until(lambda: tb.run_as_user("timeout", "5", "wl-paste", "--no-newline",
-                                                      check_status=False).stdout == "hello" and "hello", 20,
-                               "the scratchpad's text on the clipboard")
-        print(f"scratchpad: {pasted!r} on the clipboard after Escape")
+        # A failure here is kept for the end, so that one run also tells what the drawing mode does.
+        try:
+            tb.wait_until(lambda: pad.evaluate("document.hasFocus() && !!document.activeElement && "
+                                               "document.activeElement.tagName === 'TEXTAREA'"), 20,
+                          "the scratchpad's text area with the keyboard focus")
+            for key in ("KEY_H", "KEY_E", "KEY_L", "KEY_L", "KEY_O"):
+                keyboard.chord(key)
+            tb.wait_until(lambda: pad.evaluate("document.activeElement.value") == "hello", 10,
+                          "the typed text in the scratchpad")
+            if shots:
+                screenshot("scratchpad.ppm")
+            keyboard.chord("KEY_ESC")
+            pasted = tb.wait_until(lambda: tb.run_as_user("timeout", "5", "wl-paste", "--no-newline",
+                                                          check_status=False).stdout == "hello" and "hello", 20,
+                                   "the scratchpad's text on the clipboard")
+            print(f"scratchpad: {pasted!r} on the clipboard after Escape")
+        except tb.CaseFailure as failure:
+            scratchpad_failure = failure
+            print(f"scratchpad FAILED: {failure}; the windows: {tb.windows()}", flush=True)
+            keyboard.chord("KEY_ESC")
 
         # The drawing mode (Shift with the right button): ink on the overlay, the toolbar centred 78 px above the
         # output's bottom edge, and its exit button ends the mode.
@@ -347,6 +354,8 @@ def main():
         tb.check(sorted(after_errors)[len(after_errors) // 2] <= 16,
                  f"the trail ends {sorted(after_errors)} px from the real pointer")
         tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
+        if scratchpad_failure:
+            raise scratchpad_failure
         print("PASS layer_shell_desktop")
     finally:
         # The flat pointer speed the test bed's configuration sets, for the cases after this one.

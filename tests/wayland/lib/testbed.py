@@ -134,11 +134,15 @@ def fresh_home(prefix):
 
 
 def screenshot(name):
-    """The whole output in the run's folder: PNG under sway, PPM under KWin (whose grab this module converts)."""
-    if COMPOSITOR == "kwin":
-        kwin_session("screenshot", out_path(name), 0, 0, *SCREEN)
-    else:
+    """The whole output in the run's folder for a reader: PNG under sway, PPM under KWin (whose grab this module
+    converts), nothing where the compositor gives none."""
+    if COMPOSITOR != "kwin":
         run_as_user("grim", out_path(name))
+    elif can_screenshot():
+        kwin_session("screenshot", out_path(name), 0, 0, *SCREEN)
+
+
+_screenshots = []
 
 
 def can_screenshot():
@@ -146,12 +150,14 @@ def can_screenshot():
     KWin (software QPainter compositing on a virtual GPU) does not have."""
     if COMPOSITOR != "kwin":
         return True
-    try:
-        kwin_session("screenshot", out_path("probe.ppm"), 0, 0, 1, 1)
-        return True
-    except subprocess.CalledProcessError as error:
-        print("no screenshots under KWin:", error.stderr.strip().splitlines()[-1:], flush=True)
-        return False
+    if not _screenshots:
+        try:
+            kwin_session("screenshot", out_path("probe.ppm"), 0, 0, 1, 1)
+            _screenshots.append(True)
+        except subprocess.CalledProcessError as error:
+            print("no screenshots under KWin:", error.stderr.strip().splitlines()[-1:], flush=True)
+            _screenshots.append(False)
+    return _screenshots[0]
 
 
 def screenshot_ppm(path, area=None):
