@@ -5,6 +5,8 @@
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,13 +17,15 @@ namespace {
 constexpr int kKWinCallTimeoutMilliseconds = 3000;
 
 // The window under the pointer is searched from the top of the stacking order; the desktop itself counts as no
-// window. Reports go out only when what they say changes. All arguments are text, so that KWin's conversion of
-// JavaScript numbers cannot change the D-Bus signature.
+// window, and Vortixa's own windows are passed over: KWin lists its layer-shell overlay, which covers the whole
+// screen and lets every click through, among the windows. Reports go out only when what they say changes. All arguments
+// are text, so that KWin's conversion of JavaScript numbers cannot change the D-Bus signature.
 constexpr const char* kScript = R"js(
 "use strict";
 const service = "@SERVICE@";
 const path = "@PATH@";
 const iface = "@INTERFACE@";
+const ownPid = @PID@;
 
 function describe(w) {
     if (!w || w.desktopWindow)
@@ -55,7 +59,7 @@ function windowAt(p) {
     const order = stacked();
     for (let i = order.length - 1; i >= 0; --i) {
         const w = order[i];
-        if (!w || w.minimized || w.deleted || !onCurrentDesktop(w))
+        if (!w || w.minimized || w.deleted || w.pid === ownPid || !onCurrentDesktop(w))
             continue;
         const g = w.frameGeometry;
         if (p.x >= g.x && p.x < g.x + g.width && p.y >= g.y && p.y < g.y + g.height)
@@ -157,6 +161,7 @@ std::string kwin_script_text() {
     replace_all(text, "@SERVICE@", kReportBusName);
     replace_all(text, "@PATH@", kReportObjectPath);
     replace_all(text, "@INTERFACE@", kReportInterface);
+    replace_all(text, "@PID@", std::to_string(::getpid()));
     return text;
 }
 
