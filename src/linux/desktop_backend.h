@@ -67,6 +67,9 @@ public:
     /// Whether a prepared overlay shows what it paints (`shown`) or nothing, at once and without unmapping it, so
     /// that its page keeps painting while hidden.
     virtual void show_painting(GtkWindow* window, bool shown) = 0;
+    /// Whether a mapped overlay takes the pointer from the windows below it whatever its input region, so that it
+    /// must be unmapped while it shows nothing (XWayland gives a mapped X window's surface all of the pointer).
+    virtual bool overlay_holds_pointer_while_mapped() const { return false; }
     /// Whether the desktop lets a program place its windows and read where they are (X11 does; a Wayland
     /// compositor places them itself, so only their size can be kept).
     virtual bool places_windows() const { return true; }

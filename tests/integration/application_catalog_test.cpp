@@ -386,6 +386,13 @@ TEST_F(ApplicationCatalogTest, RecordingBlocksOnlyPressesOverVortixasOwnWindow) 
     ASSERT_NO_FATAL_FAILURE(start());
     XConnection x(s_session->display());
     TestClient client(*s_session, {.x = 20, .y = 100, .width = 500, .height = 400});
+    // The gesture editor open, as the user has it: the page tells the program it records whenever its view
+    // changes or a gesture it heard of makes it render again, so a flag set without the editor would be taken back
+    // by the page at the first stroke.
+    ASSERT_TRUE(
+        run_until([&] { return act("return press(by_text(document, 'button', 'New Gesture'));"); }, 60s, 100ms));
+    ASSERT_TRUE(run_until([&] { return act("return !!document.querySelector('[data-testid=\"gesture-pad\"]');"); }, 30s,
+                          100ms));
     const auto editing = m_pages->invoke(kSettings, "set_gesture_editing", {{"active", true}});
     ASSERT_TRUE(editing && editing->value("ok", false)) << (editing ? editing->dump() : "no answer");
     // The settings window focused and beside the client, as after Save in the gesture editor.
@@ -404,7 +411,9 @@ TEST_F(ApplicationCatalogTest, RecordingBlocksOnlyPressesOverVortixasOwnWindow) 
 
     const auto blocked_before = blocked();
     x.draw(3, preset_stroke(config::Preset::VGesture, {800, 250}));
-    EXPECT_TRUE(run_until([&] { return blocked() > blocked_before; }, 10s)) << "the press over the page is the page's";
+    EXPECT_TRUE(run_until([&] { return blocked() > blocked_before; }, 10s))
+        << "the press over the page is the page's\n"
+        << read_file(m_home.vortixa_dir() / "debug.log");
     EXPECT_EQ(m_vortixa->recognition_traces().size(), 1u);
 }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -63,6 +64,55 @@ public:
 
 private:
     std::vector<pid_t> m_pids;
+};
+
+size_t count_lines_containing(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+/// The thread of `pid` named `name`, or 0.
+pid_t thread_named(pid_t pid, const std::string& name) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& entry : fs::directory_iterator(tasks)) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string found;
+        std::getline(comm, found);
+        if (found == name)
+            return static_cast<pid_t>(std::stoi(entry.path().filename().string()));
+    }
+    return 0;
+}
+
+/// Whether thread `tid` is blocked in poll or ppoll now (rather than inside a library, holding its locks).
+bool waits_in_poll(pid_t tid) {
+    std::ifstream syscall("/proc/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    syscall >> number;
+    return number == 7 || number == 271;  // poll, ppoll (x86-64)
+}
+
+/// Stops one thread of a child process as a debugger does (the rest of the process runs on), for its lifetime.
+class StoppedThread {
+public:
+    explicit StoppedThread(pid_t tid) : m_tid(tid) {
+        if (::ptrace(PTRACE_SEIZE, m_tid, nullptr, nullptr) != 0 ||
+            ::ptrace(PTRACE_INTERRUPT, m_tid, nullptr, nullptr) != 0)
+            return;
+        int status = 0;
+        m_stopped = ::waitpid(m_tid, &status, __WALL) == m_tid && WIFSTOPPED(status);
+    }
+    ~StoppedThread() { ::ptrace(PTRACE_DETACH, m_tid, nullptr, nullptr); }
+    StoppedThread(const StoppedThread&) = delete;
+    StoppedThread& operator=(const StoppedThread&) = delete;
+
+    bool stopped() const { return m_stopped; }
+
+private:
+    pid_t m_tid;
+    bool m_stopped = false;
 };
 
 class FaultsTest : public ::testing::Test {
@@ -214,6 +264,69 @@ TEST_F(FaultsTest, GrabsOfOtherClientsLeaveNothingPressedAndGesturesWorkAfterThe
         }
         m_client->clear();
         expect_gestures_and_clicks_work(std::string("after ") + c.name);
+    }
+}
+
+// The listener answers each trigger press the X server holds frozen for it. Stopped (a debugger, a bug), its
+// watchdog hands the presses on: a right click still reaches the window under the pointer, a stroke drawn meanwhile
+// reaches it as a drag and runs nothing, and one begun before the stop ends without running; once the listener
+// runs again, the capture has heard that its press was lost and gestures and clicks work as before.
+TEST_F(FaultsTest, AStoppedListenerLeavesThePointerFreeAndRecovers) {
+    start();
+    const pid_t listener = thread_named(m_vortixa->pid(), "x11-listener");
+    ASSERT_NE(listener, 0) << "the listener thread is named";
+    const auto stroke = preset_stroke(config::Preset::VGesture, {m_client->centre().x - 60, m_client->centre().y - 60});
+    const auto middle = stroke.begin() + long(stroke.size() / 2);
+    for (const bool mid_stroke : {false, true}) {
+        SCOPED_TRACE(mid_stroke ? "stopped during a stroke" : "stopped while idle");
+        const size_t before = runs();
+        const size_t interruptions_before =
+            count_lines_containing(read_file(m_home.vortixa_dir() / "debug.log"), "input-interrupted:watchdog");
+        if (mid_stroke)
+            m_x->press_and_move(3, std::vector<Point>(stroke.begin(), middle));
+        m_x->sync();
+        // Stopped while it waits for events, as it does between them: stopped inside XCB, holding the lock the
+        // watchdog's answer needs, is a debugger's stop this test does not make.
+        ASSERT_TRUE(run_until([&] { return waits_in_poll(listener); }, 10s));
+        {
+            StoppedThread stopped(listener);
+            ASSERT_TRUE(stopped.stopped());
+            if (mid_stroke) {
+                m_x->press_and_move(3, std::vector<Point>(middle, stroke.end()));
+                m_x->button_up(3);
+            }
+            m_x->move_to(m_client->centre());
+            m_x->click(3);
+            EXPECT_TRUE(m_client->wait_for(
+                [](const auto& events) {
+                    return events.size() >= 2 && events[0].kind == "press" && events[0].button == 3 &&
+                           events[1].kind == "release" && events[1].button == 3;
+                },
+                10s))
+                << "the stopped listener's click reached the window\n"
+                << m_client->describe();
+            m_x->draw(3, stroke);
+            EXPECT_TRUE(m_client->wait_for([](const auto& events) { return events.size() >= 4; }, 10s))
+                << "the stroke drawn meanwhile reached the window\n"
+                << m_client->describe();
+            EXPECT_EQ(m_x->logically_pressed(), "");
+        }
+        EXPECT_TRUE(run_until(
+            [&] {
+                return count_lines_containing(read_file(m_home.vortixa_dir() / "debug.log"),
+                                              "input-interrupted:watchdog") > interruptions_before;
+            },
+            10s))
+            << "the capture heard that its press was lost\ndebug.log:\n"
+            << read_file(m_home.vortixa_dir() / "debug.log");
+        EXPECT_EQ(runs(), before) << "nothing ran from the strokes of the stall";
+        EXPECT_TRUE(run_until(
+            [&] { return m_vortixa->standard_error().find("the input listener stalled") != std::string::npos; }, 10s))
+            << m_vortixa->standard_error();
+        EXPECT_TRUE(m_client->wait_for_quiet());
+        m_client->clear();
+        expect_gestures_and_clicks_work("after the listener ran again");
+        m_client->clear();
     }
 }
 

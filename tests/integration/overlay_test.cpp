@@ -226,12 +226,13 @@ protected:
     fs::path marker(size_t binding) const { return m_home.home() / ("marker-" + std::to_string(binding)); }
     size_t runs(size_t binding) const { return read_lines(marker(binding)).size(); }
 
-    /// Starts vortixa with the configuration (and WebKit's remote inspector when `inspector` is set), the desktop
-    /// in `m_desktop` and a test client on the right monitor below the card's place; waits until trigger presses
-    /// are answered and until the overlay window exists.
-    void start(bool inspector = false) {
+    /// Starts vortixa with the configuration (and WebKit's remote inspector when `inspector` is set, and
+    /// `environment` on top of the test's), the desktop in `m_desktop` and a test client on the right monitor below
+    /// the card's place; waits until trigger presses are answered and until the overlay window exists.
+    void start(bool inspector = false, std::vector<std::pair<std::string, std::string>> environment = {}) {
         write_config(m_home, *config::write_app_config_text(m_config));
         VortixaProcess::Options options;
+        options.environment = std::move(environment);
         if (inspector) {
             m_port = free_local_port();
             ASSERT_GT(m_port, 0);
@@ -492,6 +493,28 @@ TEST_P(OverlayTest, GestureOnTheSecondMonitorShowsTheTrailAndThenTheCardThereUnt
     RecordProperty("card_to_overlay_unmapped_ms", std::to_string(shown_ms));
     std::cout << "card event to overlay unmapped: " << shown_ms << " ms\n";
     EXPECT_EQ(huds().size(), 1u);
+}
+
+// XWayland gives a mapped window's surface the pointer whatever its input shape: in a Wayland session the overlay
+// is unmapped while it shows nothing, and mapping it again still shows a stroke's trail from its first points.
+TEST_P(OverlayTest, InAWaylandSessionTheIdleOverlayIsUnmappedYetStrokesShowTheirWholeTrail) {
+    start(false, {{"XDG_SESSION_TYPE", "wayland"}, {"VORTIXA_INPUT", "x11"}});
+    ASSERT_TRUE(run_until([&] { return !overlay().mapped; }, 10s)) << "idle after the probe: " << describe(overlay());
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        const auto stroke = preset_stroke(config::Preset::VGesture, {1650 + 40 * round, 420});
+        m_x->press_and_move(3, stroke);
+        ASSERT_TRUE(run_until(
+            [&] {
+                return covers(overlay(), kDesktop) && inked_points(capture(kRight), stroke) * 10 >= stroke.size() * 9;
+            },
+            10s, 50ms))
+            << "the whole trail shows: " << inked_points(capture(kRight), stroke) << " of " << stroke.size()
+            << " points inked, overlay " << describe(overlay());
+        m_x->button_up(3);
+        ASSERT_TRUE(run_until([&] { return huds().size() == size_t(round); }, 10s)) << m_vortixa->standard_error();
+        ASSERT_TRUE(run_until([&] { return !overlay().mapped; }, 10s)) << "after the card: " << describe(overlay());
+    }
 }
 
 TEST_P(OverlayTest, AStrokeFromOneMonitorIntoTheNextIsDrawnOnBothWithItsCardWhereItBegan) {

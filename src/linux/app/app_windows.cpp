@@ -291,9 +291,10 @@ OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, linux_backend::WindowServi
     m_composited_changed = linux_backend::SignalConnection(gtk_widget_get_screen(widget), "composited-changed",
                                                            G_CALLBACK(&OverlayWindowGtk::on_composited_changed), this);
     cover(placement);
-    // Mapped once and for the whole run, hidden (see apply_visibility) until something shows: the page runs and
-    // paints from the start, so it is listening before the first progress event, and a window that is never
-    // unmapped never shows a frame WebKit kept from before it was hidden.
+    // Mapped from the start, hidden (see apply_visibility) until something shows: the page runs and paints from
+    // the start, so it is listening before the first progress event, and a window that is unmapped only once its
+    // page has painted the clean frame (put_away_when_idle, where a mapped overlay would hold the pointer) never
+    // shows a frame WebKit kept from before it was hidden.
     apply_visibility();
     gtk_widget_show(widget);
 }
@@ -365,9 +366,11 @@ void OverlayWindowGtk::frame_painted(std::uint64_t serial, std::uint64_t sequenc
         }
         if (!std::exchange(m_clean, true) && m_shown)
             apply_visibility();
+        put_away_when_idle();
         return;
     }
     m_clean = true;
+    put_away_when_idle();
     CairoRegion painted;
     while (!m_unpainted.empty() && m_unpainted.front().first <= sequence) {
         if (m_unpainted.front().first == sequence)
@@ -392,13 +395,23 @@ void OverlayWindowGtk::on_composited_changed(GdkScreen*, gpointer data) {
     self->m_visible = empty_region();
     self->apply_visibility();
     // A compositing manager that starts reads the shape the window has then, and may not follow later changes
-    // (xcompmgr does not): mapping the window again shows it the shape and opacity it has now.
+    // (xcompmgr does not): mapping the window again shows it the shape and opacity it has now. One put away
+    // shows them when it is next mapped.
     GtkWidget* widget = GTK_WIDGET(self->m_window.window());
-    gtk_widget_hide(widget);
-    gtk_widget_show(widget);
+    if (gtk_widget_get_visible(widget)) {
+        gtk_widget_hide(widget);
+        gtk_widget_show(widget);
+    }
     if (self->m_shown)
         raise_window(self->m_window.window());
     self->emit_surface_state();
+}
+
+void OverlayWindowGtk::put_away_when_idle() {
+    // Only once the page has painted the clean frame: that frame is what WebKit shows when the window is mapped
+    // again, so nothing of the last stroke or card comes back with the next one.
+    if (!m_shown && m_clean && m_windows.overlay_holds_pointer_while_mapped())
+        gtk_widget_hide(GTK_WIDGET(m_window.window()));
 }
 
 void OverlayWindowGtk::emit_surface_state() { m_events.emit("overlay-surface", surface_state()); }

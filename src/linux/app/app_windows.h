@@ -128,8 +128,11 @@ private:
 /// The overlay "gesture-overlay": one transparent, click-through window above every other, created once.
 ///
 /// The window stays mapped for the whole run, so that the page keeps running and has always painted its current
-/// state before anything of it shows. Hiding starts a new surface serial and tells the page ("overlay-surface"),
-/// which then clears everything it shows and acknowledges the clean frame once painted (`overlay_painted`).
+/// state before anything of it shows; where a mapped overlay would hold the pointer whatever its input region
+/// (`WindowServices::overlay_holds_pointer_while_mapped`), it is unmapped while hidden once its page has painted
+/// the clean frame, and mapped again when it shows. Hiding starts a new surface serial and tells the page
+/// ("overlay-surface"), which then clears everything it shows and acknowledges the clean frame once painted
+/// (`overlay_painted`).
 /// - With a compositing manager (always, on a Wayland compositor) the backend's `show_painting` decides (on X11 the
 ///   window's _NET_WM_WINDOW_OPACITY): nothing while hidden, everything once shown and the page has acknowledged
 ///   the current serial.
@@ -171,6 +174,7 @@ private:
     void emit_surface_state();
     void apply_visibility();
     void start_fresh_frame();
+    void put_away_when_idle();
 
     linux_backend::WindowServices& m_windows;
     WebWindow m_window;

@@ -107,12 +107,26 @@ void open_in_default_handler(const char* uri) {
         g_strdup(uri));
 }
 
+/// A context for the pages. They are a small local application: caches are kept at their smallest. A context of
+/// its own shares the shared one's website data (its storage, its network process).
+linux_backend::GObjectPtr<WebKitWebContext> make_context(WebKitWebContext* sharing_data_with) {
+    auto context = linux_backend::GObjectPtr<WebKitWebContext>::adopt(
+        sharing_data_with ? webkit_web_context_new_with_website_data_manager(
+                                webkit_web_context_get_website_data_manager(sharing_data_with))
+                          : webkit_web_context_new());
+    webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_page_scheme(context.get());
+    return context;
+}
+
 }  // namespace
 
 struct WebViewHost::View {
     WebViewHost* host;
     std::string label;
     WebKitWebView* web_view;  // weak: the entry goes when the view is finalized
+    /// A view with a web process of its own: its context, which goes (ending that process) with the entry.
+    linux_backend::GObjectPtr<WebKitWebContext> own_context;
     linux_backend::GObjectPtr<WebKitUserContentManager> manager;
     /// On the manager and the view; declared after the manager, so they are disconnected before it goes.
     std::vector<linux_backend::SignalConnection> signals;
@@ -134,12 +148,8 @@ WebViewHost::WebViewHost(MainThread& main_thread, CommandSink sink)
 WebKitWebContext* WebViewHost::context() {
     // Made at the first view rather than with the host: creating it takes a large share of start-up, and the
     // pointer grab, which needs no page, does not wait for it.
-    if (!m_context) {
-        m_context = linux_backend::GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
-        // The pages are a small local application: keep caches at their smallest.
-        webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-        register_page_scheme(m_context.get());
-    }
+    if (!m_context)
+        m_context = make_context(nullptr);
     return m_context.get();
 }
 
@@ -153,7 +163,7 @@ WebViewHost::~WebViewHost() {
 }
 
 WebKitWebView* WebViewHost::create_view(const std::string& label, const std::string& init_script, bool transparent,
-                                        const std::string& url) {
+                                        const std::string& url, WebProcess process) {
     auto view = std::make_unique<View>();
     view->host = this;
     view->label = label;
@@ -169,18 +179,22 @@ WebKitWebView* WebViewHost::create_view(const std::string& label, const std::str
                                G_CALLBACK(&WebViewHost::on_listen_message), view.get());
     webkit_user_content_manager_register_script_message_handler(view->manager.get(), kListenHandler);
 
-    // Every view after the first is related to it, so all the pages share one web process: they are one small
-    // application of one origin, and each extra web process would cost well over a hundred megabytes. Related
+    // Every shared view after the first is related to it, so those pages share one web process: they are one
+    // small application of one origin, and each extra web process that lasts costs tens of megabytes. Related
     // views must share the settings object too: a shared web process ends when its pages' settings differ
     // (for example in the compositing policy).
     WebKitWebView* related = nullptr;
-    for (const auto& existing : m_views)
-        if (existing->web_view && !related)
-            related = existing->web_view;
+    if (process == WebProcess::Shared)
+        for (const auto& existing : m_views)
+            if (existing->web_view && !existing->own_context && !related)
+                related = existing->web_view;
+    if (process == WebProcess::Own)
+        view->own_context = make_context(context());
+    WebKitWebContext* view_context = process == WebProcess::Own ? view->own_context.get() : context();
     auto* web_view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
                                                             webkit_web_view_get_settings(related),
                                                             "user-content-manager", view->manager.get(), nullptr)
-                                             : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(),
+                                             : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", view_context,
                                                             "user-content-manager", view->manager.get(), nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(web_view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

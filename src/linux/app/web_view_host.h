@@ -22,11 +22,19 @@ struct CommandRequest {
     json::Json args;  ///< always an object
 };
 
+/// Which web process a view's page runs in.
+enum class WebProcess {
+    Shared,  ///< the one web process of the shared context, which every page of the whole run shares
+    Own,     ///< a web process of its own (its own context), which ends with the view
+};
+
 /// Hands the command of a page to the command layer. `answer` may be called from any thread, exactly once.
 using CommandSink = std::function<void(CommandRequest request, std::function<void(commands::CommandAnswer)> answer)>;
 
-/// Owns the one WebKitWebContext that every window shares, creates the web views with the page bridge, and sends
-/// native events to all of them. Main thread only, except where noted.
+/// Owns the WebKitWebContext that the windows share, creates the web views with the page bridge, and sends
+/// native events to all of them. A view may instead get a context of its own, and with it a web process that ends
+/// with the view: for a page that comes and goes, whose heap would otherwise stay behind in the shared process.
+/// Main thread only, except where noted.
 ///
 /// The bridge: a user script injected at document start into pages of the application's scheme defines
 /// `window.__VORTIXA_IPC__` (invoke, listen, label). `invoke` posts {command, args} to the script-message
@@ -48,12 +56,13 @@ public:
     /// The returned widget is floating: packing it into a window hands it over. Once the view is finalized it
     /// receives no more events and its page's commands are no longer answered.
     WebKitWebView* create_view(const std::string& label, const std::string& init_script, bool transparent,
-                               const std::string& url);
+                               const std::string& url, WebProcess process = WebProcess::Shared);
 
     /// Delivers `event` with `payload` to the pages of every web view once they listen to it, coalescing while a
     /// page is busy; failures are ignored.
     void emit(const std::string& event, const json::Json& payload);
 
+    /// The shared context, made with the first view that needs it.
     WebKitWebContext* context();
 
     /// Number of commands refused because their page was not of the application's scheme.

@@ -32,7 +32,8 @@ WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec, PageLoading l
     : m_host(host),
       m_label(spec.label),
       m_init_script(spec.init_script),
-      m_popup(spec.style != WindowStyle::Decorated) {
+      m_popup(spec.style != WindowStyle::Decorated),
+      m_process(loading == PageLoading::OnDemand ? WebProcess::Own : WebProcess::Shared) {
     const bool popup = m_popup;
     m_window = OwnedWidget(gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL));
     GtkWindow* window = this->window();
@@ -67,7 +68,7 @@ WebWindow::WebWindow(WebViewHost& host, const WebWindowSpec& spec, PageLoading l
 void WebWindow::load_page() {
     if (m_view)
         return;
-    m_view = m_host.create_view(m_label, m_init_script, m_popup, page_url("index.html"));
+    m_view = m_host.create_view(m_label, m_init_script, m_popup, page_url("index.html"), m_process);
     if (m_popup) {
         // The page's own stylesheet gives the document an opaque background until its view clears it, and
         // WebKit keeps the pixels of an opaque frame wherever later frames are transparent: one frame painted in

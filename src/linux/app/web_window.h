@@ -29,11 +29,13 @@ struct WebWindowSpec {
 
 /// When a window's page is loaded.
 enum class PageLoading {
-    AtCreation,  ///< the web view is created and starts loading with the window
-    OnDemand,    ///< only `load_page` creates the web view
+    AtCreation,  ///< the web view is created and starts loading with the window; it stays in the shared web process
+    /// Only `load_page` creates the web view, in a web process of its own: a page that comes and goes
+    /// (`release_page`) gives back with its process what it held, where the shared process would keep its heap.
+    OnDemand,
 };
 
-/// One window showing the page bundle in a web view of the shared context. Created hidden; main thread only.
+/// One window showing the page bundle in a web view. Created hidden; main thread only.
 /// The window lives until this object is destroyed (windows are hidden, never destroyed, while the program runs);
 /// its web view may come later and go earlier (`load_page`, `release_page`).
 class WebWindow {
@@ -58,6 +60,7 @@ private:
     std::string m_label;
     std::string m_init_script;
     bool m_popup;
+    WebProcess m_process;
     // The window is ours for the whole run; the reference keeps it alive after GTK's own toplevel list lets go.
     OwnedWidget m_window;
     std::vector<linux_backend::SignalConnection> m_signals;  ///< on m_window, disconnected before it goes

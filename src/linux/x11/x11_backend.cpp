@@ -28,8 +28,15 @@ constexpr std::string_view kWaylandSessionNote =
     "Gestures reach only X11 (XWayland) windows in a Wayland session: over the windows of Wayland programs the mouse "
     "works as usual and draws no gesture.";
 
+bool in_wayland_session() {
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    return session && std::string_view(session) == "wayland";
+}
+
 class X11WindowServices final : public WindowServices {
 public:
+    explicit X11WindowServices(bool on_xwayland) : m_on_xwayland(on_xwayland) {}
+
     void present_with_focus(GtkWindow* window) override {
         // A server timestamp asks the window manager to focus the window even though no input event of ours
         // caused the request; without one it may only flash the window's taskbar entry.
@@ -54,6 +61,13 @@ public:
         if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window)))
             gdk_window_set_opacity(native, shown ? 1.0 : 0.0);
     }
+    // XWayland does not give the compositor a window's input shape: the overlay's surface, transparent and
+    // covering the screen, would take the pointer from every Wayland window below it. A real X server follows the
+    // empty input shape, and the overlay stays mapped there so that a stroke's first frame shows without a map.
+    bool overlay_holds_pointer_while_mapped() const override { return m_on_xwayland; }
+
+private:
+    bool m_on_xwayland;
 };
 
 /// Every X client may grab the pointer and send XTest input: there is nothing to ask for.
@@ -99,16 +113,14 @@ public:
     std::optional<std::string> session_note() const override {
         // The listener grabs the buttons on the X server; in a Wayland session that is XWayland, which sees the
         // pointer only over the windows of X11 programs.
-        const char* session = std::getenv("XDG_SESSION_TYPE");
-        if (session && std::string_view(session) == "wayland")
+        if (in_wayland_session())
             return std::string(kWaylandSessionNote);
         return std::nullopt;
     }
 
     std::vector<std::string> session_findings() const override {
         // Read by the evdev input layer's note in a Wayland session, where these windows are XWayland's.
-        const char* session = std::getenv("XDG_SESSION_TYPE");
-        if (!session || std::string_view(session) != "wayland")
+        if (!in_wayland_session())
             return {};
         return {
             "The trail, the card and the screen corners are XWayland windows: this compositor offers no layer "
@@ -161,7 +173,7 @@ private:
         std::make_shared<platform::FrontmostApplicationCache>();
     std::unique_ptr<X11ActiveWindowTracker> m_tracker;  // after the cache it fills: stops before the cache goes
     X11Displays m_displays;
-    X11WindowServices m_windows;
+    X11WindowServices m_windows{in_wayland_session()};
     X11InputAccess m_input_access;
     X11WindowPicker m_window_picker;
 };

@@ -1,7 +1,9 @@
 #include "linux/x11/x11_listener.h"
 
+#include "common/thread_name.h"
 #include "linux/escape_hold.h"
 #include "linux/wake_fd.h"
+#include "linux/x11/x11_grab_watchdog.h"
 #include "linux/x11/xcb_support.h"
 
 #include <xcb/xcb.h>
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -34,6 +38,11 @@ constexpr xcb_keysym_t kKeysymSuperL = 0xffeb;
 constexpr xcb_keysym_t kKeysymSuperR = 0xffec;
 constexpr xcb_keysym_t kKeysymNumLock = 0xff7f;
 constexpr xcb_keysym_t kKeysymScrollLock = 0xff14;
+
+/// How long the listener may keep a frozen press or Escape unanswered before the watchdog answers it.
+constexpr std::chrono::milliseconds kWatchdogLimit{200};
+/// The interruption the capture hears when the watchdog handed on what the listener held.
+constexpr char kInterruptionWatchdog[] = "watchdog";
 
 constexpr std::uint8_t kMiddleButton = 2;
 constexpr std::uint8_t kRightButton = 3;
@@ -238,11 +247,12 @@ std::string refused_message(std::uint8_t button) {
 class ListenerPass {
 public:
     ListenerPass(xcb_connection_t* connection, xcb_window_t root, const input::MouseCallback& callback,
-                 SyntheticClickLedger& ledger, EscapeHold* escape_hold)
+                 SyntheticClickLedger& ledger, X11GrabWatchdog& watchdog, EscapeHold* escape_hold)
         : m_connection(connection),
           m_root(root),
           m_callback(callback),
           m_ledger(ledger),
+          m_watchdog(watchdog),
           m_escape_hold(escape_hold),
           m_layout(read_keyboard_layout(connection)) {}
 
@@ -312,6 +322,43 @@ public:
         return std::nullopt;
     }
 
+    /// After the watchdog answered for a stalled listener: the presses that came meanwhile were handed on (the
+    /// last may still be frozen: it is handed on now; the server ignores an answer to one already handed on, whose
+    /// time is older than the grab since), the rest of the stall's events are dropped, a held stroke is over, and
+    /// the capture hears that the press it held is lost. `first` is an event already read, if any.
+    std::optional<std::string> recover(XcbOwned<xcb_generic_event_t> first, const input::InputSnapshot& snapshot) {
+        std::optional<std::string> refused;
+        auto drop = [&](const xcb_generic_event_t* event) {
+            switch (event->response_type & 0x7f) {
+            case XCB_BUTTON_PRESS: {
+                const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
+                if (is_trigger_button(press->detail))
+                    allow(XCB_ALLOW_REPLAY_POINTER, press->time);
+                break;
+            }
+            case XCB_KEY_PRESS: {
+                const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+                allow(key->detail == m_layout.escape ? XCB_ALLOW_REPLAY_KEYBOARD : XCB_ALLOW_ASYNC_KEYBOARD, key->time);
+                break;
+            }
+            case XCB_MAPPING_NOTIFY:
+                if (auto again = regrab(snapshot))
+                    refused = std::move(again);
+                break;
+            default: break;
+            }
+        };
+        m_held_button = 0;
+        if (!m_escape_for_drawing)
+            release_escape();
+        if (first)
+            drop(first.get());
+        while (XcbOwned<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)})
+            drop(event.get());
+        m_callback(MouseEvent{MouseEventKind::InputInterrupted, kInterruptionWatchdog, 0.0, 0.0, 0});
+        return refused;
+    }
+
 private:
     bool dispatch(MouseEventKind kind, std::int16_t x, std::int16_t y, std::uint16_t state,
                   xcb_window_t window = XCB_WINDOW_NONE) {
@@ -319,13 +366,15 @@ private:
     }
 
     void allow(std::uint8_t mode, xcb_timestamp_t time) { xcb_allow_events(m_connection, mode, time); }
+    /// Answers a freeze, unless the watchdog answered for it: then `recover` follows.
+    bool answer(std::uint8_t mode, xcb_timestamp_t time) { return m_watchdog.answer(mode, time); }
 
     void on_press(const xcb_button_press_event_t* event) {
         // A right or middle press outside a held capture arrives through the synchronous grab: the pointer is
         // frozen until it is answered.
         const bool frozen = m_held_button == 0 && is_trigger_button(event->detail);
         if (frozen && m_ledger.consume(event->detail, event->root_x, event->root_y)) {
-            allow(XCB_ALLOW_REPLAY_POINTER, event->time);
+            answer(XCB_ALLOW_REPLAY_POINTER, event->time);
             return;
         }
         MouseEventKind kind = MouseEventKind::Other;
@@ -339,12 +388,13 @@ private:
         if (!frozen)
             return;
         if (swallow) {
+            if (!answer(XCB_ALLOW_ASYNC_POINTER, event->time))
+                return;
             m_ledger.note_held_press({event->root_x, event->root_y});
-            allow(XCB_ALLOW_ASYNC_POINTER, event->time);
             m_held_button = event->detail;
             grab_escape();
         } else {
-            allow(XCB_ALLOW_REPLAY_POINTER, event->time);
+            answer(XCB_ALLOW_REPLAY_POINTER, event->time);
         }
     }
 
@@ -371,14 +421,14 @@ private:
 
     void on_key(const xcb_key_press_event_t* event) {
         if (event->detail != m_layout.escape || m_layout.escape == 0) {
-            allow(XCB_ALLOW_ASYNC_KEYBOARD, event->time);
+            answer(XCB_ALLOW_ASYNC_KEYBOARD, event->time);
             return;
         }
         // Outside a held stroke the key is grabbed only for screen drawing, which it leaves.
         const bool swallow = m_held_button == 0
                                  ? m_escape_hold && m_escape_hold->pressed()
                                  : dispatch(MouseEventKind::EscapeDown, event->root_x, event->root_y, event->state);
-        allow(swallow ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD, event->time);
+        answer(swallow ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD, event->time);
     }
 
     void grab_escape() {
@@ -404,6 +454,7 @@ private:
     xcb_window_t m_root;
     const input::MouseCallback& m_callback;
     SyntheticClickLedger& m_ledger;
+    X11GrabWatchdog& m_watchdog;
     EscapeHold* m_escape_hold;
     KeyboardLayout m_layout;
     std::set<GrabKey> m_granted;
@@ -422,6 +473,7 @@ X11MouseListener::X11MouseListener(SnapshotSource snapshot, std::shared_ptr<Synt
       m_escape_hold(std::move(escape_hold)) {}
 
 Error X11MouseListener::listen(const input::MouseCallback& callback, std::stop_token stop) {
+    set_current_thread_name("x11-listener");
     const char* display = m_display_name.empty() ? std::getenv("DISPLAY") : m_display_name.c_str();
     if (!display || !*display)
         return make_error(ErrorCode::DisplayUnavailable, "x11-display-unavailable (DISPLAY is not set)");
@@ -440,10 +492,13 @@ Error X11MouseListener::listen(const input::MouseCallback& callback, std::stop_t
     static const input::InputSnapshot defaults{};
     auto current = [&]() -> const input::InputSnapshot& { return snapshot ? *snapshot : defaults; };
 
-    ListenerPass pass(connection.get(), root, callback, *m_ledger, m_escape_hold.get());
+    X11GrabWatchdog watchdog(connection.get(), kWatchdogLimit,
+                             [](const std::string& line) { std::fprintf(stderr, "Vortixa: %s\n", line.c_str()); });
+    ListenerPass pass(connection.get(), root, callback, *m_ledger, watchdog, m_escape_hold.get());
     if (auto refused = pass.grab(current()))
         return make_error(*refused);
     pass.follow_escape_hold();
+    watchdog.start();
 
     WakeFd wake;
     std::stop_callback on_stop(stop, [&wake] { wake.signal(); });
@@ -453,25 +508,35 @@ Error X11MouseListener::listen(const input::MouseCallback& callback, std::stop_t
         return make_error(std::move(reason));
     };
     while (true) {
+        // A changed trigger may need a grab that was taken by another client when the pass began. Before the
+        // events are read: the grabs' round trips may queue events that the socket no longer shows.
+        if (auto latest = m_snapshot(); latest != snapshot) {
+            snapshot = std::move(latest);
+            if (auto refused = pass.grab(current()))
+                return end_pass(*refused);
+        }
         while (XcbOwned<xcb_generic_event_t> event{xcb_poll_for_event(connection.get())}) {
-            if (auto refused = pass.handle(event.get(), current()))
+            auto refused = watchdog.take_answered() ? pass.recover(std::move(event), current())
+                                                    : pass.handle(event.get(), current());
+            if (refused)
+                return end_pass(*refused);
+            watchdog.progressed();
+        }
+        if (watchdog.take_answered()) {
+            if (auto refused = pass.recover({}, current()))
                 return end_pass(*refused);
         }
         if (xcb_connection_has_error(connection.get()))
             return end_pass("x11-connection-lost");
         if (stop.stop_requested())
             return make_error("listener-stopped");
-        // A changed trigger may need a grab that was taken by another client when the pass began.
-        if (auto latest = m_snapshot(); latest != snapshot) {
-            snapshot = std::move(latest);
-            if (auto refused = pass.grab(current()))
-                return end_pass(*refused);
-        }
         pass.follow_escape_hold();
         xcb_flush(connection.get());
         std::array<pollfd, 3> fds{pollfd{x_fd, POLLIN, 0}, pollfd{wake.fd(), POLLIN, 0},
                                   pollfd{m_escape_hold ? m_escape_hold->change_fd() : -1, POLLIN, 0}};
+        watchdog.waiting(true);
         ::poll(fds.data(), fds.size(), 250);
+        watchdog.waiting(false);
         if (m_escape_hold && (fds[2].revents & POLLIN))
             m_escape_hold->clear_change();
     }

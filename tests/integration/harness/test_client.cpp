@@ -42,9 +42,12 @@ TestClient::TestClient(const XSession& session, Options options) : m_options(std
     // The reader takes its stop token as an argument: m_reader itself is still being assigned when it starts.
     m_reader = std::jthread([this](std::stop_token stop) { read_loop(stop); });
     // Keys of shortcut actions go to the focused window: wait until the window manager has focused the client.
+    // The window manager names the active window in a root property, which can come before the server has moved
+    // the input focus (a key sent in between goes to the window that had it): both are waited for.
     XConnection connection(session.display());
-    if (!run_until([&] { return connection.active_window() == m_window; }, std::chrono::seconds(5)))
-        throw std::runtime_error("test client did not become the active window");
+    if (!run_until([&] { return connection.active_window() == m_window && connection.focus_within(m_window); },
+                   std::chrono::seconds(5)))
+        throw std::runtime_error("test client did not become the focused, active window");
 }
 
 TestClient::~TestClient() {

@@ -283,7 +283,7 @@ def main():
         e = keyboard.ecodes
         keyboard.device.write(e.EV_KEY, e.KEY_LEFTSHIFT, 1)
         keyboard.device.syn()
-        time.sleep(0.2)  # a hand holds the key well before the button: read from the keyboard before the press
+        # No pause before the button: the key is written first, and Vortixa reads keyboards before mice.
         mouse.draw([(500 + 10 * k, 600) for k in range(30)])
         keyboard.device.write(e.EV_KEY, e.KEY_LEFTSHIFT, 0)
         keyboard.device.syn()

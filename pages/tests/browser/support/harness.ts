@@ -9,6 +9,10 @@ export const FEEDBACK_ORIGIN = 'https://feedback.vortixa.test';
 const BUNDLE = path.resolve(fileURLToPath(new URL('../../../test-dist', import.meta.url)));
 
 export const CHROMIUM_FLAGS = [
+  // The pages load favicons from the addresses of URL actions, and a page's load event waits for them: off the
+  // network a lookup now and then hangs for seconds (a load once took over 15). Every name but the local server's
+  // fails at once instead; routed addresses (the feedback origin) are answered before any lookup.
+  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
   '--no-sandbox',
   '--disable-gpu',
   '--disable-quic',
