@@ -5,6 +5,8 @@
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,13 +17,15 @@ namespace {
 constexpr int kKWinCallTimeoutMilliseconds = 3000;
 
 // The window under the pointer is searched from the top of the stacking order; the desktop itself counts as no
-// window. Reports go out only when what they say changes. All arguments are text, so that KWin's conversion of
-// JavaScript numbers cannot change the D-Bus signature.
+// window, and Vortixa's own windows are passed over: KWin lists its layer-shell overlay, which covers the whole
+// screen and lets every click through, among the windows. Reports go out only when what they say changes. All arguments
+// are text, so that KWin's conversion of JavaScript numbers cannot change the D-Bus signature.
 constexpr const char* kScript = R"js(
 "use strict";
 const service = "@SERVICE@";
 const path = "@PATH@";
 const iface = "@INTERFACE@";
+const ownPid = @PID@;
 
 function describe(w) {
     if (!w || w.desktopWindow)
@@ -42,11 +46,20 @@ function onCurrentDesktop(w) {
         return w.desktops.length === 0 || w.desktops.indexOf(workspace.currentDesktop) >= 0;
     return w.desktop === undefined || w.desktop === workspace.currentDesktop;
 }
+// KWin 6 lists the stacking order; KWin 5 only gives each window its place in it.
+function stacked() {
+    if (workspace.stackingOrder !== undefined)
+        return workspace.stackingOrder;
+    const order = [];
+    for (const w of workspace.clientList())
+        order.push(w);
+    return order.sort(function (a, b) { return (a.stackingOrder || 0) - (b.stackingOrder || 0); });
+}
 function windowAt(p) {
-    const order = workspace.stackingOrder;
+    const order = stacked();
     for (let i = order.length - 1; i >= 0; --i) {
         const w = order[i];
-        if (!w || w.minimized || w.deleted || !onCurrentDesktop(w))
+        if (!w || w.minimized || w.deleted || w.pid === ownPid || !onCurrentDesktop(w))
             continue;
         const g = w.frameGeometry;
         if (p.x >= g.x && p.x < g.x + g.width && p.y >= g.y && p.y < g.y + g.height)
@@ -91,12 +104,12 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 }
 
 GVariant* call_kwin(GDBusConnection* connection, const char* path, const char* interface, const char* method,
-                    GVariant* arguments, const GVariantType* reply_type) {
+                    GVariant* arguments, const GVariantType* reply_type, bool quiet = false) {
     linux_backend::GErrorSlot error;
     GVariant* reply =
         g_dbus_connection_call_sync(connection, "org.kde.KWin", path, interface, method, arguments, reply_type,
                                     G_DBUS_CALL_FLAGS_NONE, kKWinCallTimeoutMilliseconds, nullptr, error.out());
-    if (!reply)
+    if (!reply && !quiet)
         std::fprintf(stderr, "Vortixa: KWin's %s.%s failed: %s\n", interface, method, error.message());
     return reply;
 }
@@ -129,11 +142,15 @@ void load(GDBusConnection* connection, const std::filesystem::path& file) {
         std::fprintf(stderr, "Vortixa: KWin did not load the window-report script\n");
         return;
     }
-    const std::string script_path = "/Scripting/Script" + std::to_string(id);
-    if (GVariant* ran = call_kwin(connection, script_path.c_str(), "org.kde.kwin.Script", "run", nullptr, nullptr))
-        g_variant_unref(ran);
-    else if (GVariant* started =
-                 call_kwin(connection, "/Scripting", "org.kde.kwin.Scripting", "start", nullptr, nullptr))
+    // KWin 6 puts the script's object under /Scripting, KWin 5 at the top.
+    for (const auto& script_path : {"/Scripting/Script" + std::to_string(id), "/" + std::to_string(id)}) {
+        if (GVariant* ran =
+                call_kwin(connection, script_path.c_str(), "org.kde.kwin.Script", "run", nullptr, nullptr, true)) {
+            g_variant_unref(ran);
+            return;
+        }
+    }
+    if (GVariant* started = call_kwin(connection, "/Scripting", "org.kde.kwin.Scripting", "start", nullptr, nullptr))
         g_variant_unref(started);
 }
 
@@ -144,6 +161,7 @@ std::string kwin_script_text() {
     replace_all(text, "@SERVICE@", kReportBusName);
     replace_all(text, "@PATH@", kReportObjectPath);
     replace_all(text, "@INTERFACE@", kReportInterface);
+    replace_all(text, "@PID@", std::to_string(::getpid()));
     return text;
 }
 

@@ -8,7 +8,8 @@ namespace vortixa::compositor_focus {
 
 /// The KWin script that reports the active window and the window under the pointer to `kReportBusName` (KWin 5.27
 /// and 6: both spellings of the workspace's active-window property and signal; the pointer through
-/// `workspace.cursorPos` where KWin offers it, else only the active window is reported).
+/// `workspace.cursorPos` where KWin offers it, else only the active window is reported; this process's own windows
+/// are never the window under the pointer).
 std::string kwin_script_text();
 
 /// The KWin peer: reports only from org.kde.KWin's owner; when KWin appears the script is written to the runtime

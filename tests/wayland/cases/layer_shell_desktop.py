@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Vortixa's own windows as layer-shell surfaces under sway, with its input through evdev: a V drawn with a uinput
-mouse over a Wayland window shows its trail where the pointer is (a screenshot during the stroke; the trail's points
+"""Vortixa's own windows as layer-shell surfaces under sway or KWin, with its input through evdev: a V drawn with a
+uinput mouse over a Wayland window shows its trail where the pointer is (a screenshot during the stroke; the trail's points
 within a few pixels of the pointer's path), then its card, which darkens nothing away from itself; the screen
 corners are painted black and let a click through to the window below; the scratchpad opens with the keyboard and
 its text is on the clipboard after Escape; the settings note names what this session supports.
@@ -8,7 +8,8 @@ its text is on the clipboard after Escape; the settings note names what this ses
 Runs as root inside the test bed (scripts/wayland-testbed.sh --suite). Vortixa is build/src/vortixa of the
 checkout, or $VORTIXA_EXECUTABLE, started as a login launch (no settings window) with a fresh home and its own
 session bus, the session choosing its backends. Files: vortixa.log (its output with the page events), recorder.log
-(what the Wayland window under it received), during-stroke.ppm, card.ppm, corners.ppm, scratchpad.ppm.
+(what the Wayland window under it received), during-stroke.ppm, card.ppm, corners.ppm, scratchpad.ppm. Where the compositor gives no screenshots (the test bed's KWin) the pixel checks are left out and
+the card is its event, the corners KWin's small windows.
 """
 import json
 import math
@@ -43,7 +44,7 @@ def read_ppm(path):
 
 
 def screenshot(name):
-    tb.run_as_user("grim", "-t", "ppm", tb.out_path(name))
+    tb.screenshot_ppm(tb.out_path(name))
     return read_ppm(tb.out_path(name))
 
 
@@ -106,9 +107,6 @@ def differs(pixel, reference, by=24):
 
 
 def main():
-    if os.environ["VORTIXA_TESTBED_COMPOSITOR"] != "sway":
-        print("skipped: this case reads sway's inputs and windows")
-        sys.exit(77)
     executable = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
     tb.check(os.access(executable, os.X_OK), f"no Vortixa executable at {executable}: build it first")
     os.chmod("/dev/uinput", 0o666)
@@ -120,20 +118,22 @@ def main():
     home = tb.fresh_home("vortixa-home.")
     config_dir = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
     try:
-        mouse.wait_seen_by_sway()
+        mouse.wait_seen()
         recorder = tb.start_as_user(["python3", "-u", os.path.join(tb.SOURCE, "tests/wayland/lib/wl_recorder.py")],
                                     "recorder.log", env={"GDK_BACKEND": "wayland"})
         processes.append(recorder)
         tb.wait_until(lambda: recorder_lines("mapped"), 60, "the Wayland recorder window")
-        vortixa = tb.start_as_user(["dbus-run-session", "--", executable, "--autostart"], "vortixa.log", env={
+        vortixa = tb.start_as_user([*tb.session_bus_command(), executable, "--autostart"], "vortixa.log", env={
             **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{INSPECTOR_PORT}"})
         processes.append(vortixa)
-        tb.wait_until(lambda: any(name.startswith(TWIN_PREFIX) for name in tb.sway_input_names()) or
+        tb.wait_until(lambda: any(name.startswith(TWIN_PREFIX) for name in tb.input_names()) or
                       vortixa.poll() is not None, 60, "Vortixa's pass-through twin of the mouse")
         tb.check(vortixa.poll() is None, f"Vortixa ended:\n{tb.read_text(tb.out_path('vortixa.log'))}")
         overlay = tb.wait_until(lambda: page_with_label("gesture-overlay"), 120, "the overlay page")
-        tb.check(not any(w["name"] and "Vortixa" in w["name"] for w in tb.sway_windows()),
-                 f"a Vortixa window is managed as an ordinary window: {tb.sway_windows()}")
+        # KWin starts every new pointer, the twin too, with its adaptive acceleration.
+        tb.pointer_speed("flat", 0)
+        managed = [w for w in tb.windows() if w["name"] and "Vortixa" in w["name"] and w.get("normal", True)]
+        tb.check(not managed, f"a Vortixa window is managed as an ordinary window: {managed}")
         # Right clicks until the listener answers one (debug.log): the pipeline runs from then on.
         debug_log = os.path.join(config_dir, "debug.log")
         mouse.home()
@@ -143,8 +143,9 @@ def main():
             tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click")
             mouse.click()
             time.sleep(0.5)
-        tb.run_as_user("swaymsg", "[app_id=wl-recorder] focus", check_status=False)
+        tb.focus(next(w for w in tb.windows() if w["app_id"] == "wl-recorder"))
 
+        shots = tb.can_screenshot()
         # The V, with a screenshot while the button is still down.
         mouse.home()
         stroke = tb.v_stroke((400, 250))
@@ -156,100 +157,126 @@ def main():
         tb.wait_until(lambda: sum(len(e.get("points", [])) for e in events("gesture-progress")) > 20, 20,
                       "the stroke's progress events")
         time.sleep(0.5)
-        _, _, during = screenshot("during-stroke.ppm")
+        during = shots and screenshot("during-stroke.ppm")[2]
         for point in stroke[half:]:
             mouse.move_to(*point)
         time.sleep(0.01)
         mouse.button("BTN_RIGHT", False)
         drawn = stroke[:half]
-        on_trail = [p for p in drawn[2:-2] if any(differs(during(p[0] + dx, p[1] + dy), GREY)
-                                                  for dx in (-2, 0, 2) for dy in (-2, 0, 2))]
-        tb.check(len(on_trail) >= 0.8 * len(drawn[2:-2]),
-                 f"the screenshot during the stroke shows the trail at {len(on_trail)} of {len(drawn[2:-2])} "
-                 "points of the pointer's path")
-        away = [(1000, 650), (150, 650), (1100, 150)]
-        tb.check(all(during(*p) == GREY for p in away), "the overlay darkens the desktop away from the trail: " +
-                 str([during(*p) for p in away]))
+        on_trail = []
+        if during:
+            on_trail = [p for p in drawn[2:-2] if any(differs(during(p[0] + dx, p[1] + dy), GREY)
+                                                      for dx in (-2, 0, 2) for dy in (-2, 0, 2))]
+            tb.check(len(on_trail) >= 0.8 * len(drawn[2:-2]),
+                     f"the screenshot during the stroke shows the trail at {len(on_trail)} of {len(drawn[2:-2])} "
+                     "points of the pointer's path")
+            away = [(1000, 650), (150, 650), (1100, 150)]
+            tb.check(all(during(*p) == GREY for p in away), "the overlay darkens the desktop away from the trail: " +
+                     str([during(*p) for p in away]))
         points = [(p["x"], p["y"]) for e in events("gesture-progress") for p in e.get("points", [])]
         tb.check(points, "no stroke points in the progress events")
         gaps = sorted(distance_to_path(p, stroke) for p in points)
         print(f"trail: {len(points)} points; distance to the pointer's path median {gaps[len(gaps) // 2]:.1f} px, "
-              f"max {gaps[-1]:.1f} px; screenshot shows it at {len(on_trail)}/{len(drawn[2:-2])} path points")
+              f"max {gaps[-1]:.1f} px; screenshot shows it at {len(on_trail)}/{len(drawn[2:-2])} path points"
+              if during else f"trail: {len(points)} points; distance to the pointer's path median "
+              f"{gaps[len(gaps) // 2]:.1f} px, max {gaps[-1]:.1f} px (no screenshot)")
         tb.check(gaps[-1] <= 4, f"trail points up to {gaps[-1]:.1f} px from the pointer's path")
 
         # The card, and nothing darkened away from it.
-        shots = []
-
-        def card_on_screen():
-            # The top half only, where the card shows: a smaller grab is quicker, and the card shows for 1.8 s.
-            started = time.monotonic()
-            tb.run_as_user("grim", "-t", "ppm", "-g", "0,0 1280x400", tb.out_path("card.ppm"))
-            width, height, card = read_ppm(tb.out_path("card.ppm"))
-            # The card: a light box above the stroke, where the trail is thin and coloured.
-            light = [(x, y) for x in range(0, width, 8) for y in range(0, height, 8) if min(card(x, y)) > 230]
-            shots.append((round(time.monotonic() - started, 2), len(light)))
-            return len(light) > 50 and (card, light)
         captured = tb.wait_until(lambda: events("gesture-captured"), 20, "the V's gesture-captured event")
         print("captured:", json.dumps(captured[-1])[:200])
         tb.check(captured[-1]["matchedBinding"] == "V Gesture (New Tab)", f"the V was taken for {captured[-1]}")
-        # The V's card shows for 1.8 s, which the emulated guest does not always get on screen in time (WebKit
-        # paints slowly there): up to three more Vs until one card is seen.
-        found = None
-        for attempt in range(4):
-            if attempt:
-                mouse.draw(tb.v_stroke((400 + 40 * attempt, 250)))
-            try:
-                found = tb.wait_until(card_on_screen, 5, "a card on screen", interval=0)
-                break
-            except tb.CaseFailure:
-                continue
-        print("card screenshots (seconds, light samples):", shots)
-        tb.check(found, "no card on screen after four Vs")
-        card, light = found
-        print("cards:", [e.get("title") for e in events("gesture-hud")])
-        xs, ys = [x for x, _ in light], [y for _, y in light]
-        box = (min(xs), min(ys), max(xs), max(ys))
-        tb.check(box[2] - box[0] < 400 and box[3] - box[1] < 150, f"the card's light box spans {box}")
-        # Nothing of the desktop darkened away from the card and its shadow (80 px; the trail is lower down).
-        away = [(x, y) for x in range(0, 1280, 16) for y in range(0, 400, 16)
-                if (x < box[0] - 80 or x > box[2] + 80 or y > box[3] + 80) and y < 230]
-        darkened = [(x, y, card(x, y)) for x, y in away if card(x, y) != GREY]
-        tb.check(not darkened, f"the desktop away from the card changed: {darkened[:8]}")
-        print(f"card on screen within {box}; {len(away)} pixels away from it unchanged")
+        if not shots:
+            cards = tb.wait_until(lambda: events("gesture-hud"), 20, "the V's card")
+            print("card (no screenshot):", [e.get("title") for e in cards])
+        else:
+            grabs = []
+
+            def card_on_screen():
+                # The top half only, where the card shows: a smaller grab is quicker, and the card shows for 1.8 s.
+                started = time.monotonic()
+                tb.screenshot_ppm(tb.out_path("card.ppm"), (0, 0, 1280, 400))
+                width, height, card = read_ppm(tb.out_path("card.ppm"))
+                # The card: a light box above the stroke, where the trail is thin and coloured.
+                light = [(x, y) for x in range(0, width, 8) for y in range(0, height, 8) if min(card(x, y)) > 230]
+                grabs.append((round(time.monotonic() - started, 2), len(light)))
+                return len(light) > 50 and (card, light)
+            # The V's card shows for 1.8 s, which the emulated guest does not always get on screen in time (WebKit
+            # paints slowly there): up to three more Vs until one card is seen.
+            found = None
+            for attempt in range(4):
+                if attempt:
+                    mouse.draw(tb.v_stroke((400 + 40 * attempt, 250)))
+                try:
+                    found = tb.wait_until(card_on_screen, 5, "a card on screen", interval=0)
+                    break
+                except tb.CaseFailure:
+                    continue
+            print("card screenshots (seconds, light samples):", grabs)
+            tb.check(found, "no card on screen after four Vs")
+            card, light = found
+            print("cards:", [e.get("title") for e in events("gesture-hud")])
+            xs, ys = [x for x, _ in light], [y for _, y in light]
+            box = (min(xs), min(ys), max(xs), max(ys))
+            tb.check(box[2] - box[0] < 400 and box[3] - box[1] < 150, f"the card's light box spans {box}")
+            # Nothing of the desktop darkened away from the card and its shadow (80 px; the trail is lower down).
+            away = [(x, y) for x in range(0, 1280, 16) for y in range(0, 400, 16)
+                    if (x < box[0] - 80 or x > box[2] + 80 or y > box[3] + 80) and y < 230]
+            darkened = [(x, y, card(x, y)) for x, y in away if card(x, y) != GREY]
+            tb.check(not darkened, f"the desktop away from the card changed: {darkened[:8]}")
+            print(f"card on screen within {box}; {len(away)} pixels away from it unchanged")
 
         # The screen corners: black in the corners, the window below still gets a click there.
         width, height = SCREEN
         invoke(overlay, "save_screen_corners", {"enabled": True, "radius": 24})
-        tb.wait_until(lambda: screenshot("corners.ppm")[2](0, 0) == (0, 0, 0), 20, "the painted top-left corner")
-        _, _, corners = screenshot("corners.ppm")
-        for x, y in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
-            tb.check(corners(x, y) == (0, 0, 0), f"corner pixel ({x}, {y}) is {corners(x, y)}, not black")
-        for x, y in [(24, 24), (width - 25, 24), (300, 0), (0, 300)]:
-            tb.check(corners(x, y) == GREY, f"({x}, {y}) inside the rounded corner is {corners(x, y)}")
+        if shots:
+            tb.wait_until(lambda: screenshot("corners.ppm")[2](0, 0) == (0, 0, 0), 20, "the painted top-left corner")
+            _, _, corners = screenshot("corners.ppm")
+            for x, y in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
+                tb.check(corners(x, y) == (0, 0, 0), f"corner pixel ({x}, {y}) is {corners(x, y)}, not black")
+            for x, y in [(24, 24), (width - 25, 24), (300, 0), (0, 300)]:
+                tb.check(corners(x, y) == GREY, f"({x}, {y}) inside the rounded corner is {corners(x, y)}")
+        else:
+            # KWin lists layer-shell surfaces among its windows: four small ones in the corners.
+            small = tb.wait_until(lambda: [w["rect"] for w in tb.windows() if w["app_id"] == "vortixa" and
+                                           w["rect"]["width"] <= 64 and w["rect"]["height"] <= 64][3:] and
+                                  [w["rect"] for w in tb.windows() if w["app_id"] == "vortixa" and
+                                   w["rect"]["width"] <= 64], 20, "four corner surfaces in KWin's windows")
+            print("corner surfaces:", small)
         before = len(recorder_lines("button-press 1"))
-        mouse.move_to(2, 2)
+        # KWin's top-left corner is a screen edge with an action of its own: the bottom-left one there.
+        corner = (2, 2) if tb.COMPOSITOR == "sway" else (2, height - 3)
+        mouse.move_to(*corner)
         mouse.click("BTN_LEFT")
         press = tb.wait_until(lambda: recorder_lines("button-press 1")[before:], 10,
                               "the click in the corner at the window below")
-        tb.check(press[0].split()[2:] == ["2", "2"], f"the corner click arrived as {press[0]!r}")
+        tb.check(press[0].split()[2:] == [str(c) for c in corner], f"the corner click arrived as {press[0]!r}")
         print("corners: painted and click-through")
 
         # The scratchpad: opened, typed into, Escape copies its text.
+        scratchpad_failure = None
         invoke(overlay, "open_scratchpad")
         pad = tb.wait_until(lambda: page_with_label("scratchpad"), 60, "the scratchpad page")
-        tb.wait_until(lambda: pad.evaluate("document.hasFocus() && !!document.activeElement && "
-                                           "document.activeElement.tagName === 'TEXTAREA'"), 20,
-                      "the scratchpad's text area with the keyboard focus")
-        for key in ("KEY_H", "KEY_E", "KEY_L", "KEY_L", "KEY_O"):
-            keyboard.chord(key)
-        tb.wait_until(lambda: pad.evaluate("document.activeElement.value") == "hello", 10,
-                      "the typed text in the scratchpad")
-        screenshot("scratchpad.ppm")
-        keyboard.chord("KEY_ESC")
-        pasted = tb.wait_until(lambda: tb.run_as_user("timeout", "5", "wl-paste", "--no-newline",
-                                                      check_status=False).stdout == "hello" and "hello", 20,
-                               "the scratchpad's text on the clipboard")
-        print(f"scratchpad: {pasted!r} on the clipboard after Escape")
+        # A failure here is kept for the end, so that one run also tells what the drawing mode does.
+        try:
+            tb.wait_until(lambda: pad.evaluate("document.hasFocus() && !!document.activeElement && "
+                                               "document.activeElement.tagName === 'TEXTAREA'"), 20,
+                          "the scratchpad's text area with the keyboard focus")
+            for key in ("KEY_H", "KEY_E", "KEY_L", "KEY_L", "KEY_O"):
+                keyboard.chord(key)
+            tb.wait_until(lambda: pad.evaluate("document.activeElement.value") == "hello", 10,
+                          "the typed text in the scratchpad")
+            if shots:
+                screenshot("scratchpad.ppm")
+            keyboard.chord("KEY_ESC")
+            pasted = tb.wait_until(lambda: tb.run_as_user("timeout", "5", "wl-paste", "--no-newline",
+                                                          check_status=False).stdout == "hello" and "hello", 20,
+                                   "the scratchpad's text on the clipboard")
+            print(f"scratchpad: {pasted!r} on the clipboard after Escape")
+        except tb.CaseFailure as failure:
+            scratchpad_failure = failure
+            print(f"scratchpad FAILED: {failure}; the windows: {tb.windows()}", flush=True)
+            keyboard.chord("KEY_ESC")
 
         # The drawing mode (Shift with the right button): ink on the overlay, the toolbar centred 78 px above the
         # output's bottom edge, and its exit button ends the mode.
@@ -273,9 +300,10 @@ def main():
             ink = [shot(x, 600) for x in range(520, 780, 10)]
             return (sum(pixel != GREY for pixel in inside) > len(inside) // 2 and
                     sum(pixel != GREY for pixel in ink) > len(ink) // 2 and shot)
-        shot = tb.wait_until(toolbar_shown, 20, "the toolbar and the ink on screen", interval=0)
-        tb.check(all(shot(x, y) == GREY for x, y in [(200, 400), (1000, 400), (640, 300)]),
-                 "the drawing mode darkens the desktop away from its ink and toolbar")
+        if shots:
+            shot = tb.wait_until(toolbar_shown, 20, "the toolbar and the ink on screen", interval=0)
+            tb.check(all(shot(x, y) == GREY for x, y in [(200, 400), (1000, 400), (640, 300)]),
+                     "the drawing mode darkens the desktop away from its ink and toolbar")
         mouse.move_to(*exit_button)
         deadline = time.monotonic() + 30
         while not any(p.get("phase") == "draw-exit" for p in events("gesture-progress")):
@@ -284,11 +312,10 @@ def main():
             time.sleep(0.5)
         print("drawing mode: ink and toolbar shown, its exit button ended the mode")
 
-        # With sway's pointer acceleration the pointer goes further than the mice's relative motion says: the
+        # With the compositor's pointer acceleration the pointer goes further than the mice's relative motion says: the
         # commanded path is what following that motion alone draws, the trail what Vortixa drew. Where the
         # recorder then sees the pointer (a move right and back) is where it really is.
-        tb.swaymsg("input", "type:pointer", "accel_profile", "adaptive")
-        tb.swaymsg("input", "type:pointer", "pointer_accel", "0.3")
+        tb.pointer_speed("adaptive", 0.3)
         before_errors, after_errors = [], []
         strokes = ([(200, 200), (300, 300), (400, 200)], [(400, 300), (300, 220), (200, 320)],
                    [(200, 300), (300, 180), (400, 300)], [(250, 200), (400, 220), (350, 320)])
@@ -327,11 +354,15 @@ def main():
         tb.check(sorted(after_errors)[len(after_errors) // 2] <= 16,
                  f"the trail ends {sorted(after_errors)} px from the real pointer")
         tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
+        if scratchpad_failure:
+            raise scratchpad_failure
         print("PASS layer_shell_desktop")
     finally:
         # The flat pointer speed the test bed's configuration sets, for the cases after this one.
-        tb.run_as_user("swaymsg", "input", "type:pointer", "accel_profile", "flat", check_status=False)
-        tb.run_as_user("swaymsg", "input", "type:pointer", "pointer_accel", "0", check_status=False)
+        try:
+            tb.pointer_speed("flat", 0)
+        except subprocess.CalledProcessError:
+            pass
         for process in reversed(processes):
             tb.stop_tree(process)
         mouse.close()

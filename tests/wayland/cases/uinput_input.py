@@ -26,7 +26,7 @@ def main():
                                      "--fullscreen"], "recorder.log")
         tb.wait_until(lambda: lines("focus-in"), 60, "the recorder window's focus")
         if sway:
-            mouse.wait_seen_by_sway()
+            mouse.wait_seen()
         target = (400, 300)
         # The compositor may take a moment to open a new device: click until one arrives.
         deadline = time.monotonic() + 30

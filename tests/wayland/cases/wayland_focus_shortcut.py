@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Vortixa with its input through evdev under sway, between two Wayland clients: with foot's desktop entry excluded,
-a V drawn over foot (focused, as the pointer focuses under sway) is ignored and reaches foot as a plain right drag,
+"""Vortixa with its input through evdev under sway or KWin, between two Wayland clients: with foot's desktop entry
+excluded, a V drawn over foot (focused, as clicking it would) is ignored and reaches foot as a plain right drag,
 while the same V over another Wayland client runs; the scratchpad's shortcut, pressed on a uinput keyboard, opens
 the scratchpad; and the settings page's start-up note says what this Wayland session supports.
 
@@ -79,7 +79,7 @@ def session_notes(port):
 
 
 def window_of(predicate, what):
-    return tb.wait_until(lambda: next((w for w in tb.sway_windows() if predicate(w)), None), 30, what)
+    return tb.wait_until(lambda: next((w for w in tb.windows() if predicate(w)), None), 30, what)
 
 
 def centre(window):
@@ -88,9 +88,6 @@ def centre(window):
 
 
 def main():
-    if os.environ["VORTIXA_TESTBED_COMPOSITOR"] != "sway":
-        print("skipped: this case places windows with sway's IPC")
-        sys.exit(77)
     executable = vortixa_executable()
     mouse = tb.Mouse()
     keyboard = tb.Keyboard()
@@ -99,38 +96,47 @@ def main():
     config_dir = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
     log = tb.out_path("vortixa.log")
     try:
-        mouse.wait_seen_by_sway()
-        tb.wait_until(lambda: keyboard.name in tb.sway_input_names(), 20, "sway to list the uinput keyboard")
+        mouse.wait_seen()
+        tb.wait_until(lambda: keyboard.name in tb.input_names(), 20, "the compositor to list the uinput keyboard")
         open_devices_to_the_user()
         mouse.home()
         write_configuration(config_dir)
-        vortixa = tb.start_as_user(["dbus-run-session", "--", executable], "vortixa.log", env={
+        vortixa = tb.start_as_user([*tb.session_bus_command(), executable], "vortixa.log", env={
             **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{INSPECTOR_PORT}"})
         processes.append(vortixa)
-        tb.wait_until(lambda: f"Vortixa pass-through: {mouse.name}" in tb.sway_input_names() or
+        tb.wait_until(lambda: f"Vortixa pass-through: {mouse.name}" in tb.input_names() or
                       (vortixa.poll() is not None and "exited"), 120, "Vortixa's twin of the mouse")
         tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}:\n{tb.read_text(log)}")
         open_devices_to_the_user()
+        tb.pointer_speed("flat", 0)  # KWin starts every new pointer, the twin too, with its adaptive acceleration
 
         # The note, on the settings window a normal launch opens.
-        settings = window_of(lambda w: "vortixa" in f"{w['class']} {w['app_id']} {w['name']}".lower(),
-                             "Vortixa's settings window in sway")
+        # A titled window: KWin lists the untitled layer-shell overlay among its windows too.
+        settings = window_of(lambda w: w["name"] and "vortixa" in f"{w['class']} {w['app_id']} {w['name']}".lower(),
+                             "Vortixa's settings window")
         notes = tb.wait_until(lambda: session_notes(INSPECTOR_PORT), 90, "the Wayland note on the settings page",
                               interval=0.5)
         tb.screenshot("settings-note.png")
         print("note:", notes[0])
         tb.check(len(notes) == 1, f"the Wayland note shows {len(notes)} times, expected once")
-        for part in ("Gestures reach every window", "exclusions follow the focused window",
-                     "its keys also reach the focused application"):
+        focus_source = ("exclusions follow the focused window" if tb.COMPOSITOR == "sway" else
+                        "the application under the pointer comes from a KWin script Vortixa loads")
+        for part in ("Gestures reach every window", focus_source, "its keys also reach the focused application"):
             tb.check(part.lower() in notes[0].lower(), f"the note does not say {part!r}: {notes[0]!r}")
-        tb.swaymsg(f"[con_id={settings['id']}]", "move", "to", "workspace", "aside")
+        tb.hide(settings)
 
         # Two Wayland clients side by side: foot (excluded) and another foot with its own app id.
         processes.append(tb.start_as_user(["foot", "--app-id", OTHER_APP_ID], "other.log"))
         other = window_of(lambda w: w["app_id"] == OTHER_APP_ID, "the other client's window")
         processes.append(tb.start_as_user(["foot"], "foot.log"))
         foot = window_of(lambda w: w["app_id"] == "foot", "foot's window")
-        time.sleep(0.5)  # the tiles settle once both are mapped
+        if tb.COMPOSITOR == "kwin":  # sway tiles them; KWin places them by its own rule
+            tb.place(foot, (0, 0, 640, 800))
+            tb.place(other, (640, 0, 640, 800))
+            tb.wait_until(lambda: [w["rect"]["x"] for w in tb.windows() if w["id"] in (foot["id"], other["id"])]
+                          in ([0, 640], [640, 0]), 10, "the two clients side by side")
+        else:
+            time.sleep(0.5)  # the tiles settle once both are mapped
         foot = window_of(lambda w: w["app_id"] == "foot", "foot's window")
         other = window_of(lambda w: w["app_id"] == OTHER_APP_ID, "the other client's window")
         print(f"foot at {foot['rect']}, {OTHER_APP_ID} at {other['rect']}")
@@ -151,11 +157,9 @@ def main():
         def draw_v_over(window):
             x, y = centre(window)
             mouse.move_to(x, y)
-            # Focused through sway: while Vortixa's windows go through XWayland its full-screen overlay is an X11
-            # window over every Wayland client, so sway gives the pointer to the overlay, and neither moving nor
-            # clicking focuses the client under it.
-            tb.swaymsg(f"[con_id={window['id']}]", "focus")
-            tb.wait_until(lambda: next(w for w in tb.sway_windows() if w["id"] == window["id"])["focused"], 10,
+            # Focused through the compositor: a click would go to the client first, a right press to Vortixa.
+            tb.focus(window)
+            tb.wait_until(lambda: next(w for w in tb.windows() if w["id"] == window["id"])["focused"], 10,
                           f"{window['app_id']} focused")
             stroke = tb.v_stroke((x - 100, y - 120))
             rect = window["rect"]

@@ -73,7 +73,7 @@ def main():
     log = tb.out_path("vortixa.log")
     recorder_log = tb.out_path("recorder.log")
     try:
-        mouse.wait_seen_by_sway()
+        mouse.wait_seen()
         mouse.home()
         vortixa = tb.start_as_user(["dbus-run-session", "--", executable], "vortixa.log", env={
             **home, "GDK_BACKEND": "x11", "VORTIXA_INPUT": "x11", "VORTIXA_PRINT_EVENTS": "1",

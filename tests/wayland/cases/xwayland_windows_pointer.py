@@ -50,7 +50,7 @@ def main():
     home = tb.fresh_home("vortixa-home.")
     config_dir = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
     try:
-        mouse.wait_seen_by_sway()
+        mouse.wait_seen()
         # Once sway has the mouse its event node exists: Vortixa's user may read every one.
         for node in os.listdir("/dev/input"):
             if node.startswith("event"):

@@ -1,7 +1,8 @@
 """Helpers for test cases that run inside the Wayland test bed's guest (scripts/wayland-testbed.sh), as root.
 
-A case starts programs as the compositor's user (`start_as_user`), drives a uinput mouse (`Mouse`), reads sway's
-state (`sway_windows`), takes screenshots into the run's folder and reaches WebKit pages (`inspector_pages`).
+A case starts programs as the compositor's user (`start_as_user`), drives a uinput mouse (`Mouse`), reads the
+compositor's windows and devices (`windows`, `input_names`: sway's IPC, or KWin's D-Bus interfaces and scripts),
+takes screenshots into the run's folder and reaches WebKit pages (`inspector_pages`).
 """
 import base64
 import json
@@ -20,6 +21,8 @@ OUT = os.environ["VORTIXA_TESTBED_OUT"]
 SOURCE = os.environ["VORTIXA_TESTBED_SOURCE"]
 USER = os.environ["VORTIXA_TESTBED_USER"]
 AS_USER = os.path.join(SOURCE, "tests/wayland/guest/as-user")
+COMPOSITOR = os.environ.get("VORTIXA_TESTBED_COMPOSITOR", "sway")
+SCREEN = (1280, 800)
 
 
 class CaseFailure(Exception):
@@ -55,8 +58,9 @@ def read_text(path):
         return ""
 
 
-def run_as_user(*args, check_status=True, **kwargs):
-    return subprocess.run([AS_USER, *args], check=check_status, capture_output=True, text=True, **kwargs)
+def run_as_user(*args, check_status=True, timeout=120, **kwargs):
+    return subprocess.run([AS_USER, *args], check=check_status, capture_output=True, text=True, timeout=timeout,
+                          **kwargs)
 
 
 def start_as_user(args, log_name, env=None):
@@ -130,8 +134,139 @@ def fresh_home(prefix):
 
 
 def screenshot(name):
-    """The whole output as PNG in the run's folder."""
-    run_as_user("grim", out_path(name))
+    """The whole output in the run's folder for a reader: PNG under sway, PPM under KWin (whose grab this module
+    converts), nothing where the compositor gives none."""
+    if COMPOSITOR != "kwin":
+        run_as_user("grim", out_path(name))
+    elif can_screenshot():
+        kwin_session("screenshot", out_path(name), 0, 0, *SCREEN)
+
+
+_screenshots = []
+
+
+def can_screenshot():
+    """Whether the compositor gives screenshots: KWin's ScreenShot2 needs OpenGL compositing, which the test bed's
+    KWin (software QPainter compositing on a virtual GPU) does not have."""
+    if COMPOSITOR != "kwin":
+        return True
+    if not _screenshots:
+        try:
+            kwin_session("screenshot", out_path("probe.ppm"), 0, 0, 1, 1)
+            _screenshots.append(True)
+        except subprocess.CalledProcessError as error:
+            print("no screenshots under KWin:", error.stderr.strip().splitlines()[-1:], flush=True)
+            _screenshots.append(False)
+    return _screenshots[0]
+
+
+def screenshot_ppm(path, area=None):
+    """The output, or the area (x, y, width, height) of it, as binary PPM."""
+    x, y, width, height = area or (0, 0, *SCREEN)
+    if COMPOSITOR == "kwin":
+        kwin_session("screenshot", path, x, y, width, height)
+    else:
+        run_as_user("grim", "-t", "ppm", "-g", f"{x},{y} {width}x{height}", path)
+
+
+def session_bus_command():
+    """What starts a program on a session bus of its own: a fresh bus under sway; under KWin the session's own,
+    where KWin's scripting interface is."""
+    return [] if COMPOSITOR == "kwin" else ["dbus-run-session", "--"]
+
+
+def input_names():
+    """The input devices the compositor opened."""
+    if COMPOSITOR == "kwin":
+        return [device["name"] for device in json.loads(kwin_session("inputs"))]
+    return sway_input_names()
+
+
+def pointer_speed(profile, speed):
+    """Every pointer's acceleration: profile "flat" or "adaptive", speed from -1 to 1."""
+    if COMPOSITOR == "kwin":
+        kwin_session("pointer-speed", profile, speed)
+    else:
+        swaymsg("input", "type:pointer", "accel_profile", profile)
+        swaymsg("input", "type:pointer", "pointer_accel", str(speed))
+
+
+def windows():
+    """The compositor's windows: dicts with name, app_id (Wayland; X11 class under KWin), class, rect, focused."""
+    return kwin_windows() if COMPOSITOR == "kwin" else sway_windows()
+
+
+def focus(window):
+    """Gives `window` (from `windows`) the keyboard focus."""
+    if COMPOSITOR == "kwin":
+        kwin_script("for (const c of workspace.clientList()) if (String(c.internalId) === %s) "
+                    "workspace.activeClient = c;" % json.dumps(window["id"]))
+    else:
+        swaymsg(f"[con_id={window['id']}]", "focus")
+
+
+def place(window, rect):
+    """Under KWin, puts `window` at rect (x, y, width, height); sway's windows tile."""
+    kwin_script("for (const c of workspace.clientList()) if (String(c.internalId) === %s) {"
+                " c.fullScreen = false; c.setMaximize(false, false);"
+                " c.frameGeometry = {x: %d, y: %d, width: %d, height: %d}; }" % (json.dumps(window["id"]), *rect))
+
+
+def hide(window):
+    """Moves `window` out of the way: sway's spare workspace, KWin's minimized state."""
+    if COMPOSITOR == "kwin":
+        kwin_script("for (const c of workspace.clientList()) if (String(c.internalId) === %s) c.minimized = true;"
+                    % json.dumps(window["id"]))
+    else:
+        swaymsg(f"[con_id={window['id']}]", "move", "to", "workspace", "aside")
+
+
+# --- KWin ---------------------------------------------------------------------------------------------------------
+
+KWIN_SESSION = os.path.join(SOURCE, "tests/wayland/lib/kwin_session.py")
+
+
+def kwin_session(*args):
+    return run_as_user("python3", KWIN_SESSION, *(str(a) for a in args)).stdout
+
+
+def compositor_log():
+    """KWin's output, where a script's print() lands: in the run's folder, above a suite case's own folder."""
+    for folder in (OUT, os.path.dirname(OUT)):
+        if os.path.exists(os.path.join(folder, "compositor.log")):
+            return os.path.join(folder, "compositor.log")
+    raise CaseFailure("no compositor.log in the run's folder")
+
+
+def kwin_script(text):
+    """Runs a KWin script (JavaScript) once; what it print()s, marked lines only, comes back."""
+    marker = f"testbed-{time.monotonic_ns()}"
+    with tempfile.NamedTemporaryFile("w", suffix=".js", dir="/tmp", delete=False) as f:
+        f.write(f"const MARK = {json.dumps(marker)};\n{text}\n")
+    os.chmod(f.name, 0o644)
+    try:
+        log = compositor_log()
+        kwin_session("script", f.name)
+        if "MARK" not in text:
+            return []
+        wait_until(lambda: f"{marker} end" in read_text(log), 10, "the KWin script's output")
+        return [line.split(marker + " ", 1)[1] for line in read_text(log).splitlines()
+                if marker + " " in line and not line.endswith(f"{marker} end")]
+    finally:
+        os.unlink(f.name)
+
+
+def kwin_windows():
+    lines = kwin_script("""
+for (const c of workspace.clientList()) {
+    const g = c.frameGeometry;
+    print(MARK + " " + JSON.stringify({name: String(c.caption), app_id: String(c.resourceClass),
+        "class": String(c.resourceClass), rect: {x: g.x, y: g.y, width: g.width, height: g.height},
+        focused: workspace.activeClient === c, pid: c.pid, id: String(c.internalId), normal: c.normalWindow}));
+}
+print(MARK + " end");
+""")
+    return [json.loads(line) for line in lines]
 
 
 # --- sway ---------------------------------------------------------------------------------------------------------
@@ -178,8 +313,8 @@ class Mouse:
     def close(self):
         self.device.close()
 
-    def wait_seen_by_sway(self, timeout=20):
-        wait_until(lambda: self.name in sway_input_names(), timeout, f"sway to list the input device {self.name!r}")
+    def wait_seen(self, timeout=20):
+        wait_until(lambda: self.name in input_names(), timeout, f"the compositor to list the input device {self.name!r}")
 
     def _move(self, dx, dy):
         e = self.ecodes
