@@ -100,27 +100,21 @@ public:
             }
             if (m_released.load())
                 take_back();
-            // A modifier pressed just before the button belongs to that press even when both wait together (this
-            // thread came late): the keyboards are read before the mice.
-            for (const bool pointers : {false, true}) {
-                for (int i = 0; i < count; ++i) {
-                    const int fd = events[i].data.fd;
-                    if (is_pointer(fd) != pointers)
-                        continue;
-                    if (fd == m_wake.get()) {
-                        drain_wake(fd);
-                        take_requests();
-                    } else if (fd == m_monitor->fd()) {
-                        while (auto change = m_monitor->next()) {
-                            m_reopen.erase(change->node);
-                            if (change->kind == DeviceMonitor::Change::Kind::Added)
-                                add_device(change->node);
-                            else
-                                remove_device(change->node);
-                        }
-                    } else {
-                        read_device(fd);
+            for (int i = 0; i < count; ++i) {
+                const int fd = events[i].data.fd;
+                if (fd == m_wake.get()) {
+                    drain_wake(fd);
+                    take_requests();
+                } else if (fd == m_monitor->fd()) {
+                    while (auto change = m_monitor->next()) {
+                        m_reopen.erase(change->node);
+                        if (change->kind == DeviceMonitor::Change::Kind::Added)
+                            add_device(change->node);
+                        else
+                            remove_device(change->node);
                     }
+                } else {
+                    read_device(fd);
                 }
             }
             reopen_due();
@@ -238,11 +232,6 @@ private:
             device.twin->write(m_pass.remove_device(id));
         }
         forget(id);
-    }
-
-    bool is_pointer(int fd) const {
-        const auto found = m_devices.find(fd);
-        return found != m_devices.end() && found->second->role == DeviceRole::Pointer;
     }
 
     void read_device(int id) {

@@ -34,6 +34,13 @@ void set_input_region(GtkWindow* window, bool everywhere) {
     cairo_region_destroy(empty);
 }
 
+// Focus on demand came with version 4 of the protocol; a compositor that offers an older one (KWin 5.27 offers 3)
+// refuses it, and there the scratchpad takes the keyboard exclusively while it is open.
+GtkLayerShellKeyboardMode note_keyboard_mode() {
+    return gtk_layer_get_protocol_version() >= 4 ? GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND
+                                                 : GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE;
+}
+
 }  // namespace
 
 GdkMonitor* monitor_at(double x, double y) {
@@ -84,8 +91,8 @@ void LayerShellWindows::prepare_window(GtkWindow* window, WindowRole role) {
         gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_OVERLAY);
         gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
         gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
-        gtk_layer_set_keyboard_mode(window, role == WindowRole::Toolbar ? GTK_LAYER_SHELL_KEYBOARD_MODE_NONE
-                                                                        : GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+        gtk_layer_set_keyboard_mode(
+            window, role == WindowRole::Toolbar ? GTK_LAYER_SHELL_KEYBOARD_MODE_NONE : note_keyboard_mode());
         break;
     }
 }
