@@ -99,13 +99,13 @@ else
   mv "$image.partial" "$image"
   image_seconds=$(seconds_since "$started")
   say "guest image built in $image_seconds s"
-  # Keep the two images used last; each is about a gigabyte.
+  # Keep the three images used last (a sway, a KWin and one more flavour); each is one or two gigabytes.
   kept=0
   mapfile -t images < <(ls -1dt -- "$cache"/image-*/)
   for old in "${images[@]}"; do
     [[ $old == *.partial/ ]] && continue
     kept=$((kept + 1))
-    ((kept <= 2)) || rm -rf "$old"
+    ((kept <= 3)) || rm -rf "$old"
   done
 fi
 touch "$image"

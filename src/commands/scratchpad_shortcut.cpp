@@ -44,15 +44,25 @@ Result<config::AppConfig> save_scratchpad_shortcut(shell::AppState& state, const
     return saved;
 }
 
+namespace {
+
+constexpr const char* kRefusedPrefix = "Vortixa could not register scratchpad shortcut: ";
+
+}  // namespace
+
 void install_tool_shortcut_registry(shell::AppState& state, std::unique_ptr<ShortcutRegistrar> registrar) {
     const auto configured = state.config.read_or(
         std::optional<std::string>{}, [](const config::AppConfig& config) { return config.tools.scratchpad.shortcut; });
     ShortcutRegistry registry(std::move(registrar));
     if (auto registered = registry.replace(configured); !registered)
-        std::fprintf(stderr, "Vortixa could not register scratchpad shortcut: %s\n",
-                     registered.error().message.c_str());
+        std::fprintf(stderr, "%s%s\n", kRefusedPrefix, registered.error().message.c_str());
     if (auto slot = state.tool_shortcuts.lock())
         **slot = std::move(registry);
+}
+
+void report_refused_shortcut(shell::AppState& state, const std::string& message) {
+    std::fprintf(stderr, "%s%s\n", kRefusedPrefix, message.c_str());
+    state.add_startup_warning(message);
 }
 
 }  // namespace vortixa::commands

@@ -29,4 +29,9 @@ Result<config::AppConfig> save_scratchpad_shortcut(shell::AppState& state, const
 void install_tool_shortcut_registry(shell::AppState& state,
                                     std::unique_ptr<tool_shortcuts::ShortcutRegistrar> registrar);
 
+/// A registration the desktop refused after it had answered (it may ask the user first): written to standard error
+/// as a refused start-up registration is, and kept as a warning for the settings page (`take_startup_warning`),
+/// since no command is left to answer with it.
+void report_refused_shortcut(shell::AppState& state, const std::string& message);
+
 }  // namespace vortixa::commands

@@ -190,9 +190,11 @@ public:
     /// The application in focus, read on the capture path at every trigger press (never waits). A desktop that
     /// cannot tell answers "unknown".
     virtual std::shared_ptr<const platform::ApplicationFocus> application_focus() = 0;
-    /// The global tool shortcuts; `on_press` runs on the main thread for every press of a registered one.
+    /// The global tool shortcuts; `on_press` runs on the main thread for every press of a registered one, and
+    /// `on_refused` with the message when the desktop refuses a registration after it answered (where the desktop
+    /// may ask the user first).
     virtual std::unique_ptr<tool_shortcuts::ShortcutRegistrar> make_shortcut_registrar(
-        std::function<void()> on_press) = 0;
+        std::function<void()> on_press, std::function<void(std::string)> on_refused) = 0;
     /// The displays and the pointer, in desktop logical coordinates: the one query the overlay, the scratchpad
     /// and the screen corners read.
     virtual DisplayQuery& displays() = 0;

@@ -239,11 +239,12 @@ public:
         return m_session->application_focus();
     }
     std::unique_ptr<tool_shortcuts::ShortcutRegistrar> make_shortcut_registrar(
-        std::function<void()> on_press) override {
+        std::function<void()> on_press, std::function<void(std::string)> on_refused) override {
         if (!m_wayland)
-            return m_session->make_shortcut_registrar(std::move(on_press));
+            return m_session->make_shortcut_registrar(std::move(on_press), std::move(on_refused));
         if (portal_shortcuts())
-            return std::make_unique<portal_shortcuts::PortalShortcutRegistrar>(std::move(on_press));
+            return std::make_unique<portal_shortcuts::PortalShortcutRegistrar>(std::move(on_press),
+                                                                               std::move(on_refused));
         return std::make_unique<evdev::KeyboardShortcutRegistrar>(
             m_source->shortcut_chords(), on_main_thread(std::move(on_press)),
             evdev::KeyboardShortcutRegistrar::Options{evdev::layout_names_from_environment(std::getenv), true});

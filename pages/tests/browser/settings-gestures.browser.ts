@@ -67,6 +67,15 @@ describe('settings start-up', () => {
     await run_until(() => page.getByRole('navigation', { name: 'Settings sections' }).isVisible());
   });
 
+  it('shows a shortcut the desktop refused later, on "shortcut-refused"', async () => {
+    const stub = new NativeStub();
+    const { page, emit } = await open_settings(stub);
+    stub.startup_warning = 'Could not register shortcut Ctrl+Shift+Space: the desktop did not bind it (it was declined)';
+    await emit('shortcut-refused');
+    await run_until(async () => (await toast_text(page))?.includes('Could not register shortcut Ctrl+Shift+Space'));
+    expect(stub.startup_warning).toBeNull();
+  });
+
   it('filters by state and by the search text over names and action summaries', async () => {
     const { page } = await open_settings();
     await page.getByRole('button', { name: 'Disabled', exact: true }).click();

@@ -391,10 +391,16 @@ void Desktop::register_commands(const std::shared_ptr<platform::ApplicationCatal
 }
 
 void Desktop::install_tool_shortcuts() {
-    // The scratchpad shortcut; a refused grab is reported and start-up goes on.
+    // The scratchpad shortcut; a refused grab is reported and start-up goes on. A desktop that asks the user first
+    // may refuse later: the settings page shows it, at once when it is open.
+    auto on_refused = [state = m_state, events = m_events](std::string message) {
+        commands::report_refused_shortcut(*state, message);
+        events->emit("shortcut-refused", nullptr);
+    };
     commands::install_tool_shortcut_registry(
         *m_state, std::make_unique<tool_shortcuts::MainThreadShortcutRegistrar>(
-                      m_main_thread, m_backend.make_shortcut_registrar([this] { open_scratchpad_from_shortcut(); })));
+                      m_main_thread, m_backend.make_shortcut_registrar([this] { open_scratchpad_from_shortcut(); },
+                                                                       std::move(on_refused))));
 }
 
 void Desktop::start_screen_corners() {

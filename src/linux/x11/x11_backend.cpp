@@ -147,8 +147,9 @@ public:
         return m_focus;
     }
 
+    // The X server answers a grab at once: no refusal comes later.
     std::unique_ptr<tool_shortcuts::ShortcutRegistrar> make_shortcut_registrar(
-        std::function<void()> on_press) override {
+        std::function<void()> on_press, std::function<void(std::string)>) override {
         return std::make_unique<X11ShortcutRegistrar>(std::move(on_press));
     }
 

@@ -481,6 +481,17 @@ TEST_F(PortableCommandsTest, SettingsRequestAndStartupWarningAreTakenOnce) {
     EXPECT_EQ(answer("take_startup_warning"), nullptr);
 }
 
+// A desktop that refuses a shortcut after the registration answered leaves its message for the settings page,
+// after any start-up warning, once.
+TEST_F(PortableCommandsTest, ALaterShortcutRefusalIsKeptForTheSettingsPage) {
+    start("The configuration file was damaged and restored from the latest backup.");
+    commands::report_refused_shortcut(*state, "Could not register shortcut Ctrl+Shift+Space: it was declined");
+    EXPECT_EQ(answer("take_startup_warning"),
+              "The configuration file was damaged and restored from the latest backup.\n"
+              "Could not register shortcut Ctrl+Shift+Space: it was declined");
+    EXPECT_EQ(answer("take_startup_warning"), nullptr);
+}
+
 TEST_F(PortableCommandsTest, SaveLanguageRelabelsTheTrayThenAnnouncesTheLanguageOnce) {
     state->paused = true;
     const Json saved = answer("save_language", {{"language", "zh-TW"}});

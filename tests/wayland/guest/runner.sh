@@ -86,6 +86,11 @@ EOF
     printf 'export WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 DBUS_SESSION_BUS_ADDRESS=unix:path=%q/bus\n' "$runtime"
     printf 'export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE\n'
   } >>"$session"
+  # What a Plasma session hands to the services the bus starts (the desktop portal and its KDE backend, which
+  # picks its backend by the desktop's name and draws on the compositor).
+  as_user dbus-update-activation-environment --systemd WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 \
+    XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland >>"$out/runner.log" 2>&1 ||
+    fail_setup "the session bus did not take the session's environment"
   wait_for 60 as_user xdpyinfo || fail_setup "XWayland did not come up on :0"
 }
 
