@@ -357,7 +357,8 @@ def main():
             seen = len(recorder_lines("motion"))
             deadline = time.monotonic() + 10
             while len(recorder_lines("motion")) < seen + 2:
-                tb.check(time.monotonic() < deadline, "the recorder never saw the pointer after the stroke")
+                tb.check(time.monotonic() < deadline, "the recorder never saw the pointer after the stroke (its "
+                         f"last lines: {tb.read_text(tb.out_path('recorder.log')).splitlines()[-6:]})")
                 mouse._move(1, 0)
                 mouse._move(-1, 0)
                 time.sleep(0.2)
