@@ -23,7 +23,9 @@
 #
 # Environment: VORTIXA_TESTBED_CACHE (image cache, default ~/.cache/vortixa-testbed), VORTIXA_TESTBED_ACCEL
 # (auto, kvm or tcg; auto tries KVM briefly and falls back to software emulation), VORTIXA_TESTBED_CPUS (default
-# up to 4), VORTIXA_TESTBED_MEMORY (MiB, default 2048).
+# up to 4), VORTIXA_TESTBED_MEMORY (MiB, default 2048), VORTIXA_TESTBED_KWIN_COMPOSE (KWin's compositing: Q, the
+# default, software QPainter; O2, OpenGL through Mesa's llvmpipe, where KWin gives screenshots and the cases' pixel
+# checks run, but paints too slowly in the emulated guest for every check to hold).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 checkout=$PWD
@@ -47,6 +49,8 @@ while (($#)); do
   esac
 done
 case $compositor in sway | kwin | none) ;; *) echo "wayland-testbed: unknown compositor $compositor" >&2; exit 2 ;; esac
+kwin_compose=${VORTIXA_TESTBED_KWIN_COMPOSE:-Q}
+case $kwin_compose in Q | O2) ;; *) echo "wayland-testbed: VORTIXA_TESTBED_KWIN_COMPOSE takes Q or O2" >&2; exit 2 ;; esac
 [[ $limit =~ ^[0-9]+$ ]] || { echo "wayland-testbed: --time-limit takes seconds" >&2; exit 2; }
 if [[ $mode == suite ]]; then
   as=root
@@ -127,6 +131,7 @@ ln -sfn "$name" "$checkout/build/wayland-testbed/latest"
   printf 'TESTBED_SOURCE=%q\n' "$checkout"
   printf 'TESTBED_OUT=%q\n' "$out"
   printf 'TESTBED_COMPOSITOR=%q\nTESTBED_AS=%q\nTESTBED_LIMIT=%q\n' "$compositor" "$as" "$limit"
+  printf 'TESTBED_KWIN_COMPOSE=%q\n' "$kwin_compose"
 } >"$out/run.env"
 {
   echo '#!/usr/bin/env bash'

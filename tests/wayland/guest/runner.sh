@@ -69,13 +69,14 @@ wait_for() {
 
 # KWin takes input devices only in a real logind session: the test user's automatic login on tty1 runs
 # /run/testbed/user-session (see tests/wayland/build-image.sh), which starts KWin on the virtual GPU with
-# software compositing and XWayland; the cases' screenshots go through its ScreenShot2 interface (no permission
-# check for them) and their scripts' print() into compositor.log.
+# software compositing (QPainter, or OpenGL through Mesa's llvmpipe with VORTIXA_TESTBED_KWIN_COMPOSE=O2) and
+# XWayland; the cases' screenshots go through its ScreenShot2 interface (no permission check for them; OpenGL
+# compositing only) and their scripts' print() into compositor.log.
 start_kwin() {
   cat >/run/testbed/user-session.new <<EOF
 #!/bin/bash
 exec >/tmp/user-session.log 2>&1
-export KWIN_COMPOSE=Q XDG_SESSION_TYPE=wayland KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+export KWIN_COMPOSE=${TESTBED_KWIN_COMPOSE:-Q} XDG_SESSION_TYPE=wayland KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
   QT_LOGGING_RULES=kwin_scripting.debug=true
 exec kwin_wayland --xwayland >$(printf '%q' "$out/compositor.log") 2>&1
 EOF
