@@ -323,7 +323,8 @@ def main():
             tb.check(time.monotonic() < deadline, "the toolbar's button did not end the drawing mode")
             mouse.click("BTN_LEFT")
             time.sleep(0.5)
-        print("drawing mode: ink and toolbar shown, its exit button ended the mode")
+        print("drawing mode: " + ("ink and toolbar shown" if shots else "drawn (no screenshot)") +
+              ", its exit button ended the mode")
 
         # With the compositor's pointer acceleration the pointer goes further than the mice's relative motion says: the
         # commanded path is what following that motion alone draws, the trail what Vortixa drew. Where the
