@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,8 @@ struct Variant {
     const char* uuid;
     const char* format;
 };
+
+void PrintTo(const Variant& variant, std::ostream* out) { *out << variant.uuid; }
 
 std::string load_command(const Variant& variant) {
     return std::string(R"({"load": ")") + VORTIXA_SHELL_EXTENSIONS + "/" + variant.uuid + R"(", "format": ")" +
