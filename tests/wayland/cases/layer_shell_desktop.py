@@ -161,20 +161,30 @@ def main():
             mouse.move_to(*point)
         tb.wait_until(lambda: sum(len(e.get("points", [])) for e in events("gesture-progress")) > 20, 20,
                       "the stroke's progress events")
-        time.sleep(0.5)
-        during = shots and screenshot("during-stroke.ppm")[2]
+        drawn = stroke[:half]
+        on_trail = []
+        during = None
+        if shots:
+            seen = []
+
+            def trail_on_screen():
+                # Screenshots while the button stays down, until the page has painted what was drawn (it paints
+                # slowly in the emulated guest).
+                shot = screenshot("during-stroke.ppm")[2]
+                hits = [p for p in drawn[2:-2] if any(differs(shot(p[0] + dx, p[1] + dy), GREY)
+                                                      for dx in (-2, 0, 2) for dy in (-2, 0, 2))]
+                seen.append(len(hits))
+                return len(hits) >= 0.8 * len(drawn[2:-2]) and (shot, hits)
+            try:
+                during, on_trail = tb.wait_until(trail_on_screen, 10, "the trail on screen", interval=0)
+            except tb.CaseFailure:
+                tb.check(False, f"no screenshot during the stroke showed the trail at 80 % of the {len(drawn[2:-2])} "
+                         f"points of the pointer's path (points shown, screenshot by screenshot: {seen})")
         for point in stroke[half:]:
             mouse.move_to(*point)
         time.sleep(0.01)
         mouse.button("BTN_RIGHT", False)
-        drawn = stroke[:half]
-        on_trail = []
         if during:
-            on_trail = [p for p in drawn[2:-2] if any(differs(during(p[0] + dx, p[1] + dy), GREY)
-                                                      for dx in (-2, 0, 2) for dy in (-2, 0, 2))]
-            tb.check(len(on_trail) >= 0.8 * len(drawn[2:-2]),
-                     f"the screenshot during the stroke shows the trail at {len(on_trail)} of {len(drawn[2:-2])} "
-                     "points of the pointer's path")
             away = [(1000, 650), (150, 650), (1100, 150)]
             tb.check(all(during(*p) == GREY for p in away), "the overlay darkens the desktop away from the trail: " +
                      str([during(*p) for p in away]))
