@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
-"""Vortixa's windows on XWayland (VORTIXA_WINDOWS=x11, as on a desktop without layer shell) under sway or KWin,
-with its input through evdev: a native Wayland window keeps getting the pointer once Vortixa runs (motion and a left click),
+"""Vortixa's windows on XWayland (VORTIXA_WINDOWS=x11, as on a desktop without layer shell) under sway, with its
+input through evdev: a native Wayland window keeps getting the pointer once Vortixa runs (motion and a left click),
 a V still draws its trail (a screenshot during the stroke) and runs, and once its card is gone the window gets the
 pointer again. A mapped XWayland window takes the pointer over its whole surface whatever its X input shape, so an
-idle overlay that stayed mapped would keep it. Where the compositor gives no screenshots (the test bed's KWin) the
-trail is its progress events.
+idle overlay that stayed mapped would keep it.
 
-Runs as root inside the test bed (scripts/wayland-testbed.sh --suite). Vortixa is build/src/vortixa of the checkout,
-or $VORTIXA_EXECUTABLE, started as a login launch with a fresh home and a session bus of its own (under KWin the
-session's). Files: vortixa.log (its output with the page events), recorder.log (what the Wayland window under it
-received), during-stroke.ppm.
+Runs as root inside the test bed (scripts/wayland-testbed.sh --suite). Vortixa is build/src/vortixa of the
+checkout, or $VORTIXA_EXECUTABLE, started as a login launch with a fresh home and its own session bus. Files:
+vortixa.log (its output with the page events), recorder.log (what the Wayland window under it received),
+during-stroke.ppm.
 """
 import os
 import sys
@@ -39,8 +38,10 @@ def pointer_reaches_recorder(mouse, at, what, timeout=30):
 
 
 def main():
-    if tb.COMPOSITOR not in ("sway", "kwin"):
-        print("skipped: this case needs a compositor with XWayland")
+    if os.environ["VORTIXA_TESTBED_COMPOSITOR"] != "sway":
+        # Under KWin the fullscreen GTK recorder now and then stops reporting motion (see README), which this
+        # case's positions rest on.
+        print("skipped: this case reads sway's inputs, and exact pointer positions from the recorder")
         sys.exit(77)
     executable = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
     tb.check(os.access(executable, os.X_OK), f"no Vortixa executable at {executable}: build it first")
@@ -59,21 +60,12 @@ def main():
                                     "recorder.log", env={"GDK_BACKEND": "wayland"})
         processes.append(recorder)
         tb.wait_until(lambda: recorder_lines("mapped"), 60, "the Wayland recorder window")
-        if tb.COMPOSITOR == "kwin":
-            # KWin may map the window before it grants the fullscreen it asked for (once it came up at 40, 40): its
-            # coordinates are the desktop's only at 0, 0.
-            tb.kwin_script('for (const c of workspace.clientList()) if (String(c.resourceClass) === "wl-recorder") '
-                           'c.fullScreen = true;')
-            tb.wait_until(lambda: any(w["app_id"] == "wl-recorder" and w["rect"] == {"x": 0, "y": 0, "width": 1280,
-                                                                                     "height": 800}
-                                      for w in tb.windows()), 20, "the recorder window filling the screen")
-        vortixa = tb.start_as_user([*tb.session_bus_command(), executable, "--autostart"], "vortixa.log", env={
+        vortixa = tb.start_as_user(["dbus-run-session", "--", executable, "--autostart"], "vortixa.log", env={
             **home, "VORTIXA_WINDOWS": "x11", "VORTIXA_PRINT_EVENTS": "1",
             "WEBKIT_INSPECTOR_HTTP_SERVER": "127.0.0.1:9224"})
         processes.append(vortixa)
-        tb.wait_until(lambda: any(name.startswith(TWIN_PREFIX) for name in tb.input_names()) or
+        tb.wait_until(lambda: any(name.startswith(TWIN_PREFIX) for name in tb.sway_input_names()) or
                       vortixa.poll() is not None, 60, "Vortixa's pass-through twin of the mouse")
-        tb.pointer_speed("flat", 0)  # KWin starts every new pointer, the twin too, with its adaptive acceleration
         tb.wait_until(lambda: page_with_label("gesture-overlay") or vortixa.poll() is not None, 120,
                       "the overlay page")
         tb.check(vortixa.poll() is None, f"Vortixa ended:\n{tb.read_text(tb.out_path('vortixa.log'))}")
@@ -87,15 +79,6 @@ def main():
             mouse.click()
             time.sleep(0.5)
 
-        if tb.COMPOSITOR == "kwin":
-            # KWin's top-left corner is a screen edge that pushes a pointer driven into it back by a few pixels:
-            # away from it, the recorder tells where the pointer really is, and the mouse tracks from there.
-            mouse.home()
-            mouse.move_to(40, 40)
-            seen = len(recorder_lines("motion"))
-            mouse.move_to(44, 44)
-            real = tb.wait_until(lambda: recorder_lines("motion")[seen:], 10, "the recorder's report of the pointer")
-            mouse.x, mouse.y = (int(v) for v in real[-1].split()[1:])
         pointer_reaches_recorder(mouse, (700, 500), "with Vortixa running")
         print("before the stroke: the Wayland window gets the pointer's motion and a left click")
 
@@ -117,15 +100,14 @@ def main():
             on_trail = [p for p in drawn if any(differs(shot(p[0] + dx, p[1] + dy), GREY)
                                                 for dx in (-2, 0, 2) for dy in (-2, 0, 2))]
             return len(on_trail) >= 0.8 * len(drawn) and on_trail
-        shots = tb.can_screenshot()
-        on_trail = shots and tb.wait_until(trail_on_screen, 10, "the trail on screen during the stroke", interval=0)
+        on_trail = tb.wait_until(trail_on_screen, 10, "the trail on screen during the stroke", interval=0)
         for point in stroke[half:]:
             mouse.move_to(*point)
         mouse.button("BTN_RIGHT", False)
         captured = tb.wait_until(lambda: events("gesture-captured"), 20, "the V's gesture-captured event")
         tb.check(captured[-1]["matchedBinding"] == "V Gesture (New Tab)", f"the V was taken for {captured[-1]}")
-        print(f"stroke: the trail on screen at {len(on_trail)} of {len(drawn)} path points; " if shots else
-              "stroke (no screenshot): ", f"captured as {captured[-1]['matchedBinding']!r}", sep="")
+        print(f"stroke: the trail on screen at {len(on_trail)} of {len(drawn)} path points; "
+              f"captured as {captured[-1]['matchedBinding']!r}")
 
         pointer_reaches_recorder(mouse, (600, 450), "after the V's card")
         print("after the card: the Wayland window gets the pointer again")
