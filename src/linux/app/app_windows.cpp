@@ -60,7 +60,7 @@ MainWindow::MainWindow(WebViewHost& host, linux_backend::WindowServices& windows
     gtk_window_set_geometry_hints(m_window.window(), nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_window_set_position(m_window.window(), GTK_WIN_POS_CENTER);
     if (m_memory.file)
-        m_geometry = shell::read_window_geometry(*m_memory.file);
+        m_geometry = m_memory.file->saved();
     restore_geometry(true);
     GtkWindow* window = m_window.window();
     m_signals.emplace_back(window, "map", G_CALLBACK(&MainWindow::on_state_changed), this);
@@ -78,8 +78,7 @@ MainWindow::MainWindow(WebViewHost& host, linux_backend::WindowServices& windows
         load_page();
 }
 
-MainWindow::~MainWindow() {
-    // Quitting while the window shows keeps where it was too.
+void MainWindow::remember_at_quit() {
     if (m_window.is_visible())
         remember_geometry();
 }
@@ -112,7 +111,7 @@ void MainWindow::remember_geometry() {
         return;
     m_geometry = geometry;
     if (m_memory.file)
-        shell::write_window_geometry(*m_memory.file, geometry);
+        m_memory.file->keep(geometry);
 }
 
 void MainWindow::restore_geometry(bool first_time) {

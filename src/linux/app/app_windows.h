@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,10 +25,10 @@ namespace vortixa::linux_app {
 /// restores what the system had when Vortixa started. WebKit derives the pages' prefers-color-scheme from it.
 void apply_window_theme(GtkWindow* window, config::AppearancePreference appearance);
 
-/// What the settings window keeps of its geometry: in `file` across runs (none: only across hiding and revealing),
+/// What the settings window keeps of its geometry: across runs in `file` (none: only across hiding and revealing),
 /// fitted to the `displays` there are then; its position only where the desktop `places_windows`.
 struct WindowMemory {
-    std::optional<std::filesystem::path> file;
+    shell::WindowGeometryFile* file = nullptr;
     DisplayQuery* displays = nullptr;
     bool places_windows = true;
 };
@@ -44,13 +43,14 @@ class MainWindow {
 public:
     MainWindow(WebViewHost& host, linux_backend::WindowServices& windows, PageLoading loading,
                WindowMemory memory = {});
-    ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
     /// Un-minimizes, shows and focuses the window (once its page has loaded, when it had none).
     void reveal();
     void hide();
+    /// Keeps where the shown window is, at quitting: before the slow-work thread that writes it stops.
+    void remember_at_quit();
     bool is_visible() const { return m_window.is_visible(); }
     GtkWindow* window() const { return m_window.window(); }
 
