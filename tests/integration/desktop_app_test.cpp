@@ -259,9 +259,8 @@ TEST_F(DesktopAppTest, TheSettingsWindowComesBackWhereAndAsLargeAsItWasLeft) {
     // A clean end: in a debug build, a write of the geometry on the main thread stops the program instead.
     const auto ended = vortixa->stop(0, 10s);
     ASSERT_TRUE(ended.has_value());
-    EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0)
-        << describe_status(*ended) << "\n"
-        << vortixa->standard_error();
+    EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << describe_status(*ended) << "\n"
+                                                               << vortixa->standard_error();
     auto again = start();
     EXPECT_TRUE(run_until([&] { return geometry() == last; }, 40s, 100ms))
         << geometry() << "\nleft at\n"

@@ -399,9 +399,8 @@ void Desktop::register_commands(const std::shared_ptr<platform::ApplicationCatal
                                         m_backend.window_picker()});
     m_runner = std::make_unique<PageCommandRunner>(m_registry);
     if (m_settings_geometry)
-        m_settings_geometry->write_with([runner = m_runner.get()](std::function<void()> job) {
-            runner->run_in_order(std::move(job));
-        });
+        m_settings_geometry->write_with(
+            [runner = m_runner.get()](std::function<void()> job) { runner->run_in_order(std::move(job)); });
     for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
         m_runner->run(std::move(request), std::move(answer));
 }
