@@ -31,7 +31,6 @@
 #include "shell/launch_checks.h"
 #include "shell/tray_labels.h"
 #include "shell/window_geometry.h"
-#include "tool_shortcuts/main_thread_registrar.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -407,9 +406,9 @@ void Desktop::register_commands(const std::shared_ptr<platform::ApplicationCatal
 
 void Desktop::install_tool_shortcuts() {
     // The scratchpad shortcut; a refused grab is reported and start-up goes on.
-    commands::install_tool_shortcut_registry(
-        *m_state, std::make_unique<tool_shortcuts::MainThreadShortcutRegistrar>(
-                      m_main_thread, m_backend.make_shortcut_registrar([this] { open_scratchpad_from_shortcut(); })));
+    commands::start_tool_shortcut_registry(
+        m_state, m_main_thread, m_backend.make_shortcut_registrar([this] { open_scratchpad_from_shortcut(); }),
+        [runner = m_runner.get()](std::function<void()> job) { runner->run_in_order(std::move(job)); });
 }
 
 void Desktop::start_screen_corners() {
