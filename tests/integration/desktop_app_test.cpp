@@ -247,7 +247,8 @@ TEST_F(DesktopAppTest, TheSettingsWindowComesBackWhereAndAsLargeAsItWasLeft) {
     ASSERT_TRUE(run_until([&] { return visible_settings_windows().empty(); }, 10s, 50ms));
     const auto [shown, show_errors] = launch_again(*vortixa, {"--show"}, "show");
     ASSERT_TRUE(shown.has_value()) << show_errors;
-    EXPECT_TRUE(run_until([&] { return geometry() == left; }, 10s, 50ms)) << geometry() << "\nleft at\n" << left;
+    ASSERT_TRUE(run_until([&] { return geometry() == left; }, 10s, 50ms)) << geometry() << "\nleft at\n"
+                                                                          << left << vortixa->standard_error();
 
     // Moved once more and left open at quitting: the restart shows it there.
     const std::string shown_window = visible_settings_windows().front();
@@ -264,7 +265,7 @@ TEST_F(DesktopAppTest, TheSettingsWindowComesBackWhereAndAsLargeAsItWasLeft) {
     auto again = start();
     EXPECT_TRUE(run_until([&] { return geometry() == last; }, 40s, 100ms))
         << geometry() << "\nleft at\n"
-        << last << read_file(m_home.vortixa_dir() / "settings-window.json");
+        << last << read_file(m_home.vortixa_dir() / "settings-window.json") << again->standard_error();
 }
 
 TEST_F(DesktopAppTest, AutostartLaunchStaysInTheTray) {
