@@ -35,9 +35,9 @@ std::vector<ImportCandidate> prepare_import(const config::AppConfig& config,
         binding.id = config::new_uuid_v4();
         config::normalize_binding_samples(binding);
         auto conflict = gesture_conflict_with_recognizer(with_earlier, binding);
-        const bool in_set = conflict.binding_id && std::any_of(candidates.begin(), candidates.end(), [&](const auto& c) {
-                                return c.binding.id == *conflict.binding_id;
-                            });
+        const bool in_set =
+            conflict.binding_id && std::any_of(candidates.begin(), candidates.end(),
+                                               [&](const auto& c) { return c.binding.id == *conflict.binding_id; });
         with_earlier.bindings.push_back(binding);
         candidates.push_back(ImportCandidate{std::move(binding), std::move(conflict), in_set});
     }
