@@ -20,7 +20,8 @@ struct ShortcutModifiers {
 };
 
 /// The keys a shortcut may name by a word. "delete" and "backspace" are both BackSpace, "enter" is Return and
-/// "esc" is Escape; "[" and "]" are ordinary single-character keys.
+/// "esc" is Escape; "[" and "]" are ordinary single-character keys. "plus" is the character "+", which cannot be a
+/// token of its own (it separates them).
 enum class NamedKey {
     Return,
     Tab,
