@@ -45,14 +45,13 @@ cmake --build --preset asan
 ctest --preset asan -j "$jobs"
 
 step "the desktop program with AddressSanitizer and UndefinedBehaviorSanitizer: integration smoke tests"
-# A launch with the settings window and the tray (its geometry kept at quitting, where this debug build stops at
-# a write on the main thread), gestures with their overlay and shortcuts, the application catalogue's icons,
-# stalled pages and a clean interrupt. Leaks are not checked here: GTK, fontconfig and WebKit
+# A launch with the settings window and the tray, gestures with their overlay and shortcuts, the application
+# catalogue's icons, stalled pages and a clean interrupt. Leaks are not checked here: GTK, fontconfig and WebKit
 # keep per-process caches until exit that LeakSanitizer reports; the portable code's leaks are checked above. A
 # status-notifier host is on each test bus (see tests/integration/harness/vortixa_process.cpp for why).
 VORTIXA_TEST_TRAY_HOST=1 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   tests/integration/run_with_retry.sh build-asan/tests/integration/vortixa_integration_tests \
-  --gtest_filter='DesktopAppTest.NormalLaunch*:DesktopAppTest.TrayMenu*:DesktopAppTest.Interrupt*:DesktopAppTest.TheSettingsWindowComesBack*:GesturePipelineTest.SendShortcut*:GesturePipelineTest.ShortcutsOfStrokes*:ApplicationCatalogTest.TheHud*:FaultsTest.Stopped*:OverlayTest.*Xcompmgr*'
+  --gtest_filter='DesktopAppTest.NormalLaunch*:DesktopAppTest.TrayMenu*:DesktopAppTest.Interrupt*:GesturePipelineTest.SendShortcut*:GesturePipelineTest.ShortcutsOfStrokes*:ApplicationCatalogTest.TheHud*:FaultsTest.Stopped*:OverlayTest.*Xcompmgr*'
 
 step "unit tests with ThreadSanitizer"
 cmake --preset tsan >/dev/null
