@@ -15,6 +15,10 @@ import testbed as tb  # noqa: E402
 
 
 def main():
+    if os.environ["VORTIXA_TESTBED_COMPOSITOR"] != "sway":
+        # Under KWin the session may hold a status-notifier host, and the tray's note would never come.
+        print("skipped: this case waits for the note that sway's session has no tray")
+        sys.exit(77)
     executable = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
     tb.check(os.access(executable, os.X_OK), f"no Vortixa executable at {executable}: build it first")
     home = tb.fresh_home("vortixa-home.")
