@@ -286,9 +286,17 @@ OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, linux_backend::WindowServi
     m_composited = is_composited(window().window());
     m_composited_changed = linux_backend::SignalConnection(gtk_widget_get_screen(widget), "composited-changed",
                                                            G_CALLBACK(&OverlayWindowGtk::on_composited_changed), this);
+    // Displays that come, go or move: "monitors-changed" for every change, the display's own signals as well where
+    // a backend reports an output only through them.
+    m_display_signals.emplace_back(
+        gtk_widget_get_screen(widget), "monitors-changed",
+        G_CALLBACK(+[](GdkScreen*, gpointer data) { static_cast<OverlayWindowGtk*>(data)->follow_displays(); }), this);
     if (GdkDisplay* display = gtk_widget_get_display(widget)) {
         for (const char* signal : {"monitor-added", "monitor-removed"})
-            m_display_signals.emplace_back(display, signal, G_CALLBACK(&OverlayWindowGtk::on_displays_changed), this);
+            m_display_signals.emplace_back(display, signal, G_CALLBACK(+[](GdkDisplay*, GdkMonitor*, gpointer data) {
+                                               static_cast<OverlayWindowGtk*>(data)->follow_displays();
+                                           }),
+                                           this);
     }
     cover(placement);
     // Mapped from the start, hidden (see apply_visibility) until something shows: the page runs and paints from
@@ -348,13 +356,12 @@ Rect OverlayWindowGtk::cover(const overlay::OverlayPlacement& placement) {
     return frames.empty() ? placement.home : cover.covered;
 }
 
-void OverlayWindowGtk::on_displays_changed(GdkDisplay*, GdkMonitor*, gpointer data) {
-    auto* self = static_cast<OverlayWindowGtk*>(data);
+void OverlayWindowGtk::follow_displays() {
     // A surface for every display as soon as it comes, so that its page has loaded before the next stroke; the
     // next stroke or card places the overlay over the new desktop anyway.
-    self->cover(self->m_placement);
-    if (self->m_shown)
-        self->show_front();
+    cover(m_placement);
+    if (m_shown)
+        show_front();
 }
 
 void OverlayWindowGtk::show_front() {

@@ -200,7 +200,8 @@ private:
     };
 
     static void on_composited_changed(GdkScreen* screen, gpointer data);
-    static void on_displays_changed(GdkDisplay* display, GdkMonitor* monitor, gpointer data);
+    /// The displays changed: as many surfaces as the backend needs now.
+    void follow_displays();
     Surface make_surface(std::size_t index, const Rect& frame);
     void emit_surface_state();
     void apply_visibility(Surface& surface);

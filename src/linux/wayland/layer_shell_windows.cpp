@@ -127,9 +127,13 @@ std::vector<Rect> LayerShellWindows::overlay_surfaces(const overlay::OverlayPlac
     std::vector<Rect> frames;
     if (GdkDisplay* display = gdk_display_get_default()) {
         const int count = gdk_display_get_n_monitors(display);
-        for (int index = 0; index < count; ++index)
-            if (GdkMonitor* monitor = gdk_display_get_monitor(display, index))
-                frames.push_back(geometry_of(monitor));
+        for (int index = 0; index < count; ++index) {
+            GdkMonitor* monitor = gdk_display_get_monitor(display, index);
+            // An output that has just come may not have told its size yet: its surface comes once it has.
+            const Rect frame = monitor ? geometry_of(monitor) : Rect{};
+            if (frame.width >= 1 && frame.height >= 1)
+                frames.push_back(frame);
+        }
     }
     if (frames.empty())
         frames.push_back(placement.home);
