@@ -184,7 +184,9 @@ void LayerShellWindows::stop_reading_pointer(std::function<void()> then) {
     std::vector<std::pair<GdkWindow*, GdkFrameClock*>> painting;
     for (auto& [window, surface] : m_overlays) {
         set_input_region(window, false);
-        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+        // An unmapped surface paints no frame, and takes no pointer either.
+        GdkWindow* native =
+            gtk_widget_get_mapped(GTK_WIDGET(window)) ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
         GdkFrameClock* clock = native ? gdk_window_get_frame_clock(native) : nullptr;
         if (!clock)
             continue;
@@ -197,9 +199,7 @@ void LayerShellWindows::stop_reading_pointer(std::function<void()> then) {
     }
     m_after_commit.push_back(std::move(then));
     if (painting.empty()) {
-        for (auto& job : std::exchange(m_after_commit, {}))
-            if (job)
-                job();
+        run_after_commit();
         return;
     }
     for (const auto& [native, clock] : painting) {
@@ -213,10 +213,14 @@ void LayerShellWindows::on_after_paint(GdkFrameClock* clock, gpointer data) {
     for (const auto& [window, surface] : self->m_overlays)
         if (surface.clock == clock)
             self->m_commits_waiting.erase(window);
-    if (!self->m_commits_waiting.empty() || self->m_after_commit.empty())
-        return;
-    gdk_display_flush(gdk_display_get_default());
-    for (auto& job : std::exchange(self->m_after_commit, {}))
+    if (self->m_commits_waiting.empty() && !self->m_after_commit.empty()) {
+        gdk_display_flush(gdk_display_get_default());
+        self->run_after_commit();
+    }
+}
+
+void LayerShellWindows::run_after_commit() {
+    for (auto& job : std::exchange(m_after_commit, {}))
         if (job)
             job();
 }
@@ -227,9 +231,7 @@ void LayerShellWindows::forget(GtkWindow* window) {
     m_destroy_signals.erase(window);
     // A surface that goes commits nothing more, and takes no pointer either.
     if (m_commits_waiting.erase(window) && m_commits_waiting.empty())
-        for (auto& job : std::exchange(m_after_commit, {}))
-            if (job)
-                job();
+        run_after_commit();
 }
 
 gboolean LayerShellWindows::on_overlay_event(GtkWidget* widget, GdkEvent* event, gpointer data) {

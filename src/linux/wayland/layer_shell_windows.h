@@ -53,6 +53,8 @@ private:
     static void on_after_paint(GdkFrameClock* clock, gpointer data);
     /// Forgets a window that is being destroyed (an overlay surface whose output went).
     void forget(GtkWindow* window);
+    /// Runs what waited for the empty input regions, at once.
+    void run_after_commit();
 
     /// One surface of the overlay: the output frame it covers, and its frame clock's after-paint signal.
     struct OverlaySurface {
