@@ -15,7 +15,6 @@ import json
 import math
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
@@ -382,17 +381,8 @@ def main():
             tb.pointer_speed("flat", 0)
         except subprocess.CalledProcessError:
             pass
-        for process in reversed(processes):
-            tb.stop_tree(process)
-        mouse.close()
-        keyboard.close()
-        if os.path.isdir(config_dir):
-            shutil.copytree(config_dir, tb.out_path("vortixa-config"), dirs_exist_ok=True)
+        tb.end_case(processes, [mouse, keyboard], config_dir)
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except tb.CaseFailure as failure:
-        print(f"FAIL layer_shell_desktop: {failure}")
-        sys.exit(1)
+    tb.run_case("layer_shell_desktop", main)
