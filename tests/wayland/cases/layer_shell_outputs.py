@@ -18,7 +18,6 @@ card.ppm.
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -298,17 +297,8 @@ def main():
             tb.swaymsg("focus", "output", "HEADLESS-1")
         except subprocess.CalledProcessError:
             pass
-        for process in reversed(processes):
-            tb.stop_tree(process)
-        mouse.close()
-        keyboard.close()
-        if os.path.isdir(config_dir):
-            shutil.copytree(config_dir, tb.out_path("vortixa-config"), dirs_exist_ok=True)
+        tb.end_case(processes, [mouse, keyboard], config_dir)
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except tb.CaseFailure as failure:
-        print(f"FAIL layer_shell_outputs: {failure}")
-        sys.exit(1)
+    tb.run_case("layer_shell_outputs", main)
