@@ -54,7 +54,9 @@ def overlay_labels():
 
 
 def lines(log, prefix):
-    return [line for line in tb.read_text(tb.out_path(log)).splitlines() if line.startswith(prefix)]
+    """The whole lines of `log` that start with `prefix` (not the one the recorder is still writing)."""
+    text = tb.read_text(tb.out_path(log))
+    return [line for line in text[:text.rfind("\n") + 1].splitlines() if line.startswith(prefix)]
 
 
 def web_process_memory(vortixa):
