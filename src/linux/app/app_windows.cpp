@@ -319,6 +319,10 @@ OverlayWindowGtk::Surface OverlayWindowGtk::make_surface(std::size_t index, cons
         m_host, WebWindowSpec{label, "Vortixa Gesture Overlay", script, WindowStyle::Overlay,
                               std::max(1, static_cast<int>(std::lround(frame.width))),
                               std::max(1, static_cast<int>(std::lround(frame.height)))});
+    // A compositor closes a layer surface whose output goes, which gtk-layer-shell passes on as a close request:
+    // the window stays (GTK would destroy it, and its web view with it) until the displays' change puts it on
+    // another output or takes it away.
+    g_signal_connect(surface.window->window(), "delete-event", G_CALLBACK(gtk_true), nullptr);
     m_windows.prepare_window(surface.window->window(), linux_backend::WindowRole::Overlay);
     return surface;
 }

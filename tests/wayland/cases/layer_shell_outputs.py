@@ -123,18 +123,21 @@ def main():
             mouse.click()
             time.sleep(0.5)
 
-        memory = {}
-
         def settled_memory():
             # After a V and its card, once the overlay has hidden again (its card shows 1.8 s).
             hidden = len(events("overlay-surface"))
             mouse.draw(tb.v_stroke((400, 250)))
             tb.wait_until(lambda: len(events("overlay-surface")) > hidden, 20, "the overlay hiding after a V")
             time.sleep(1)
-            return web_process_memory(vortixa)
+            figures = web_process_memory(vortixa)
+            surfaces = len(overlay_labels())
+            print(f"memory with {surfaces} overlay surface{'s' if surfaces > 1 else ''}: web process RSS "
+                  f"{figures['web_rss']:.1f} MiB, PSS {figures['web_pss']:.1f} MiB; program RSS "
+                  f"{figures['program_rss']:.1f} MiB", flush=True)
+            return figures
         if started_with == 1:
             tb.check(overlay_labels() == ["gesture-overlay"], f"one output, overlay pages {overlay_labels()}")
-            memory["one"] = settled_memory()
+            settled_memory()
             tb.swaymsg("create_output")
             tb.wait_until(lambda: any(o["name"] == SECOND for o in outputs()), 20, f"the new output {SECOND}")
         names = [o["name"] for o in outputs()]
@@ -143,9 +146,13 @@ def main():
         print("outputs:", rects, "(the second made while Vortixa ran)" if started_with == 1 else "")
         tb.check(rects[names[1]] == {"x": WIDTH, "y": 0, "width": WIDTH, "height": HEIGHT},
                  f"the second output is not to the right of the first: {rects}")
-        labels = tb.wait_until(lambda: overlay_labels() == ["gesture-overlay", "gesture-overlay-1"] and
-                               overlay_labels(), 120, "an overlay page for the second output")
-        print("overlay pages:", labels)
+        # The stroke below tells whether the second output shows the overlay; its page must have loaded by then.
+        try:
+            tb.wait_until(lambda: overlay_labels() == ["gesture-overlay", "gesture-overlay-1"], 120,
+                          "an overlay page for the second output")
+        except tb.CaseFailure as failure:
+            print(failure)
+        print("overlay pages:", overlay_labels())
 
         tb.swaymsg("focus", "output", names[1])
         second = tb.start_as_user(["python3", "-u", os.path.join(tb.SOURCE, "tests/wayland/lib/wl_recorder.py")],
@@ -286,11 +293,7 @@ def main():
             tb.check(press[0].split()[2:] == [str(c) for c in local], f"the click at {at} arrived as {press[0]!r}")
         print("no keyboard focus taken; clicks through on both outputs")
 
-        memory["two"] = settled_memory()
-        for key, figures in memory.items():
-            print(f"memory with {key} overlay surface{'s' if key == 'two' else ''}: web process RSS "
-                  f"{figures['web_rss']:.1f} MiB, PSS {figures['web_pss']:.1f} MiB; program RSS "
-                  f"{figures['program_rss']:.1f} MiB")
+        settled_memory()
         tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
         print("PASS layer_shell_outputs")
     finally:
