@@ -179,23 +179,33 @@ def main():
         drawn = stroke[:held]
         tb.wait_until(lambda: [p for e in events("gesture-progress")[progress_before:] for p in e.get("points", [])
                                if p["x"] >= drawn[-2][0] - 8], 20, "the stroke's progress past the edge")
-        time.sleep(0.5)
-        tb.screenshot_ppm(tb.out_path("during-stroke.ppm"), (0, 0, 2 * WIDTH, HEIGHT))
-        _, _, during = read_ppm(tb.out_path("during-stroke.ppm"))
+        path = drawn[2:-2]
+        halves = (("first", [p for p in path if p[0] < WIDTH - 3]), ("second", [p for p in path if p[0] > WIDTH + 3]))
+        tb.check(all(there for _, there in halves), f"the held part of the V does not reach both outputs: {path}")
+        seen = []
+
+        def trail_on_both():
+            # Screenshots while the button stays down, until both pages have painted what was drawn (they paint
+            # slowly in the emulated guest).
+            tb.screenshot_ppm(tb.out_path("during-stroke.ppm"), (0, 0, 2 * WIDTH, HEIGHT))
+            shot = read_ppm(tb.out_path("during-stroke.ppm"))[2]
+            shown = [[p for p in there if any(differs(shot(p[0] + dx, p[1] + dy), GREY)
+                                              for dx in (-2, 0, 2) for dy in (-2, 0, 2))] for _, there in halves]
+            seen.append([len(hits) for hits in shown])
+            return all(len(hits) >= 0.8 * len(there) for hits, (_, there) in zip(shown, halves)) and shot
+        try:
+            during = tb.wait_until(trail_on_both, 10, "the trail on both outputs", interval=0)
+        except tb.CaseFailure:
+            raise tb.CaseFailure("no screenshot during the stroke showed the trail at 80 % of the path's points on "
+                                 f"both outputs ({[len(there) for _, there in halves]} points; shown, screenshot by "
+                                 f"screenshot: {seen})")
+        for (name, there), hits in zip(halves, seen[-1]):
+            print(f"trail on the {name} output: shown at {hits} of {len(there)} path points")
         for point in stroke[held:]:
             mouse.move_to(*point)
         time.sleep(0.01)
         mouse.button("BTN_RIGHT", False)
 
-        path = drawn[2:-2]
-        shown = [p for p in path if any(differs(during(p[0] + dx, p[1] + dy), GREY)
-                                        for dx in (-2, 0, 2) for dy in (-2, 0, 2))]
-        for name, on_output in (("first", lambda p: p[0] < WIDTH - 3), ("second", lambda p: p[0] > WIDTH + 3)):
-            there = [p for p in path if on_output(p)]
-            seen = [p for p in shown if on_output(p)]
-            print(f"trail on the {name} output: shown at {len(seen)} of {len(there)} path points")
-            tb.check(there and len(seen) >= 0.8 * len(there),
-                     f"the screenshot shows the trail at {len(seen)} of {len(there)} path points on the {name} output")
         away = [(300, 650), (1000, 650), (WIDTH + 300, 650), (WIDTH + 1100, 150), (2 * WIDTH - 40, 700)]
         tb.check(all(during(*p) == GREY for p in away),
                  "the overlay darkens the desktop away from the trail: " + str([(p, during(*p)) for p in away]))
