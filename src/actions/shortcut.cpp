@@ -185,9 +185,6 @@ Result<Shortcut> parse_shortcut(std::string_view text) {
         if (*key == name)
             return Shortcut{modifiers, named_key};
     }
-    // "+" separates the tokens, so the key that types it has a word of its own.
-    if (*key == "plus")
-        return Shortcut{modifiers, U'+'};
     if (auto character = single_character(*key))
         return Shortcut{modifiers, *character};
     return make_error("Unsupported macOS shortcut key: " + *key);

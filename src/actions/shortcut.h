@@ -20,8 +20,7 @@ struct ShortcutModifiers {
 };
 
 /// The keys a shortcut may name by a word. "delete" and "backspace" are both BackSpace, "enter" is Return and
-/// "esc" is Escape; "[" and "]" are ordinary single-character keys. "plus" is the character "+", which cannot be a
-/// token of its own (it separates them).
+/// "esc" is Escape; "[" and "]" are ordinary single-character keys.
 enum class NamedKey {
     Return,
     Tab,

@@ -550,8 +550,6 @@ TEST_F(GesturePipelineTest, SendShortcutReachesTheFocusedClientWithOnlyItsOwnMod
     m_config.tools.screen_drawing = {"middle", {}};
     m_config.bindings[2].action = {actions::ActionType::SendShortcut, "Ctrl+T"};
     m_config.bindings[0].action = {actions::ActionType::SendShortcut, "Ctrl+?"};
-    // The key that types "+" has a word of its own: "+" separates the keys.
-    m_config.bindings[1].action = {actions::ActionType::SendShortcut, "Ctrl+Plus"};
     start({"Alt_L"});
 
     struct Case {
@@ -560,8 +558,7 @@ TEST_F(GesturePipelineTest, SendShortcutReachesTheFocusedClientWithOnlyItsOwnMod
         unsigned modifiers;
     };
     const Case cases[] = {{config::Preset::VGesture, "t", kControlMask},
-                          {config::Preset::Back, "question", kControlMask | kShiftMask},
-                          {config::Preset::Forward, "plus", kControlMask | kShiftMask}};
+                          {config::Preset::Back, "question", kControlMask | kShiftMask}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keysym);
         m_client->clear();

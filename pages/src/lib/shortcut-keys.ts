@@ -48,9 +48,6 @@ export function key_name(event: Pick<KeyboardEvent, 'key' | 'code'>, keys: Short
   if (event.key === ' ' || event.code === 'Space') return 'Space';
   if (event.key === 'Escape') return 'Escape';
   if (event.key === '+' && event.code === 'Equal') return '=';
-  // "+" joins the keys of a shortcut, so a key that types it (the keypad's, or its own key in many layouts) is
-  // named by a word; a tool shortcut takes no such key.
-  if (event.key === '+') return keys === 'action' ? 'Plus' : null;
   // Letters and digits by their physical key, so that Option or Shift combinations record the key itself.
   const letter = /^Key([A-Z])$/.exec(event.code);
   if (letter) return letter[1]!;
@@ -87,25 +84,20 @@ const MAC_CAPS: Record<string, string> = { Cmd: '⌘', Ctrl: '⌃', Option: '⌥
 const LINUX_NAMES: Record<string, string> = { Cmd: 'Super', Command: 'Super', Meta: 'Super', Win: 'Super', Option: 'Alt' };
 const WINDOWS_NAMES: Record<string, string> = { Cmd: 'Win', Command: 'Win', Meta: 'Win', Option: 'Alt' };
 const MAC_NAMES: Record<string, string> = {};
-const KEY_CAPS: Record<string, string> = { Left: '←', Right: '→', Up: '↑', Down: '↓', Plus: '+' };
+const ARROW_CAPS: Record<string, string> = { Left: '←', Right: '→', Up: '↑', Down: '↓' };
 
-/// The key caps a shortcut is shown with: "Plus" is the "+" key, and so is a "+" written after the last separator
-/// ("Ctrl++"), which is shown as stored rather than dropped.
+/// The key caps a shortcut is shown with; "+" separates tokens, so "Cmd++" has an empty last token.
 export function key_caps(shortcut: string, platform: Platform): string[] {
   if (shortcut.trim() === '') return [];
   const modifiers = platform === 'macos' ? MAC_CAPS : platform === 'windows' ? WINDOWS_NAMES : LINUX_NAMES;
-  return shortcut_tokens(shortcut).map((token) => KEY_CAPS[token] ?? modifiers[token] ?? token);
+  return shortcut_tokens(shortcut).map((token) => ARROW_CAPS[token] ?? modifiers[token] ?? token);
 }
 
-/// The tokens between the "+" separators, empty ones skipped, and a "+" key at the end ("Ctrl++") kept as "+".
 function shortcut_tokens(shortcut: string): string[] {
-  const text = shortcut.trim();
-  const plus_key = /(^|\+)\s*\+$/.test(text);
-  const tokens = (plus_key ? text.slice(0, -1) : text)
+  return shortcut
     .split('+')
     .map((token) => token.trim())
     .filter((token) => token !== '');
-  return plus_key ? [...tokens, '+'] : tokens;
 }
 
 /// A shortcut as a line of text reads it ("Super+T" for a stored "Cmd+T" on Linux); the keys keep their names.

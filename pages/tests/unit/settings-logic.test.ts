@@ -5,7 +5,7 @@ import { action_summary, filter_applications, filter_bindings } from '../../src/
 import { application_file_name, empty_action, new_draft, normalize_url, validate_action, validate_draft } from '../../src/lib/draft-validation';
 import { can_send_feedback, send_feedback, validate_feedback } from '../../src/lib/feedback';
 import { active_section, clamp_radius, fit_points, rounded_rect_path } from '../../src/lib/geometry';
-import { key_caps, shortcut_label, shortcut_outcome } from '../../src/lib/shortcut-keys';
+import { key_caps, shortcut_outcome } from '../../src/lib/shortcut-keys';
 import type { Action, GestureBinding } from '../../src/runtime/types';
 
 const t = translator('en');
@@ -209,9 +209,7 @@ describe('shortcut recorder keys', () => {
     ['a lone modifier waits', key('Control', 'ControlLeft', { ctrlKey: true }), 'action', { kind: 'ignore' }],
     ['a lone Super waits', key('Meta', 'MetaLeft', { metaKey: true }), 'action', { kind: 'ignore' }],
     ['"OS" is Super too', key('OS', 'OSLeft'), 'action', { kind: 'ignore' }],
-    ['"+" elsewhere is the Plus key', key('+', 'NumpadAdd', { ctrlKey: true }), 'action', { kind: 'shortcut', value: 'Ctrl+Plus' }],
-    ['"+" on a key of its own is the Plus key', key('+', 'BracketRight', { ctrlKey: true }), 'action', { kind: 'shortcut', value: 'Ctrl+Plus' }],
-    ['tool shortcuts take no "+"', key('+', 'NumpadAdd', { ctrlKey: true }), 'tool', { kind: 'unsupported', key: '+' }],
+    ['"+" elsewhere is unsupported', key('+', 'NumpadAdd', { ctrlKey: true }), 'action', { kind: 'unsupported', key: '+' }],
     ['keys without a name are unsupported', key('Pause', 'Pause', { ctrlKey: true }), 'action', { kind: 'unsupported', key: 'Pause' }],
     ['a dead key is named by its place', key('Dead', 'BracketLeft', { ctrlKey: true }), 'action', { kind: 'unsupported', key: 'BracketLeft' }],
     ['tool shortcuts take no function keys', key('F5', 'F5', { ctrlKey: true }), 'tool', { kind: 'unsupported', key: 'F5' }],
@@ -228,16 +226,6 @@ describe('shortcut recorder keys', () => {
     expect(key_caps('Cmd+L', 'other')).toEqual(['Super', 'L']);
     expect(key_caps('Win+L', 'other')).toEqual(['Super', 'L']);
     expect(key_caps('', 'other')).toEqual([]);
-  });
-
-  it('keeps the "+" key in the caps and the label, by its word or written as itself', () => {
-    expect(key_caps('Ctrl+Plus', 'other')).toEqual(['Ctrl', '+']);
-    expect(key_caps('Ctrl++', 'other')).toEqual(['Ctrl', '+']);
-    expect(key_caps('Ctrl + +', 'macos')).toEqual(['⌃', '+']);
-    expect(key_caps('+', 'other')).toEqual(['+']);
-    expect(key_caps('Ctrl+', 'other')).toEqual(['Ctrl']);
-    expect(shortcut_label('Cmd++', 'other')).toBe('Super++');
-    expect(shortcut_label('Ctrl+Plus', 'other')).toBe('Ctrl+Plus');
   });
 });
 

@@ -57,9 +57,6 @@ TEST(ShortcutGrammar, ParsesModifiersAndKeys) {
         // The last non-modifier token wins.
         {"A+B", mods(false, false, false, false), U'b'},
         {"ctrl+?", mods(false, true, false, false), U'?'},
-        // The key that types "+", which separates the tokens, by its word.
-        {"Ctrl+Plus", mods(false, true, false, false), U'+'},
-        {"plus", mods(false, false, false, false), U'+'},
         {"\"", mods(false, false, false, false), U'"'},
         {"\\", mods(false, false, false, false), U'\\'},
         // Keys outside ASCII are one character too, lower-cased like the rest of the token.
