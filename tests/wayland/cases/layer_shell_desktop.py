@@ -50,7 +50,8 @@ def screenshot(name):
 
 
 def recorder_lines(prefix):
-    return [line for line in tb.read_text(tb.out_path("recorder.log")).splitlines() if line.startswith(prefix)]
+    # Whole lines only: the recorder may be writing the last one.
+    return [line for line in tb.read_text(tb.out_path("recorder.log")).split("\n")[:-1] if line.startswith(prefix)]
 
 
 def events(name):
