@@ -108,8 +108,10 @@ start_gnome() {
   } >>"$session"
   as_user dbus-daemon --session --address="unix:path=$runtime/bus" --fork --nopidfile >/dev/null 2>&1 ||
     fail_setup "the session bus did not start"
-  # No animations (windows are where they go at once), no banners over the windows the cases open, no blanking.
+  # No animations (windows are where they go at once), no hot corner (a pointer homed to the top left corner
+  # would open the overview), no banners over the windows the cases open, no blanking.
   as_user gsettings set org.gnome.desktop.interface enable-animations false &&
+    as_user gsettings set org.gnome.desktop.interface enable-hot-corners false &&
     as_user gsettings set org.gnome.desktop.notifications show-banners false &&
     as_user gsettings set org.gnome.desktop.session idle-delay 0 || fail_setup "GNOME's settings could not be set"
   as_user gnome-shell --wayland --headless --virtual-monitor 1280x800 --unsafe-mode >"$out/compositor.log" 2>&1 &
