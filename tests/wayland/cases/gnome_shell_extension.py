@@ -91,12 +91,13 @@ def input_lines():
 CONFIG_DIR = None
 
 
-def start_vortixa(executable, home, log_name):
+def start_vortixa(executable, home, log_name, port):
     vortixa = tb.start_as_user([executable], log_name, env={
-        **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{INSPECTOR_PORT}"})
+        **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{port}"})
     tb.wait_until(lambda: TWIN in [evdev.InputDevice(p).name for p in evdev.list_devices()] or
                   vortixa.poll() is not None, 120, "Vortixa's twin of the mouse")
-    tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}:\n{tb.read_text(tb.out_path(log_name))}")
+    tb.check(vortixa.poll() is None,
+             f"Vortixa ended with status {vortixa.poll()}:\n{tb.read_text(tb.out_path(log_name))}")
     return vortixa
 
 
@@ -151,7 +152,7 @@ def main():
         monitor = tb.start_as_user(["stdbuf", "-oL", "dbus-monitor", "--session",
                                     "interface='app.vortixa.Vortixa.WindowReports1'", "type='error'"], "reports.log")
         processes.append(monitor)
-        vortixa = start_vortixa(executable, home, "vortixa.log")
+        vortixa = start_vortixa(executable, home, "vortixa.log", INSPECTOR_PORT)
         processes.append(vortixa)
 
         # Before the extension runs: the note says what is missing, the page offers the extension.
@@ -243,9 +244,10 @@ def main():
         # Started again with the extension enabled, Vortixa's note names it as the source.
         tb.stop_tree(vortixa)
         processes.remove(vortixa)
-        vortixa = start_vortixa(executable, home, "vortixa-again.log")
+        # Another inspector port: the last one may not be free again yet.
+        vortixa = start_vortixa(executable, home, "vortixa-again.log", INSPECTOR_PORT + 10)
         processes.append(vortixa)
-        notes = tb.wait_until(lambda: session_notes(INSPECTOR_PORT), 120, "the note after starting again",
+        notes = tb.wait_until(lambda: session_notes(INSPECTOR_PORT + 10), 120, "the note after starting again",
                               interval=0.5)
         print("note after starting again:", notes[0])
         tb.check("the application under the pointer comes from the vortixa gnome shell extension" in notes[0].lower(),
