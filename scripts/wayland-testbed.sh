@@ -13,6 +13,7 @@
 #   --root                   run the command as root (default: as the compositor's user, "tester", uid 1000)
 #   --name NAME              the run's folder name under build/wayland-testbed/ (default: date and compositor)
 #   --time-limit SECONDS     the command's limit (default 300); the whole machine gets 240 s more, then is killed
+#   --outputs N              sway's headless outputs, 1280 x 800 each, side by side (default 1)
 #
 # Inside the guest the checkout is at its host path (read-only) and the command starts there; the run's folder is
 # writable at its host path too, named by $VORTIXA_TESTBED_OUT. The command finds WAYLAND_DISPLAY, DISPLAY
@@ -34,6 +35,7 @@ compositor=sway
 as=user
 name=
 limit=300
+outputs=1
 mode=run
 while (($#)); do
   case $1 in
@@ -41,6 +43,7 @@ while (($#)); do
     --root) as=root; shift ;;
     --name) name=${2:?}; shift 2 ;;
     --time-limit) limit=${2:?}; shift 2 ;;
+    --outputs) outputs=${2:?}; shift 2 ;;
     --suite) mode=suite; shift ;;
     --build-image) mode=image; shift ;;
     --) shift; break ;;
@@ -50,6 +53,7 @@ while (($#)); do
 done
 case $compositor in sway | kwin | gnome | none) ;; *) echo "wayland-testbed: unknown compositor $compositor" >&2; exit 2 ;; esac
 [[ $limit =~ ^[0-9]+$ ]] || { echo "wayland-testbed: --time-limit takes seconds" >&2; exit 2; }
+[[ $outputs =~ ^[1-4]$ ]] || { echo "wayland-testbed: --outputs takes 1 to 4" >&2; exit 2; }
 if [[ $mode == suite ]]; then
   as=root
   set -- tests/wayland/suite.sh
@@ -131,6 +135,7 @@ ln -sfn "$name" "$checkout/build/wayland-testbed/latest"
   printf 'TESTBED_SOURCE=%q\n' "$checkout"
   printf 'TESTBED_OUT=%q\n' "$out"
   printf 'TESTBED_COMPOSITOR=%q\nTESTBED_AS=%q\nTESTBED_LIMIT=%q\n' "$compositor" "$as" "$limit"
+  printf 'TESTBED_OUTPUTS=%q\n' "$outputs"
 } >"$out/run.env"
 {
   echo '#!/usr/bin/env bash'

@@ -135,7 +135,7 @@ start_gnome() {
 start_sway() {
   seatd -g "$user" >"$out/seatd.log" 2>&1 &
   wait_for 20 test -S /run/seatd.sock || fail_setup "seatd did not start"
-  as_user env LIBSEAT_BACKEND=seatd WLR_BACKENDS=headless,libinput WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 \
+  as_user env LIBSEAT_BACKEND=seatd WLR_BACKENDS=headless,libinput WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS="${TESTBED_OUTPUTS:-1}" \
     WLR_LIBINPUT_NO_DEVICES=1 sway --config "$guest/sway.config" >"$out/compositor.log" 2>&1 &
   compositor_pid=$!
   wait_for 90 test -S "$runtime/wayland-1" || fail_setup "sway did not start (see compositor.log)"
