@@ -83,7 +83,9 @@ def web_process_memory(vortixa):
 
 
 def main():
-    tb.check(tb.COMPOSITOR == "sway", "needs sway's headless outputs")
+    if tb.COMPOSITOR != "sway":
+        print("skipped: this case needs sway's headless outputs")
+        sys.exit(77)
     executable = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
     tb.check(os.access(executable, os.X_OK), f"no Vortixa executable at {executable}: build it first")
     os.chmod("/dev/uinput", 0o666)
