@@ -92,15 +92,15 @@ EOF
 # GNOME Shell runs headless on a virtual monitor: it opens no input devices, so the cases move its pointer and
 # click through Mutter's RemoteDesktop interface (tests/wayland/lib/gnome_session.py). Unsafe mode lets the cases
 # use the shell's Eval and Screenshot interfaces, which otherwise answer only a few named programs. The package's
-# shell extension goes where the shell finds system extensions before the shell starts, as the package puts it;
-# the shell's own services want a system bus.
+# shell extensions (one for each way the shell loads them) go where the shell finds system extensions before the
+# shell starts, as the package puts them; the shell's own services want a system bus.
 start_gnome() {
   mkdir -p /usr/share/gnome-shell/extensions /run/dbus
   # Mutter's XWayland wants the X socket folder as a system makes it.
   mkdir -p /tmp/.X11-unix
   chmod 1777 /tmp/.X11-unix
-  cp -r "$TESTBED_SOURCE/data/gnome-shell/window-reports@vortixa.app" /usr/share/gnome-shell/extensions/ ||
-    fail_setup "the shell extension could not be installed"
+  cp -r "$TESTBED_SOURCE"/data/gnome-shell/*@vortixa.app /usr/share/gnome-shell/extensions/ ||
+    fail_setup "the shell extensions could not be installed"
   dbus-daemon --system --fork >/dev/null 2>&1 || fail_setup "the system bus did not start"
   {
     printf 'export DBUS_SESSION_BUS_ADDRESS=unix:path=%q/bus\n' "$runtime"
