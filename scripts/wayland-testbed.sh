@@ -7,8 +7,9 @@
 #   scripts/wayland-testbed.sh --build-image                     only build the guest image (or find it cached)
 #
 # Options:
-#   --compositor sway|kwin|none  what runs before the command (default sway; kwin: KWin in a logind session, in
-#                            a guest booted with systemd; none: no compositor, devices only)
+#   --compositor sway|kwin|gnome|none  what runs before the command (default sway; kwin: KWin in a logind session,
+#                            in a guest booted with systemd; gnome: GNOME Shell headless on a virtual monitor, with
+#                            the package's shell extension installed; none: no compositor, devices only)
 #   --root                   run the command as root (default: as the compositor's user, "tester", uid 1000)
 #   --name NAME              the run's folder name under build/wayland-testbed/ (default: date and compositor)
 #   --time-limit SECONDS     the command's limit (default 300); the whole machine gets 240 s more, then is killed
@@ -16,8 +17,9 @@
 #
 # Inside the guest the checkout is at its host path (read-only) and the command starts there; the run's folder is
 # writable at its host path too, named by $VORTIXA_TESTBED_OUT. The command finds WAYLAND_DISPLAY, DISPLAY
-# (XWayland), XDG_RUNTIME_DIR, SWAYSOCK and XDG_SESSION_TYPE=wayland set; tests/wayland/guest/as-user runs a
-# command as the compositor's user from a root command. The run's folder holds output.log (the command's standard
+# (XWayland), XDG_RUNTIME_DIR, SWAYSOCK (sway) and XDG_SESSION_TYPE=wayland set, under KWin and GNOME also
+# DBUS_SESSION_BUS_ADDRESS (the compositor's session bus) and under GNOME XAUTHORITY (XWayland's cookie);
+# tests/wayland/guest/as-user runs a command as the compositor's user from a root command. The run's folder holds output.log (the command's standard
 # output and error), status (its exit status), screen-final.png, compositor.log, console.log (the serial console),
 # runner.log and dmesg.log (journal.log under KWin). This script exits with the command's status, or 1 when the
 # guest gave none.
@@ -51,7 +53,7 @@ while (($#)); do
     *) break ;;
   esac
 done
-case $compositor in sway | kwin | none) ;; *) echo "wayland-testbed: unknown compositor $compositor" >&2; exit 2 ;; esac
+case $compositor in sway | kwin | gnome | none) ;; *) echo "wayland-testbed: unknown compositor $compositor" >&2; exit 2 ;; esac
 kwin_compose=${VORTIXA_TESTBED_KWIN_COMPOSE:-Q}
 case $kwin_compose in Q | O2) ;; *) echo "wayland-testbed: VORTIXA_TESTBED_KWIN_COMPOSE takes Q or O2" >&2; exit 2 ;; esac
 [[ $limit =~ ^[0-9]+$ ]] || { echo "wayland-testbed: --time-limit takes seconds" >&2; exit 2; }
@@ -79,6 +81,8 @@ mkdir -p "$cache"
 # KWin needs a guest that boots with systemd, so it has an image of its own with more packages.
 package_lists=(tests/wayland/guest-packages.txt)
 [[ $compositor == kwin ]] && package_lists+=(tests/wayland/guest-packages-kwin.txt)
+# GNOME Shell brings several hundred packages of its own: a third image.
+[[ $compositor == gnome ]] && package_lists+=(tests/wayland/guest-packages-gnome.txt)
 key_inputs=("${package_lists[@]}" tests/wayland/build-image.sh tests/wayland/guest-init.sh /etc/os-release)
 for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
   [[ -f $file ]] && key_inputs+=("$file")
@@ -107,7 +111,7 @@ else
   mv "$image.partial" "$image"
   image_seconds=$(seconds_since "$started")
   say "guest image built in $image_seconds s"
-  # Keep the three images used last (a sway, a KWin and one more flavour); each is one or two gigabytes.
+  # Keep the three images used last (one of each kind); each is one or two gigabytes.
   kept=0
   mapfile -t images < <(ls -1dt -- "$cache"/image-*/)
   for old in "${images[@]}"; do

@@ -109,6 +109,9 @@ def differs(pixel, reference, by=24):
 
 
 def main():
+    if tb.COMPOSITOR == "gnome":
+        print("skipped: GNOME Shell offers no layer shell (gnome_shell_extension covers GNOME)")
+        sys.exit(77)
     executable = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
     tb.check(os.access(executable, os.X_OK), f"no Vortixa executable at {executable}: build it first")
     os.chmod("/dev/uinput", 0o666)

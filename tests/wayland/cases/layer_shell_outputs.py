@@ -84,9 +84,8 @@ def web_process_memory(vortixa):
 
 def main():
     if tb.COMPOSITOR != "sway":
-        # The test bed's KWin has the one virtual GPU output; the case adds sway's headless ones.
         print("skipped: this case needs sway's headless outputs")
-        raise SystemExit(77)
+        sys.exit(77)
     executable = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
     tb.check(os.access(executable, os.X_OK), f"no Vortixa executable at {executable}: build it first")
     os.chmod("/dev/uinput", 0o666)

@@ -92,6 +92,10 @@ def centre(window):
 
 
 def main():
+    if tb.COMPOSITOR == "gnome":
+        print("skipped: the test bed's headless GNOME Shell takes no uinput devices (gnome_shell_extension covers "
+              "GNOME)")
+        sys.exit(77)
     executable = vortixa_executable()
     mouse = tb.Mouse()
     keyboard = tb.Keyboard()
