@@ -111,6 +111,8 @@ scripts/wayland-testbed.sh --suite --name suite
 tests/wayland/evdev/run-checks.sh pass-through sway-pointer shortcuts program
 step "the Wayland test bed under KWin: the cases that apply there, in a guest of its own (built here once)"
 scripts/wayland-testbed.sh --suite --compositor kwin --name suite-kwin
+step "the Wayland test bed under GNOME Shell: the shell extension and the XWayland windows, in a guest of its own (built here once)"
+scripts/wayland-testbed.sh --suite --compositor gnome --name suite-gnome
 
 if command -v ccache >/dev/null; then
   step "compiler cache"
