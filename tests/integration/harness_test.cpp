@@ -1,4 +1,6 @@
-// Checks the integration harness itself: the X session, the XTest driver and the recording test client.
+// Checks the integration harness itself: the X session, the XTest driver, the recording test client and the
+// reserved ports.
+#include "harness/reserved_port.h"
 #include "harness/run_until.h"
 #include "harness/test_client.h"
 #include "harness/x_driver.h"
@@ -6,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <fstream>
 #include <memory>
+#include <optional>
 
 namespace vortixa::integration {
 namespace {
@@ -63,6 +70,29 @@ TEST_F(HarnessTest, SecondGrabOfTheRightButtonIsRefused) {
     first.ungrab_button(3);
     EXPECT_TRUE(second.grab_button(3));
     second.ungrab_button(3);
+}
+
+/// Whether another holder (another test process, or check_install.sh) could lock `port`'s lock file now.
+bool lockable(int port) {
+    const UniqueFd lock(::open((kPortLockFolder / (std::to_string(port) + ".lock")).c_str(), O_RDWR | O_CLOEXEC));
+    return lock.valid() && ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0;
+}
+
+TEST(ReservedPortTest, PortsLieBelowTheEphemeralRangeAndStayLockedUntilReleased) {
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int ephemeral_start = 0;
+    ASSERT_TRUE(range >> ephemeral_start);
+    std::optional<ReservedPort> first = ReservedPort::take();
+    const ReservedPort second = ReservedPort::take();
+    ASSERT_GT(first->number(), 1024);
+    ASSERT_GT(second.number(), 1024);
+    EXPECT_LT(first->number(), ephemeral_start) << "outgoing connections could take it meanwhile";
+    EXPECT_LT(second.number(), ephemeral_start);
+    EXPECT_NE(first->number(), second.number());
+    const int number = first->number();
+    EXPECT_FALSE(lockable(number)) << "no other test may take it while it is held";
+    first.reset();
+    EXPECT_TRUE(lockable(number)) << "free for others once released";
 }
 
 }  // namespace

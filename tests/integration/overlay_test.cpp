@@ -5,6 +5,7 @@
 // keeps as evidence go to build/test-screenshots.
 #include "harness/environment.h"
 #include "harness/remote_page.h"
+#include "harness/reserved_port.h"
 #include "harness/run_until.h"
 #include "harness/screenshot_file.h"
 #include "harness/strokes.h"
@@ -234,9 +235,9 @@ protected:
         VortixaProcess::Options options;
         options.environment = std::move(environment);
         if (inspector) {
-            m_port = free_local_port();
-            ASSERT_GT(m_port, 0);
-            options.environment.emplace_back("WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:" + std::to_string(m_port));
+            m_port = ReservedPort::take();
+            ASSERT_GT(m_port.number(), 0);
+            options.environment.emplace_back("WEBKIT_INSPECTOR_HTTP_SERVER", m_port.address());
         }
         m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
         m_x = std::make_unique<XConnection>(s_session->display());
@@ -297,8 +298,8 @@ protected:
         if (!m_settings) {
             run_until(
                 [&] {
-                    for (const auto& path : inspectable_pages(m_port)) {
-                        auto page = InspectorPage::open(m_port, path, 10s);
+                    for (const auto& path : inspectable_pages(m_port.number())) {
+                        auto page = InspectorPage::open(m_port.number(), path, 10s);
                         if (!page)
                             continue;
                         const auto label = page->evaluate("window.__VORTIXA_IPC__ && window.__VORTIXA_IPC__.label");
@@ -416,7 +417,7 @@ protected:
     static std::unique_ptr<XSession> s_session;
     TempHome m_home;
     unsigned m_desktop = kGreyDesktop;
-    int m_port = -1;
+    ReservedPort m_port;
     std::unique_ptr<InspectorPage> m_settings;
     config::AppConfig m_config;
     std::unique_ptr<VortixaProcess> m_vortixa;
