@@ -112,10 +112,12 @@ install(FILES ${vortixa_data_out}/man/vortixa.1.gz ${vortixa_data_out}/man/vorti
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The seat's user may write /dev/uinput (the Wayland input path); udev's own folder, not the multiarch library one.
 install(FILES ${vortixa_data}/udev/70-vortixa-uinput.rules DESTINATION lib/udev/rules.d)
-# The GNOME Shell extension that tells Vortixa the focused window and the one under the pointer on GNOME.
-install(FILES ${vortixa_data}/gnome-shell/window-reports@vortixa.app/metadata.json
-  ${vortixa_data}/gnome-shell/window-reports@vortixa.app/extension.js
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions/window-reports@vortixa.app)
+# The GNOME Shell extension that tells Vortixa the focused window and the one under the pointer on GNOME: a script
+# for GNOME Shell 42 to 44 and an ES module for 45 and later, each listing only its own versions.
+foreach(uuid window-reports@vortixa.app window-reports-45@vortixa.app)
+  install(FILES ${vortixa_data}/gnome-shell/${uuid}/metadata.json ${vortixa_data}/gnome-shell/${uuid}/extension.js
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions/${uuid})
+endforeach()
 # Debian's place and names (the package is native, so its changelog is changelog.gz); fine anywhere else too.
 install(FILES ${vortixa_data_out}/copyright ${vortixa_data_out}/changelog.gz ${vortixa_data}/debian/README.Debian
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vortixa)

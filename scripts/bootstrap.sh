@@ -18,6 +18,8 @@ debian_packages=(
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb openbox xcompmgr xdotool xclip x11-utils x11-xserver-utils xauth dbus dbus-x11 imagemagick
+  # the GNOME Shell extensions run under gjs against stand-ins for the shell's modules
+  gjs gobject-introspection
   # pages
   nodejs npm chromium fonts-noto-cjk
   # installation and the Debian package: the icon renderer, the validators, cpack's helpers and lintian

@@ -40,10 +40,13 @@ for library in libgtk-3-0 libwebkit2gtk-4.1-0 libayatana-appindicator3-1 libx11-
   [[ $depends == *"$library"* ]] || { echo "package: Depends lacks $library: $depends" >&2; exit 1; }
 done
 
-# What a Wayland user needs lands: the udev rule for /dev/uinput, the notes on the input group, and the postinst
-# that applies the rule and says how to join the group.
+# What a Wayland user needs lands: the udev rule for /dev/uinput, the notes on the input group, the GNOME Shell
+# extension for GNOME Shell 42 to 44 and for 45 and later, and the postinst that applies the rule and says how to
+# join the group.
 contents=$(dpkg-deb --contents "$deb")
-for path in ./usr/lib/udev/rules.d/70-vortixa-uinput.rules ./usr/share/doc/vortixa/README.Debian; do
+for path in ./usr/lib/udev/rules.d/70-vortixa-uinput.rules ./usr/share/doc/vortixa/README.Debian \
+  ./usr/share/gnome-shell/extensions/window-reports@vortixa.app/extension.js \
+  ./usr/share/gnome-shell/extensions/window-reports-45@vortixa.app/extension.js; do
   [[ $contents == *" $path"* ]] || { echo "package: $path is missing" >&2; exit 1; }
 done
 [[ $(dpkg-deb --field "$deb" Description) == *"usermod -aG input"* ]] ||

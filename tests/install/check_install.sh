@@ -39,6 +39,8 @@ expected=(
   lib/udev/rules.d/70-vortixa-uinput.rules
   share/gnome-shell/extensions/window-reports@vortixa.app/metadata.json
   share/gnome-shell/extensions/window-reports@vortixa.app/extension.js
+  share/gnome-shell/extensions/window-reports-45@vortixa.app/metadata.json
+  share/gnome-shell/extensions/window-reports-45@vortixa.app/extension.js
 )
 for size in "${icon_sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -printf '%P\n' | sort) \
@@ -47,6 +49,21 @@ $(cat "$work/layout.diff")"
 for program in vortixa vortixa-cli; do
   [[ -x $prefix/bin/$program ]] || fail "bin/$program is not executable"
 done
+
+# The GNOME Shell extensions: GNOME Shell loads one only when its metadata names the folder's UUID, and runs each
+# variant only on the versions it lists; no version may list both (the shell would run the wrong one there).
+output=$(python3 - "$prefix/share/gnome-shell/extensions" <<'PY' 2>&1) || fail "the GNOME Shell extensions: $output"
+import json, pathlib, sys
+claimed = {}
+for folder in sorted(pathlib.Path(sys.argv[1]).iterdir()):
+    metadata = json.loads((folder / "metadata.json").read_text())
+    if metadata["uuid"] != folder.name:
+        sys.exit(f"{folder.name}: its metadata names {metadata['uuid']}")
+    for version in metadata["shell-version"]:
+        if version in claimed:
+            sys.exit(f"GNOME Shell {version} is listed by {claimed[version]} and {folder.name}")
+        claimed[version] = folder.name
+PY
 
 # PNG width and height from the IHDR chunk.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $3 * 256 + $4, $7 * 256 + $8 }'; }

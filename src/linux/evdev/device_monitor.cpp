@@ -71,4 +71,24 @@ std::optional<DeviceMonitor::Change> DeviceMonitor::next() {
     }
 }
 
+DeviceCapabilities DeviceMonitor::identity_of(const std::string& node) const {
+    DeviceCapabilities identity;
+    const auto slash = node.rfind('/');
+    udev_device* device = udev_device_new_from_subsystem_sysname(
+        m_udev.get(), "input", node.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+    if (!device)
+        return identity;
+    // The event node's parent is the input device, which holds the names.
+    if (udev_device* parent = udev_device_get_parent_with_subsystem_devtype(device, "input", nullptr)) {
+        const auto text = [parent](const char* attribute) {
+            const char* value = udev_device_get_sysattr_value(parent, attribute);
+            return std::string(value ? value : "");
+        };
+        identity.name = text("name");
+        identity.phys = text("phys");
+    }
+    udev_device_unref(device);
+    return identity;
+}
+
 }  // namespace vortixa::evdev

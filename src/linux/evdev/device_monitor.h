@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/result.h"
+#include "linux/evdev/device_classification.h"
 
 #include <memory>
 #include <optional>
@@ -29,6 +30,10 @@ public:
     };
     /// The next waiting change of an event node; none when nothing (more) waits.
     std::optional<Change> next();
+
+    /// What the device of an event node says about itself without opening it: its name (as input settings show
+    /// it) and phys, empty where udev does not know them. The code lists stay empty.
+    DeviceCapabilities identity_of(const std::string& node) const;
 
 private:
     struct UdevFree {

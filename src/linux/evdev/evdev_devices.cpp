@@ -85,13 +85,18 @@ PhysicalDevice::PhysicalDevice(std::string path, UniqueFd fd, std::unique_ptr<li
 }
 
 Result<PhysicalDevice> PhysicalDevice::open(const std::string& path) {
+    const auto failure = [&path](int error_number) {
+        const bool gone = error_number == ENOENT || error_number == ENODEV || error_number == ENXIO;
+        return make_error(gone ? ErrorCode::NotFound : ErrorCode::System,
+                          path + ": " + system_error_text(error_number));
+    };
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid())
-        return make_error(path + ": " + system_error_text(errno));
+        return failure(errno);
     libevdev* device = nullptr;
     const int rc = libevdev_new_from_fd(fd.get(), &device);
     if (rc != 0)
-        return make_error(path + ": " + system_error_text(-rc));
+        return failure(-rc);
     return PhysicalDevice(path, std::move(fd), std::unique_ptr<libevdev, LibevdevFree>(device));
 }
 
@@ -144,6 +149,7 @@ PhysicalDevice::ReadStatus PhysicalDevice::read(const std::function<void(const F
         }
         if (event.type == EV_SYN) {
             if (event.code == SYN_REPORT) {
+                m_frame_time = std::chrono::seconds(event.time.tv_sec) + std::chrono::microseconds(event.time.tv_usec);
                 if (!m_pending.empty())
                     frame(m_pending);
                 m_pending.clear();

@@ -6,6 +6,7 @@
 #include "linux/evdev/input_frame.h"
 #include "linux/evdev/wheel_consistency.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,7 +28,8 @@ struct UinputDestroy {
 /// as frames.
 class PhysicalDevice {
 public:
-    /// Fails with the system's reason ("Permission denied" and the like), prefixed with the path.
+    /// Fails with the system's reason ("Permission denied" and the like), prefixed with the path: `NotFound` when
+    /// the node or its device is gone, `System` when the system refuses it (permissions, no descriptors left).
     static Result<PhysicalDevice> open(const std::string& path);
 
     const std::string& path() const { return m_path; }
@@ -46,6 +48,9 @@ public:
     /// Reads what is waiting and hands each complete frame to `frame` (after a dropped stretch: the frame that
     /// brings the state up to date). Gone: the device was unplugged or failed.
     ReadStatus read(const std::function<void(const Frame&)>& frame);
+    /// The kernel's time of the frame `read` hands out now (its SYN_REPORT's), on the clock every device node
+    /// opened here shares, so frames of different devices compare.
+    std::chrono::microseconds frame_time() const { return m_frame_time; }
 
     libevdev* handle() const { return m_device.get(); }
 
@@ -57,6 +62,7 @@ private:
     std::unique_ptr<libevdev, LibevdevFree> m_device;
     DeviceCapabilities m_capabilities;
     Frame m_pending;
+    std::chrono::microseconds m_frame_time{0};
     bool m_grabbed = false;
 };
 

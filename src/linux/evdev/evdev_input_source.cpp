@@ -19,8 +19,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace vortixa::evdev {
@@ -117,6 +119,7 @@ public:
                     read_device(fd);
                 }
             }
+            handle_read_ahead();
             reopen_due();
             m_progress.fetch_add(1);
         }
@@ -128,12 +131,18 @@ public:
     }
 
 private:
+    struct TimedFrame {
+        std::chrono::microseconds time;
+        Frame frame;
+    };
     struct Device {
         PhysicalDevice physical;
         DeviceRole role;
         std::optional<VirtualDevice> twin;
         /// Another program holds it: closed once nothing is reading it any more.
         bool abandoned = false;
+        /// A keyboard's frames read to catch up for a mouse's press that came after the press: handled next.
+        std::deque<TimedFrame> read_ahead{};
     };
 
     void report(const std::string& line) {
@@ -155,8 +164,18 @@ private:
             if (device->physical.path() == node)
                 return;
         auto physical = PhysicalDevice::open(node);
-        if (!physical)
-            return;  // gone already, or not ours to read (the access check speaks for the nodes that matter)
+        if (!physical) {
+            // Gone already is nothing to tell, and neither are our own virtual devices (the system's rules may
+            // keep them from their maker); another device the system refuses would silently lose what it sends.
+            if (physical.error().code != ErrorCode::NotFound && !m_unreadable.contains(node)) {
+                const auto identity = m_monitor->identity_of(node);
+                if (!is_own_virtual_device(identity)) {
+                    m_unreadable.insert(node);
+                    report(unreadable_device_problem(identity.name, physical.error().message));
+                }
+            }
+            return;
+        }
         const DeviceRole role = classify_device(physical->capabilities());
         if (role == DeviceRole::Ignored)
             return;
@@ -239,6 +258,7 @@ private:
         if (found == m_devices.end())
             return;
         Device& device = *found->second;
+        handle_read_ahead(id, device, std::chrono::microseconds::max());
         const auto status = device.physical.read([&](const Frame& frame) {
             if (!device.abandoned)
                 handle_frame(id, device, frame);
@@ -319,8 +339,46 @@ private:
                 take(id, device);
             return;
         }
+        if (has_press(frame))
+            catch_up_keyboards(device.physical.frame_time());
         device.twin->write(m_pass.forward(id, frame, m_modifiers.flags()));
         take_requests();
+    }
+
+    static bool has_press(const Frame& frame) {
+        return std::any_of(frame.begin(), frame.end(),
+                           [](const InputEvent& event) { return event.type == EV_KEY && event.value == 1; });
+    }
+
+    // A press is read with the modifiers the keyboards had at its moment. This thread reads each ready device to
+    // its end, so after a stall, or while a mouse keeps sending, it reaches a press before the Shift the keyboard
+    // sent ahead of it: the keyboards are read up to the press's time first. What they sent after it waits in
+    // `read_ahead` for its turn, after the press (a Shift let go just after the button would otherwise unmake it).
+    void catch_up_keyboards(std::chrono::microseconds press_time) {
+        for (auto& [id, device] : m_devices) {
+            if (device->role != DeviceRole::Keyboard)
+                continue;
+            Device& keyboard = *device;
+            // A keyboard that fails here is read again through epoll, which reports its error, and removed then.
+            keyboard.physical.read([&keyboard](const Frame& frame) {
+                keyboard.read_ahead.push_back({keyboard.physical.frame_time(), frame});
+            });
+            handle_read_ahead(id, keyboard, press_time);
+        }
+    }
+
+    void handle_read_ahead(int id, Device& device, std::chrono::microseconds until) {
+        while (!device.read_ahead.empty() && device.read_ahead.front().time <= until) {
+            const Frame frame = std::move(device.read_ahead.front().frame);
+            device.read_ahead.pop_front();
+            handle_frame(id, device, frame);
+        }
+    }
+
+    // After the frames read in one round: epoll does not wake for what was read already.
+    void handle_read_ahead() {
+        for (auto& [id, device] : m_devices)
+            handle_read_ahead(id, *device, std::chrono::microseconds::max());
     }
 
     void take_requests() {
@@ -432,6 +490,7 @@ private:
     static constexpr std::chrono::milliseconds kReopenInterval{1000};
     std::map<std::string, Clock::time_point> m_reopen;       // nodes to open again after a read error, and when
     std::map<std::string, Clock::time_point> m_reopened_at;  // when each was last opened again
+    std::set<std::string> m_unreadable;                      // nodes reported as refused, each told once
 
     std::atomic<std::uint64_t> m_progress{0};
     std::atomic<bool> m_released{false};

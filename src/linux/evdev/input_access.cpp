@@ -44,6 +44,13 @@ std::string uinput_problem(int error_number, bool rule_installed) {
     return text;
 }
 
+std::string unreadable_device_problem(const std::string& name, const std::string& reason) {
+    // A keyboard read this way is the usual one: without it Shift never chooses screen drawing and Escape never
+    // cancels, with nothing else to tell why.
+    return "cannot read " + (name.empty() ? std::string("an input device") : name) + " (" + reason +
+           "): its keys and buttons do not reach gestures";
+}
+
 InputAccess check_input_access(const std::vector<std::string>& event_nodes, bool rule_installed) {
     InputAccess access;
     int first_error = ENOENT;

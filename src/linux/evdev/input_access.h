@@ -29,5 +29,8 @@ inline constexpr char kUinputRulePath[] = "/usr/lib/udev/rules.d/70-vortixa-uinp
 /// The problem texts for a failed open of an event node and of /dev/uinput (errno values).
 std::string input_devices_problem(const std::string& node, int error_number);
 std::string uinput_problem(int error_number, bool rule_installed);
+/// The problem text for one device that cannot be read while the input layer runs (`reason`: the failed open's
+/// message, which names the node); `name` is the device's own, empty when unknown.
+std::string unreadable_device_problem(const std::string& name, const std::string& reason);
 
 }  // namespace vortixa::evdev

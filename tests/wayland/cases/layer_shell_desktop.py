@@ -3,19 +3,20 @@
 uinput mouse over a Wayland window shows its trail where the pointer is (a screenshot during the stroke; the trail's points
 within a few pixels of the pointer's path), then its card, which darkens nothing away from itself; the screen
 corners are painted black and let a click through to the window below; the scratchpad opens with the keyboard and
-its text is on the clipboard after Escape; the settings note names what this session supports.
+its text is on the clipboard after Escape; Shift with the right button draws ink and shows the drawing mode's
+toolbar, whose exit button ends the mode; the settings note names what this session supports.
 
 Runs as root inside the test bed (scripts/wayland-testbed.sh --suite). Vortixa is build/src/vortixa of the
 checkout, or $VORTIXA_EXECUTABLE, started as a login launch (no settings window) with a fresh home and its own
 session bus, the session choosing its backends. Files: vortixa.log (its output with the page events), recorder.log
-(what the Wayland window under it received), during-stroke.ppm, card.ppm, corners.ppm, scratchpad.ppm. Where the compositor gives no screenshots (the test bed's KWin) the pixel checks are left out and
-the card is its event, the corners KWin's small windows.
+(what the Wayland window under it received), during-stroke.ppm, card.ppm, corners.ppm, scratchpad.ppm,
+drawing.ppm. Where the compositor gives no screenshots (the test bed's KWin) the pixel checks are left out and the
+card is its event, the corners KWin's small windows.
 """
 import json
 import math
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
@@ -111,14 +112,18 @@ def main():
     tb.check(os.access(executable, os.X_OK), f"no Vortixa executable at {executable}: build it first")
     os.chmod("/dev/uinput", 0o666)
     mouse, keyboard = tb.Mouse(), tb.Keyboard()
-    for node in os.listdir("/dev/input"):
-        if node.startswith("event"):
-            os.chmod(os.path.join("/dev/input", node), 0o644)
     processes = []
     home = tb.fresh_home("vortixa-home.")
     config_dir = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
     try:
+        # Vortixa's user may read every event node, as the input group lets a real user. Only once udev has
+        # handled the new devices (the compositor lists them then): udev sets a node's mode when it gets to it, and
+        # would take back a mode given before, leaving the keyboard unreadable to Vortixa.
         mouse.wait_seen()
+        tb.wait_until(lambda: keyboard.name in tb.input_names(), 20, "the compositor to list the uinput keyboard")
+        for node in os.listdir("/dev/input"):
+            if node.startswith("event"):
+                os.chmod(os.path.join("/dev/input", node), 0o644)
         recorder = tb.start_as_user(["python3", "-u", os.path.join(tb.SOURCE, "tests/wayland/lib/wl_recorder.py")],
                                     "recorder.log", env={"GDK_BACKEND": "wayland"})
         processes.append(recorder)
@@ -156,20 +161,30 @@ def main():
             mouse.move_to(*point)
         tb.wait_until(lambda: sum(len(e.get("points", [])) for e in events("gesture-progress")) > 20, 20,
                       "the stroke's progress events")
-        time.sleep(0.5)
-        during = shots and screenshot("during-stroke.ppm")[2]
+        drawn = stroke[:half]
+        on_trail = []
+        during = None
+        if shots:
+            seen = []
+
+            def trail_on_screen():
+                # Screenshots while the button stays down, until the page has painted what was drawn (it paints
+                # slowly in the emulated guest).
+                shot = screenshot("during-stroke.ppm")[2]
+                hits = [p for p in drawn[2:-2] if any(differs(shot(p[0] + dx, p[1] + dy), GREY)
+                                                      for dx in (-2, 0, 2) for dy in (-2, 0, 2))]
+                seen.append(len(hits))
+                return len(hits) >= 0.8 * len(drawn[2:-2]) and (shot, hits)
+            try:
+                during, on_trail = tb.wait_until(trail_on_screen, 10, "the trail on screen", interval=0)
+            except tb.CaseFailure:
+                tb.check(False, f"no screenshot during the stroke showed the trail at 80 % of the {len(drawn[2:-2])} "
+                         f"points of the pointer's path (points shown, screenshot by screenshot: {seen})")
         for point in stroke[half:]:
             mouse.move_to(*point)
         time.sleep(0.01)
         mouse.button("BTN_RIGHT", False)
-        drawn = stroke[:half]
-        on_trail = []
         if during:
-            on_trail = [p for p in drawn[2:-2] if any(differs(during(p[0] + dx, p[1] + dy), GREY)
-                                                      for dx in (-2, 0, 2) for dy in (-2, 0, 2))]
-            tb.check(len(on_trail) >= 0.8 * len(drawn[2:-2]),
-                     f"the screenshot during the stroke shows the trail at {len(on_trail)} of {len(drawn[2:-2])} "
-                     "points of the pointer's path")
             away = [(1000, 650), (150, 650), (1100, 150)]
             tb.check(all(during(*p) == GREY for p in away), "the overlay darkens the desktop away from the trail: " +
                      str([during(*p) for p in away]))
@@ -278,58 +293,47 @@ def main():
             print(f"scratchpad FAILED: {failure}; the windows: {tb.windows()}", flush=True)
             keyboard.chord("KEY_ESC")
 
-        # Left out of the suite until it holds: under sway in the test bed a Shift stroke is often read as a plain
-        # gesture (open fault, cause not found); VORTIXA_TESTBED_DRAWING=1 runs it.
-        if os.environ.get("VORTIXA_TESTBED_DRAWING") != "1":
-            print("drawing mode: left out (VORTIXA_TESTBED_DRAWING=1 runs it)")
-        else:
-            # The drawing mode (Shift with the right button): ink on the overlay, the toolbar centred 78 px above the
-            # output's bottom edge, and its exit button ends the mode.
-            e = keyboard.ecodes
+        # The drawing mode (Shift with the right button): ink on the overlay, the toolbar centred 78 px above the
+        # output's bottom edge, and its exit button ends the mode. The kernel has Shift queued for Vortixa before
+        # the button is even written, so the stroke follows the key at once.
+        e = keyboard.ecodes
+        captures_before = len(events("gesture-captured"))
+        keyboard.device.write(e.EV_KEY, e.KEY_LEFTSHIFT, 1)
+        keyboard.device.syn()
+        mouse.draw([(500 + 10 * k, 600) for k in range(30)])
+        keyboard.device.write(e.EV_KEY, e.KEY_LEFTSHIFT, 0)
+        keyboard.device.syn()
 
-            def drawn_or_captured(captures_before):
-                if any(p.get("phase") == "draw-end" for p in events("gesture-progress")):
-                    return "drawn"
-                return len(events("gesture-captured")) > captures_before and "captured"
+        def drawn_or_captured():
+            if any(p.get("phase") == "draw-end" for p in events("gesture-progress")):
+                return "drawn"
+            return len(events("gesture-captured")) > captures_before and "captured as a gesture"
+        outcome = tb.wait_until(drawn_or_captured, 20, "the drawing stroke's end")
+        unread = [line for line in tb.read_text(tb.out_path("vortixa.log")).splitlines() if "cannot read" in line]
+        tb.check(outcome == "drawn", f"the Shift stroke was read as a plain gesture, not as drawing; {unread}")
+        # The toolbar: 336 × 50, its exit button ("Clear & Exit") at its right end.
+        toolbar = (round((width - 336) / 2), height - 78, 336, 50)
+        exit_button = (toolbar[0] + toolbar[2] - 28, toolbar[1] + 25)
 
-            # Nothing tells when Vortixa has read the key from the keyboard, and an emulated guest under load can read
-            # the button first: such a stroke is a plain gesture, and the hand draws again.
-            for attempt in range(3):
-                captures_before = len(events("gesture-captured"))
-                keyboard.device.write(e.EV_KEY, e.KEY_LEFTSHIFT, 1)
-                keyboard.device.syn()
-                time.sleep(0.2)  # a hand holds the key well before the button
-                mouse.draw([(500 + 10 * k, 600) for k in range(30)])
-                keyboard.device.write(e.EV_KEY, e.KEY_LEFTSHIFT, 0)
-                keyboard.device.syn()
-                outcome = tb.wait_until(lambda: drawn_or_captured(captures_before), 20, "the drawing stroke's end")
-                if outcome == "drawn":
-                    break
-                print(f"drawing stroke {attempt + 1} was read as a plain gesture; drawing again", flush=True)
-            else:
-                raise tb.CaseFailure("three Shift strokes were read as plain gestures, never as drawing")
-            # The toolbar: 336 × 50, its exit button ("Clear & Exit") at its right end.
-            toolbar = (round((width - 336) / 2), height - 78, 336, 50)
-            exit_button = (toolbar[0] + toolbar[2] - 28, toolbar[1] + 25)
-
-            def toolbar_shown():
-                _, _, shot = screenshot("drawing.ppm")
-                inside = [shot(x, y) for x in range(toolbar[0] + 8, toolbar[0] + toolbar[2] - 8, 8)
-                          for y in range(toolbar[1] + 6, toolbar[1] + 44, 4)]
-                ink = [shot(x, 600) for x in range(520, 780, 10)]
-                return (sum(pixel != GREY for pixel in inside) > len(inside) // 2 and
-                        sum(pixel != GREY for pixel in ink) > len(ink) // 2 and shot)
-            if shots:
-                shot = tb.wait_until(toolbar_shown, 20, "the toolbar and the ink on screen", interval=0)
-                tb.check(all(shot(x, y) == GREY for x, y in [(200, 400), (1000, 400), (640, 300)]),
-                         "the drawing mode darkens the desktop away from its ink and toolbar")
-            mouse.move_to(*exit_button)
-            deadline = time.monotonic() + 30
-            while not any(p.get("phase") == "draw-exit" for p in events("gesture-progress")):
-                tb.check(time.monotonic() < deadline, "the toolbar's button did not end the drawing mode")
-                mouse.click("BTN_LEFT")
-                time.sleep(0.5)
-            print("drawing mode: ink and toolbar shown, its exit button ended the mode")
+        def toolbar_shown():
+            _, _, shot = screenshot("drawing.ppm")
+            inside = [shot(x, y) for x in range(toolbar[0] + 8, toolbar[0] + toolbar[2] - 8, 8)
+                      for y in range(toolbar[1] + 6, toolbar[1] + 44, 4)]
+            ink = [shot(x, 600) for x in range(520, 780, 10)]
+            return (sum(pixel != GREY for pixel in inside) > len(inside) // 2 and
+                    sum(pixel != GREY for pixel in ink) > len(ink) // 2 and shot)
+        if shots:
+            shot = tb.wait_until(toolbar_shown, 20, "the toolbar and the ink on screen", interval=0)
+            tb.check(all(shot(x, y) == GREY for x, y in [(200, 400), (1000, 400), (640, 300)]),
+                     "the drawing mode darkens the desktop away from its ink and toolbar")
+        mouse.move_to(*exit_button)
+        deadline = time.monotonic() + 30
+        while not any(p.get("phase") == "draw-exit" for p in events("gesture-progress")):
+            tb.check(time.monotonic() < deadline, "the toolbar's button did not end the drawing mode")
+            mouse.click("BTN_LEFT")
+            time.sleep(0.5)
+        print("drawing mode: " + ("ink and toolbar shown" if shots else "drawn (no screenshot)") +
+              ", its exit button ended the mode")
 
         # With the compositor's pointer acceleration the pointer goes further than the mice's relative motion says: the
         # commanded path is what following that motion alone draws, the trail what Vortixa drew. Where the
@@ -382,17 +386,8 @@ def main():
             tb.pointer_speed("flat", 0)
         except subprocess.CalledProcessError:
             pass
-        for process in reversed(processes):
-            tb.stop_tree(process)
-        mouse.close()
-        keyboard.close()
-        if os.path.isdir(config_dir):
-            shutil.copytree(config_dir, tb.out_path("vortixa-config"), dirs_exist_ok=True)
+        tb.end_case(processes, [mouse, keyboard], config_dir)
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except tb.CaseFailure as failure:
-        print(f"FAIL layer_shell_desktop: {failure}")
-        sys.exit(1)
+    tb.run_case("layer_shell_desktop", main)

@@ -11,7 +11,6 @@ vortixa-config/ (its configuration folder afterwards), settings-note.png, after-
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -133,10 +132,8 @@ def main():
         if tb.COMPOSITOR == "kwin":  # sway tiles them; KWin places them by its own rule
             tb.place(foot, (0, 0, 640, 800))
             tb.place(other, (640, 0, 640, 800))
-            tb.wait_until(lambda: [w["rect"]["x"] for w in tb.windows() if w["id"] in (foot["id"], other["id"])]
-                          in ([0, 640], [640, 0]), 10, "the two clients side by side")
-        else:
-            time.sleep(0.5)  # the tiles settle once both are mapped
+        tb.wait_until(lambda: sorted(w["rect"]["x"] for w in tb.windows() if w["id"] in (foot["id"], other["id"]))
+                      == [0, 640], 10, "the two clients side by side")
         foot = window_of(lambda w: w["app_id"] == "foot", "foot's window")
         other = window_of(lambda w: w["app_id"] == OTHER_APP_ID, "the other client's window")
         print(f"foot at {foot['rect']}, {OTHER_APP_ID} at {other['rect']}")
@@ -200,17 +197,8 @@ def main():
         tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
         print("PASS wayland_focus_shortcut")
     finally:
-        for process in reversed(processes):
-            tb.stop_tree(process)
-        mouse.close()
-        keyboard.close()
-        if os.path.isdir(config_dir):
-            shutil.copytree(config_dir, tb.out_path("vortixa-config"), dirs_exist_ok=True)
+        tb.end_case(processes, [mouse, keyboard], config_dir)
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except tb.CaseFailure as failure:
-        print(f"FAIL wayland_focus_shortcut: {failure}")
-        sys.exit(1)
+    tb.run_case("wayland_focus_shortcut", main)

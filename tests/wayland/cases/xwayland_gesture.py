@@ -11,7 +11,6 @@ standard output with the page events, and its errors), recorder.log (what the X1
 vortixa-config/ (its configuration folder afterwards), settings-note.png and after-v.png.
 """
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -141,16 +140,8 @@ def main():
         tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
         print("PASS xwayland_gesture")
     finally:
-        for process in reversed(processes):
-            tb.stop(process)
-        mouse.close()
-        if os.path.isdir(config_dir):
-            shutil.copytree(config_dir, tb.out_path("vortixa-config"), dirs_exist_ok=True)
+        tb.end_case(processes, [mouse], config_dir)
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except tb.CaseFailure as failure:
-        print(f"FAIL xwayland_gesture: {failure}")
-        sys.exit(1)
+    tb.run_case("xwayland_gesture", main)

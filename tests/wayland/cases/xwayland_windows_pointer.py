@@ -11,7 +11,6 @@ vortixa.log (its output with the page events), recorder.log (what the Wayland wi
 during-stroke.ppm.
 """
 import os
-import shutil
 import sys
 import time
 
@@ -113,16 +112,8 @@ def main():
         tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
         print("PASS xwayland_windows_pointer")
     finally:
-        for process in reversed(processes):
-            tb.stop_tree(process)
-        mouse.close()
-        if os.path.isdir(config_dir):
-            shutil.copytree(config_dir, tb.out_path("vortixa-config"), dirs_exist_ok=True)
+        tb.end_case(processes, [mouse], config_dir)
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except tb.CaseFailure as failure:
-        print(f"FAIL xwayland_windows_pointer: {failure}")
-        sys.exit(1)
+    tb.run_case("xwayland_windows_pointer", main)

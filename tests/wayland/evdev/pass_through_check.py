@@ -261,6 +261,33 @@ def main():
 
     other_holder.ungrab()
 
+    # Read late: the forwarding thread, held on one press, reads on along the mouse to the next press before it
+    # comes to the Shift the keyboard sent between the two; that press still takes the Shift. The keyboard is there
+    # before the driver starts, so it is open by the first press the driver reads.
+    keyboard = UInput({e.EV_KEY: [e.KEY_ESC, e.KEY_LEFTSHIFT, e.KEY_LEFTCTRL] + list(range(e.KEY_A, e.KEY_L + 1))
+                       + list(range(e.KEY_Z, e.KEY_M + 1))}, name="Testbed Keyboard Two", phys="testbed/keyboard1")
+    subprocess.run(["udevadm", "settle", "--timeout=10"], check=False)
+    # Held for less than the watchdog's 200 ms, so the mouse stays grabbed while the frames below wait.
+    driver = Driver(["--stall-ms", "150"])
+    twin = Twin("Testbed Mouse")
+    wait_until(lambda: grab_fails("Testbed Mouse"), 5)
+    send(mouse, [(KEY, e.BTN_RIGHT, 1)])
+    deadline = time.monotonic() + 5
+    while not driver.seen("stalling") and time.monotonic() < deadline:
+        time.sleep(0.002)
+    send(mouse, [(KEY, e.BTN_RIGHT, 0)])
+    send(keyboard, [(KEY, e.KEY_LEFTSHIFT, 1)])
+    send(mouse, [(KEY, e.BTN_RIGHT, 1)], *motion[:4], [(KEY, e.BTN_RIGHT, 0)])
+    send(keyboard, [(KEY, e.KEY_LEFTSHIFT, 0)])
+    check("a press read after a stall takes the Shift sent before it",
+          bool(wait_until(lambda: driver.seen("phase draw-start"), 5)) and not driver.seen("stroke "),
+          str(driver.lines[-8:]))
+    check("and the stall was shorter than the watchdog's limit", not driver.seen("report input forwarding"),
+          str(driver.lines[-8:]))
+    twin.frames(0.5)
+    driver.stop()
+    keyboard.close()
+
     # Stalled: the watchdog lets the mouse go so the desktop keeps it, and takes it again on recovery.
     driver = Driver(["--stall-ms", "2500"])
     twin = Twin("Testbed Mouse")

@@ -81,6 +81,26 @@ def stop(process, timeout=5):
             process.wait()
 
 
+def end_case(processes, devices, config_dir):
+    """What every case does at its end, passed or failed: its processes ended (the last started first, with what
+    they started), its uinput devices closed, and Vortixa's configuration folder kept with the run's files."""
+    for process in reversed(processes):
+        stop_tree(process)
+    for device in devices:
+        device.close()
+    if os.path.isdir(config_dir):
+        shutil.copytree(config_dir, out_path("vortixa-config"), dirs_exist_ok=True)
+
+
+def run_case(name, main):
+    """Runs a case's `main`; a CaseFailure is its FAIL line and exit status 1."""
+    try:
+        main()
+    except CaseFailure as failure:
+        print(f"FAIL {name}: {failure}")
+        raise SystemExit(1)
+
+
 def descendants(pid):
     """The processes below `pid`, from /proc."""
     children = {}

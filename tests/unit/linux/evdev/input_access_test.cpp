@@ -30,6 +30,12 @@ TEST(InputAccessProblems, SayWhatIsMissingAndTheCommandThatGivesIt) {
         {"no uinput module", uinput_problem(ENOENT, true),
          "Vortixa cannot create its virtual mouse and keyboard (/dev/uinput: No such file or directory). Load the "
          "uinput module with `sudo modprobe uinput`."},
+        {"one device refused", unreadable_device_problem("USB Keyboard", "/dev/input/event5: Permission denied"),
+         "cannot read USB Keyboard (/dev/input/event5: Permission denied): its keys and buttons do not reach "
+         "gestures"},
+        {"one device refused, its name unknown", unreadable_device_problem("", "/dev/input/event5: Permission denied"),
+         "cannot read an input device (/dev/input/event5: Permission denied): its keys and buttons do not reach "
+         "gestures"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
