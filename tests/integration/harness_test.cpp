@@ -1,5 +1,6 @@
-// Checks the integration harness itself: the X session, the XTest driver, the recording test client and the
-// reserved ports.
+// Checks the integration harness itself: the X session, the XTest driver, the recording test client, reading
+// children's output and the reserved ports.
+#include "harness/child_process.h"
 #include "harness/reserved_port.h"
 #include "harness/run_until.h"
 #include "harness/test_client.h"
@@ -10,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -70,6 +72,24 @@ TEST_F(HarnessTest, SecondGrabOfTheRightButtonIsRefused) {
     first.ungrab_button(3);
     EXPECT_TRUE(second.grab_button(3));
     second.ungrab_button(3);
+}
+
+TEST(LineReaderTest, ALineWhoseBytesComeOnBothSidesOfATimeOutArrivesWhole) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const UniqueFd read_end(fds[0]);
+    const UniqueFd write_end(fds[1]);
+    const auto write_text = [&](const std::string& text) {
+        ASSERT_EQ(::write(write_end.get(), text.data(), text.size()), ssize_t(text.size()));
+    };
+    LineReader reader(read_end.get());
+    write_text("press 3");
+    EXPECT_EQ(reader.next(std::chrono::milliseconds(50)), std::nullopt) << "not a whole line yet";
+    write_text(" 400 300 0\nrelease");
+    EXPECT_EQ(reader.next(std::chrono::milliseconds(50)), "press 3 400 300 0");
+    EXPECT_EQ(reader.next(std::chrono::milliseconds(50)), std::nullopt);
+    write_text(" 3\n");
+    EXPECT_EQ(reader.next(std::chrono::milliseconds(50)), "release 3");
 }
 
 /// Whether another holder (another test process, or check_install.sh) could lock `port`'s lock file now.

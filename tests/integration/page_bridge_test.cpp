@@ -273,7 +273,8 @@ TEST_F(PageBridgeTest, WebViewHostRefusesCommandsFromAPageOfAnotherOrigin) {
 
     // The page's console lines come first; the whole output is read, even when the probe has already ended.
     std::optional<json> result;
-    while (const auto line = read_line(probe.stdout_pipe(), 120s)) {
+    LineReader output(probe.stdout_pipe());
+    while (const auto line = output.next(120s)) {
         if (line->rfind("probe-result ", 0) == 0) {
             result = json::parse(line->substr(13), nullptr, false);
             break;

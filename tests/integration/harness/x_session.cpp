@@ -45,7 +45,7 @@ void XSession::start_server(const std::string& display_number) {
     options.extra_write_fd = 3;
     options.stderr_path = m_home.home() / "xvfb.log";
     m_server = std::make_unique<ChildProcess>(options);
-    const auto number = read_line(m_server->extra_pipe(), std::chrono::seconds(10));
+    const auto number = LineReader(m_server->extra_pipe()).next(std::chrono::seconds(10));
     if (!number)
         throw std::runtime_error("Xvfb did not start: " + read_file(m_home.home() / "xvfb.log"));
     m_display = ":" + *number;
