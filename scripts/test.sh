@@ -109,6 +109,10 @@ scripts/wayland-testbed.sh --suite --name suite
 # under several layouts, and the whole program's preset strokes (its latency measurement is left to the benchmark
 # run: tests/wayland/evdev/run-checks.sh latency).
 tests/wayland/evdev/run-checks.sh pass-through sway-pointer shortcuts program
+step "the Wayland test bed under KWin: the cases that apply there, in a guest of its own (built here once)"
+scripts/wayland-testbed.sh --suite --compositor kwin --name suite-kwin
+step "the Wayland test bed under GNOME Shell: the shell extension and the XWayland windows, in a guest of its own (built here once)"
+scripts/wayland-testbed.sh --suite --compositor gnome --name suite-gnome
 
 if command -v ccache >/dev/null; then
   step "compiler cache"

@@ -7,23 +7,28 @@
 #   scripts/wayland-testbed.sh --build-image                     only build the guest image (or find it cached)
 #
 # Options:
-#   --compositor sway|kwin|none  what runs before the command (default sway; kwin: KWin in a logind session, in
-#                            a guest booted with systemd; none: no compositor, devices only)
+#   --compositor sway|kwin|gnome|none  what runs before the command (default sway; kwin: KWin in a logind session,
+#                            in a guest booted with systemd; gnome: GNOME Shell headless on a virtual monitor, with
+#                            the package's shell extension installed; none: no compositor, devices only)
 #   --root                   run the command as root (default: as the compositor's user, "tester", uid 1000)
 #   --name NAME              the run's folder name under build/wayland-testbed/ (default: date and compositor)
 #   --time-limit SECONDS     the command's limit (default 300); the whole machine gets 240 s more, then is killed
+#   --outputs N              sway's headless outputs, 1280 x 800 each, side by side (default 1)
 #
 # Inside the guest the checkout is at its host path (read-only) and the command starts there; the run's folder is
 # writable at its host path too, named by $VORTIXA_TESTBED_OUT. The command finds WAYLAND_DISPLAY, DISPLAY
-# (XWayland), XDG_RUNTIME_DIR, SWAYSOCK and XDG_SESSION_TYPE=wayland set; tests/wayland/guest/as-user runs a
-# command as the compositor's user from a root command. The run's folder holds output.log (the command's standard
+# (XWayland), XDG_RUNTIME_DIR, SWAYSOCK (sway) and XDG_SESSION_TYPE=wayland set, under KWin and GNOME also
+# DBUS_SESSION_BUS_ADDRESS (the compositor's session bus) and under GNOME XAUTHORITY (XWayland's cookie);
+# tests/wayland/guest/as-user runs a command as the compositor's user from a root command. The run's folder holds output.log (the command's standard
 # output and error), status (its exit status), screen-final.png, compositor.log, console.log (the serial console),
 # runner.log and dmesg.log (journal.log under KWin). This script exits with the command's status, or 1 when the
 # guest gave none.
 #
 # Environment: VORTIXA_TESTBED_CACHE (image cache, default ~/.cache/vortixa-testbed), VORTIXA_TESTBED_ACCEL
 # (auto, kvm or tcg; auto tries KVM briefly and falls back to software emulation), VORTIXA_TESTBED_CPUS (default
-# up to 4), VORTIXA_TESTBED_MEMORY (MiB, default 2048).
+# up to 4), VORTIXA_TESTBED_MEMORY (MiB, default 2048), VORTIXA_TESTBED_KWIN_COMPOSE (KWin's compositing: Q, the
+# default, software QPainter; O2, OpenGL through Mesa's llvmpipe, where KWin gives screenshots and the cases' pixel
+# checks run, but paints too slowly in the emulated guest for every check to hold).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 checkout=$PWD
@@ -32,6 +37,7 @@ compositor=sway
 as=user
 name=
 limit=300
+outputs=1
 mode=run
 while (($#)); do
   case $1 in
@@ -39,6 +45,7 @@ while (($#)); do
     --root) as=root; shift ;;
     --name) name=${2:?}; shift 2 ;;
     --time-limit) limit=${2:?}; shift 2 ;;
+    --outputs) outputs=${2:?}; shift 2 ;;
     --suite) mode=suite; shift ;;
     --build-image) mode=image; shift ;;
     --) shift; break ;;
@@ -46,8 +53,11 @@ while (($#)); do
     *) break ;;
   esac
 done
-case $compositor in sway | kwin | none) ;; *) echo "wayland-testbed: unknown compositor $compositor" >&2; exit 2 ;; esac
+case $compositor in sway | kwin | gnome | none) ;; *) echo "wayland-testbed: unknown compositor $compositor" >&2; exit 2 ;; esac
+kwin_compose=${VORTIXA_TESTBED_KWIN_COMPOSE:-Q}
+case $kwin_compose in Q | O2) ;; *) echo "wayland-testbed: VORTIXA_TESTBED_KWIN_COMPOSE takes Q or O2" >&2; exit 2 ;; esac
 [[ $limit =~ ^[0-9]+$ ]] || { echo "wayland-testbed: --time-limit takes seconds" >&2; exit 2; }
+[[ $outputs =~ ^[1-4]$ ]] || { echo "wayland-testbed: --outputs takes 1 to 4" >&2; exit 2; }
 if [[ $mode == suite ]]; then
   as=root
   set -- tests/wayland/suite.sh
@@ -71,6 +81,8 @@ mkdir -p "$cache"
 # KWin needs a guest that boots with systemd, so it has an image of its own with more packages.
 package_lists=(tests/wayland/guest-packages.txt)
 [[ $compositor == kwin ]] && package_lists+=(tests/wayland/guest-packages-kwin.txt)
+# GNOME Shell brings several hundred packages of its own: a third image.
+[[ $compositor == gnome ]] && package_lists+=(tests/wayland/guest-packages-gnome.txt)
 key_inputs=("${package_lists[@]}" tests/wayland/build-image.sh tests/wayland/guest-init.sh /etc/os-release)
 for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
   [[ -f $file ]] && key_inputs+=("$file")
@@ -99,13 +111,13 @@ else
   mv "$image.partial" "$image"
   image_seconds=$(seconds_since "$started")
   say "guest image built in $image_seconds s"
-  # Keep the two images used last; each is about a gigabyte.
+  # Keep the three images used last (one of each kind); each is one or two gigabytes.
   kept=0
   mapfile -t images < <(ls -1dt -- "$cache"/image-*/)
   for old in "${images[@]}"; do
     [[ $old == *.partial/ ]] && continue
     kept=$((kept + 1))
-    ((kept <= 2)) || rm -rf "$old"
+    ((kept <= 3)) || rm -rf "$old"
   done
 fi
 touch "$image"
@@ -127,6 +139,8 @@ ln -sfn "$name" "$checkout/build/wayland-testbed/latest"
   printf 'TESTBED_SOURCE=%q\n' "$checkout"
   printf 'TESTBED_OUT=%q\n' "$out"
   printf 'TESTBED_COMPOSITOR=%q\nTESTBED_AS=%q\nTESTBED_LIMIT=%q\n' "$compositor" "$as" "$limit"
+  printf 'TESTBED_KWIN_COMPOSE=%q\n' "$kwin_compose"
+  printf 'TESTBED_OUTPUTS=%q\n' "$outputs"
 } >"$out/run.env"
 {
   echo '#!/usr/bin/env bash'

@@ -72,6 +72,7 @@ json::Json candidate_json(const recognition::ImportCandidate& candidate) {
     json::Json object = json::Json::object();
     object["binding"] = config::to_json(candidate.binding);
     object["conflict"] = config::to_json(candidate.conflict);
+    object["conflictInSet"] = candidate.conflict_in_set;
     return object;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "common/main_thread.h"
 #include "common/result.h"
 #include "config/app_config.h"
 #include "shell/app_state.h"
 #include "tool_shortcuts/shortcut_registrar.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,5 +30,18 @@ Result<config::AppConfig> save_scratchpad_shortcut(shell::AppState& state, const
 /// dropped.
 void install_tool_shortcut_registry(shell::AppState& state,
                                     std::unique_ptr<tool_shortcuts::ShortcutRegistrar> registrar);
+
+/// A registration the desktop refused after it had answered (it may ask the user first): written to standard error
+/// as a refused start-up registration is, and kept as a warning for the settings page (`take_startup_warning`),
+/// since no command is left to answer with it.
+void report_refused_shortcut(shell::AppState& state, const std::string& message);
+
+/// The start-up registration on the thread `registrar` wants, called on the main thread: one that
+/// `needs_main_thread` is installed at once, every later call of it running on `main_thread`; any other is
+/// installed through `ordered_work` (the async command thread, where the page's shortcut changes run after it),
+/// so that what it waits for, the compositor's keyboard layout say, never holds up the main thread.
+void start_tool_shortcut_registry(std::shared_ptr<shell::AppState> state, std::shared_ptr<MainThread> main_thread,
+                                  std::unique_ptr<tool_shortcuts::ShortcutRegistrar> registrar,
+                                  const std::function<void(std::function<void()>)>& ordered_work);
 
 }  // namespace vortixa::commands

@@ -41,7 +41,7 @@ public:
 
 /// The application's own windows that are not ordinary top-level windows of the window manager.
 enum class WindowRole {
-    Overlay,     ///< the trail and the card: above everything, covering one display, click-through, never focused
+    Overlay,     ///< the trail and the card: above everything, click-through, never focused (one window per surface)
     Toolbar,     ///< the drawing mode's toolbar: above the overlay, takes clicks but never the keyboard
     Scratchpad,  ///< the scratchpad: above normal windows, takes the keyboard while shown
 };
@@ -60,10 +60,12 @@ public:
     /// Puts a prepared toolbar or scratchpad at `frame` (desktop logical coordinates), on the display that holds
     /// its centre.
     virtual void place_window(GtkWindow* window, const Rect& frame) = 0;
-    /// Moves a prepared overlay over `placement.area` where one window can span the displays (X11), else over the
-    /// display `placement.home` (a layer surface belongs to one output); answers the rectangle it covers. The
-    /// caller sizes the window to it.
-    virtual Rect cover_with_overlay(GtkWindow* window, const overlay::OverlayPlacement& placement) = 0;
+    /// The frames of the overlay's surfaces for `placement`, one window each, which together cover
+    /// `placement.area`: the area itself where one window can span the displays (X11); one frame per output, in
+    /// the outputs' order, where a surface belongs to one output (layer shell). Never empty.
+    virtual std::vector<Rect> overlay_surfaces(const overlay::OverlayPlacement& placement) = 0;
+    /// Moves a prepared overlay window over `frame`, one of `overlay_surfaces`; the caller sizes the window to it.
+    virtual void cover_with_overlay(GtkWindow* window, const Rect& frame) = 0;
     /// Whether a prepared overlay shows what it paints (`shown`) or nothing, at once and without unmapping it, so
     /// that its page keeps painting while hidden.
     virtual void show_painting(GtkWindow* window, bool shown) = 0;
@@ -190,9 +192,11 @@ public:
     /// The application in focus, read on the capture path at every trigger press (never waits). A desktop that
     /// cannot tell answers "unknown".
     virtual std::shared_ptr<const platform::ApplicationFocus> application_focus() = 0;
-    /// The global tool shortcuts; `on_press` runs on the main thread for every press of a registered one.
+    /// The global tool shortcuts; `on_press` runs on the main thread for every press of a registered one, and
+    /// `on_refused` with the message when the desktop refuses a registration after it answered (where the desktop
+    /// may ask the user first).
     virtual std::unique_ptr<tool_shortcuts::ShortcutRegistrar> make_shortcut_registrar(
-        std::function<void()> on_press) = 0;
+        std::function<void()> on_press, std::function<void(std::string)> on_refused) = 0;
     /// The displays and the pointer, in desktop logical coordinates: the one query the overlay, the scratchpad
     /// and the screen corners read.
     virtual DisplayQuery& displays() = 0;

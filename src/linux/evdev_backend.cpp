@@ -10,8 +10,10 @@
 #include "linux/evdev/input_choice.h"
 #include "linux/evdev/keyboard_shortcut_registrar.h"
 #include "linux/evdev/uinput_key_sender.h"
+#include "linux/gobject_ptr.h"
 #include "linux/portal_shortcuts/portal_shortcut_registrar.h"
 
+#include <gdk/gdk.h>
 #include <glib.h>
 
 #include <atomic>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace vortixa::linux_backend {
 namespace {
@@ -216,10 +219,21 @@ public:
 
     std::unique_ptr<input::MouseEventSource> make_input_source(
         std::function<std::shared_ptr<const input::InputSnapshot>()>) override {
-        if (auto displays = m_session->displays().displays()) {
-            if (const auto desktop = desktop_bounds(*displays))
-                m_source->set_desktop_bounds(evdev::RelativePointer::Bounds{
-                    desktop->x, desktop->y, desktop->x + desktop->width, desktop->y + desktop->height});
+        follow_desktop_bounds();
+        // A display that comes, goes or moves changes where the pointer can go.
+        m_display_signals.clear();
+        if (GdkScreen* screen = gdk_screen_get_default())
+            m_display_signals.emplace_back(screen, "monitors-changed", G_CALLBACK(+[](GdkScreen*, gpointer data) {
+                                               static_cast<EvdevInputBackend*>(data)->follow_desktop_bounds();
+                                           }),
+                                           this);
+        if (GdkDisplay* display = gdk_display_get_default()) {
+            for (const char* signal : {"monitor-added", "monitor-removed"})
+                m_display_signals.emplace_back(display, signal,
+                                               G_CALLBACK(+[](GdkDisplay*, GdkMonitor*, gpointer data) {
+                                                   static_cast<EvdevInputBackend*>(data)->follow_desktop_bounds();
+                                               }),
+                                               this);
         }
         if (auto pointer = m_session->displays().pointer_location())
             m_source->place_pointer({pointer->x, pointer->y});
@@ -239,11 +253,12 @@ public:
         return m_session->application_focus();
     }
     std::unique_ptr<tool_shortcuts::ShortcutRegistrar> make_shortcut_registrar(
-        std::function<void()> on_press) override {
+        std::function<void()> on_press, std::function<void(std::string)> on_refused) override {
         if (!m_wayland)
-            return m_session->make_shortcut_registrar(std::move(on_press));
+            return m_session->make_shortcut_registrar(std::move(on_press), std::move(on_refused));
         if (portal_shortcuts())
-            return std::make_unique<portal_shortcuts::PortalShortcutRegistrar>(std::move(on_press));
+            return std::make_unique<portal_shortcuts::PortalShortcutRegistrar>(std::move(on_press),
+                                                                               std::move(on_refused));
         return std::make_unique<evdev::KeyboardShortcutRegistrar>(
             m_source->shortcut_chords(), on_main_thread(std::move(on_press)),
             evdev::KeyboardShortcutRegistrar::Options{evdev::layout_names_from_environment(std::getenv), true});
@@ -283,6 +298,15 @@ private:
                "application.";
     }
 
+    /// The followed pointer stays inside the displays there are now. Main thread.
+    void follow_desktop_bounds() {
+        if (auto displays = m_session->displays().displays()) {
+            if (const auto desktop = desktop_bounds(*displays))
+                m_source->set_desktop_bounds(evdev::RelativePointer::Bounds{
+                    desktop->x, desktop->y, desktop->x + desktop->width, desktop->y + desktop->height});
+        }
+    }
+
     std::unique_ptr<DesktopBackend> m_session;
     const bool m_wayland;
     mutable std::once_flag m_portal_asked;
@@ -299,6 +323,7 @@ private:
         return options;
     }
     EvdevInputAccess m_access;
+    std::vector<SignalConnection> m_display_signals;
 };
 
 }  // namespace

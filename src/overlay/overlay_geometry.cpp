@@ -24,4 +24,17 @@ Rect relative_to(const Rect& home, Point origin) {
     return {home.x - origin.x, home.y - origin.y, home.width, home.height};
 }
 
+OverlayCover overlay_cover(const std::vector<Rect>& frames) {
+    if (frames.empty())
+        return {};
+    std::vector<DisplayInfo> displays;
+    for (const auto& frame : frames)
+        displays.push_back({frame, 1.0, false, ""});
+    const Rect covered = *desktop_bounds(displays);
+    OverlayCover cover{covered, {}};
+    for (const auto& frame : frames)
+        cover.origins.push_back({frame.x - covered.x, frame.y - covered.y});
+    return cover;
+}
+
 }  // namespace vortixa::overlay

@@ -29,4 +29,19 @@ OverlayPlacement initial_placement(const std::vector<DisplayInfo>& displays);
 /// `home` in the coordinates of a window whose top-left corner is at `origin`.
 Rect relative_to(const Rect& home, Point origin);
 
+/// An overlay made of several surfaces, where one window cannot span the displays (a layer surface belongs to one
+/// output): together they cover `covered`, the bounding rectangle of their frames, whose top-left corner the
+/// overlay's coordinates start from, and each surface shows the part of the overlay from its `origins` entry (its
+/// frame's top-left corner in those coordinates).
+struct OverlayCover {
+    Rect covered;
+    std::vector<Point> origins;
+
+    friend bool operator==(const OverlayCover&, const OverlayCover&) = default;
+};
+
+/// The cover of surfaces over `frames` (desktop logical coordinates), in their order; one frame is covered alone
+/// with its origin at (0, 0). Nothing covered without frames.
+OverlayCover overlay_cover(const std::vector<Rect>& frames);
+
 }  // namespace vortixa::overlay

@@ -13,9 +13,9 @@ class OverlayWindow {
 public:
     virtual ~OverlayWindow() = default;
     virtual bool exists() const = 0;
-    /// Makes the window cover `placement.area` where one window can span displays, else at least the display
-    /// `placement.home` (a surface anchored to that output's edges); answers the rectangle it covers, whose top-left
-    /// corner the page's coordinates start from.
+    /// Makes the window cover at least the display `placement.home`, normally all of `placement.area` (one window
+    /// over every display, or one surface per display); answers the rectangle it covers, whose top-left corner the
+    /// page's coordinates start from.
     virtual Rect cover(const OverlayPlacement& placement) = 0;
     /// Shows the window above every other window without taking focus.
     virtual void show_front() = 0;

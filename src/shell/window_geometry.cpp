@@ -4,9 +4,11 @@
 #include "common/json_reading.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 namespace vortixa::shell {
 namespace {
@@ -109,6 +111,45 @@ void write_window_geometry(const std::filesystem::path& file, const WindowGeomet
     }
     std::error_code error;
     std::filesystem::rename(temporary, file, error);
+}
+
+WindowGeometryFile::WindowGeometryFile(std::filesystem::path file, std::shared_ptr<const MainThread> main_thread)
+    : m_file(std::move(file)), m_main_thread(std::move(main_thread)) {
+    try {
+        m_reading = std::async(std::launch::async, [file = m_file] { return read_window_geometry(file); });
+    } catch (const std::system_error&) {
+        // No thread to spare: read here, at start-up, before the main loop runs (as the configuration is).
+        std::promise<std::optional<WindowGeometry>> read;
+        read.set_value(read_window_geometry(m_file));
+        m_reading = read.get_future();
+    }
+}
+
+std::optional<WindowGeometry> WindowGeometryFile::saved() {
+    if (m_reading.valid())
+        m_saved = m_reading.get();
+    return m_saved;
+}
+
+void WindowGeometryFile::keep(const WindowGeometry& geometry) {
+    if (m_work)
+        hand_over(geometry);
+    else
+        m_waiting = geometry;
+}
+
+void WindowGeometryFile::write_with(OrderedWork work) {
+    m_work = std::move(work);
+    if (m_work && m_waiting)
+        hand_over(*std::exchange(m_waiting, std::nullopt));
+}
+
+void WindowGeometryFile::hand_over(const WindowGeometry& geometry) {
+    m_work([file = m_file, geometry, main_thread = m_main_thread] {
+        assert(!main_thread->is_current() && "the window geometry was written on the main thread");
+        (void)main_thread;
+        write_window_geometry(file, geometry);
+    });
 }
 
 }  // namespace vortixa::shell

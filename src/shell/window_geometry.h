@@ -1,8 +1,12 @@
 #pragma once
 
+#include "common/main_thread.h"
 #include "common/rect.h"
 
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,5 +42,38 @@ std::optional<WindowGeometry> read_window_geometry(const std::filesystem::path& 
 /// Writes `geometry` to `file` by way of "{file}.tmp", so that a crash never leaves half a file. Failures are left
 /// unsaid: the window would only open where it would the first time.
 void write_window_geometry(const std::filesystem::path& file, const WindowGeometry& geometry);
+
+/// Hands a job to the program's ordered slow-work thread (the one configuration saves run on): jobs run one at a
+/// time, in the order they were handed over.
+using OrderedWork = std::function<void(std::function<void()>)>;
+
+/// A window's geometry kept in `file` across runs without the main thread waiting for the disk: the file is read
+/// once, on a thread of its own started with this object, and every change is written on the ordered slow-work
+/// thread, so the last change is the one on disk. A change kept before that thread exists waits for it. In debug
+/// builds a write on `main_thread` stops the program. Used from the main thread only.
+class WindowGeometryFile {
+public:
+    WindowGeometryFile(std::filesystem::path file, std::shared_ptr<const MainThread> main_thread);
+    WindowGeometryFile(const WindowGeometryFile&) = delete;
+    WindowGeometryFile& operator=(const WindowGeometryFile&) = delete;
+
+    /// What the file held when this object was made; the first call waits for the read if it is still running.
+    std::optional<WindowGeometry> saved();
+    /// Writes `geometry`, on the ordered work once there is one.
+    void keep(const WindowGeometry& geometry);
+    /// Changes are written through `work` from now on; one kept before is handed to it at once. Empty stops the
+    /// writing (the work is going away): later changes wait for another.
+    void write_with(OrderedWork work);
+
+private:
+    void hand_over(const WindowGeometry& geometry);
+
+    std::filesystem::path m_file;
+    std::shared_ptr<const MainThread> m_main_thread;
+    std::future<std::optional<WindowGeometry>> m_reading;
+    std::optional<WindowGeometry> m_saved;
+    OrderedWork m_work;
+    std::optional<WindowGeometry> m_waiting;
+};
 
 }  // namespace vortixa::shell

@@ -14,6 +14,9 @@ public:
     virtual ~ShortcutRegistrar() = default;
     virtual Result<void> register_shortcut(const std::string& canonical) = 0;
     virtual Result<void> unregister_shortcut(const std::string& canonical) = 0;
+    /// Whether its calls must run on the main thread (a facility of the GUI toolkit). One that answers false is
+    /// called from another thread, one call at a time, and may wait there (for a compositor's answer, say).
+    virtual bool needs_main_thread() const { return true; }
 };
 
 }  // namespace vortixa::tool_shortcuts

@@ -248,7 +248,8 @@ TEST_F(DesktopAppTest, TheSettingsWindowComesBackWhereAndAsLargeAsItWasLeft) {
     ASSERT_TRUE(run_until([&] { return visible_settings_windows().empty(); }, 10s, 50ms));
     const auto [shown, show_errors] = launch_again(*vortixa, {"--show"}, "show");
     ASSERT_TRUE(shown.has_value()) << show_errors;
-    EXPECT_TRUE(run_until([&] { return geometry() == left; }, 10s, 50ms)) << geometry() << "\nleft at\n" << left;
+    ASSERT_TRUE(run_until([&] { return geometry() == left; }, 10s, 50ms)) << geometry() << "\nleft at\n"
+                                                                          << left << vortixa->standard_error();
 
     // Moved once more and left open at quitting: the restart shows it there.
     const std::string shown_window = visible_settings_windows().front();
@@ -257,11 +258,15 @@ TEST_F(DesktopAppTest, TheSettingsWindowComesBackWhereAndAsLargeAsItWasLeft) {
     const std::string last = geometry();
     const auto [quit, quit_errors] = launch_again(*vortixa, {"--quit"}, "quit");
     ASSERT_TRUE(quit.has_value()) << quit_errors;
-    ASSERT_TRUE(vortixa->stop(0, 10s).has_value());
+    // A clean end: in a debug build, a write of the geometry on the main thread stops the program instead.
+    const auto ended = vortixa->stop(0, 10s);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << describe_status(*ended) << "\n"
+                                                               << vortixa->standard_error();
     auto again = start();
     EXPECT_TRUE(run_until([&] { return geometry() == last; }, 40s, 100ms))
         << geometry() << "\nleft at\n"
-        << last << read_file(m_home.vortixa_dir() / "settings-window.json");
+        << last << read_file(m_home.vortixa_dir() / "settings-window.json") << again->standard_error();
 }
 
 TEST_F(DesktopAppTest, AutostartLaunchStaysInTheTray) {

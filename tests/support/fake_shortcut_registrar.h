@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vortixa::testing {
@@ -18,12 +19,15 @@ public:
         std::vector<std::string> calls;           // "register X" / "unregister X", in order
         std::set<std::string> refuse_register;    // shortcuts whose registration fails
         std::set<std::string> refuse_unregister;  // shortcuts whose unregistration fails
+        bool needs_main_thread = true;
+        std::vector<std::thread::id> call_threads;  // the thread of each call
     };
 
     explicit FakeShortcutRegistrar(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
     Result<void> register_shortcut(const std::string& canonical) override;
     Result<void> unregister_shortcut(const std::string& canonical) override;
+    bool needs_main_thread() const override { return m_state->needs_main_thread; }
 
 private:
     std::shared_ptr<State> m_state;

@@ -51,12 +51,13 @@ constexpr char HELP[] =
     "                           as a gesture set to share\n"
     "  import --config PATH FILE\n"
     "                           add the gestures of the set FILE to the configuration at PATH, with new ids.\n"
-    "                           A gesture like one already there is a conflict: nothing is imported until\n"
-    "                           --on-conflict says whether such gestures are skipped or replace the ones they\n"
-    "                           are like. Shell commands in the set are shown, and imported only with\n"
-    "                           --accept-commands. Refused while Vortixa runs with the configuration (it\n"
-    "                           would save what it read at start over the import): quit it first\n"
-    "                           (vortixa --quit), or import from the settings page.\n"
+    "                           A gesture like one already there, or like one earlier in the set, is a\n"
+    "                           conflict: nothing is imported until --on-conflict says whether such gestures\n"
+    "                           are skipped or replace the ones they are like (an earlier gesture of the set\n"
+    "                           that is replaced is not imported). Shell commands in the set are shown, and\n"
+    "                           imported only with --accept-commands. Refused while Vortixa runs with the\n"
+    "                           configuration (it would save what it read at start over the import): quit it\n"
+    "                           first (vortixa --quit), or import from the settings page.\n"
     "  -h, --help               print this help and exit\n"
     "  --version                print the version and exit\n"
     "\n"
@@ -201,7 +202,8 @@ int import_set(const std::string& config_path, const std::string& set_path, OnCo
             std::cerr << "“" << candidate.binding.name << "” is "
                       << (conflict.level == config::GestureConflictLevel::Duplicate ? "nearly identical to"
                                                                                     : "similar to")
-                      << " “" << conflict.binding_name.value_or("") << "”\n";
+                      << " “" << conflict.binding_name.value_or("") << "”"
+                      << (candidate.conflict_in_set ? " earlier in the set" : "") << "\n";
             undecided = undecided || on_conflict == OnConflict::Ask;
             if (on_conflict == OnConflict::Skip)
                 decision.choice = recognition::ImportChoice::Skip;

@@ -12,6 +12,8 @@ declare global {
     __VORTIXA_SCRATCHPAD__?: unknown;
     __VORTIXA_DRAWING_TOOLBAR__?: unknown;
     __VORTIXA_OVERLAY__?: unknown;
+    /// Which of the overlay's surfaces the window is, where it has more than one (none: the first).
+    __VORTIXA_OVERLAY_SURFACE__?: unknown;
   }
 }
 

@@ -143,6 +143,8 @@ export interface AddedSampleResult extends SaveGestureResult {
 export interface GestureSetEntry {
   binding: GestureBinding;
   conflict: GestureConflict;
+  /// The gesture it is like is an earlier one of the same set (named by its id there), not one already stored.
+  conflictInSet: boolean;
 }
 
 export interface OpenedGestureSet {
@@ -154,7 +156,7 @@ export type ImportChoice = 'add' | 'skip' | 'replace';
 
 export interface ImportDecision {
   choice: ImportChoice;
-  /// The id of the gesture a "replace" takes the place of.
+  /// The id of the gesture a "replace" takes the place of: one already stored, or an earlier one of the set.
   replaces: string | null;
 }
 

@@ -202,6 +202,55 @@ describe('overlay page', () => {
     expect((await card_box()).centre).toBeCloseTo(400, 0);
   });
 
+  it('shows its part of a trail that crosses from one display onto the next, and the card once, on its display', async () => {
+    // Two displays of 400 x 500 side by side, the overlay one window on each, both fed the same events; the
+    // second window's page knows it is the second surface. Shaped, so each reports what it paints.
+    const surfaces = { serial: 5, composited: false, erases: true, origins: [{ x: 0, y: 0 }, { x: 400, y: 0 }] };
+    const open_surface = async (index: number) => {
+      const stub = new NativeStub();
+      stub.surface = surfaces;
+      const opened = await harness.open({ window: 'gesture-overlay', viewport: { width: 400, height: 500 }, reduced_motion: true, fresh: true }, stub);
+      await opened.page.addInitScript((surface) => {
+        if (surface > 0) (window as unknown as { __VORTIXA_OVERLAY_SURFACE__: number }).__VORTIXA_OVERLAY_SURFACE__ = surface;
+      }, index);
+      await opened.page.reload();
+      await opened.until_listening('gesture-progress', 'gesture-hud', 'overlay-surface');
+      await run_until(async () => (await opened.page.locator('.overlay-shaped').count()) === 1);
+      return opened;
+    };
+    const pages = [await open_surface(0), await open_surface(1)];
+    const across = Array.from({ length: 21 }, (_, i) => ({ x: 100 + i * 30, y: 200 }));
+    for (const { emit } of pages) {
+      await emit('gesture-progress', { phase: 'start', points: across.slice(0, 1) });
+      await emit('gesture-progress', { phase: 'update', points: across.slice(1) });
+    }
+    const last_stroke = (stub: NativeStub) => {
+      const calls = stub.calls_of('set_overlay_region') as unknown as (Region & { surface?: number })[];
+      return calls.at(-1);
+    };
+    const ends_at = (stub: NativeStub, x: number) => last_stroke(stub)?.strokes[0]?.points.slice(-2).join() === `${x},200`;
+    await run_until(() => ends_at(pages[0]!.stub, 700) && ends_at(pages[1]!.stub, 300), { message: 'both surfaces drew the whole trail' });
+    expect(last_stroke(pages[0]!.stub)!.strokes[0]!.points.slice(0, 2)).toEqual([100, 200]);
+    expect(last_stroke(pages[1]!.stub)!.strokes[0]!.points.slice(0, 2)).toEqual([-300, 200]);
+    expect(last_stroke(pages[0]!.stub)!.surface).toBeUndefined();
+    expect(last_stroke(pages[1]!.stub)!.surface).toBe(1);
+    expect(await trail_path(pages[1]!.page)).toMatch(/^M-300\.0 200\.0/);
+    await run_until(() => pages[1]!.stub.calls_of('overlay_painted').some((call) => call.surface === 1), { message: 'the second surface acknowledged a frame' });
+
+    // The stroke began on the second display: its card shows there, in that display's centre, and only there.
+    for (const { emit } of pages) {
+      await emit('gesture-progress', { phase: 'end', points: [] });
+      await emit('gesture-hud', { ...success_hud, display: { x: 400, y: 0, width: 400, height: 500 } });
+    }
+    await run_until(async () => (await hud_text(pages[1]!.page)) !== null, { message: 'the card on the second display' });
+    const box = await pages[1]!.page.evaluate(() => {
+      const rect = document.querySelector('[data-testid="hud"]')!.getBoundingClientRect();
+      return rect.left + rect.width / 2;
+    });
+    expect(box).toBeCloseTo(200, 0);
+    expect(await hud_text(pages[0]!.page)).toBeNull();
+  });
+
   it.each([
     ['en', 'The shell command failed.'],
     ['zh', 'Shell 命令执行失败。'],

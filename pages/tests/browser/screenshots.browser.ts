@@ -140,17 +140,19 @@ describe.skipIf(!enabled)('screenshots', () => {
     await page.locator('.back-button').click();
     await page.locator('.dialog .button.danger').click();
     await run_until(() => page.locator('.overview').isVisible());
-    // A shared set with one gesture like the V and one that runs a shell command.
+    // A shared set with one gesture like the V, one that runs a shell command and a second of its shape.
+    const zig = {
+      id: 'their-zig',
+      name: 'Zig',
+      template: { rawPoints: [{ x: 0, y: 0 }, { x: 40, y: 80 }, { x: 80, y: 0 }, { x: 120, y: 80 }, { x: 160, y: 0 }], normalizedPoints: [] },
+      action: { type: 'runShellCommand' as const, command: 'notify-send "Zig" "$(date +%H:%M)"' },
+      enabled: true,
+      color: null,
+    };
     stub.gesture_set = [
       { ...copy_of(vee), id: 'their-vee', name: language === 'en' ? 'Their V' : '他们的 V' },
-      {
-        id: 'their-zig',
-        name: 'Zig',
-        template: { rawPoints: [{ x: 0, y: 0 }, { x: 40, y: 80 }, { x: 80, y: 0 }, { x: 120, y: 80 }, { x: 160, y: 0 }], normalizedPoints: [] },
-        action: { type: 'runShellCommand', command: 'notify-send "Zig" "$(date +%H:%M)"' },
-        enabled: true,
-        color: null,
-      },
+      zig,
+      { ...zig, id: 'their-zig-again', name: 'Zig 2', action: { type: 'openUrl', url: 'https://example.com/zig' } },
     ];
     await page.locator('.list-toolbar > .button.secondary').nth(1).click();
     await run_until(() => page.getByTestId('import-commands').isVisible());

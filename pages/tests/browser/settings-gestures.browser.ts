@@ -67,6 +67,15 @@ describe('settings start-up', () => {
     await run_until(() => page.getByRole('navigation', { name: 'Settings sections' }).isVisible());
   });
 
+  it('shows a shortcut the desktop refused later, on "shortcut-refused"', async () => {
+    const stub = new NativeStub();
+    const { page, emit } = await open_settings(stub);
+    stub.startup_warning = 'Could not register shortcut Ctrl+Shift+Space: the desktop did not bind it (it was declined)';
+    await emit('shortcut-refused');
+    await run_until(async () => (await toast_text(page))?.includes('Could not register shortcut Ctrl+Shift+Space'));
+    expect(stub.startup_warning).toBeNull();
+  });
+
   it('filters by state and by the search text over names and action summaries', async () => {
     const { page } = await open_settings();
     await page.getByRole('button', { name: 'Disabled', exact: true }).click();
@@ -845,6 +854,38 @@ describe('sharing gesture sets', () => {
     await again.getByRole('button', { name: 'Import with Commands' }).click();
     await run_until(async () => (await toast_text(page))?.startsWith('Nothing was imported'));
     expect(stub.config.bindings).toHaveLength(now);
+  });
+  it('takes a gesture like an earlier one of the same file as a conflict: skipped, or imported instead of it', async () => {
+    const { page, stub } = await open_settings();
+    const before = stub.config.bindings.length;
+    const zig = shared(stub)[1]!;
+    stub.gesture_set = [zig, { ...zig, id: 'their-zig-again', name: 'Zig Again', action: { type: 'openUrl', url: 'https://their.example/zig' } }];
+    await page.getByRole('button', { name: 'Import', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: 'Import Gestures (2)' });
+    await run_until(() => dialog.isVisible());
+    const rows = dialog.getByTestId('import-gesture');
+    expect(await rows.nth(0).getByText('New').count()).toBe(1);
+    expect(await rows.nth(1).getByText('Nearly identical to “Zig” in this file').count()).toBe(1);
+    const select = rows.nth(1).getByRole('combobox');
+    expect(await select.inputValue()).toBe('skip');
+    expect(await dialog.getByTestId('import-commands').textContent()).toBe('Zig: notify-send zig');
+
+    // Taken instead of the earlier one, which is then not imported, nor is its command.
+    await select.selectOption({ label: 'Import instead of “Zig”' });
+    await run_until(async () => (await rows.nth(0).getByText('Replaced by “Zig Again”').count()) === 1);
+    expect(await dialog.getByTestId('import-commands').count()).toBe(0);
+    await dialog.getByRole('button', { name: 'Import', exact: true }).click();
+    await run_until(() => stub.calls_of('import_gesture_set').length === 1);
+    const call = stub.calls_of('import_gesture_set')[0]!;
+    const sent = call.bindings as GestureBinding[];
+    expect(call.decisions).toEqual([
+      { choice: 'add', replaces: null },
+      { choice: 'replace', replaces: sent[0]!.id },
+    ]);
+    await run_until(async () => (await toast_text(page)) === 'Imported: 1 added, 0 replaced, 1 skipped');
+    expect(stub.config.bindings).toHaveLength(before + 1);
+    expect(stub.config.bindings.map((b) => b.name)).toContain('Zig Again');
+    expect(stub.config.bindings.map((b) => b.name)).not.toContain('Zig');
   });
 });
 

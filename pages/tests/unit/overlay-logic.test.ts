@@ -4,8 +4,9 @@ import { favicon_candidates } from '../../src/lib/favicon';
 import { spawn_particles, step_particle } from '../../src/lib/particles';
 import { card_position, confidence_label, hud_subtitle } from '../../src/views/overlay/hud-content';
 import { translator } from '../../src/i18n';
-import { TRAIL_SHAPE_WIDTH, painted_card, painted_stroke } from '../../src/views/overlay/overlay-surface';
-import { HUD_MS, hud_duration } from '../../src/views/overlay/overlay-engine';
+import { TRAIL_SHAPE_WIDTH, as_state, painted_card, painted_stroke } from '../../src/views/overlay/overlay-surface';
+import { HUD_MS, card_in_window, hud_duration, points_in_window } from '../../src/views/overlay/overlay-engine';
+import type { GestureHudEvent } from '../../src/runtime/types';
 
 const p = (x: number, y: number) => ({ x, y });
 
@@ -163,5 +164,41 @@ describe('card position', () => {
     ['a display that is not a number', { x: Number.NaN, y: 0, width: 1024, height: 768 }],
   ])('leaves the card to the style sheet with %s', (_name, display) => {
     expect(card_position(display)).toBeUndefined();
+  });
+});
+
+describe('overlay surfaces per display', () => {
+  // Two displays of 1280 x 800 side by side, the overlay one surface on each.
+  const state = { serial: 3, composited: true, erases: false, origins: [p(0, 0), p(1280, 0)] };
+  const size = { width: 1280, height: 800 };
+  const card: GestureHudEvent = { status: 'success', title: 'Back', subtitle: null, action: null, score: null, confidence: 0 };
+
+  it('takes its own origin of the surface state, else the corner', () => {
+    expect(as_state(state, 1)).toEqual({ serial: 3, composited: true, erases: false, origin: p(1280, 0) });
+    expect(as_state(state, 0)?.origin).toEqual(p(0, 0));
+    expect(as_state({ ...state, origins: undefined }, 1)?.origin).toEqual(p(0, 0));
+    expect(as_state({ ...state, origins: [p(0, 0), { x: 'left', y: 0 }] }, 1)?.origin).toEqual(p(0, 0));
+  });
+
+  it('draws the part of a trail that crossed onto its display where it lies there', () => {
+    const trail = [p(1200, 300), p(1300, 310), p(1500, 320)];
+    expect(points_in_window(trail, p(1280, 0))).toEqual([p(-80, 300), p(20, 310), p(220, 320)]);
+    expect(points_in_window(trail, p(0, 0))).toBe(trail);
+  });
+
+  const own_display = { x: 0, y: 0, width: 1280, height: 800 };
+  it.each([
+    ['the card of the first display on the first surface', 0, p(0, 0), own_display],
+    ['the card of the second display on the second surface', 1280, p(1280, 0), own_display],
+    ['no card of the second display on the first surface', 1280, p(0, 0), null],
+    ['no card of the first display on the second surface', 0, p(1280, 0), null],
+  ] as const)('shows %s', (_name, home, origin, expected) => {
+    const shown = card_in_window({ ...card, display: { x: home, y: 0, width: 1280, height: 800 } }, origin, size, origin.x === 0);
+    expect(shown?.display ?? null).toEqual(expected);
+  });
+
+  it('centres a card without a display on the first surface only', () => {
+    expect(card_in_window(card, p(0, 0), size, true)).toBe(card);
+    expect(card_in_window(card, p(1280, 0), size, false)).toBeNull();
   });
 });

@@ -63,9 +63,9 @@ describe('view selection', () => {
 });
 
 describe('localization', () => {
-  it('has the same 240 keys with non-empty texts in every language', () => {
+  it('has the same 244 keys with non-empty texts in every language', () => {
     const keys = Object.keys(en).sort();
-    expect(keys).toHaveLength(240);
+    expect(keys).toHaveLength(244);
     for (const [language, table] of Object.entries(TABLES)) {
       expect(Object.keys(table).sort(), language).toEqual(keys);
       for (const key of keys) expect(table[key as keyof typeof en].trim(), `${language}.${key}`).not.toBe('');

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace vortixa::linux_app {
@@ -60,7 +61,7 @@ MainWindow::MainWindow(WebViewHost& host, linux_backend::WindowServices& windows
     gtk_window_set_geometry_hints(m_window.window(), nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_window_set_position(m_window.window(), GTK_WIN_POS_CENTER);
     if (m_memory.file)
-        m_geometry = shell::read_window_geometry(*m_memory.file);
+        m_geometry = m_memory.file->saved();
     restore_geometry(true);
     GtkWindow* window = m_window.window();
     m_signals.emplace_back(window, "map", G_CALLBACK(&MainWindow::on_state_changed), this);
@@ -78,8 +79,7 @@ MainWindow::MainWindow(WebViewHost& host, linux_backend::WindowServices& windows
         load_page();
 }
 
-MainWindow::~MainWindow() {
-    // Quitting while the window shows keeps where it was too.
+void MainWindow::remember_at_quit() {
     if (m_window.is_visible())
         remember_geometry();
 }
@@ -112,7 +112,7 @@ void MainWindow::remember_geometry() {
         return;
     m_geometry = geometry;
     if (m_memory.file)
-        shell::write_window_geometry(*m_memory.file, geometry);
+        m_memory.file->keep(geometry);
 }
 
 void MainWindow::restore_geometry(bool first_time) {
@@ -279,155 +279,231 @@ void ToolbarWindow::apply_shape() {
 
 OverlayWindowGtk::OverlayWindowGtk(WebViewHost& host, linux_backend::WindowServices& windows, EventBus& events,
                                    const overlay::OverlayPlacement& placement, ToolbarWindow& toolbar)
-    : m_windows(windows),
-      m_window(host, WebWindowSpec{"gesture-overlay", "Vortixa Gesture Overlay", "window.__VORTIXA_OVERLAY__ = true;",
-                                   WindowStyle::Overlay, static_cast<int>(placement.area.width),
-                                   static_cast<int>(placement.area.height)}),
-      m_events(events),
-      m_toolbar(toolbar) {
-    GtkWidget* widget = GTK_WIDGET(m_window.window());
-    m_windows.prepare_window(m_window.window(), linux_backend::WindowRole::Overlay);
-    m_composited = is_composited(m_window.window());
+    : m_host(host), m_windows(windows), m_events(events), m_toolbar(toolbar), m_placement(placement) {
+    m_surfaces.push_back(make_surface(0, placement.area));
+    GtkWidget* widget = GTK_WIDGET(window().window());
+    m_composited = is_composited(window().window());
     m_composited_changed = linux_backend::SignalConnection(gtk_widget_get_screen(widget), "composited-changed",
                                                            G_CALLBACK(&OverlayWindowGtk::on_composited_changed), this);
+    // Displays that come, go or move: "monitors-changed" for every change, the display's own signals as well where
+    // a backend reports an output only through them.
+    m_display_signals.emplace_back(
+        gtk_widget_get_screen(widget), "monitors-changed",
+        G_CALLBACK(+[](GdkScreen*, gpointer data) { static_cast<OverlayWindowGtk*>(data)->follow_displays(); }), this);
+    if (GdkDisplay* display = gtk_widget_get_display(widget)) {
+        for (const char* signal : {"monitor-added", "monitor-removed"})
+            m_display_signals.emplace_back(display, signal, G_CALLBACK(+[](GdkDisplay*, GdkMonitor*, gpointer data) {
+                                               static_cast<OverlayWindowGtk*>(data)->follow_displays();
+                                           }),
+                                           this);
+    }
     cover(placement);
     // Mapped from the start, hidden (see apply_visibility) until something shows: the page runs and paints from
     // the start, so it is listening before the first progress event, and a window that is unmapped only once its
     // page has painted the clean frame (put_away_when_idle, where a mapped overlay would hold the pointer) never
     // shows a frame WebKit kept from before it was hidden.
-    apply_visibility();
+    apply_visibility(m_surfaces.front());
     gtk_widget_show(widget);
 }
 
+OverlayWindowGtk::Surface OverlayWindowGtk::make_surface(std::size_t index, const Rect& frame) {
+    std::string label = "gesture-overlay";
+    std::string script = "window.__VORTIXA_OVERLAY__ = true;";
+    if (index > 0) {
+        label += "-" + std::to_string(index);
+        script += " window.__VORTIXA_OVERLAY_SURFACE__ = " + std::to_string(index) + ";";
+    }
+    Surface surface;
+    surface.window = std::make_unique<WebWindow>(
+        m_host, WebWindowSpec{label, "Vortixa Gesture Overlay", script, WindowStyle::Overlay,
+                              std::max(1, static_cast<int>(std::lround(frame.width))),
+                              std::max(1, static_cast<int>(std::lround(frame.height)))});
+    // A compositor closes a layer surface whose output goes, which gtk-layer-shell passes on as a close request:
+    // the window stays (GTK would destroy it, and its web view with it) until the displays' change puts it on
+    // another output or takes it away.
+    g_signal_connect(surface.window->window(), "delete-event", G_CALLBACK(gtk_true), nullptr);
+    m_windows.prepare_window(surface.window->window(), linux_backend::WindowRole::Overlay);
+    return surface;
+}
+
 Rect OverlayWindowGtk::cover(const overlay::OverlayPlacement& placement) {
-    GtkWindow* window = m_window.window();
-    // Where one window can span the displays, over all of them; a layer surface covers one output.
-    const Rect area = m_windows.cover_with_overlay(window, placement);
-    m_width = std::max(1, static_cast<int>(std::lround(area.width)));
-    m_height = std::max(1, static_cast<int>(std::lround(area.height)));
-    gtk_window_resize(window, m_width, m_height);
-    return area;
+    m_placement = placement;
+    // One window where one can span the displays; a layer surface belongs to one output, so one per output there.
+    const auto frames = m_windows.overlay_surfaces(placement);
+    const auto cover = overlay::overlay_cover(frames);
+    // Surfaces whose display went; the first stays, as long as there is any display.
+    while (m_surfaces.size() > std::max<std::size_t>(1, frames.size()))
+        m_surfaces.pop_back();
+    bool moved = false;
+    for (std::size_t index = 0; index < frames.size(); ++index) {
+        const bool made = index >= m_surfaces.size();
+        if (made)
+            m_surfaces.push_back(make_surface(index, frames[index]));
+        Surface& surface = m_surfaces[index];
+        GtkWindow* window = surface.window->window();
+        m_windows.cover_with_overlay(window, frames[index]);
+        surface.width = std::max(1, static_cast<int>(std::lround(frames[index].width)));
+        surface.height = std::max(1, static_cast<int>(std::lround(frames[index].height)));
+        gtk_window_resize(window, surface.width, surface.height);
+        moved = moved || made || surface.origin != cover.origins[index];
+        surface.origin = cover.origins[index];
+        if (made) {
+            // Mapped at once and hidden until its page has painted the clean frame, as the first surface.
+            apply_visibility(surface);
+            gtk_widget_show(GTK_WIDGET(window));
+        }
+    }
+    // Before the progress events that follow: the pages place what they show by their origins.
+    if (moved)
+        emit_surface_state();
+    return frames.empty() ? placement.home : cover.covered;
+}
+
+void OverlayWindowGtk::follow_displays() {
+    // A surface for every display as soon as it comes, so that its page has loaded before the next stroke; the
+    // next stroke or card places the overlay over the new desktop anyway.
+    cover(m_placement);
+    if (m_shown)
+        show_front();
 }
 
 void OverlayWindowGtk::show_front() {
-    gtk_widget_show(GTK_WIDGET(m_window.window()));
-    raise_window(m_window.window());
+    for (auto& surface : m_surfaces) {
+        gtk_widget_show(GTK_WIDGET(surface.window->window()));
+        raise_window(surface.window->window());
+    }
     m_toolbar.raise();
     if (!m_shown) {
         m_shown = true;
-        apply_visibility();
+        for (auto& surface : m_surfaces)
+            apply_visibility(surface);
     }
 }
 
 void OverlayWindowGtk::hide() {
     m_shown = false;
     ++m_serial;
-    m_clean = false;
-    m_latest = empty_region();
-    m_unpainted.clear();
-    m_visible = empty_region();
-    apply_visibility();
-    start_fresh_frame();
+    for (auto& surface : m_surfaces) {
+        surface.clean = false;
+        surface.latest = empty_region();
+        surface.unpainted.clear();
+        surface.visible = empty_region();
+        apply_visibility(surface);
+        start_fresh_frame(surface);
+    }
     emit_surface_state();
 }
 
-void OverlayWindowGtk::start_fresh_frame() {
-    m_fresh_margin = 1 - m_fresh_margin;
-    gtk_widget_set_margin_bottom(GTK_WIDGET(m_window.view()), m_fresh_margin);
+void OverlayWindowGtk::start_fresh_frame(Surface& surface) {
+    surface.fresh_margin = 1 - surface.fresh_margin;
+    if (WebKitWebView* view = surface.window->view())
+        gtk_widget_set_margin_bottom(GTK_WIDGET(view), surface.fresh_margin);
 }
 
 json::Json OverlayWindowGtk::surface_state() const {
-    return {{"serial", m_serial}, {"composited", m_composited}, {"erases", false}};
+    json::Json origins = json::Json::array();
+    for (const auto& surface : m_surfaces)
+        origins.push_back({{"x", surface.origin.x}, {"y", surface.origin.y}});
+    return {{"serial", m_serial}, {"composited", m_composited}, {"erases", false}, {"origins", std::move(origins)}};
 }
 
-void OverlayWindowGtk::set_painted_shapes(std::uint64_t serial, std::uint64_t sequence, const PaintedShapes& shapes) {
-    if (serial != m_serial || m_composited)
+void OverlayWindowGtk::set_painted_shapes(std::size_t index, std::uint64_t serial, std::uint64_t sequence,
+                                          const PaintedShapes& shapes) {
+    if (index >= m_surfaces.size() || serial != m_serial || m_composited)
         return;
-    m_latest = rasterize(shapes, m_width, m_height);
-    m_unpainted.emplace_back(sequence, copy_region(m_latest.get()));
-    while (m_unpainted.size() > kMaxUnpaintedFrames)
-        m_unpainted.pop_front();
+    Surface& surface = m_surfaces[index];
+    surface.latest = rasterize(shapes, surface.width, surface.height);
+    surface.unpainted.emplace_back(sequence, copy_region(surface.latest.get()));
+    while (surface.unpainted.size() > kMaxUnpaintedFrames)
+        surface.unpainted.pop_front();
     // What the page no longer paints leaves the screen now, before the page's next frame uncovers it.
-    m_visible = intersect_regions(m_visible.get(), m_latest.get());
+    surface.visible = intersect_regions(surface.visible.get(), surface.latest.get());
     if (m_shown)
-        apply_visibility();
+        apply_visibility(surface);
 }
 
-void OverlayWindowGtk::frame_painted(std::uint64_t serial, std::uint64_t sequence, int width, int height, bool erased) {
+void OverlayWindowGtk::frame_painted(std::size_t index, std::uint64_t serial, std::uint64_t sequence, int width,
+                                     int height, bool erased) {
+    if (index >= m_surfaces.size())
+        return;
+    Surface& surface = m_surfaces[index];
     // A frame of another serial, or painted before the last fresh frame buffer, may still show what went away.
-    if (serial != m_serial || width != m_width || height != m_height - m_fresh_margin)
+    if (serial != m_serial || width != surface.width || height != surface.height - surface.fresh_margin)
         return;
     if (m_composited) {
         if (erased && m_shown) {
             // The frame may still show what it took off: a fresh frame buffer comes, and a surface not yet shown
             // waits for that buffer's first frame.
-            start_fresh_frame();
+            start_fresh_frame(surface);
             return;
         }
-        if (!std::exchange(m_clean, true) && m_shown)
-            apply_visibility();
-        put_away_when_idle();
+        if (!std::exchange(surface.clean, true) && m_shown)
+            apply_visibility(surface);
+        put_away_when_idle(surface);
         return;
     }
-    m_clean = true;
-    put_away_when_idle();
+    surface.clean = true;
+    put_away_when_idle(surface);
     CairoRegion painted;
-    while (!m_unpainted.empty() && m_unpainted.front().first <= sequence) {
-        if (m_unpainted.front().first == sequence)
-            painted = std::move(m_unpainted.front().second);
-        m_unpainted.pop_front();
+    while (!surface.unpainted.empty() && surface.unpainted.front().first <= sequence) {
+        if (surface.unpainted.front().first == sequence)
+            painted = std::move(surface.unpainted.front().second);
+        surface.unpainted.pop_front();
     }
     if (!painted)
         return;
     // Only what later reports still include: a part painted in this frame may be gone again since.
-    const auto arriving = intersect_regions(painted.get(), m_latest.get());
-    m_visible = unite_regions(m_visible.get(), arriving.get());
+    const auto arriving = intersect_regions(painted.get(), surface.latest.get());
+    surface.visible = unite_regions(surface.visible.get(), arriving.get());
     if (m_shown)
-        apply_visibility();
+        apply_visibility(surface);
 }
 
 void OverlayWindowGtk::on_composited_changed(GdkScreen*, gpointer data) {
     auto* self = static_cast<OverlayWindowGtk*>(data);
-    self->m_composited = is_composited(self->m_window.window());
-    // The page paints differently for each way; until it reports again nothing of the shaped kind is known.
-    self->m_latest = empty_region();
-    self->m_unpainted.clear();
-    self->m_visible = empty_region();
-    self->apply_visibility();
-    // A compositing manager that starts reads the shape the window has then, and may not follow later changes
-    // (xcompmgr does not): mapping the window again shows it the shape and opacity it has now. One put away
-    // shows them when it is next mapped.
-    GtkWidget* widget = GTK_WIDGET(self->m_window.window());
-    if (gtk_widget_get_visible(widget)) {
-        gtk_widget_hide(widget);
-        gtk_widget_show(widget);
+    self->m_composited = is_composited(self->window().window());
+    for (auto& surface : self->m_surfaces) {
+        // The page paints differently for each way; until it reports again nothing of the shaped kind is known.
+        surface.latest = empty_region();
+        surface.unpainted.clear();
+        surface.visible = empty_region();
+        self->apply_visibility(surface);
+        // A compositing manager that starts reads the shape the window has then, and may not follow later
+        // changes (xcompmgr does not): mapping the window again shows it the shape and opacity it has now. One put
+        // away shows them when it is next mapped.
+        GtkWidget* widget = GTK_WIDGET(surface.window->window());
+        if (gtk_widget_get_visible(widget)) {
+            gtk_widget_hide(widget);
+            gtk_widget_show(widget);
+        }
+        if (self->m_shown)
+            raise_window(surface.window->window());
     }
-    if (self->m_shown)
-        raise_window(self->m_window.window());
     self->emit_surface_state();
 }
 
-void OverlayWindowGtk::put_away_when_idle() {
+void OverlayWindowGtk::put_away_when_idle(Surface& surface) {
     // Only once the page has painted the clean frame: that frame is what WebKit shows when the window is mapped
     // again, so nothing of the last stroke or card comes back with the next one.
-    if (!m_shown && m_clean && m_windows.overlay_holds_pointer_while_mapped())
-        gtk_widget_hide(GTK_WIDGET(m_window.window()));
+    if (!m_shown && surface.clean && m_windows.overlay_holds_pointer_while_mapped())
+        gtk_widget_hide(GTK_WIDGET(surface.window->window()));
 }
 
 void OverlayWindowGtk::emit_surface_state() { m_events.emit("overlay-surface", surface_state()); }
 
-void OverlayWindowGtk::apply_visibility() {
-    GtkWidget* widget = GTK_WIDGET(m_window.window());
+void OverlayWindowGtk::apply_visibility(Surface& surface) {
+    GtkWindow* window = surface.window->window();
+    GtkWidget* widget = GTK_WIDGET(window);
     if (m_composited) {
         // Compositing managers blend the whole window; hidden, it is fully transparent to them. The shape stays
         // whole, so GTK keeps drawing every pixel of it and no old picture waits outside the shape.
         gtk_widget_shape_combine_region(widget, nullptr);
-        m_windows.show_painting(m_window.window(), m_shown && m_clean);
+        m_windows.show_painting(window, m_shown && surface.clean);
         return;
     }
-    m_windows.show_painting(m_window.window(), true);
+    m_windows.show_painting(window, true);
     if (m_shown) {
-        gtk_widget_shape_combine_region(widget, m_visible.get());
+        gtk_widget_shape_combine_region(widget, surface.visible.get());
         return;
     }
     const auto nothing = empty_region();

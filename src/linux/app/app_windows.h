@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,10 +25,10 @@ namespace vortixa::linux_app {
 /// restores what the system had when Vortixa started. WebKit derives the pages' prefers-color-scheme from it.
 void apply_window_theme(GtkWindow* window, config::AppearancePreference appearance);
 
-/// What the settings window keeps of its geometry: in `file` across runs (none: only across hiding and revealing),
+/// What the settings window keeps of its geometry: across runs in `file` (none: only across hiding and revealing),
 /// fitted to the `displays` there are then; its position only where the desktop `places_windows`.
 struct WindowMemory {
-    std::optional<std::filesystem::path> file;
+    shell::WindowGeometryFile* file = nullptr;
     DisplayQuery* displays = nullptr;
     bool places_windows = true;
 };
@@ -44,13 +43,14 @@ class MainWindow {
 public:
     MainWindow(WebViewHost& host, linux_backend::WindowServices& windows, PageLoading loading,
                WindowMemory memory = {});
-    ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
     /// Un-minimizes, shows and focuses the window (once its page has loaded, when it had none).
     void reveal();
     void hide();
+    /// Keeps where the shown window is, at quitting: before the slow-work thread that writes it stops.
+    void remember_at_quit();
     bool is_visible() const { return m_window.is_visible(); }
     GtkWindow* window() const { return m_window.window(); }
 
@@ -125,26 +125,32 @@ private:
     linux_backend::SignalConnection m_composited_changed;
 };
 
-/// The overlay "gesture-overlay": one transparent, click-through window above every other, created once.
+/// The overlay "gesture-overlay": transparent, click-through surfaces above every other window, over the whole
+/// desktop. Where one window can span the displays it is one window; where a surface belongs to one output (layer
+/// shell) it is one per output: the first made at once, one more for each further display ("gesture-overlay-1",
+/// ...), made and taken away as displays come and go. Each shows the same page fed the same events; a further one's
+/// page knows which surface it is (`__VORTIXA_OVERLAY_SURFACE__`) and shows the part of the overlay from its
+/// origin (the `origins` of the surface state), so a trail crosses from one display onto the next and the card
+/// shows once, on its display.
 ///
-/// The window stays mapped for the whole run, so that the page keeps running and has always painted its current
-/// state before anything of it shows; where a mapped overlay would hold the pointer whatever its input region
-/// (`WindowServices::overlay_holds_pointer_while_mapped`), it is unmapped while hidden once its page has painted
-/// the clean frame, and mapped again when it shows. Hiding starts a new surface serial and tells the page
-/// ("overlay-surface"), which then clears everything it shows and acknowledges the clean frame once painted
+/// The windows stay mapped for the whole run, so that the pages keep running and have always painted their current
+/// state before anything of them shows; where a mapped overlay would hold the pointer whatever its input region
+/// (`WindowServices::overlay_holds_pointer_while_mapped`), a window is unmapped while hidden once its page has
+/// painted the clean frame, and mapped again when it shows. Hiding starts a new surface serial and tells the pages
+/// ("overlay-surface"), which then clear everything they show and acknowledge the clean frame once painted
 /// (`overlay_painted`).
 /// - With a compositing manager (always, on a Wayland compositor) the backend's `show_painting` decides (on X11 the
-///   window's _NET_WM_WINDOW_OPACITY): nothing while hidden, everything once shown and the page has acknowledged
-///   the current serial.
+///   window's _NET_WM_WINDOW_OPACITY): nothing while hidden, everything once shown and the window's page has
+///   acknowledged the current serial.
 /// - Without one, where every transparent pixel would be black, its bounding shape decides: empty while hidden;
 ///   shown, only the shapes the page reports it paints opaquely (`set_overlay_region`). Parts that go away leave
 ///   the shape at once, before the page repaints; parts that arrive join it once the page has acknowledged their
 ///   frame as painted.
 /// WebKit's software rendering, which every page uses, lays each update of a transparent page over the frame
 /// before it, so a pixel the page makes transparent keeps what it showed. Only a new frame buffer, which WebKit
-/// makes when the view changes size, starts clear; the window makes one by changing the view's height by a pixel
-/// (a margin the window clears) whenever it hides and whenever the page says it took something off a composited
-/// window. The page is told (`erases` false) so that it does without fades and particles.
+/// makes when the view changes size, starts clear; a window makes one by changing the view's height by a pixel
+/// (a margin the window clears) whenever it hides and whenever its page says it took something off a composited
+/// window. The pages are told (`erases` false) so that they do without fades and particles.
 /// Compositing managers that start or stop while Vortixa runs are followed (the screen's _NET_WM_CM_S<n>
 /// selection, as GDK watches it). Main thread only.
 class OverlayWindowGtk final : public overlay::OverlayWindow {
@@ -153,48 +159,68 @@ public:
                      const overlay::OverlayPlacement& placement, ToolbarWindow& toolbar);
 
     bool exists() const override { return true; }
-    /// One window over every display (`placement.area`): X11 lets a window span monitors.
+    /// Over every display (`placement.area`): one window, or one surface per display.
     Rect cover(const overlay::OverlayPlacement& placement) override;
     void show_front() override;
     void hide() override;
-    WebWindow& window() { return m_window; }
+    /// The first surface's window, "gesture-overlay", there for the whole run.
+    WebWindow& window() { return *m_surfaces.front().window; }
+    std::size_t surface_count() const { return m_surfaces.size(); }
 
-    /// What the page must know to paint for the window: the current serial, whether a compositing manager blends
-    /// the window and whether a transparent pixel erases what was painted before (`{serial, composited, erases}`).
+    /// What the pages must know to paint for their windows: the current serial, whether a compositing manager
+    /// blends the windows, whether a transparent pixel erases what was painted before, and each surface's origin
+    /// in the overlay's coordinates (`{serial, composited, erases, origins: [{x, y}, ...]}`).
     json::Json surface_state() const;
-    /// The page's shapes for frame `sequence` of `serial`, sent before that frame is painted. Stale serials and
-    /// reports while composited are ignored.
-    void set_painted_shapes(std::uint64_t serial, std::uint64_t sequence, const PaintedShapes& shapes);
-    /// The page has painted frame `sequence` of `serial` (0: nothing reported yet, only the clean frame) in a
-    /// viewport of `width` × `height`; `erased`: the frame took something off that was painted before.
-    void frame_painted(std::uint64_t serial, std::uint64_t sequence, int width, int height, bool erased);
+    /// The shapes the page of `surface` reports for frame `sequence` of `serial`, sent before that frame is
+    /// painted. Stale serials, unknown surfaces and reports while composited are ignored.
+    void set_painted_shapes(std::size_t surface, std::uint64_t serial, std::uint64_t sequence,
+                            const PaintedShapes& shapes);
+    /// The page of `surface` has painted frame `sequence` of `serial` (0: nothing reported yet, only the clean
+    /// frame) in a viewport of `width` × `height`; `erased`: the frame took something off that was painted before.
+    void frame_painted(std::size_t surface, std::uint64_t serial, std::uint64_t sequence, int width, int height,
+                       bool erased);
 
 private:
-    static void on_composited_changed(GdkScreen* screen, gpointer data);
-    void emit_surface_state();
-    void apply_visibility();
-    void start_fresh_frame();
-    void put_away_when_idle();
+    /// One window of the overlay and what is known of what its page painted.
+    struct Surface {
+        std::unique_ptr<WebWindow> window;
+        /// Its top-left corner in the overlay's coordinates.
+        Point origin;
+        int width = 1;
+        int height = 1;
+        /// The page has painted the state of the current serial at least once, in a fresh frame buffer.
+        bool clean = false;
+        /// The margin below the web view (0 or 1 pixel) that the last fresh frame set.
+        int fresh_margin = 0;
+        /// Shaped mode: the latest reported shapes, the shapes of frames not yet known to be painted, and the
+        /// region on screen while shown.
+        CairoRegion latest = empty_region();
+        std::deque<std::pair<std::uint64_t, CairoRegion>> unpainted;
+        CairoRegion visible = empty_region();
+    };
 
+    static void on_composited_changed(GdkScreen* screen, gpointer data);
+    /// The displays changed: as many surfaces as the backend needs now.
+    void follow_displays();
+    Surface make_surface(std::size_t index, const Rect& frame);
+    void emit_surface_state();
+    void apply_visibility(Surface& surface);
+    void start_fresh_frame(Surface& surface);
+    void put_away_when_idle(Surface& surface);
+
+    WebViewHost& m_host;
     linux_backend::WindowServices& m_windows;
-    WebWindow m_window;
     EventBus& m_events;
     ToolbarWindow& m_toolbar;
+    /// Never empty: the first surface is made with the overlay.
+    std::vector<Surface> m_surfaces;
+    /// What the surfaces last covered, covered again when the displays change.
+    overlay::OverlayPlacement m_placement;
     linux_backend::SignalConnection m_composited_changed;
-    int m_width = 1;
-    int m_height = 1;
+    std::vector<linux_backend::SignalConnection> m_display_signals;
     std::uint64_t m_serial = 1;
     bool m_composited = false;
     bool m_shown = false;
-    /// The page has painted the state of the current serial at least once, in a fresh frame buffer.
-    bool m_clean = false;
-    /// The margin below the web view (0 or 1 pixel) that the last fresh frame set.
-    int m_fresh_margin = 0;
-    /// Shaped mode: the latest reported shapes, the shapes of frames not yet known to be painted, and the region
-    /// on screen while shown.
-    CairoRegion m_latest = empty_region();
-    std::deque<std::pair<std::uint64_t, CairoRegion>> m_unpainted;
-    CairoRegion m_visible = empty_region();
 };
 
 /// The window operations the portable commands need, over the windows above.

@@ -30,7 +30,7 @@
 #include "shell/crash_logger.h"
 #include "shell/launch_checks.h"
 #include "shell/tray_labels.h"
-#include "tool_shortcuts/main_thread_registrar.h"
+#include "shell/window_geometry.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -131,7 +131,11 @@ public:
           m_autostart_launch(autostart_launch),
           m_backend(backend),
           m_main_thread(std::move(main_thread)),
-          m_actions(backend.make_shortcut_keys()) {}
+          m_actions(backend.make_shortcut_keys()) {
+        // Read now, on a thread of its own, so that it is there when the settings window is made.
+        if (auto file = shell::config_folder_file("settings-window.json"))
+            m_settings_geometry = std::make_unique<shell::WindowGeometryFile>(std::move(*file), m_main_thread);
+    }
     ~Desktop() { m_main_thread->close(); }
 
     /// Setup, once, on the main thread, in the fixed order of the start-up sequence.
@@ -156,6 +160,9 @@ public:
     /// Stops what runs on other threads before the main loop's objects go away.
     void shut_down() {
         m_stopping = true;
+        // Handed to the async thread, which the runner's end below waits for.
+        if (m_main_window)
+            m_main_window->remember_at_quit();
         g_cancellable_cancel(m_tray_query.get());
         m_main_thread->close();
         for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
@@ -166,6 +173,8 @@ public:
             picker->close();  // and the one waiting for a click on a window
         m_display_monitor.reset();
         m_pipeline.reset();
+        if (m_settings_geometry)
+            m_settings_geometry->write_with({});
         m_runner.reset();
         m_actions.stop_shortcuts();
         // The commands hold the scratchpad window, which must go before the web context; the shortcut grabs and
@@ -224,6 +233,9 @@ private:
     commands::CommandRegistry m_registry;
     std::unique_ptr<WebViewHost> m_host;
     std::shared_ptr<WebViewEventBus> m_events;
+    /// settings-window.json; none without a configuration folder (the window then keeps its geometry only while
+    /// Vortixa runs).
+    std::unique_ptr<shell::WindowGeometryFile> m_settings_geometry;
     std::unique_ptr<MainWindow> m_main_window;
     std::atomic<const MainWindow*> m_settings_window{nullptr};  // m_main_window, for the capture path's threads
     std::unique_ptr<ToolbarWindow> m_toolbar;
@@ -316,8 +328,7 @@ void Desktop::create_windows(const Result<overlay::OverlayPlacement>& placement)
     // The settings window, created hidden. A login launch may never show it: its page waits for the first reveal.
     m_main_window = std::make_unique<MainWindow>(
         *m_host, m_backend.windows(), m_autostart_launch ? PageLoading::OnDemand : PageLoading::AtCreation,
-        WindowMemory{shell::config_folder_file("settings-window.json"), &m_backend.displays(),
-                     m_backend.windows().places_windows()});
+        WindowMemory{m_settings_geometry.get(), &m_backend.displays(), m_backend.windows().places_windows()});
     m_settings_window.store(m_main_window.get());
     gtk_application_add_window(m_application, m_main_window->window());
     m_windows = std::make_shared<DesktopWindowsGtk>(*m_main_window, m_overlay_gtk, *m_toolbar);
@@ -386,15 +397,24 @@ void Desktop::register_commands(const std::shared_ptr<platform::ApplicationCatal
                                                         [this] { return m_backend.enable_focus_extension(); }},
                                         m_backend.window_picker()});
     m_runner = std::make_unique<PageCommandRunner>(m_registry);
+    if (m_settings_geometry)
+        m_settings_geometry->write_with(
+            [runner = m_runner.get()](std::function<void()> job) { runner->run_in_order(std::move(job)); });
     for (auto& [request, answer] : std::exchange(m_commands_before_start, {}))
         m_runner->run(std::move(request), std::move(answer));
 }
 
 void Desktop::install_tool_shortcuts() {
-    // The scratchpad shortcut; a refused grab is reported and start-up goes on.
-    commands::install_tool_shortcut_registry(
-        *m_state, std::make_unique<tool_shortcuts::MainThreadShortcutRegistrar>(
-                      m_main_thread, m_backend.make_shortcut_registrar([this] { open_scratchpad_from_shortcut(); })));
+    // The scratchpad shortcut; a refused grab is reported and start-up goes on. A desktop that asks the user first
+    // may refuse later: the settings page shows it, at once when it is open.
+    auto on_refused = [state = m_state, events = m_events](std::string message) {
+        commands::report_refused_shortcut(*state, message);
+        events->emit("shortcut-refused", nullptr);
+    };
+    commands::start_tool_shortcut_registry(
+        m_state, m_main_thread,
+        m_backend.make_shortcut_registrar([this] { open_scratchpad_from_shortcut(); }, std::move(on_refused)),
+        [runner = m_runner.get()](std::function<void()> job) { runner->run_in_order(std::move(job)); });
 }
 
 void Desktop::start_screen_corners() {

@@ -94,29 +94,36 @@ void register_desktop_commands(commands::CommandRegistry& registry, overlay::Ove
             return json::Json{{"serial", 0}, {"composited", true}, {"erases", false}};
         return overlay_window->surface_state();
     });
+    // A further surface's page names its surface; the first's names none.
+    const auto surface_index = [](std::optional<double> surface) {
+        return static_cast<std::size_t>(frame_number(surface.value_or(0)));
+    };
     registry.add(
         "set_overlay_region", ThreadClass::Main,
-        [overlay_window](double serial, double sequence, std::vector<PaintedStroke> strokes,
-                         std::vector<PaintedBox> boxes) -> Result<json::Json> {
+        [overlay_window, surface_index](double serial, double sequence, std::vector<PaintedStroke> strokes,
+                                        std::vector<PaintedBox> boxes,
+                                        std::optional<double> surface) -> Result<json::Json> {
             if (overlay_window)
-                overlay_window->set_painted_shapes(frame_number(serial), frame_number(sequence),
+                overlay_window->set_painted_shapes(surface_index(surface), frame_number(serial), frame_number(sequence),
                                                    PaintedShapes{std::move(strokes), std::move(boxes)});
             return json::Json(nullptr);
         },
         commands::arg<double>("serial"), commands::arg<double>("sequence"),
-        commands::arg<std::vector<PaintedStroke>>("strokes"), commands::arg<std::vector<PaintedBox>>("boxes"));
+        commands::arg<std::vector<PaintedStroke>>("strokes"), commands::arg<std::vector<PaintedBox>>("boxes"),
+        commands::arg<std::optional<double>>("surface"));
     registry.add(
         "overlay_painted", ThreadClass::Main,
-        [overlay_window](double serial, double sequence, double width, double height,
-                         bool erased) -> Result<json::Json> {
+        [overlay_window, surface_index](double serial, double sequence, double width, double height, bool erased,
+                                        std::optional<double> surface) -> Result<json::Json> {
             if (overlay_window)
-                overlay_window->frame_painted(frame_number(serial), frame_number(sequence),
+                overlay_window->frame_painted(surface_index(surface), frame_number(serial), frame_number(sequence),
                                               static_cast<int>(frame_number(width)),
                                               static_cast<int>(frame_number(height)), erased);
             return json::Json(nullptr);
         },
         commands::arg<double>("serial"), commands::arg<double>("sequence"), commands::arg<double>("width"),
-        commands::arg<double>("height"), commands::arg<bool>("erased"));
+        commands::arg<double>("height"), commands::arg<bool>("erased"),
+        commands::arg<std::optional<double>>("surface"));
 }
 
 void register_desktop_control_commands(commands::CommandRegistry& registry, std::shared_ptr<shell::AppState> state,

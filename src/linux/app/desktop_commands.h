@@ -41,10 +41,11 @@ void register_desktop_control_commands(commands::CommandRegistry& registry, std:
 /// "width"; see `overlay::checked_drawing_pen`). `autostart` is none when the executable path could not
 /// be read; the autostart commands then answer that error.
 ///
-/// The overlay page's side of the overlay window (see OverlayWindowGtk): `get_overlay_surface` ({serial,
-/// composited, erases}), `set_overlay_region` ("serial", "sequence", "strokes", "boxes") and `overlay_painted`
-/// ("serial", "sequence", "width", "height", "erased"). `overlay_window` is null when the overlay could not be created:
-/// the page is then told that it is composited and its reports are ignored.
+/// The overlay pages' side of the overlay window (see OverlayWindowGtk): `get_overlay_surface` ({serial,
+/// composited, erases, origins}), `set_overlay_region` ("serial", "sequence", "strokes", "boxes") and
+/// `overlay_painted` ("serial", "sequence", "width", "height", "erased"), both with an optional "surface" (the
+/// index of the page's surface; the first without). `overlay_window` is null when the overlay could not be
+/// created: the page is then told that it is composited and its reports are ignored.
 ///
 /// `pick_window_application` lets the user click a window (`window_picker`, none where the desktop cannot): its
 /// application as {path, name}, null when cancelled or when the window is Vortixa's own, an error naming the

@@ -44,4 +44,6 @@ void PageCommandRunner::run(CommandRequest request, std::function<void(commands:
 
 void PageCommandRunner::run_in_background(std::function<void()> job) { m_blocking_pool->post(std::move(job)); }
 
+void PageCommandRunner::run_in_order(std::function<void()> job) { m_async_pool->post(std::move(job)); }
+
 }  // namespace vortixa::linux_app

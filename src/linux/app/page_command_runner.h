@@ -25,6 +25,8 @@ public:
 
     /// Runs `job` on the blocking pool (start-up work that touches the disk).
     void run_in_background(std::function<void()> job);
+    /// Runs `job` on the async thread, after everything handed to it before: writes whose last one must win.
+    void run_in_order(std::function<void()> job);
 
 private:
     const commands::CommandRegistry& m_registry;

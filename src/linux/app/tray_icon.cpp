@@ -15,6 +15,24 @@ constexpr int kIconSize = 36;
 constexpr const char* kActiveIconName = "vortixa-tray-symbolic";
 constexpr const char* kPausedIconName = "vortixa-tray-paused-symbolic";
 
+/// Whether GTK draws on an X11 display, the only kind with XEmbed trays for GTK's status icon.
+bool gtk_draws_on_x11() {
+    const GType x11_display = g_type_from_name("GdkX11Display");
+    GdkDisplay* display = gdk_display_get_default();
+    return x11_display != 0 && display && G_TYPE_CHECK_INSTANCE_TYPE(display, x11_display);
+}
+
+/// Without a status-notifier host the indicator falls back to GTK's status icon, which only an XEmbed tray can
+/// hold. Under GDK's Wayland backend that icon shows nothing and asks its missing tray widget for its scale (a GTK
+/// critical at start-up and at quit), so there the indicator only waits for a host.
+void keep_the_status_icon_fallback_to_x11() {
+    if (gtk_draws_on_x11())
+        return;
+    auto* indicator_class = static_cast<AppIndicatorClass*>(g_type_class_ref(APP_INDICATOR_TYPE));
+    indicator_class->fallback = nullptr;
+    g_type_class_unref(indicator_class);
+}
+
 struct CairoDestroy {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
@@ -85,6 +103,7 @@ Result<void> write_tray_images(const std::filesystem::path& folder) {
 
 TrayIcon::TrayIcon(const std::filesystem::path& icon_folder, config::AppLanguage language, Handler on_item)
     : m_on_item(std::move(on_item)) {
+    keep_the_status_icon_fallback_to_x11();
     m_indicator = linux_backend::GObjectPtr<AppIndicator>::adopt(app_indicator_new_with_path(
         "main-tray", icon_name(false), APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_folder.c_str()));
     app_indicator_set_title(m_indicator.get(), "Vortixa");

@@ -15,6 +15,8 @@ namespace vortixa::evdev {
 /// evdev input reads without a grab (`ShortcutChords`), so the keys also reach the focused window. The key is
 /// looked up in the session's layout (the compositor's keymap where it announces one, else `layout`), so a
 /// letter is the key that types it. A shortcut works while the input source runs (gestures have device access).
+/// Any thread, one call at a time: the first registration waits for the compositor's answers, so it is made off
+/// the main thread.
 class KeyboardShortcutRegistrar final : public tool_shortcuts::ShortcutRegistrar {
 public:
     struct Options {
@@ -32,6 +34,7 @@ public:
     /// Fails with "Could not register shortcut {shortcut}: {reason}" when the text or the layout has no such key.
     Result<void> register_shortcut(const std::string& canonical) override;
     Result<void> unregister_shortcut(const std::string& canonical) override;
+    bool needs_main_thread() const override { return false; }
 
 private:
     Result<const KeyboardLayout*> layout();

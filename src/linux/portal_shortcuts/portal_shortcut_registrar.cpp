@@ -38,10 +38,21 @@ std::string sender_part(GDBusConnection* connection) {
 struct PortalShortcutRegistrar::State {
     GDBusConnection* connection = nullptr;
     std::function<void()> on_press;
+    std::function<void(std::string)> on_refused;
     guint activated = 0;
     guint pending_response = 0;
-    std::string session;  // the portal session's object path; empty when none is open
-    std::string trigger;  // what the open session binds
+    std::string session;    // the portal session's object path; empty when none is open
+    std::string canonical;  // the shortcut the open session binds, as the user wrote it
+    std::string trigger;    // the same, as the portal names it
+
+    /// A refusal that came after `register_shortcut` answered: the caller's to show, as a refused registration.
+    void refused(const std::string& reason) {
+        const std::string message = "Could not register shortcut " + canonical + ": " + reason;
+        if (on_refused)
+            on_refused(message);
+        else
+            std::fprintf(stderr, "Vortixa: %s\n", message.c_str());
+    }
 
     void unsubscribe_response() {
         if (pending_response) {
@@ -66,6 +77,10 @@ struct PortalShortcutRegistrar::State {
                  void (*on_response)(State&, GVariant* results)) {
         unsubscribe_response();
         const std::string path = std::string(kPortalPath) + "/request/" + sender_part(connection) + "/" + token;
+        struct Caller {
+            std::weak_ptr<State> state;
+            const char* what;
+        };
         struct Pending {
             std::weak_ptr<State>* state;
             void (*on_response)(State&, GVariant*);
@@ -90,8 +105,8 @@ struct PortalShortcutRegistrar::State {
                 if (response == 0)
                     respond(*state, results);
                 else
-                    std::fprintf(stderr, "Vortixa: the desktop portal did not %s (%s)\n", purpose,
-                                 response == 1 ? "the user said no" : "it could not");
+                    state->refused(std::string("the desktop did not ") + purpose +
+                                   (response == 1 ? " (it was declined)" : " (it could not)"));
                 g_variant_unref(results);
             },
             new Pending{new std::weak_ptr<State>(self), on_response, what},
@@ -104,16 +119,18 @@ struct PortalShortcutRegistrar::State {
             connection, kPortalName, kPortalPath, kInterface, method, arguments, G_VARIANT_TYPE("(o)"),
             G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds, nullptr,
             +[](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Caller> caller(static_cast<Caller*>(data));
                 linux_backend::GErrorSlot error;
                 GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out());
-                if (!reply) {
-                    std::fprintf(stderr, "Vortixa: the desktop portal refused to %s: %s\n",
-                                 static_cast<const char*>(data), error.message());
+                if (reply) {
+                    g_variant_unref(reply);
                     return;
                 }
-                g_variant_unref(reply);
+                if (auto state = caller->state.lock())
+                    state->refused(std::string("the desktop portal refused to ") + caller->what + ": " +
+                                   error.message());
             },
-            const_cast<char*>(what));
+            new Caller{self, what});
     }
 
     std::weak_ptr<State> self;
@@ -123,26 +140,60 @@ namespace {
 
 using State = PortalShortcutRegistrar::State;
 
-void bind(State& state, GVariant* results) {
-    const gchar* session = nullptr;
-    if (!g_variant_lookup(results, "session_handle", "&s", &session) || !session) {
-        std::fprintf(stderr, "Vortixa: the desktop portal opened no shortcut session\n");
-        return;
-    }
-    state.session = session;
+// The one shortcut, with its preferred trigger, as the portal takes a list of them.
+GVariant* shortcut_list(const std::string& trigger) {
     GVariantBuilder shortcut_options;
     g_variant_builder_init(&shortcut_options, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&shortcut_options, "{sv}", "description", g_variant_new_string("Open the scratchpad"));
-    g_variant_builder_add(&shortcut_options, "{sv}", "preferred_trigger", g_variant_new_string(state.trigger.c_str()));
+    g_variant_builder_add(&shortcut_options, "{sv}", "preferred_trigger", g_variant_new_string(trigger.c_str()));
     GVariantBuilder shortcuts;
     g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
     g_variant_builder_add(&shortcuts, "(sa{sv})", kShortcutId, &shortcut_options);
+    return g_variant_builder_end(&shortcuts);
+}
+
+// KDE keeps a session's shortcuts under a name made from its token and lets the user change their keys there, so
+// the token names the trigger: the same shortcut finds the user's keys again after a restart, another one starts
+// afresh from its own preferred trigger. A token takes letters, digits and underscores.
+std::string session_token(const std::string& trigger) {
+    std::string token = "vortixa_";
+    for (const char c : trigger)
+        token += g_ascii_isalnum(c) ? c : '_';
+    return token;
+}
+
+bool lists_our_shortcut(GVariant* results) {
+    GVariant* shortcuts = g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"));
+    if (!shortcuts)
+        return false;
+    bool found = false;
+    for (gsize i = 0; !found && i < g_variant_n_children(shortcuts); ++i) {
+        const gchar* id = nullptr;
+        g_variant_get_child(shortcuts, i, "(&s@a{sv})", &id, nullptr);
+        found = g_strcmp0(id, kShortcutId) == 0;
+    }
+    g_variant_unref(shortcuts);
+    return found;
+}
+
+void bind(State& state, GVariant* results) {
+    const gchar* session = nullptr;
+    if (!g_variant_lookup(results, "session_handle", "&s", &session) || !session) {
+        state.refused("the desktop portal opened no shortcut session");
+        return;
+    }
+    state.session = session;
+    // A desktop that binds the shortcuts given with the session (KDE 5.27, whose portal is of the interface's
+    // first version) lists them in its answer; asking it to bind them again would only open its settings.
+    if (lists_our_shortcut(results))
+        return;
     const std::string token = next_token();
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-    state.request("BindShortcuts", g_variant_new("(oa(sa{sv})sa{sv})", session, &shortcuts, "", &options), token,
-                  "bind the scratchpad shortcut", [](State&, GVariant*) {});
+    state.request("BindShortcuts",
+                  g_variant_new("(o@a(sa{sv})sa{sv})", session, shortcut_list(state.trigger), "", &options), token,
+                  "bind it", [](State&, GVariant*) {});
 }
 
 }  // namespace
@@ -167,10 +218,13 @@ bool portal_offers_global_shortcuts(GDBusConnection* connection, std::chrono::mi
     return true;
 }
 
-PortalShortcutRegistrar::PortalShortcutRegistrar(std::function<void()> on_press, GDBusConnection* connection)
+PortalShortcutRegistrar::PortalShortcutRegistrar(std::function<void()> on_press,
+                                                 std::function<void(std::string)> on_refused,
+                                                 GDBusConnection* connection)
     : m_state(std::make_shared<State>()) {
     m_state->self = m_state;
     m_state->on_press = std::move(on_press);
+    m_state->on_refused = std::move(on_refused);
     if (connection) {
         m_state->connection = G_DBUS_CONNECTION(g_object_ref(connection));
     } else {
@@ -210,13 +264,17 @@ Result<void> PortalShortcutRegistrar::register_shortcut(const std::string& canon
         return make_error(ErrorCode::Unavailable,
                           "Could not register shortcut " + canonical + ": the session bus cannot be reached");
     m_state->close_session();
+    m_state->canonical = canonical;
     m_state->trigger = *trigger;
     const std::string token = next_token();
-    const std::string session_token = next_token();
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-    g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(session_token.c_str()));
+    g_variant_builder_add(&options, "{sv}", "session_handle_token",
+                          g_variant_new_string(session_token(*trigger).c_str()));
+    // The interface's first version, which KDE 5.27 offers, takes the shortcuts with the session; later ones leave
+    // the option alone and bind them when asked.
+    g_variant_builder_add(&options, "{sv}", "shortcuts", shortcut_list(*trigger));
     m_state->request("CreateSession", g_variant_new("(a{sv})", &options), token, "open a shortcut session", bind);
     return {};
 }

@@ -17,14 +17,15 @@ bool portal_offers_global_shortcuts(GDBusConnection* connection, std::chrono::mi
 
 /// Global shortcuts through org.freedesktop.portal.GlobalShortcuts. Registering one opens a portal session and
 /// asks the desktop to bind it with the shortcut as its preferred trigger; the desktop may ask the user, who may
-/// choose other keys or none, so the answer arrives later and is reported on standard error when the desktop
-/// refuses. Registering again replaces the session (the portal cannot unbind a single shortcut); unregistering
-/// closes it. Main thread only: the portal's signals arrive on the main loop, and `on_press` runs there for every
-/// activation.
+/// choose other keys or none, so the answer arrives after `register_shortcut` has answered, and a refusal then
+/// goes to `on_refused` as "Could not register shortcut {shortcut}: {reason}" (to standard error without one).
+/// Registering again replaces the session (the portal cannot unbind a single shortcut); unregistering closes it.
+/// Main thread only: the portal's signals arrive on the main loop, and `on_press` and `on_refused` run there.
 class PortalShortcutRegistrar final : public tool_shortcuts::ShortcutRegistrar {
 public:
     /// `connection` null: the session bus.
-    PortalShortcutRegistrar(std::function<void()> on_press, GDBusConnection* connection = nullptr);
+    PortalShortcutRegistrar(std::function<void()> on_press, std::function<void(std::string)> on_refused = {},
+                            GDBusConnection* connection = nullptr);
     ~PortalShortcutRegistrar() override;
     PortalShortcutRegistrar(const PortalShortcutRegistrar&) = delete;
     PortalShortcutRegistrar& operator=(const PortalShortcutRegistrar&) = delete;

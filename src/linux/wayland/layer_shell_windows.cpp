@@ -69,11 +69,15 @@ void LayerShellWindows::present_with_focus(GtkWindow* window) {
 
 void LayerShellWindows::prepare_window(GtkWindow* window, WindowRole role) {
     m_roles[window] = role;
+    m_destroy_signals[window] = SignalConnection(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                                                     static_cast<LayerShellWindows*>(data)->forget(GTK_WINDOW(widget));
+                                                 }),
+                                                 this);
     gtk_layer_init_for_window(window);
     gtk_layer_set_namespace(window, namespace_of(role));
     switch (role) {
     case WindowRole::Overlay:
-        m_overlay = window;
+        m_overlays[window];
         gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_OVERLAY);
         for (auto edge : {GTK_LAYER_SHELL_EDGE_LEFT, GTK_LAYER_SHELL_EDGE_RIGHT, GTK_LAYER_SHELL_EDGE_TOP,
                           GTK_LAYER_SHELL_EDGE_BOTTOM})
@@ -119,16 +123,33 @@ void LayerShellWindows::place_window(GtkWindow* window, const Rect& frame) {
     gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, static_cast<int>(std::lround(top)));
 }
 
-Rect LayerShellWindows::cover_with_overlay(GtkWindow* window, const overlay::OverlayPlacement& placement) {
-    const Rect& home = placement.home;
-    GdkMonitor* monitor = monitor_at(home.x + home.width / 2, home.y + home.height / 2);
-    if (!monitor)
-        return home;
+std::vector<Rect> LayerShellWindows::overlay_surfaces(const overlay::OverlayPlacement& placement) {
+    std::vector<Rect> frames;
+    if (GdkDisplay* display = gdk_display_get_default()) {
+        const int count = gdk_display_get_n_monitors(display);
+        for (int index = 0; index < count; ++index) {
+            GdkMonitor* monitor = gdk_display_get_monitor(display, index);
+            // An output that has just come may not have told its size yet: its surface comes once it has.
+            const Rect frame = monitor ? geometry_of(monitor) : Rect{};
+            if (frame.width >= 1 && frame.height >= 1)
+                frames.push_back(frame);
+        }
+    }
+    if (frames.empty())
+        frames.push_back(placement.home);
+    return frames;
+}
+
+void LayerShellWindows::cover_with_overlay(GtkWindow* window, const Rect& frame) {
+    const auto found = m_overlays.find(window);
+    GdkMonitor* monitor = monitor_at(frame.x + frame.width / 2, frame.y + frame.height / 2);
+    if (found == m_overlays.end() || !monitor)
+        return;
+    // Moving a layer surface to another output maps it anew there: only when its output changes.
     if (gtk_layer_get_monitor(window) != monitor)
         gtk_layer_set_monitor(window, monitor);
     // Anchored to the output's four edges: the compositor sizes it to the output.
-    m_overlay_frame = geometry_of(monitor);
-    return m_overlay_frame;
+    found->second.frame = geometry_of(monitor);
 }
 
 void LayerShellWindows::show_painting(GtkWindow* window, bool shown) {
@@ -139,47 +160,78 @@ void LayerShellWindows::show_painting(GtkWindow* window, bool shown) {
 }
 
 void LayerShellWindows::read_pointer(std::function<void(Point, std::uint32_t)> report) {
-    if (!m_overlay)
+    if (m_overlays.empty())
         return;
     m_report = std::move(report);
-    // The web view's own window receives the pointer; its handlers run after these and still see every event.
-    GtkWidget* view = gtk_bin_get_child(GTK_BIN(m_overlay));
     m_overlay_events.clear();
-    if (!view)
-        return;
-    m_overlay_events.emplace_back(view, "motion-notify-event", G_CALLBACK(&on_overlay_event), this);
-    set_input_region(m_overlay, true);
+    // The pointer is on one output at a time, and the compositor tells the surface there: each surface reads it.
+    for (const auto& [window, surface] : m_overlays) {
+        // The web view's own window receives the pointer; its handlers run after these and still see every event.
+        GtkWidget* view = gtk_bin_get_child(GTK_BIN(window));
+        if (!view)
+            continue;
+        m_overlay_events.emplace_back(view, "motion-notify-event", G_CALLBACK(&on_overlay_event), this);
+        set_input_region(window, true);
+    }
 }
 
 void LayerShellWindows::stop_reading_pointer(std::function<void()> then) {
     m_report = nullptr;
     m_overlay_events.clear();
-    GdkWindow* native = m_overlay ? gtk_widget_get_window(GTK_WIDGET(m_overlay)) : nullptr;
-    if (m_overlay)
-        set_input_region(m_overlay, false);
-    GdkFrameClock* clock = native ? gdk_window_get_frame_clock(native) : nullptr;
-    if (!clock) {
-        if (then)
-            then();
+    // GDK commits a region with its surface's next frame, after painting; what waits for them (a replayed click,
+    // which must reach the window below whichever output it is on) goes once every surface's commit is on its
+    // way to the compositor. A round trip here could deadlock with GDK's own pending read of the connection.
+    std::vector<std::pair<GdkWindow*, GdkFrameClock*>> painting;
+    for (auto& [window, surface] : m_overlays) {
+        set_input_region(window, false);
+        // An unmapped surface paints no frame, and takes no pointer either.
+        GdkWindow* native =
+            gtk_widget_get_mapped(GTK_WIDGET(window)) ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+        GdkFrameClock* clock = native ? gdk_window_get_frame_clock(native) : nullptr;
+        if (!clock)
+            continue;
+        if (surface.clock != clock) {
+            surface.clock = clock;
+            surface.after_paint = SignalConnection(clock, "after-paint", G_CALLBACK(&on_after_paint), this);
+        }
+        m_commits_waiting.insert(window);
+        painting.emplace_back(native, clock);
+    }
+    m_after_commit.push_back(std::move(then));
+    if (painting.empty()) {
+        run_after_commit();
         return;
     }
-    // GDK commits the region with the surface's next frame, after painting; what waits for it (a replayed click,
-    // which must reach the window below) goes once that commit is on its way to the compositor. A round trip
-    // here could deadlock with GDK's own pending read of the connection.
-    m_after_commit.push_back(std::move(then));
-    if (m_after_paint_clock != clock) {
-        m_after_paint_clock = clock;
-        m_after_paint = SignalConnection(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
-                                             auto* self = static_cast<LayerShellWindows*>(data);
-                                             gdk_display_flush(gdk_display_get_default());
-                                             for (auto& job : std::exchange(self->m_after_commit, {}))
-                                                 if (job)
-                                                     job();
-                                         }),
-                                         this);
+    for (const auto& [native, clock] : painting) {
+        gdk_window_invalidate_rect(native, nullptr, FALSE);
+        gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
     }
-    gdk_window_invalidate_rect(native, nullptr, FALSE);
-    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+}
+
+void LayerShellWindows::on_after_paint(GdkFrameClock* clock, gpointer data) {
+    auto* self = static_cast<LayerShellWindows*>(data);
+    for (const auto& [window, surface] : self->m_overlays)
+        if (surface.clock == clock)
+            self->m_commits_waiting.erase(window);
+    if (self->m_commits_waiting.empty() && !self->m_after_commit.empty()) {
+        gdk_display_flush(gdk_display_get_default());
+        self->run_after_commit();
+    }
+}
+
+void LayerShellWindows::run_after_commit() {
+    for (auto& job : std::exchange(m_after_commit, {}))
+        if (job)
+            job();
+}
+
+void LayerShellWindows::forget(GtkWindow* window) {
+    m_roles.erase(window);
+    m_overlays.erase(window);
+    m_destroy_signals.erase(window);
+    // A surface that goes commits nothing more, and takes no pointer either.
+    if (m_commits_waiting.erase(window) && m_commits_waiting.empty())
+        run_after_commit();
 }
 
 gboolean LayerShellWindows::on_overlay_event(GtkWidget* widget, GdkEvent* event, gpointer data) {
@@ -191,7 +243,11 @@ gboolean LayerShellWindows::on_overlay_event(GtkWidget* widget, GdkEvent* event,
     double x = event->motion.x;
     double y = event->motion.y;
     // From the event's window (the web view's) to the surface, then to the desktop.
-    GdkWindow* toplevel = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
+    GtkWidget* toplevel_widget = gtk_widget_get_toplevel(widget);
+    const auto surface = self->m_overlays.find(GTK_WINDOW(toplevel_widget));
+    if (surface == self->m_overlays.end())
+        return FALSE;
+    GdkWindow* toplevel = gtk_widget_get_window(toplevel_widget);
     for (GdkWindow* window = event->any.window; window && window != toplevel;
          window = gdk_window_get_effective_parent(window)) {
         int dx = 0;
@@ -200,7 +256,7 @@ gboolean LayerShellWindows::on_overlay_event(GtkWidget* widget, GdkEvent* event,
         x += dx;
         y += dy;
     }
-    const Point point{x + self->m_overlay_frame.x, y + self->m_overlay_frame.y};
+    const Point point{x + surface->second.frame.x, y + surface->second.frame.y};
     self->m_last_pointer = point;
     if (self->m_report)
         self->m_report(point, event->motion.time);

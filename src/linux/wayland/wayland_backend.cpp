@@ -132,7 +132,8 @@ public:
     std::shared_ptr<input::ClickReplayer> click_replayer() override { return std::make_shared<NoClickReplayer>(); }
     std::unique_ptr<ShortcutKeys> make_shortcut_keys() override { return std::make_unique<NoShortcutKeys>(); }
     std::shared_ptr<const platform::ApplicationFocus> application_focus() override { return m_focus; }
-    std::unique_ptr<tool_shortcuts::ShortcutRegistrar> make_shortcut_registrar(std::function<void()>) override {
+    std::unique_ptr<tool_shortcuts::ShortcutRegistrar> make_shortcut_registrar(
+        std::function<void()>, std::function<void(std::string)>) override {
         return std::make_unique<UnavailableShortcutRegistrar>();
     }
     DisplayQuery& displays() override { return m_displays; }

@@ -51,10 +51,8 @@ public:
         gtk_window_move(window, static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)));
     }
     // One override-redirect window spans every display, so a trail follows the pointer from one onto the next.
-    Rect cover_with_overlay(GtkWindow* window, const overlay::OverlayPlacement& placement) override {
-        place_window(window, placement.area);
-        return placement.area;
-    }
+    std::vector<Rect> overlay_surfaces(const overlay::OverlayPlacement& placement) override { return {placement.area}; }
+    void cover_with_overlay(GtkWindow* window, const Rect& frame) override { place_window(window, frame); }
     void show_painting(GtkWindow* window, bool shown) override {
         // _NET_WM_WINDOW_OPACITY. gtk_widget_set_opacity would instead paint a window with an alpha channel
         // translucently, which leaves it on the compositing manager's list of things to blend.
@@ -147,8 +145,9 @@ public:
         return m_focus;
     }
 
+    // The X server answers a grab at once: no refusal comes later.
     std::unique_ptr<tool_shortcuts::ShortcutRegistrar> make_shortcut_registrar(
-        std::function<void()> on_press) override {
+        std::function<void()> on_press, std::function<void(std::string)>) override {
         return std::make_unique<X11ShortcutRegistrar>(std::move(on_press));
     }
 

@@ -481,6 +481,17 @@ TEST_F(PortableCommandsTest, SettingsRequestAndStartupWarningAreTakenOnce) {
     EXPECT_EQ(answer("take_startup_warning"), nullptr);
 }
 
+// A desktop that refuses a shortcut after the registration answered leaves its message for the settings page,
+// after any start-up warning, once.
+TEST_F(PortableCommandsTest, ALaterShortcutRefusalIsKeptForTheSettingsPage) {
+    start("The configuration file was damaged and restored from the latest backup.");
+    commands::report_refused_shortcut(*state, "Could not register shortcut Ctrl+Shift+Space: it was declined");
+    EXPECT_EQ(answer("take_startup_warning"),
+              "The configuration file was damaged and restored from the latest backup.\n"
+              "Could not register shortcut Ctrl+Shift+Space: it was declined");
+    EXPECT_EQ(answer("take_startup_warning"), nullptr);
+}
+
 TEST_F(PortableCommandsTest, SaveLanguageRelabelsTheTrayThenAnnouncesTheLanguageOnce) {
     state->paused = true;
     const Json saved = answer("save_language", {{"language", "zh-TW"}});
@@ -631,6 +642,39 @@ TEST_F(PortableCommandsTest, StartupRegistrationReportsARefusedShortcutAndKeepsT
     // The registry is in place, so the page can pick another shortcut.
     EXPECT_TRUE(call("save_scratchpad_shortcut", {{"shortcut", "Ctrl+W"}}));
     EXPECT_EQ(facility->registered, std::set<std::string>{"Ctrl+W"});
+}
+
+// A facility that waits for the compositor (the keyboards' chord reads its keymap) registers on the ordered work's
+// thread, never on the main thread; one of the GUI toolkit's registers there at once.
+TEST_F(PortableCommandsTest, StartupRegistrationRunsOnTheThreadItsFacilityNeeds) {
+    for (const bool needs_main_thread : {false, true}) {
+        SCOPED_TRACE(needs_main_thread ? "main thread" : "any thread");
+        ASSERT_TRUE(state->change_config([](AppConfig& config) -> Result<ConfigChange> {
+            config.tools.scratchpad.shortcut = "Ctrl+Q";
+            return ConfigChange::Changed;
+        }));
+        auto calls = std::make_shared<testing::FakeShortcutRegistrar::State>();
+        calls->needs_main_thread = needs_main_thread;
+        std::vector<std::function<void()>> ordered;
+        start_tool_shortcut_registry(state, main_thread, std::make_unique<testing::FakeShortcutRegistrar>(calls),
+                                     [&](std::function<void()> job) { ordered.push_back(std::move(job)); });
+        std::thread::id async_thread;
+        if (!needs_main_thread) {
+            EXPECT_TRUE(calls->calls.empty()) << "registered on the main thread";
+            ASSERT_EQ(ordered.size(), 1u);
+            std::thread async([&] { ordered.front()(); });
+            async_thread = async.get_id();
+            async.join();
+        } else {
+            EXPECT_TRUE(ordered.empty());
+        }
+        EXPECT_EQ(calls->calls, std::vector<std::string>{"register Ctrl+Q"});
+        ASSERT_EQ(calls->call_threads.size(), 1u);
+        EXPECT_EQ(calls->call_threads.front(), needs_main_thread ? std::this_thread::get_id() : async_thread);
+        // Installed either way: the page's next change reaches it.
+        EXPECT_TRUE(call("save_scratchpad_shortcut", {{"shortcut", "Ctrl+W"}}));
+        EXPECT_EQ(calls->registered, std::set<std::string>{"Ctrl+W"});
+    }
 }
 
 }  // namespace

@@ -233,6 +233,48 @@ TEST_F(VortixaCli, ExportedGesturesImportIntoAnotherConfigurationOnlyOnceConflic
     EXPECT_EQ(run("export --config '" + source.string() + "' --id nobody", "").status, 1);
 }
 
+// Two gestures of one shape in one set: the later one is a conflict with the earlier, decided as a conflict with a
+// gesture already there is (skipped, or taking the earlier one's place), so the two never both arrive and collide.
+TEST_F(VortixaCli, AGestureLikeAnEarlierOneOfTheSameSetIsAConflictToo) {
+    config::AppConfig source;
+    for (const char* name : {"First V", "Second V"}) {
+        source.bindings.push_back(
+            testing::binding_for(name, testing::polyline_stroke({{100, 100}, {160, 220}, {220, 100}})));
+        source.bindings.back().name = name;
+    }
+    write(dir / "source.json", config::write_app_config_text(source).value());
+    write(dir / "set.json", run("export --config '" + (dir / "source.json").string() + "'", "").out);
+    const std::string fresh = config::write_app_config_text(config::AppConfig{}).value();
+    const std::string import =
+        "import --config '" + (dir / "target.json").string() + "' '" + (dir / "set.json").string() + "'";
+    struct Case {
+        const char* option;
+        int status;
+        const char* answer;
+        std::vector<std::string> names;  // the configuration's gestures afterwards
+    };
+    const Case cases[] = {
+        {"", 1, "", {}},
+        {" --on-conflict skip", 0, "added 1, replaced 0, skipped 1\n", {"First V"}},
+        {" --on-conflict replace", 0, "added 1, replaced 0, skipped 1\n", {"Second V"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        write(dir / "target.json", fresh);
+        const CliRun result = run(import + c.option, "");
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(result.out, c.answer);
+        EXPECT_NE(result.err.find("“Second V” is nearly identical to “First V” earlier in the set"), std::string::npos)
+            << result.err;
+        const auto imported = config::parse_app_config(read(dir / "target.json"));
+        ASSERT_TRUE(imported.has_value());
+        std::vector<std::string> names;
+        for (const auto& binding : imported->bindings)
+            names.push_back(binding.name);
+        EXPECT_EQ(names, c.names);
+    }
+}
+
 // A running Vortixa holds its configuration folder and would save what it read at start over an import, so the
 // import is refused while the lock is held, and leaves the folder as it was; a lock file nobody holds (left by a
 // crash) or none at all lets it through.

@@ -55,6 +55,25 @@ TEST(OverlayPlacement, StartsAtHomeOnThePrimaryDisplayElseTheFirst) {
     EXPECT_EQ(initial_placement({}), (OverlayPlacement{kFallbackFrame, kFallbackFrame}));
 }
 
+TEST(OverlayCover, SurfacesPerOutputShowTheirPartOfOneOverlayOverTheDesktop) {
+    struct Case {
+        const char* what;
+        std::vector<Rect> frames;
+        OverlayCover cover;
+    };
+    const std::vector<Case> cases{
+        {"one output: covered alone, as one window", {kRight}, {kRight, {{0, 0}}}},
+        {"side by side, in the outputs' order", {kRight, kLeft}, {kDesktop, {{1280, 0}, {0, 0}}}},
+        // Above and to the left: the overlay's corner is no output's, and every origin lies inside the cover.
+        {"the desktop's corner is no output's",
+         {kLeft, {-1024, -200, 1024, 768}},
+         {{-1024, -200, 2304, 1000}, {{1024, 200}, {0, 0}}}},
+        {"nothing to cover", {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(overlay_cover(c.frames), c.cover) << c.what;
+}
+
 class OverlayControllerTest : public ::testing::Test {
 protected:
     OverlayControllerTest() { displays.set_frames({kLeft, kRight}); }

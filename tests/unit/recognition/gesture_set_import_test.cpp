@@ -125,5 +125,83 @@ TEST_F(GestureSetImport, SkipOrReplaceDecidesEachConflictAndARefusalImportsNothi
     EXPECT_EQ(edited, config);
 }
 
+// Two gestures of one shape in one set (and a third like one already there): the later of the two conflicts with
+// the earlier, named by its new id, and is decided as any conflict is.
+TEST_F(GestureSetImport, AGestureLikeAnEarlierOneOfTheSetIsAConflictDecidedTheSameWay) {
+    auto set = shared_set();
+    auto second_circle = set[1];
+    second_circle.id = "their-second-circle";
+    second_circle.name = "Second Circle";
+    set.push_back(second_circle);  // Their V (like the preset), Circle, Second Circle (like Circle)
+    const auto candidates = prepare_import(config, set);
+    ASSERT_EQ(candidates.size(), 3u);
+    EXPECT_FALSE(candidates[0].conflict_in_set);
+    EXPECT_EQ(candidates[0].conflict.binding_id, config.bindings[2].id);
+    EXPECT_EQ(candidates[1].conflict.level, GestureConflictLevel::None);
+    EXPECT_EQ(candidates[2].conflict.level, GestureConflictLevel::Duplicate);
+    EXPECT_TRUE(candidates[2].conflict_in_set);
+    EXPECT_EQ(candidates[2].conflict.binding_id, candidates[1].binding.id);
+    EXPECT_EQ(candidates[2].conflict.binding_name, "Circle");
+
+    std::vector<config::GestureBinding> bindings;
+    for (const auto& c : candidates)
+        bindings.push_back(c.binding);
+    const std::string circle = candidates[1].binding.id;
+    const std::string preset_vee = config.bindings[2].id;
+    const std::vector<std::string> presets{config.bindings[0].name, config.bindings[1].name, config.bindings[2].name};
+    struct Case {
+        const char* what;
+        std::vector<ImportDecision> decisions;
+        std::optional<std::string> error;
+        std::vector<std::string> names;
+        ImportOutcome outcome;
+    };
+    const Case cases[] = {
+        {"the later one skipped",
+         {{ImportChoice::Skip, std::nullopt}, {ImportChoice::Add, std::nullopt}, {ImportChoice::Skip, std::nullopt}},
+         std::nullopt,
+         {presets[0], presets[1], presets[2], "Circle"},
+         {1, 0, 2}},
+        {"the later one instead of the earlier",
+         {{ImportChoice::Skip, std::nullopt}, {ImportChoice::Add, std::nullopt}, {ImportChoice::Replace, circle}},
+         std::nullopt,
+         {presets[0], presets[1], presets[2], "Second Circle"},
+         {1, 0, 2}},
+        {"taking the place of one that itself replaced a gesture there",
+         {{ImportChoice::Replace, preset_vee}, {ImportChoice::Add, std::nullopt}, {ImportChoice::Skip, std::nullopt}},
+         std::nullopt,
+         {presets[0], presets[1], "Their V", "Circle"},
+         {1, 1, 1}},
+        {"replacing an earlier one that was skipped adds it",
+         {{ImportChoice::Skip, std::nullopt}, {ImportChoice::Skip, std::nullopt}, {ImportChoice::Replace, circle}},
+         std::nullopt,
+         {presets[0], presets[1], presets[2], "Second Circle"},
+         {1, 0, 2}},
+        {"both added is refused",
+         {{ImportChoice::Skip, std::nullopt}, {ImportChoice::Add, std::nullopt}, {ImportChoice::Add, std::nullopt}},
+         std::string(config::kGestureConflictDuplicateCode),
+         presets,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto edited = config;
+        auto outcome = apply_import(edited, bindings, c.decisions);
+        std::vector<std::string> names;
+        for (const auto& b : edited.bindings)
+            names.push_back(b.name);
+        EXPECT_EQ(names, c.names);
+        if (c.error) {
+            ASSERT_FALSE(outcome);
+            EXPECT_EQ(outcome.error().message, *c.error);
+            continue;
+        }
+        ASSERT_TRUE(outcome) << outcome.error().message;
+        EXPECT_EQ(outcome->added, c.outcome.added);
+        EXPECT_EQ(outcome->replaced, c.outcome.replaced);
+        EXPECT_EQ(outcome->skipped, c.outcome.skipped);
+    }
+}
+
 }  // namespace
 }  // namespace vortixa::recognition

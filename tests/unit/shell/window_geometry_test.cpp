@@ -1,6 +1,12 @@
 #include "shell/window_geometry.h"
 
+#include "support/fake_desktop.h"
+#include "support/temporary_folder.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
 
 namespace vortixa::shell {
 namespace {
@@ -55,6 +61,70 @@ TEST(WindowGeometry, TextRoundTripsAndDamageMeansNone) {
     // An origin needs both of its coordinates.
     EXPECT_EQ(parse_window_geometry(R"({"x": 5, "width": 960, "height": 680})"),
               (WindowGeometry{std::nullopt, 960, 680}));
+}
+
+/// The ordered slow-work thread as the geometry file sees it: jobs wait until the test runs them, on a thread that
+/// is not the main one.
+struct QueuedWork {
+    std::vector<std::function<void()>> jobs;
+    OrderedWork work() {
+        return [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
+    }
+    void run_off_main() {
+        std::thread([jobs = std::exchange(jobs, {})] {
+            for (const auto& job : jobs)
+                job();
+        }).join();
+    }
+};
+
+TEST(WindowGeometryFile, ReadsAtStartAndWritesOnlyOnTheSlowWorkThreadTheLastChangeWinning) {
+    testing::TemporaryFolder folder;
+    const auto file = folder.path() / "settings-window.json";
+    const WindowGeometry left{Point{150, 90}, 960, 680};
+    write_window_geometry(file, left);
+    auto main_thread = std::make_shared<testing::FakeMainThread>();
+    WindowGeometryFile memory(file, main_thread);
+    EXPECT_EQ(memory.saved(), left);
+
+    // Kept before the slow-work thread exists: nothing is written until it does.
+    const WindowGeometry moved{Point{260, 40}, 960, 680};
+    memory.keep(moved);
+    EXPECT_EQ(read_window_geometry(file), left);
+    QueuedWork queue;
+    memory.write_with(queue.work());
+    ASSERT_EQ(queue.jobs.size(), 1u);
+    EXPECT_EQ(read_window_geometry(file), left) << "written on the main thread";
+
+    const WindowGeometry larger{Point{260, 40}, 1200, 800};
+    memory.keep(larger);
+    EXPECT_EQ(read_window_geometry(file), left) << "written on the main thread";
+    queue.run_off_main();
+    EXPECT_EQ(read_window_geometry(file), larger);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "settings-window.json.tmp"));
+
+    // Once the thread goes, a change waits for the next one instead of reaching a thread that has ended.
+    memory.write_with({});
+    memory.keep(left);
+    EXPECT_TRUE(queue.jobs.empty());
+    memory.write_with(queue.work());
+    queue.run_off_main();
+    EXPECT_EQ(read_window_geometry(file), left);
+}
+
+TEST(WindowGeometryFile, AMissingOrDamagedFileMeansNoMemory) {
+    testing::TemporaryFolder folder;
+    auto main_thread = std::make_shared<testing::FakeMainThread>();
+    WindowGeometryFile missing(folder.path() / "settings-window.json", main_thread);
+    EXPECT_EQ(missing.saved(), std::nullopt);
+    EXPECT_EQ(missing.saved(), std::nullopt) << "asked again";
+
+    {
+        std::ofstream damaged(folder.path() / "damaged.json");
+        damaged << R"({"width": 960)";
+    }
+    WindowGeometryFile damaged(folder.path() / "damaged.json", main_thread);
+    EXPECT_EQ(damaged.saved(), std::nullopt);
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ def screenshot(name):
 
 
 def recorder_lines(prefix):
-    return [line for line in tb.read_text(tb.out_path("recorder.log")).splitlines() if line.startswith(prefix)]
+    # Whole lines only: the recorder may be writing the last one.
+    return [line for line in tb.read_text(tb.out_path("recorder.log")).split("\n")[:-1] if line.startswith(prefix)]
 
 
 def events(name):
@@ -108,6 +109,9 @@ def differs(pixel, reference, by=24):
 
 
 def main():
+    if tb.COMPOSITOR == "gnome":
+        print("skipped: GNOME Shell offers no layer shell (gnome_shell_extension covers GNOME)")
+        sys.exit(77)
     executable = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
     tb.check(os.access(executable, os.X_OK), f"no Vortixa executable at {executable}: build it first")
     os.chmod("/dev/uinput", 0o666)
@@ -212,8 +216,10 @@ def main():
                 started = time.monotonic()
                 tb.screenshot_ppm(tb.out_path("card.ppm"), (0, 0, 1280, 400))
                 width, height, card = read_ppm(tb.out_path("card.ppm"))
-                # The card: a light box above the stroke, where the trail is thin and coloured.
-                light = [(x, y) for x in range(0, width, 8) for y in range(0, height, 8) if min(card(x, y)) > 230]
+                # The card: a light box above the stroke, where the trail is thin and coloured. The pointer, white
+                # where the stroke ended, is in the grab too.
+                light = [(x, y) for x in range(0, width, 8) for y in range(0, height, 8) if min(card(x, y)) > 230
+                         and not (abs(x - mouse.x) <= 24 and abs(y - mouse.y) <= 32)]
                 grabs.append((round(time.monotonic() - started, 2), len(light)))
                 return len(light) > 50 and (card, light)
             # The V's card shows for 1.8 s, which the emulated guest does not always get on screen in time (WebKit
@@ -352,20 +358,30 @@ def main():
             # a main-loop hop and a frame, which in the emulated guest is longer than a flick.
             for point in stroke[1:]:
                 mouse.move_to(*point, step=6, pause=0.02)
+            released_at = len(recorder_lines(""))
             mouse.button("BTN_RIGHT", False)
             tb.wait_until(lambda: len([e for e in events("gesture-progress") if e.get("phase") == "end"]) > ends, 20,
                           "the accelerated stroke's end")
             trail = [p for e in events("gesture-progress") for p in e.get("points", [])][known:]
             tb.check(trail, "no trail for the accelerated stroke")
-            # The overlay lets the pointer go a frame after the release: moves until the recorder has it again.
-            seen = len(recorder_lines("motion"))
+            # The overlay holds the pointer during the stroke (the recorder's "leave") and lets it go a frame after
+            # the release: where the recorder has it again, entered at or moved to (small moves right and back), is
+            # where it really is. GTK hands a window its motion on a frame of its own, which KWin need not give a
+            # window nothing changed on, so the entry alone may be all the recorder says.
+            def seen_again():
+                after = recorder_lines("")[released_at:]
+                if "leave" in after:
+                    after = after[len(after) - after[::-1].index("leave"):]
+                return next((line for line in reversed(after) if line.startswith(("enter ", "motion "))), None)
+
             deadline = time.monotonic() + 10
-            while len(recorder_lines("motion")) < seen + 2:
-                tb.check(time.monotonic() < deadline, "the recorder never saw the pointer after the stroke")
+            while not seen_again():
+                tb.check(time.monotonic() < deadline, "the recorder never saw the pointer after the stroke (its "
+                         f"last lines: {tb.read_text(tb.out_path('recorder.log')).splitlines()[-6:]})")
                 mouse._move(1, 0)
                 mouse._move(-1, 0)
                 time.sleep(0.2)
-            real = recorder_lines("motion")[-1].split()[1:]
+            real = seen_again().split()[1:]
             real = (int(real[0]), int(real[1]))
             commanded, drawn = stroke[-1], (trail[-1]["x"], trail[-1]["y"])
             before_errors.append(((commanded[0] - real[0]) ** 2 + (commanded[1] - real[1]) ** 2) ** 0.5)

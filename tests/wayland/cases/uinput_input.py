@@ -18,6 +18,10 @@ def main():
     if os.environ["VORTIXA_TESTBED_COMPOSITOR"] == "none":
         print("skipped: no compositor, no XWayland")
         sys.exit(77)
+    if os.environ["VORTIXA_TESTBED_COMPOSITOR"] == "gnome":
+        print("skipped: the test bed's headless GNOME Shell opens no input devices; its pointer moves through "
+              "Mutter's RemoteDesktop interface")
+        sys.exit(77)
     sway = os.environ["VORTIXA_TESTBED_COMPOSITOR"] == "sway"
     mouse, keyboard = tb.Mouse(), tb.Keyboard()
     recorder = None

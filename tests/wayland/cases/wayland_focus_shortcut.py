@@ -2,7 +2,10 @@
 """Vortixa with its input through evdev under sway or KWin, between two Wayland clients: with foot's desktop entry
 excluded, a V drawn over foot (focused, as clicking it would) is ignored and reaches foot as a plain right drag,
 while the same V over another Wayland client runs; the scratchpad's shortcut, pressed on a uinput keyboard, opens
-the scratchpad; and the settings page's start-up note says what this Wayland session supports.
+the scratchpad; and the settings page's start-up note says what this Wayland session supports. Under sway the
+shortcut is the chord read from the keyboards; under KWin it goes through the desktop portal's GlobalShortcuts
+(KDE's backend, which binds it in the kglobalaccel KWin hosts), and the press arrives as the portal's Activated
+signal for Vortixa's session (portal-signals.log, from dbus-monitor).
 
 Runs as root inside the test bed (scripts/wayland-testbed.sh --suite). Vortixa is build/src/vortixa of the checkout,
 or $VORTIXA_EXECUTABLE; it starts with a fresh home, its own session bus and a configuration that excludes foot and
@@ -22,6 +25,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import testbed as tb  # noqa: E402
 
 INSPECTOR_PORT = 9223
+PORTAL = tb.COMPOSITOR == "kwin"
+PORTAL_SESSION = "vortixa_CTRL_SHIFT_space"  # the portal session's token names the trigger
 FOOT_ENTRY = "/usr/share/applications/foot.desktop"
 OTHER_APP_ID = "testbed-other"
 SHORTCUT = "Ctrl+Shift+Space"
@@ -87,6 +92,10 @@ def centre(window):
 
 
 def main():
+    if tb.COMPOSITOR == "gnome":
+        print("skipped: the test bed's headless GNOME Shell takes no uinput devices (gnome_shell_extension covers "
+              "GNOME)")
+        sys.exit(77)
     executable = vortixa_executable()
     mouse = tb.Mouse()
     keyboard = tb.Keyboard()
@@ -100,6 +109,13 @@ def main():
         open_devices_to_the_user()
         mouse.home()
         write_configuration(config_dir)
+        portal_log = tb.out_path("portal-signals.log")
+        if PORTAL:
+            processes.append(tb.start_as_user(
+                ["dbus-monitor", "--session", "type='signal',interface='org.freedesktop.portal.Request'",
+                 "type='signal',interface='org.freedesktop.portal.GlobalShortcuts'"], "portal-signals.log"))
+            tb.wait_until(lambda: "NameAcquired" in tb.read_text(portal_log) or "member=" in tb.read_text(portal_log),
+                          20, "dbus-monitor watching the portal's signals")
         vortixa = tb.start_as_user([*tb.session_bus_command(), executable], "vortixa.log", env={
             **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{INSPECTOR_PORT}"})
         processes.append(vortixa)
@@ -108,6 +124,7 @@ def main():
         tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}:\n{tb.read_text(log)}")
         open_devices_to_the_user()
         tb.pointer_speed("flat", 0)  # KWin starts every new pointer, the twin too, with its adaptive acceleration
+        mouse.home()  # where the pointer is again, after moves the adaptive acceleration may have stretched
 
         # The note, on the settings window a normal launch opens.
         # A titled window: KWin lists the untitled layer-shell overlay among its windows too.
@@ -120,7 +137,9 @@ def main():
         tb.check(len(notes) == 1, f"the Wayland note shows {len(notes)} times, expected once")
         focus_source = ("exclusions follow the focused window" if tb.COMPOSITOR == "sway" else
                         "the application under the pointer comes from a KWin script Vortixa loads")
-        for part in ("Gestures reach every window", focus_source, "its keys also reach the focused application"):
+        shortcut_path = ("the scratchpad shortcut goes through the desktop's global shortcuts" if PORTAL else
+                         "its keys also reach the focused application")
+        for part in ("Gestures reach every window", focus_source, shortcut_path):
             tb.check(part.lower() in notes[0].lower(), f"the note does not say {part!r}: {notes[0]!r}")
         tb.hide(settings)
 
@@ -189,11 +208,29 @@ def main():
             tb.check(held == 0, "the right button stays down on Vortixa's twin after the drag over foot")
 
         # The scratchpad's shortcut on the keyboard.
+        def activations():
+            # dbus-monitor prints a signal's header line, then its arguments.
+            return tb.read_text(portal_log).count("member=Activated")
+
+        if PORTAL:
+            # KDE's portal answers the session with the shortcuts it bound.
+            tb.wait_until(lambda: PORTAL_SESSION in tb.read_text(portal_log) and
+                          "tool-shortcut" in tb.read_text(portal_log), 30,
+                          "the portal's session answer with the bound shortcut:\n" + tb.read_text(portal_log)[-2000:])
         opened_before = len(lines(log, "event scratchpad-reset"))
+        activated_before = activations()
         keyboard.chord("KEY_LEFTCTRL", "KEY_LEFTSHIFT", "KEY_SPACE")
         tb.wait_until(lambda: len(lines(log, "event scratchpad-reset")) > opened_before, 20,
-                      f"the scratchpad opened by {SHORTCUT}:\n" + tb.read_text(log)[-3000:])
-        print(f"scratchpad: opened by {SHORTCUT} on the uinput keyboard")
+                      f"the scratchpad opened by {SHORTCUT}:\n" + tb.read_text(log)[-3000:] +
+                      ("\nportal signals:\n" + tb.read_text(portal_log)[-2000:] if PORTAL else ""))
+        if PORTAL:
+            tb.wait_until(lambda: activations() > activated_before, 10, "the portal's Activated signal")
+            activated = tb.read_text(portal_log).rsplit("member=Activated", 1)[1]
+            tb.check(PORTAL_SESSION in activated and '"tool-shortcut"' in activated,
+                     f"the Activated signal is not for Vortixa's session and shortcut: {activated[:400]!r}")
+            print(f"scratchpad: opened by {SHORTCUT} on the uinput keyboard, through the portal's Activated signal")
+        else:
+            print(f"scratchpad: opened by {SHORTCUT} on the uinput keyboard")
         tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
         print("PASS wayland_focus_shortcut")
     finally:

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""The X11 build of Vortixa under XWayland in sway: a V drawn with a uinput mouse over an XWayland window runs the
-built-in V's Ctrl+T, which that window receives; a plain right click passes through to it; and the settings page
-says once, at start, that gestures reach only X11 windows in a Wayland session.
+"""The X11 build of Vortixa under XWayland in sway or KWin: a V drawn with a uinput mouse over an XWayland window
+runs the built-in V's Ctrl+T, which that window receives; a plain right click passes through to it; and the settings
+page says once, at start, that gestures reach only X11 windows in a Wayland session. Under KWin the pointer speed
+is set flat and the X11 window fills the screen.
 
-Runs as root inside the test bed (scripts/wayland-testbed.sh --suite). Vortixa is build/src/vortixa of the
-checkout, or $VORTIXA_EXECUTABLE; it starts with a fresh home and its own session bus, with VORTIXA_INPUT=x11
-(a Wayland session would otherwise take its input through evdev) and with GDK_BACKEND=x11 so that its windows are
-X11 windows too (with GTK's Wayland backend sway tiles the overlay as an ordinary window). Files: vortixa.log (its
-standard output with the page events, and its errors), recorder.log (what the X11 window received),
+Runs as root inside the test bed (scripts/wayland-testbed.sh --suite). Vortixa is build/src/vortixa of the checkout,
+or $VORTIXA_EXECUTABLE; it starts with a fresh home and a session bus of its own (under KWin the session's), with
+VORTIXA_INPUT=x11 (a Wayland session would otherwise take its input through evdev) and with GDK_BACKEND=x11 so that
+its windows are X11 windows too (with GTK's Wayland backend sway tiles the overlay as an ordinary window). Files:
+vortixa.log (its standard output with the page events, and its errors), recorder.log (what the X11 window received),
 vortixa-config/ (its configuration folder afterwards), settings-note.png and after-v.png.
 """
 import os
@@ -39,8 +40,10 @@ def vortixa_executable():
 
 
 def vortixa_window():
-    for window in tb.sway_windows():
-        if window["shell"] == "xwayland" and "vortixa" in f"{window['class']} {window['name']}".lower():
+    for window in tb.windows():
+        # KWin tells no XWayland window from a Wayland one here; Vortixa's are X11 windows anyway (GDK_BACKEND).
+        if (window.get("shell", "xwayland") == "xwayland" and window["name"] and
+                "vortixa" in f"{window['class']} {window['name']}".lower()):
             return window
     return None
 
@@ -61,8 +64,8 @@ def note_count(pages):
 
 
 def main():
-    if os.environ["VORTIXA_TESTBED_COMPOSITOR"] != "sway":
-        print("skipped: this case places windows with sway's IPC")
+    if tb.COMPOSITOR not in ("sway", "kwin"):
+        print("skipped: this case needs a compositor with XWayland")
         sys.exit(77)
     executable = vortixa_executable()
     mouse = tb.Mouse()
@@ -73,15 +76,16 @@ def main():
     recorder_log = tb.out_path("recorder.log")
     try:
         mouse.wait_seen()
+        tb.pointer_speed("flat", 0)  # KWin's default acceleration would stretch the moves
         mouse.home()
-        vortixa = tb.start_as_user(["dbus-run-session", "--", executable], "vortixa.log", env={
+        vortixa = tb.start_as_user([*tb.session_bus_command(), executable], "vortixa.log", env={
             **home, "GDK_BACKEND": "x11", "VORTIXA_INPUT": "x11", "VORTIXA_PRINT_EVENTS": "1",
             "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{INSPECTOR_PORT}"})
         processes.append(vortixa)
 
         # The startup note, on the settings window a normal launch opens.
         settings = tb.wait_until(lambda: vortixa_window() or (vortixa.poll() is not None and "exited"), 120,
-                                 "Vortixa's settings window in sway")
+                                 f"Vortixa's settings window in {tb.COMPOSITOR}")
         tb.check(settings != "exited", f"Vortixa ended with status {vortixa.poll()}:\n{tb.read_text(log)}")
         pages = tb.wait_until(lambda: tb.inspector_pages(INSPECTOR_PORT), 60, "Vortixa's pages in the inspector")
         count = tb.wait_until(lambda: (note_count(tb.inspector_pages(INSPECTOR_PORT)) or 0) >= 1 and
@@ -92,13 +96,15 @@ def main():
         print(f"settings page: the Wayland note shows once (window {settings['class']!r} {settings['name']!r})")
 
         # The gesture, over an X11 window that has the focus; the settings window goes to another workspace.
-        tb.swaymsg(f"[con_id={settings['id']}]", "move", "to", "workspace", "aside")
-        recorder = tb.start_as_user(["python3", "-u", os.path.join(tb.SOURCE, "tests/wayland/lib/x_recorder.py")],
-                                    "recorder.log")
+        tb.hide(settings)
+        # sway tiles the window over the whole output; KWin is asked for the whole screen.
+        recorder = tb.start_as_user(["python3", "-u", os.path.join(tb.SOURCE, "tests/wayland/lib/x_recorder.py"),
+                                     *(["--fullscreen"] if tb.COMPOSITOR == "kwin" else [])], "recorder.log")
         processes.append(recorder)
         tb.wait_until(lambda: lines(recorder_log, "focus-in"), 30, "the recorder window's focus")
-        window = tb.wait_until(lambda: next((w for w in tb.sway_windows() if w["class"] == "TestbedRecorder"), None),
-                               10, "the recorder window in sway")
+        window = tb.wait_until(lambda: next((w for w in tb.windows() if w["rect"]["width"] >= 1000 and
+                                             (w["class"] or "").lower() == "testbedrecorder"), None),
+                               10, f"the recorder window in {tb.COMPOSITOR}")
         rect = window["rect"]
         centre = (rect["x"] + rect["width"] // 2, rect["y"] + rect["height"] // 2)
         print(f"recorder window at {rect}")

@@ -39,7 +39,9 @@ def pointer_reaches_recorder(mouse, at, what, timeout=30):
 
 def main():
     if os.environ["VORTIXA_TESTBED_COMPOSITOR"] != "sway":
-        print("skipped: this case reads sway's inputs")
+        # Under KWin the fullscreen GTK recorder now and then stops reporting motion (see README), which this
+        # case's positions rest on.
+        print("skipped: this case reads sway's inputs, and exact pointer positions from the recorder")
         sys.exit(77)
     executable = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
     tb.check(os.access(executable, os.X_OK), f"no Vortixa executable at {executable}: build it first")

@@ -154,9 +154,11 @@ def fresh_home(prefix):
 
 
 def screenshot(name):
-    """The whole output in the run's folder for a reader: PNG under sway, PPM under KWin (whose grab this module
-    converts), nothing where the compositor gives none."""
-    if COMPOSITOR != "kwin":
+    """The whole output in the run's folder for a reader: PNG under sway and GNOME, PPM under KWin (whose grab this
+    module converts), nothing where the compositor gives none."""
+    if COMPOSITOR == "gnome":
+        gnome_session("screenshot", out_path(name))
+    elif COMPOSITOR != "kwin":
         run_as_user("grim", out_path(name))
     elif can_screenshot():
         kwin_session("screenshot", out_path(name), 0, 0, *SCREEN)
@@ -185,14 +187,16 @@ def screenshot_ppm(path, area=None):
     x, y, width, height = area or (0, 0, *SCREEN)
     if COMPOSITOR == "kwin":
         kwin_session("screenshot", path, x, y, width, height)
+    elif COMPOSITOR == "gnome":
+        gnome_session("screenshot-ppm", path, x, y, width, height)
     else:
         run_as_user("grim", "-t", "ppm", "-g", f"{x},{y} {width}x{height}", path)
 
 
 def session_bus_command():
-    """What starts a program on a session bus of its own: a fresh bus under sway; under KWin the session's own,
-    where KWin's scripting interface is."""
-    return [] if COMPOSITOR == "kwin" else ["dbus-run-session", "--"]
+    """What starts a program on a session bus of its own: a fresh bus under sway; under KWin and GNOME the
+    session's own, where KWin's scripting interface and GNOME Shell are."""
+    return [] if COMPOSITOR in ("kwin", "gnome") else ["dbus-run-session", "--"]
 
 
 def input_names():
@@ -213,12 +217,16 @@ def pointer_speed(profile, speed):
 
 def windows():
     """The compositor's windows: dicts with name, app_id (Wayland; X11 class under KWin), class, rect, focused."""
+    if COMPOSITOR == "gnome":
+        return gnome_windows()
     return kwin_windows() if COMPOSITOR == "kwin" else sway_windows()
 
 
 def focus(window):
     """Gives `window` (from `windows`) the keyboard focus."""
-    if COMPOSITOR == "kwin":
+    if COMPOSITOR == "gnome":
+        gnome_eval(GNOME_WINDOW % json.dumps(window["id"]) + "w.activate(global.get_current_time())")
+    elif COMPOSITOR == "kwin":
         kwin_script("for (const c of workspace.clientList()) if (String(c.internalId) === %s) "
                     "workspace.activeClient = c;" % json.dumps(window["id"]))
     else:
@@ -226,15 +234,22 @@ def focus(window):
 
 
 def place(window, rect):
-    """Under KWin, puts `window` at rect (x, y, width, height); sway's windows tile."""
+    """Under KWin and GNOME, puts `window` at rect (x, y, width, height); sway's windows tile."""
+    if COMPOSITOR == "gnome":
+        gnome_eval(GNOME_WINDOW % json.dumps(window["id"]) +
+                   "w.unmake_fullscreen(); w.unmaximize(imports.gi.Meta.MaximizeFlags.BOTH);"
+                   " w.move_resize_frame(true, %d, %d, %d, %d)" % tuple(rect))
+        return
     kwin_script("for (const c of workspace.clientList()) if (String(c.internalId) === %s) {"
                 " c.fullScreen = false; c.setMaximize(false, false);"
                 " c.frameGeometry = {x: %d, y: %d, width: %d, height: %d}; }" % (json.dumps(window["id"]), *rect))
 
 
 def hide(window):
-    """Moves `window` out of the way: sway's spare workspace, KWin's minimized state."""
-    if COMPOSITOR == "kwin":
+    """Moves `window` out of the way: sway's spare workspace, KWin's and GNOME's minimized state."""
+    if COMPOSITOR == "gnome":
+        gnome_eval(GNOME_WINDOW % json.dumps(window["id"]) + "w.minimize()")
+    elif COMPOSITOR == "kwin":
         kwin_script("for (const c of workspace.clientList()) if (String(c.internalId) === %s) c.minimized = true;"
                     % json.dumps(window["id"]))
     else:
@@ -287,6 +302,89 @@ for (const c of workspace.clientList()) {
 print(MARK + " end");
 """)
     return [json.loads(line) for line in lines]
+
+
+# --- GNOME --------------------------------------------------------------------------------------------------------
+
+GNOME_SESSION = os.path.join(SOURCE, "tests/wayland/lib/gnome_session.py")
+# JavaScript that finds a window of gnome_windows() by its id, as `w`.
+GNOME_WINDOW = ("const w = global.get_window_actors().map((a) => a.meta_window)"
+                ".find((w) => String(w.get_stable_sequence()) === %s); ")
+
+
+def gnome_session(*args):
+    return run_as_user("python3", GNOME_SESSION, *(str(a) for a in args)).stdout
+
+
+def gnome_eval(script):
+    """Runs JavaScript in GNOME Shell (the test bed starts it in unsafe mode); its value comes back decoded."""
+    return json.loads(gnome_session("eval", script))
+
+
+def gnome_windows():
+    """GNOME Shell's windows, as windows() gives them, with the desktop entry the shell matched each to ("entry",
+    empty when none) and whether it is an X11 window ("x11"). Its own and override-redirect windows are left out."""
+    return gnome_eval("""
+const tracker = imports.gi.Shell.WindowTracker.get_default();
+global.get_window_actors().map((a) => a.meta_window).filter((w) => !w.is_override_redirect() &&
+    w.get_window_type() !== imports.gi.Meta.WindowType.DESKTOP && w.get_pid() > 0).map((w) => {
+    const r = w.get_frame_rect();
+    const app = tracker.get_window_app(w);
+    const x11 = w.get_client_type() === imports.gi.Meta.WindowClientType.X11;
+    return {name: w.get_title(), app_id: x11 ? null : w.get_wm_class(), "class": x11 ? w.get_wm_class() : null,
+            rect: {x: r.x, y: r.y, width: r.width, height: r.height}, focused: w.has_focus(), pid: w.get_pid(),
+            id: String(w.get_stable_sequence()), entry: app ? app.get_id() : "", x11: x11,
+            minimized: w.minimized};
+})""")
+
+
+class ShellPointer:
+    """GNOME Shell's pointer, moved and clicked through Mutter's RemoteDesktop interface (the test bed's headless
+    shell opens no input devices). Relative moves land exactly: the pointer is homed to the top left corner and
+    then tracked, like Mouse."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([AS_USER, "python3", GNOME_SESSION, "pointer"], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True, bufsize=1)
+        self._answer("the RemoteDesktop session's start")
+        self.x = self.y = None
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def _answer(self, what):
+        line = self.process.stdout.readline()
+        check(line.startswith("ok"), f"the GNOME pointer helper gave no answer to {what}: {line!r}")
+        return line.split()[1:]
+
+    def _send(self, command):
+        self.process.stdin.write(command + "\n")
+        return self._answer(command)
+
+    def where(self):
+        _, x, y = self._send("where")
+        return int(x), int(y)
+
+    def home(self):
+        self._send("move -5000 -5000")
+        self.x, self.y = 0, 0
+        check(self.where() == (0, 0), "GNOME's pointer did not reach the top left corner")
+
+    def move_to(self, x, y):
+        self._send(f"move {x - self.x} {y - self.y}")
+        self.x, self.y = x, y
+
+    def click(self, name="BTN_LEFT"):
+        code = {"BTN_LEFT": 272, "BTN_RIGHT": 273, "BTN_MIDDLE": 274}[name]
+        self._send(f"button {code} 1")
+        time.sleep(0.03)
+        self._send(f"button {code} 0")
 
 
 # --- sway ---------------------------------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A fullscreen Wayland window (GTK on its Wayland backend) in one flat grey that prints what the pointer does
-over it, one line each, flushed: `motion X Y`, `button-press N X Y`, `button-release N X Y`, `enter X Y`, in its
-own coordinates, which on a single output at 0,0 are the desktop's. The grey (128, 128, 128) lets a screenshot
+over it, one line each, flushed: `motion X Y`, `button-press N X Y`, `button-release N X Y`, `enter X Y`, `leave`,
+in its own coordinates, which on a single output at 0,0 are the desktop's. The grey (128, 128, 128) lets a screenshot
 tell what another surface painted over it."""
 import sys
 
@@ -25,9 +25,11 @@ def main():
     Gtk.StyleContext.add_provider_for_screen(Gdk.Screen.get_default(), css,
                                              Gtk.STYLE_PROVIDER_PRIORITY_APPLICATION)
     window.add_events(Gdk.EventMask.POINTER_MOTION_MASK | Gdk.EventMask.BUTTON_PRESS_MASK |
-                      Gdk.EventMask.BUTTON_RELEASE_MASK | Gdk.EventMask.ENTER_NOTIFY_MASK)
+                      Gdk.EventMask.BUTTON_RELEASE_MASK | Gdk.EventMask.ENTER_NOTIFY_MASK |
+                      Gdk.EventMask.LEAVE_NOTIFY_MASK)
     window.connect("motion-notify-event", lambda _w, e: say("motion", round(e.x), round(e.y)))
     window.connect("enter-notify-event", lambda _w, e: say("enter", round(e.x), round(e.y)))
+    window.connect("leave-notify-event", lambda *_: say("leave"))
     window.connect("button-press-event", lambda _w, e: say("button-press", e.button, round(e.x), round(e.y)))
     window.connect("button-release-event", lambda _w, e: say("button-release", e.button, round(e.x), round(e.y)))
     window.connect("map-event", lambda *_: say("mapped"))

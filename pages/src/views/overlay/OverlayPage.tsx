@@ -10,7 +10,7 @@ import '../../styles/overlay.css';
 import { FrameReporter, painted_shapes } from './frame-reporter';
 import { Hud } from './Hud';
 import { start_overlay_engine } from './overlay-engine';
-import { UNKNOWN_SURFACE, surface_channel, type SurfaceState } from './overlay-surface';
+import { UNKNOWN_SURFACE, surface_channel, surface_index, type SurfaceState } from './overlay-surface';
 
 /// Gradients in user space: a bounding-box gradient would not paint a perfectly straight horizontal stroke.
 function gradient_box(points: readonly GesturePoint[]) {
@@ -148,7 +148,7 @@ export function OverlayPage() {
           erased.current = true;
         },
         resized: () => set_layout_changes((n) => n + 1),
-      }),
+      }, surface_index() === 0),
     [channel],
   );
 

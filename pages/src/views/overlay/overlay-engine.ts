@@ -40,9 +40,38 @@ export function as_points(value: unknown): GesturePoint[] {
   );
 }
 
+/// `points` in the coordinates of a window whose top-left corner is at `origin` in the overlay's.
+export function points_in_window(points: GesturePoint[], origin: GesturePoint): GesturePoint[] {
+  if (origin.x === 0 && origin.y === 0) return points;
+  return points.map((point) => ({ x: point.x - origin.x, y: point.y - origin.y }));
+}
+
+/// The card as the window at `origin`, of `size`, shows it: its display moved the same way; none where that
+/// display lies outside the window (another surface shows it). Without a display a card is centred in its window,
+/// which only the first surface does (every other would show it once more).
+export function card_in_window(
+  hud: GestureHudEvent,
+  origin: GesturePoint,
+  size: { width: number; height: number },
+  first_surface: boolean,
+): GestureHudEvent | null {
+  const { display } = hud;
+  if (!display) return first_surface ? hud : null;
+  const x = display.x - origin.x;
+  const y = display.y - origin.y;
+  if (x >= size.width || y >= size.height || x + display.width <= 0 || y + display.height <= 0) return null;
+  return x === display.x && y === display.y ? hud : { ...hud, display: { ...display, x, y } };
+}
+
 /// Follows the gesture events, the card events and the surface state until the returned function stops it.
 /// The particles are drawn on `canvas`, which spans the window.
-export function start_overlay_engine(canvas: HTMLCanvasElement, native: NativeClient, channel: SurfaceChannel, view: OverlayView): () => void {
+export function start_overlay_engine(
+  canvas: HTMLCanvasElement,
+  native: NativeClient,
+  channel: SurfaceChannel,
+  view: OverlayView,
+  first_surface = true,
+): () => void {
   const particles = new ParticleSystem(canvas);
   particles.resize();
   let trail: GesturePoint[] = [];
@@ -191,7 +220,7 @@ export function start_overlay_engine(canvas: HTMLCanvasElement, native: NativeCl
   const on_progress = (payload: unknown) => {
     const event = payload as GestureProgressEvent | null;
     if (!event || typeof event.phase !== 'string') return;
-    const points = as_points(event.points);
+    const points = points_in_window(as_points(event.points), current_surface.origin);
     const { phase } = event;
     if (phase === 'start' || phase === 'draw-start') stroke_in_progress = true;
     if (phase === 'end' || phase === 'cancel' || phase === 'draw-exit') stroke_in_progress = false;
@@ -202,11 +231,13 @@ export function start_overlay_engine(canvas: HTMLCanvasElement, native: NativeCl
 
   const on_hud = (payload: unknown) => {
     if (stroke_in_progress || !payload || typeof payload !== 'object') return;
+    const size = { width: window.innerWidth, height: window.innerHeight };
+    const card = card_in_window(payload as GestureHudEvent, current_surface.origin, size, first_surface);
     // The card takes over the fading trail: both go when the card's timer fires.
     cancel_timers();
     erase({ hud: true });
-    shown.hud = true;
-    view.hud(payload as GestureHudEvent);
+    shown.hud = card !== null;
+    view.hud(card);
     hud_timer = setTimeout(() => {
       hud_timer = null;
       remove_hud();

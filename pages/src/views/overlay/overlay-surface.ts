@@ -16,6 +16,9 @@ export interface SurfaceState {
   composited: boolean;
   /// Whether painting a pixel transparent erases what it showed.
   erases: boolean;
+  /// This window's top-left corner in the overlay's coordinates, which the native events use: where the overlay
+  /// is one surface per display, each shows its part of the same trail and card.
+  origin: GesturePoint;
 }
 
 /// A band around a polyline, fully opaque: points as x0, y0, x1, y1, ...
@@ -48,7 +51,7 @@ export function drawing_shape_width(pen: DrawingPen): number {
 }
 
 /// Until the native side answers, the page paints as if composited: nothing shows before it reports anyway.
-export const UNKNOWN_SURFACE: SurfaceState = { serial: 0, composited: true, erases: true };
+export const UNKNOWN_SURFACE: SurfaceState = { serial: 0, composited: true, erases: true, origin: { x: 0, y: 0 } };
 
 const round = (value: number) => Math.round(value * 10) / 10;
 
@@ -105,14 +108,27 @@ export interface PaintedFrame {
   erased: boolean;
 }
 
-function as_state(value: unknown): SurfaceState | null {
-  if (!value || typeof value !== 'object') return null;
-  const { serial, composited, erases } = value as Partial<SurfaceState>;
-  if (typeof serial !== 'number' || typeof composited !== 'boolean') return null;
-  return { serial, composited, erases: erases !== false };
+/// Which of the overlay's surfaces this page's window is: 0, the first, unless the native side says otherwise.
+export function surface_index(): number {
+  const index = typeof window === 'undefined' ? undefined : window.__VORTIXA_OVERLAY_SURFACE__;
+  return typeof index === 'number' && Number.isInteger(index) && index > 0 ? index : 0;
 }
 
-export function surface_channel(bridge: VortixaBridge | null = native_bridge()): SurfaceChannel {
+function as_origin(value: unknown): GesturePoint {
+  const { x, y } = (value && typeof value === 'object' ? value : {}) as Partial<GesturePoint>;
+  return typeof x === 'number' && Number.isFinite(x) && typeof y === 'number' && Number.isFinite(y) ? { x, y } : { x: 0, y: 0 };
+}
+
+/// The state as the page of surface `index` takes it: its own origin of the surfaces' `origins`.
+export function as_state(value: unknown, index = 0): SurfaceState | null {
+  if (!value || typeof value !== 'object') return null;
+  const { serial, composited, erases, origins } = value as Partial<SurfaceState> & { origins?: unknown };
+  if (typeof serial !== 'number' || typeof composited !== 'boolean') return null;
+  const origin = as_origin(Array.isArray(origins) ? origins[index] : undefined);
+  return { serial, composited, erases: erases !== false, origin };
+}
+
+export function surface_channel(bridge: VortixaBridge | null = native_bridge(), index = surface_index()): SurfaceChannel {
   if (!bridge) {
     return {
       state: async () => UNKNOWN_SURFACE,
@@ -123,14 +139,16 @@ export function surface_channel(bridge: VortixaBridge | null = native_bridge()):
   }
   // Reports are fire and forget: a failure only means the window shows less until the next one.
   const send = (command: CommandName, args: Record<string, unknown>) => void bridge.invoke(command, args).catch(() => undefined);
+  // The first surface's page names none, as where the overlay is one window.
+  const surface = index > 0 ? { surface: index } : {};
   return {
-    state: async () => as_state(await bridge.invoke('get_overlay_surface', {})) ?? UNKNOWN_SURFACE,
+    state: async () => as_state(await bridge.invoke('get_overlay_surface', {}), index) ?? UNKNOWN_SURFACE,
     listen: (handler) =>
       bridge.listen('overlay-surface', (payload) => {
-        const state = as_state(payload);
+        const state = as_state(payload, index);
         if (state) handler(state);
       }),
-    report: (serial, sequence, shapes) => send('set_overlay_region', { serial, sequence, ...shapes }),
-    painted: (frame) => send('overlay_painted', { ...frame }),
+    report: (serial, sequence, shapes) => send('set_overlay_region', { serial, sequence, ...shapes, ...surface }),
+    painted: (frame) => send('overlay_painted', { ...frame, ...surface }),
   };
 }

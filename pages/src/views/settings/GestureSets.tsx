@@ -1,6 +1,7 @@
 // Sharing gestures: export chosen ones (or all) to a set file, and import a set. An import lists the set's
-// gestures with their conflicts, each conflicting one skipped or replacing the gesture it is like, and shows every
-// shell command the set would bring before anything is stored. The import is one save: all or nothing.
+// gestures with their conflicts (with a gesture already there, or with an earlier one of the same file), each
+// conflicting one skipped or replacing the gesture it is like, and shows every shell command the set would bring
+// before anything is stored. The import is one save: all or nothing.
 import { useState } from 'preact/hooks';
 import { shell_commands_of } from '../../lib/application-scope';
 import type { GestureBinding, ImportChoice, OpenedGestureSet } from '../../runtime/types';
@@ -80,7 +81,13 @@ function ImportDialog({ set, onClose }: { set: OpenedGestureSet; onClose: () => 
   const [choices, set_choices] = useState<ImportChoice[]>(() =>
     set.gestures.map((entry) => (entry.conflict.level === 'none' ? 'add' : 'skip')),
   );
-  const taken = set.gestures.filter((_, index) => choices[index] !== 'skip');
+  // An earlier gesture of the file that a later one replaces is not imported: the name of the one taken instead.
+  const replaced_by = new Map<string, string>();
+  set.gestures.forEach((entry, index) => {
+    if (entry.conflictInSet && choices[index] === 'replace' && entry.conflict.bindingId)
+      replaced_by.set(entry.conflict.bindingId, entry.binding.name);
+  });
+  const taken = set.gestures.filter((entry, index) => choices[index] !== 'skip' && !replaced_by.has(entry.binding.id));
   const commands = taken.flatMap((entry) => shell_commands_of(entry.binding).map((command) => `${entry.binding.name}: ${command}`));
   const store = async () => {
     try {
@@ -117,17 +124,26 @@ function ImportDialog({ set, onClose }: { set: OpenedGestureSet; onClose: () => 
       <ul class="gesture-set-list" data-testid="import-list">
         {set.gestures.map((entry, index) => {
           const conflict = entry.conflict;
+          const like = entry.conflictInSet
+            ? conflict.level === 'duplicate'
+              ? 'importLikeDuplicateInSet'
+              : 'importLikeSimilarInSet'
+            : conflict.level === 'duplicate'
+              ? 'importLikeDuplicate'
+              : 'importLikeSimilar';
+          const instead = replaced_by.get(entry.binding.id);
           return (
             <li key={entry.binding.id} class="gesture-set-row" data-testid="import-gesture">
               <GestureThumbnail points={entry.binding.template?.rawPoints ?? []} color={entry.binding.color} />
               <span class="gesture-set-name">{entry.binding.name}</span>
-              {conflict.level === 'none' ? (
+              {instead !== undefined ? (
+                <span class="badge warning">{t('importReplacedBy', { name: instead })}</span>
+              ) : conflict.level === 'none' ? (
                 <span class="badge success">{t('importNew')}</span>
-              ) : (
+              ) : null}
+              {conflict.level !== 'none' && (
                 <span class="gesture-set-conflict">
-                  <span class="badge warning">
-                    {t(conflict.level === 'duplicate' ? 'importLikeDuplicate' : 'importLikeSimilar', { name: conflict.bindingName ?? '' })}
-                  </span>
+                  <span class="badge warning">{t(like, { name: conflict.bindingName ?? '' })}</span>
                   <select
                     aria-label={`${entry.binding.name}: ${t('importDecision')}`}
                     value={choices[index]}
@@ -137,7 +153,9 @@ function ImportDialog({ set, onClose }: { set: OpenedGestureSet; onClose: () => 
                     }}
                   >
                     <option value="skip">{t('importSkip')}</option>
-                    <option value="replace">{t('importReplace', { name: conflict.bindingName ?? '' })}</option>
+                    <option value="replace">
+                      {t(entry.conflictInSet ? 'importInstead' : 'importReplace', { name: conflict.bindingName ?? '' })}
+                    </option>
                   </select>
                 </span>
               )}

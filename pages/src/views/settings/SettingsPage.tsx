@@ -120,6 +120,13 @@ export function SettingsPage() {
 
     unlisteners.push(
       native.listen('tray-missing', tell_if_no_tray),
+      // A shortcut the desktop refused after Vortixa had asked it (it may ask the user first).
+      native.listen('shortcut-refused', () => {
+        native
+          .takeStartupWarning()
+          .then((warning) => live && warning && show_toast(warning, 'error', 0))
+          .catch(() => undefined);
+      }),
       native.listen('gesture-captured', gesture_captured),
       native.listen('open-settings', () => {
         native

@@ -212,13 +212,16 @@ export class NativeStub {
     open_gesture_set: () => {
       if (this.gesture_set_error) throw new CommandError(this.gesture_set_error);
       if (!this.gesture_set) return null;
-      return {
-        path: '/home/user/shared.json',
-        gestures: this.gesture_set.map((binding) => ({
-          binding: { ...copy(binding), id: crypto.randomUUID() },
-          conflict: estimate_conflict(binding, this.config.bindings),
-        })),
-      };
+      // As the native side: each gesture against what is there and the set's gestures before it.
+      const earlier: GestureBinding[] = [];
+      const gestures = this.gesture_set.map((binding) => {
+        const prepared = { ...copy(binding), id: crypto.randomUUID() };
+        const conflict = estimate_conflict(prepared, [...this.config.bindings, ...earlier]);
+        const in_set = earlier.some((b) => b.id === conflict.bindingId);
+        earlier.push(prepared);
+        return { binding: prepared, conflict, conflictInSet: in_set };
+      });
+      return { path: '/home/user/shared.json', gestures };
     },
     import_gesture_set: (args) => {
       const bindings = copy(this.require<GestureBinding[]>(args, 'bindings'));
@@ -227,10 +230,13 @@ export class NativeStub {
       // As the native side: on a copy, stored only when every gesture went in.
       const edited = copy(this.config.bindings);
       const outcome = { added: 0, replaced: 0, skipped: 0 };
+      // The id each gesture of the set was sent with, and the one it was stored under (null: skipped).
+      const stored_as = new Map<string, string | null>();
       bindings.forEach((binding, index) => {
         const decision = decisions[index]!;
         if (decision.choice === 'skip') {
           outcome.skipped += 1;
+          stored_as.set(binding.id, null);
           return;
         }
         for (const action of [binding.action, ...(binding.actionOverrides ?? []).map((entry) => entry.action)]) {
@@ -238,7 +244,16 @@ export class NativeStub {
           if (invalid) throw new CommandError(invalid);
         }
         const stored = { ...binding, id: crypto.randomUUID() };
-        if (decision.choice === 'replace') {
+        const earlier = decision.choice === 'replace' && decision.replaces !== null ? stored_as.get(decision.replaces) : undefined;
+        stored_as.set(binding.id, stored.id);
+        if (earlier !== undefined && earlier !== null) {
+          // An earlier gesture of the set: it goes (skipped), this one takes its place and its count.
+          stored_as.set(decision.replaces!, null);
+          edited.splice(edited.findIndex((b) => b.id === earlier), 1, stored);
+          outcome.skipped += 1;
+          return;
+        }
+        if (decision.choice === 'replace' && earlier === undefined) {
           const at = edited.findIndex((b) => b.id === decision.replaces);
           if (at < 0) throw new CommandError('import-replaced-gone');
           edited.splice(at, 1, stored);

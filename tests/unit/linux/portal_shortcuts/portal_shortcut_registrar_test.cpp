@@ -30,10 +30,24 @@ std::string object_part(std::string sender) {
     return sender;
 }
 
+std::string first_trigger(GVariant* shortcuts) {
+    const gchar* id = nullptr;
+    GVariant* shortcut_options = nullptr;
+    g_variant_get_child(shortcuts, 0, "(&s@a{sv})", &id, &shortcut_options);
+    const gchar* trigger = "";
+    g_variant_lookup(shortcut_options, "preferred_trigger", "&s", &trigger);
+    std::string bound = std::string(id) + " " + trigger;
+    g_variant_unref(shortcut_options);
+    return bound;
+}
+
 /// The desktop portal's GlobalShortcuts as far as a client sees it: each request answers with its request object
-/// and then a Response signal on it; `accept` false answers the binding with "the user said no".
+/// and then a Response signal on it. `binds_with_session`: a desktop of the interface's first version (KDE 5.27),
+/// which binds the shortcuts given with the session and lists them in its answer; else they are bound when asked,
+/// and `accept` false answers that with "the user said no".
 struct FakePortal {
-    explicit FakePortal(const std::string& address) : peer(address) {
+    explicit FakePortal(const std::string& address, bool first_version = false)
+        : binds_with_session(first_version), peer(address) {
         peer.serve(
             "/org/freedesktop/portal/desktop", kPortalXml,
             [this](const std::string& sender, const std::string& method, GVariant* parameters) -> GVariant* {
@@ -52,17 +66,20 @@ struct FakePortal {
                     const std::string session = base + "session/" + object_part(sender) + "/" + session_token;
                     sessions.push_back(session);
                     g_variant_builder_add(&results, "{sv}", "session_handle", g_variant_new_string(session.c_str()));
+                    GVariant* given = g_variant_lookup_value(options, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"));
+                    if (given && binds_with_session) {
+                        bound[session] = first_trigger(given);
+                        g_variant_builder_add(&results, "{sv}", "shortcuts", given);
+                    } else if (given) {
+                        g_variant_unref(given);
+                    }
                 } else {
+                    ++bind_calls;
                     const gchar* session = nullptr;
                     GVariant* shortcuts = nullptr;
                     g_variant_get(parameters, "(&o@a(sa{sv})&s@a{sv})", &session, &shortcuts, nullptr, nullptr);
-                    const gchar* id = nullptr;
-                    GVariant* shortcut_options = nullptr;
-                    g_variant_get_child(shortcuts, 0, "(&s@a{sv})", &id, &shortcut_options);
-                    const gchar* trigger = "";
-                    g_variant_lookup(shortcut_options, "preferred_trigger", "&s", &trigger);
-                    bound[session] = std::string(id) + " " + trigger;
-                    g_variant_unref(shortcut_options);
+                    if (accept)
+                        bound[session] = first_trigger(shortcuts);
                     g_variant_unref(shortcuts);
                     response = accept ? 0 : 1;
                 }
@@ -105,6 +122,10 @@ struct FakePortal {
         std::lock_guard lock(mutex);
         return bound;
     }
+    int binds_asked() {
+        std::lock_guard lock(mutex);
+        return bind_calls;
+    }
 
     struct Answer {
         std::string sender;
@@ -112,11 +133,13 @@ struct FakePortal {
         guint32 response;
         GVariant* results;
     };
+    const bool binds_with_session;
     BusPeer peer;
     std::mutex mutex;
     std::vector<Answer> answers;
     std::vector<std::string> sessions;
     std::map<std::string, std::string> bound;
+    int bind_calls = 0;
     bool accept = true;
 };
 
@@ -140,6 +163,21 @@ protected:
         g_object_unref(m_bus);
     }
 
+    /// Signals are handled in the order they come: once a sentinel sent now is, every signal before it has been.
+    bool signals_handled(FakePortal& portal) {
+        bool passed = false;
+        const guint sentinel = g_dbus_connection_signal_subscribe(
+            m_connection, nullptr, "test.Sentinel", "Passed", nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+            +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*, gpointer data) {
+                *static_cast<bool*>(data) = true;
+            },
+            &passed, nullptr);
+        portal.peer.emit(g_dbus_connection_get_unique_name(m_connection), "/test", "test.Sentinel", "Passed", nullptr);
+        const bool handled = eventually([&] { return passed; }, std::chrono::seconds(5), pump_default_context);
+        g_dbus_connection_signal_unsubscribe(m_connection, sentinel);
+        return handled;
+    }
+
     GTestDBus* m_bus = nullptr;
     std::string m_address;
     GDBusConnection* m_connection = nullptr;
@@ -155,7 +193,7 @@ TEST_F(PortalShortcutRegistrarTest, BindsThroughASessionAndPressesOnlyForItsOwnA
     FakePortal portal(m_address);
     const std::string us = g_dbus_connection_get_unique_name(m_connection);
     int presses = 0;
-    PortalShortcutRegistrar registrar([&] { ++presses; }, m_connection);
+    PortalShortcutRegistrar registrar([&] { ++presses; }, {}, m_connection);
 
     ASSERT_TRUE(registrar.register_shortcut("Ctrl+Shift+Space"));
     ASSERT_TRUE(eventually([&] { return portal.answered() == 1; }, std::chrono::seconds(5), pump_default_context));
@@ -206,6 +244,60 @@ TEST_F(PortalShortcutRegistrarTest, BindsThroughASessionAndPressesOnlyForItsOwnA
     auto refused = registrar.register_shortcut("Ctrl+F5");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message, "Could not register shortcut Ctrl+F5: the desktop portal cannot name it");
+}
+
+// A desktop of the interface's first version binds the shortcut given with the session and is not asked again
+// (KDE 5.27 would open its settings); the session's token names the trigger, so a restart finds the same binding.
+TEST_F(PortalShortcutRegistrarTest, ADesktopThatBindsWithTheSessionIsNotAskedAgain) {
+    FakePortal portal(m_address, true);
+    const std::string us = g_dbus_connection_get_unique_name(m_connection);
+    int presses = 0;
+    std::vector<std::string> refusals;
+    for (int start = 0; start < 2; ++start) {
+        PortalShortcutRegistrar registrar([&] { ++presses; }, [&](std::string m) { refusals.push_back(m); },
+                                          m_connection);
+        ASSERT_TRUE(registrar.register_shortcut("Ctrl+Shift+Space"));
+        ASSERT_TRUE(eventually([&] { return portal.answered() == 1; }, std::chrono::seconds(5), pump_default_context));
+        portal.respond();
+        ASSERT_EQ(portal.sessions.size(), static_cast<std::size_t>(start + 1));
+        const std::string session = portal.sessions.back();
+        EXPECT_EQ(portal.bindings().at(session), "tool-shortcut CTRL+SHIFT+space");
+        EXPECT_EQ(session, portal.sessions.front()) << "the same shortcut, the same session token";
+        // Activations before the answer is handled press nothing; each round waits until its own is handled.
+        ASSERT_TRUE(eventually(
+            [&] {
+                portal.activate(us, session, "tool-shortcut");
+                return signals_handled(portal) && presses == start + 1;
+            },
+            std::chrono::seconds(5)));
+        EXPECT_EQ(portal.answered(), 0u) << "nothing more was asked";
+    }
+    EXPECT_EQ(portal.binds_asked(), 0);
+    EXPECT_TRUE(refusals.empty());
+}
+
+// Where the desktop asks the user, the answer comes after the registration answered: a "no" reaches the caller's
+// refusal handler with the registration's message, once, and nothing presses.
+TEST_F(PortalShortcutRegistrarTest, ALaterRefusalReachesTheRefusalHandler) {
+    FakePortal portal(m_address);
+    portal.accept = false;
+    const std::string us = g_dbus_connection_get_unique_name(m_connection);
+    int presses = 0;
+    std::vector<std::string> refusals;
+    PortalShortcutRegistrar registrar([&] { ++presses; }, [&](std::string m) { refusals.push_back(std::move(m)); },
+                                      m_connection);
+
+    ASSERT_TRUE(registrar.register_shortcut("Ctrl+Shift+Space")) << "the desktop has only been asked";
+    ASSERT_TRUE(eventually([&] { return portal.answered() == 1; }, std::chrono::seconds(5), pump_default_context));
+    portal.respond();
+    ASSERT_TRUE(eventually([&] { return portal.binds_asked() == 1; }, std::chrono::seconds(5), pump_default_context));
+    EXPECT_TRUE(refusals.empty()) << "nothing is refused before the desktop answers";
+    portal.respond();
+    ASSERT_TRUE(eventually([&] { return !refusals.empty(); }, std::chrono::seconds(5), pump_default_context));
+    EXPECT_EQ(refusals,
+              std::vector<std::string>{
+                  "Could not register shortcut Ctrl+Shift+Space: the desktop did not bind it (it was declined)"});
+    EXPECT_TRUE(portal.bindings().empty());
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Vortixa's XWayland windows under GNOME Shell (Mutter is XWayland's window manager there and GNOME offers no layer
+shell), with Vortixa's input through evdev, over a full-screen Wayland window that records what the pointer does:
+with Vortixa running and its screen corners on, the idle overlay takes no pointer input (GNOME's pointer moved and
+clicked through Mutter's RemoteDesktop interface reaches the window), the corners are painted black and a click at
+(2, 2), inside the top left one, reaches the window below; a V draws its trail and runs; once its card is gone,
+clicks reach the window again, in the corners too. Not checked: the time the overlay is mapped (the trail, the
+card), when Mutter may give it the pointer although its X input shape stays empty (an open fault: in the test bed
+the window below got no motion during the card in every run, and during the stroke in some), so that the window
+below gets no motion or clicks for the card's time.
+
+The strokes come from a uinput mouse that Vortixa reads itself (the test bed's GNOME Shell opens no input devices).
+Runs as root inside the test bed (scripts/wayland-testbed.sh --compositor gnome --suite). Files: vortixa.log,
+recorder.log (what the Wayland window received), corners.ppm, during-stroke.ppm, vortixa-config/.
+"""
+import json
+import os
+import pwd
+import sys
+import time
+
+import evdev
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import testbed as tb  # noqa: E402
+from layer_shell_desktop import GREY, differs, events, page_with_label, read_ppm, recorder_lines  # noqa: E402
+from wayland_focus_shortcut import open_devices_to_the_user, vortixa_executable  # noqa: E402
+
+TWIN = "Vortixa pass-through: testbed mouse"
+RADIUS = 24
+
+
+def write_configuration(config_dir):
+    with open(os.path.join(tb.SOURCE, "pages/tests/browser/fixtures/config.json"), encoding="utf-8") as f:
+        config = json.load(f)
+    config["tools"]["screenCorners"] = {"enabled": True, "radius": RADIUS}
+    config["inputControl"]["excludedApplicationPaths"] = []
+    os.makedirs(config_dir, exist_ok=True)
+    with open(os.path.join(config_dir, "config.json"), "w", encoding="utf-8") as f:
+        json.dump(config, f, indent=2)
+    account = pwd.getpwnam(tb.USER)
+    for root, dirs, files in os.walk(config_dir):
+        for name in [root, *(os.path.join(root, n) for n in dirs + files)]:
+            os.chown(name, account.pw_uid, account.pw_gid)
+
+
+def corner_windows():
+    """Vortixa's corner windows as GNOME Shell holds them: override-redirect X11 windows."""
+    return tb.gnome_eval("""
+global.get_window_actors().map((a) => a.meta_window).filter((w) => w.is_override_redirect() &&
+    w.get_wm_class() === 'Vortixa').map((w) => { const r = w.get_frame_rect();
+    return {x: r.x, y: r.y, width: r.width, height: r.height, title: w.get_title()}; })""")
+
+
+def overlay_mapped():
+    return tb.gnome_eval("global.get_window_actors().some((a) => a.meta_window.get_title() === "
+                         "'Vortixa Gesture Overlay')")
+
+
+def click_reaches_recorder(pointer, at, what):
+    """Moves GNOME's pointer to `at` in steps, as a hand does, until the recorder sees it there (motion or entry),
+    then clicks; the recorder must see the press there."""
+    presses = len(recorder_lines("button-press 1"))
+    seen = len(tb.read_text(tb.out_path("recorder.log")).splitlines())
+    target = [str(at[0]), str(at[1])]
+
+    def arrived():
+        return [line for line in tb.read_text(tb.out_path("recorder.log")).splitlines()[seen:]
+                if line.split()[0] in ("motion", "enter") and line.split()[1:] == target]
+    while (pointer.x, pointer.y) != at:
+        step = (max(-40, min(40, at[0] - pointer.x)), max(-40, min(40, at[1] - pointer.y)))
+        pointer.move_to(pointer.x + step[0], pointer.y + step[1])
+    tb.wait_until(arrived, 10, f"{what}: the Wayland window's report of the pointer at {at} (its last lines: "
+                  f"{tb.read_text(tb.out_path('recorder.log')).splitlines()[-5:]})")
+    pointer.click("BTN_LEFT")
+
+    def pressed_there():
+        return [line for line in recorder_lines("button-press 1")[presses:] if line.split()[2:] == target]
+    tb.wait_until(pressed_there, 10, f"{what}: the Wayland window's press at {at} (its last lines: "
+                  f"{tb.read_text(tb.out_path('recorder.log')).splitlines()[-5:]})")
+
+
+def main():
+    if tb.COMPOSITOR != "gnome":
+        print("skipped: this case runs XWayland windows under GNOME Shell")
+        sys.exit(77)
+    executable = vortixa_executable()
+    os.chmod("/dev/uinput", 0o666)
+    mouse = tb.Mouse()
+    pointer = tb.ShellPointer()
+    processes = []
+    home = tb.fresh_home("vortixa-home.")
+    config_dir = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
+    try:
+        tb.wait_until(lambda: mouse.name in [evdev.InputDevice(p).name for p in evdev.list_devices()], 20,
+                      "the uinput mouse's device node")
+        open_devices_to_the_user()
+        recorder = tb.start_as_user(["python3", "-u", os.path.join(tb.SOURCE, "tests/wayland/lib/wl_recorder.py")],
+                                    "recorder.log", env={"GDK_BACKEND": "wayland"})
+        processes.append(recorder)
+        tb.wait_until(lambda: recorder_lines("mapped"), 60, "the Wayland recorder window")
+        tb.wait_until(lambda: any(w["app_id"] == "wl-recorder" and w["rect"] == {"x": 0, "y": 0, "width": 1280,
+                                                                                  "height": 800}
+                                  for w in tb.windows()), 20, "the recorder full screen")
+        pointer.home()
+        click_reaches_recorder(pointer, (300, 300), "before Vortixa")
+
+        write_configuration(config_dir)
+        vortixa = tb.start_as_user([executable, "--autostart"], "vortixa.log", env={
+            **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": "127.0.0.1:9224"})
+        processes.append(vortixa)
+        tb.wait_until(lambda: TWIN in [evdev.InputDevice(p).name for p in evdev.list_devices()] or
+                      vortixa.poll() is not None, 120, "Vortixa's twin of the mouse")
+        tb.wait_until(lambda: page_with_label("gesture-overlay") or vortixa.poll() is not None, 120,
+                      "the overlay page")
+        tb.check(vortixa.poll() is None, f"Vortixa ended:\n{tb.read_text(tb.out_path('vortixa.log'))}")
+        corners = tb.wait_until(lambda: len(corner_windows()) >= 4 and corner_windows(), 60,
+                                "Vortixa's four corner windows")
+        print("corner windows:", corners)
+
+        # The corners: black at the screen's corner, the Wayland window's grey inside the rounding.
+        def corners_painted():
+            tb.screenshot_ppm(tb.out_path("corners.ppm"), (0, 0, RADIUS, RADIUS))
+            _, _, shot = read_ppm(tb.out_path("corners.ppm"))
+            return shot(0, 0) == (0, 0, 0) and shot(2, 2) == (0, 0, 0) and shot(RADIUS - 1, RADIUS - 1) == GREY
+        tb.wait_until(corners_painted, 20, "the painted top left corner")
+        click_reaches_recorder(pointer, (2, 2), "inside the top left corner")
+        click_reaches_recorder(pointer, (640, 400), "with the idle overlay")
+        print("idle: the corners are painted; clicks at (2, 2) and (640, 400) reach the Wayland window")
+
+        # Right clicks until the listener answers one: the pipeline runs from then on.
+        debug_log = os.path.join(config_dir, "debug.log")
+        mouse.home()
+        mouse.move_to(640, 400, step=20)
+        deadline = time.monotonic() + 60
+        while "] input-" not in tb.read_text(debug_log):
+            tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click")
+            mouse.click()
+            time.sleep(0.5)
+
+        # A V, held half way while its trail shows.
+        mouse.home()
+        stroke = tb.v_stroke((300, 200))
+        mouse.move_to(*stroke[0])
+        known = sum(len(e.get("points", [])) for e in events("gesture-progress"))
+        mouse.button("BTN_RIGHT", True)
+        half = len(stroke) // 2 + 4
+        for point in stroke[1:half]:
+            mouse.move_to(*point)
+        tb.wait_until(lambda: sum(len(e.get("points", [])) for e in events("gesture-progress")) > known + 20, 20,
+                      "the stroke's progress events")
+        drawn = stroke[2:half - 2]
+
+        def trail_on_screen():
+            tb.screenshot_ppm(tb.out_path("during-stroke.ppm"))
+            _, _, shot = read_ppm(tb.out_path("during-stroke.ppm"))
+            on_trail = [p for p in drawn if any(differs(shot(p[0] + dx, p[1] + dy), GREY)
+                                                for dx in (-2, 0, 2) for dy in (-2, 0, 2))]
+            return len(on_trail) >= 0.8 * len(drawn) and on_trail
+        on_trail = tb.wait_until(trail_on_screen, 20, "the trail on screen during the stroke", interval=0)
+
+        for point in stroke[half:]:
+            mouse.move_to(*point)
+        mouse.button("BTN_RIGHT", False)
+        captured = tb.wait_until(lambda: events("gesture-captured"), 20, "the V's gesture-captured event")
+        tb.check(captured[-1]["matchedBinding"] == "V Gesture (New Tab)", f"the V was taken for {captured[-1]}")
+        print(f"stroke: the trail on screen at {len(on_trail)} of {len(drawn)} path points; captured as "
+              f"{captured[-1]['matchedBinding']!r}")
+        # While the overlay is mapped (the trail, the card) Mutter may give it the pointer although its X input shape
+        # stays empty (an open fault); once the card is gone the overlay is put away (unmapped) and nothing holds
+        # the pointer.
+        tb.wait_until(lambda: not overlay_mapped(), 30, "the overlay put away after the card")
+        click_reaches_recorder(pointer, (900, 300), "after the card")
+        click_reaches_recorder(pointer, (2, 2), "inside the top left corner after the card")
+        click_reaches_recorder(pointer, (20, 2), "inside the top left corner's square after the card")
+        print("after the card: clicks reach the Wayland window, in the corner and its square too")
+        tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
+        print("PASS gnome_xwayland_windows")
+    finally:
+        pointer.close()
+        tb.end_case(processes, [mouse], config_dir)
+
+
+if __name__ == "__main__":
+    tb.run_case("gnome_xwayland_windows", main)
