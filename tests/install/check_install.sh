@@ -124,7 +124,35 @@ autostart=$home/.config/autostart/$app_id.desktop
 mkdir -p "$(dirname "$autostart")" "$work/run"
 chmod 700 "$work/run"
 printf '[Desktop Entry]\nType=Application\nName=Vortixa\nExec=/opt/old/vortixa --autostart\n' >"$autostart"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# The inspector's port, reserved as the integration tests reserve theirs (tests/integration/harness/reserved_port.h):
+# below the kernel's ephemeral range, which hands a port that was free a moment ago to any outgoing connection of the
+# tests running beside this one, and held with its lock file in the shared folder until this script ends.
+reserve_port() {
+  local folder=/tmp/vortixa-test-ports low=32768 start count first candidate lock
+  read -r low _ </proc/sys/net/ipv4/ip_local_port_range || true
+  start=$((low - 10000 > 1025 ? low - 10000 : 1025))
+  count=$((low - start))
+  mkdir -p "$folder"
+  chmod 1777 "$folder" 2>/dev/null || true # every user's tests share it; another user's folder stays theirs
+  first=$(((RANDOM << 15 | RANDOM) % count))
+  for ((i = 0; i < count; i++)); do
+    candidate=$((start + (first + i) % count))
+    exec {lock}>>"$folder/$candidate.lock" || continue
+    if flock -n "$lock" && python3 - "$candidate" 2>/dev/null <<'PY'; then
+import socket, sys
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", int(sys.argv[1])))
+s.listen(1)
+PY
+      port=$candidate
+      return 0
+    fi
+    exec {lock}>&-
+  done
+  return 1
+}
+reserve_port || { echo "FAIL: no local port for the inspector is free"; exit 1; }
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done

@@ -315,7 +315,7 @@ protected:
         options.environment = merged_environment(*s_session, hermetic_desktop(m_home));
         options.pipe_stdout = true;
         ChildProcess probe(options);
-        auto line = read_line(probe.stdout_pipe(), 20s);
+        auto line = LineReader(probe.stdout_pipe()).next(20s);
         probe.wait_for_exit(5s);
         return line.value_or("(no answer)");
     }
@@ -416,6 +416,7 @@ public:
         options.environment = merged_environment(session, hermetic_desktop(home));
         options.pipe_stdout = true;
         m_process = std::make_unique<ChildProcess>(options);
+        m_output.emplace(m_process->stdout_pipe());
     }
 
     // Waits until the tracker reports `value` ("none" or a path).
@@ -425,7 +426,7 @@ public:
         while (m_last != wanted && std::chrono::steady_clock::now() < deadline) {
             auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (auto line = read_line(m_process->stdout_pipe(), left))
+            if (auto line = m_output->next(left))
                 m_last = *line;
         }
         return m_last == wanted;
@@ -434,6 +435,7 @@ public:
 
 private:
     std::unique_ptr<ChildProcess> m_process;
+    std::optional<LineReader> m_output;
     std::string m_last;
 };
 

@@ -6,6 +6,7 @@
 #include "config/default_presets.h"
 #include "harness/child_process.h"
 #include "harness/environment.h"
+#include "harness/reserved_port.h"
 #include "harness/run_until.h"
 #include "harness/screenshot_file.h"
 #include "harness/strokes.h"
@@ -145,17 +146,17 @@ protected:
         auto text = config::write_app_config_text(config);
         ASSERT_TRUE(text.has_value());
         write_config(m_home, *text);
-        const int port = free_local_port();
-        ASSERT_GT(port, 0);
+        m_port = ReservedPort::take();
+        ASSERT_GT(m_port.number(), 0);
         VortixaProcess::Options options;
-        options.environment = {{"WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:" + std::to_string(port)},
+        options.environment = {{"WEBKIT_INSPECTOR_HTTP_SERVER", m_port.address()},
                                {"XDG_DATA_DIRS", m_share.path().string()},
                                // The fixture replaces the data folders, where GTK also finds its settings schemas.
                                {"GSETTINGS_SCHEMA_DIR", "/usr/share/glib-2.0/schemas"},
                                {"XDG_CURRENT_DESKTOP", kDesktopName},
                                {"LANGUAGE", "zh_CN"}};
         m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
-        m_pages = std::make_unique<VortixaPages>(port);
+        m_pages = std::make_unique<VortixaPages>(m_port.number());
         ASSERT_TRUE(run_until(
                         [&] {
                             return !m_vortixa->running() || m_pages->connect({kSettings, kOverlay});
@@ -242,6 +243,7 @@ protected:
     static std::unique_ptr<XSession> s_session;
     TempHome m_home;
     TempDir m_share{"vortixa-share"};
+    ReservedPort m_port;
     std::unique_ptr<VortixaProcess> m_vortixa;
     std::unique_ptr<VortixaPages> m_pages;
 };

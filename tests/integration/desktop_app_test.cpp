@@ -3,6 +3,7 @@
 #include "harness/child_process.h"
 #include "harness/environment.h"
 #include "harness/remote_page.h"
+#include "harness/reserved_port.h"
 #include "harness/run_until.h"
 #include "harness/tray_menu.h"
 #include "harness/vortixa_pages.h"
@@ -316,15 +317,15 @@ TEST_F(DesktopAppTest, ADamagedConfigurationAtALoginLaunchIsKeptAndToldInOneNoti
 }
 
 TEST_F(DesktopAppTest, LoginLaunchLoadsTheSettingsPageWithTheWindowAndAgainAfterReleasingIt) {
-    const int port = free_local_port();
-    ASSERT_GT(port, 0);
+    const auto port = ReservedPort::take();
+    ASSERT_GT(port.number(), 0);
     VortixaProcess::Options options;
     options.arguments = {"--autostart"};
-    options.environment.emplace_back("WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:" + std::to_string(port));
+    options.environment.emplace_back("WEBKIT_INSPECTOR_HTTP_SERVER", port.address());
     VortixaProcess vortixa(*s_session, m_home, options);
     ASSERT_TRUE(wait_for_tray(vortixa)) << vortixa.standard_error();
-    const auto settings_page_loaded = [&] { return VortixaPages(port).connect({"main"}); };
-    ASSERT_TRUE(run_until([&] { return VortixaPages(port).connect({"gesture-overlay"}); }, 30s, 250ms));
+    const auto settings_page_loaded = [&] { return VortixaPages(port.number()).connect({"main"}); };
+    ASSERT_TRUE(run_until([&] { return VortixaPages(port.number()).connect({"gesture-overlay"}); }, 30s, 250ms));
     EXPECT_FALSE(settings_page_loaded());
 
     // Each time the window is opened, it shows with its page; once it has been hidden for a while, the page goes.

@@ -1,4 +1,7 @@
-// Checks the integration harness itself: the X session, the XTest driver and the recording test client.
+// Checks the integration harness itself: the X session, the XTest driver, the recording test client, reading
+// children's output and the reserved ports.
+#include "harness/child_process.h"
+#include "harness/reserved_port.h"
 #include "harness/run_until.h"
 #include "harness/test_client.h"
 #include "harness/x_driver.h"
@@ -6,7 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <memory>
+#include <optional>
 
 namespace vortixa::integration {
 namespace {
@@ -63,6 +72,47 @@ TEST_F(HarnessTest, SecondGrabOfTheRightButtonIsRefused) {
     first.ungrab_button(3);
     EXPECT_TRUE(second.grab_button(3));
     second.ungrab_button(3);
+}
+
+TEST(LineReaderTest, ALineWhoseBytesComeOnBothSidesOfATimeOutArrivesWhole) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const UniqueFd read_end(fds[0]);
+    const UniqueFd write_end(fds[1]);
+    const auto write_text = [&](const std::string& text) {
+        ASSERT_EQ(::write(write_end.get(), text.data(), text.size()), ssize_t(text.size()));
+    };
+    LineReader reader(read_end.get());
+    write_text("press 3");
+    EXPECT_EQ(reader.next(std::chrono::milliseconds(50)), std::nullopt) << "not a whole line yet";
+    write_text(" 400 300 0\nrelease");
+    EXPECT_EQ(reader.next(std::chrono::milliseconds(50)), "press 3 400 300 0");
+    EXPECT_EQ(reader.next(std::chrono::milliseconds(50)), std::nullopt);
+    write_text(" 3\n");
+    EXPECT_EQ(reader.next(std::chrono::milliseconds(50)), "release 3");
+}
+
+/// Whether another holder (another test process, or check_install.sh) could lock `port`'s lock file now.
+bool lockable(int port) {
+    const UniqueFd lock(::open((kPortLockFolder / (std::to_string(port) + ".lock")).c_str(), O_RDWR | O_CLOEXEC));
+    return lock.valid() && ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0;
+}
+
+TEST(ReservedPortTest, PortsLieBelowTheEphemeralRangeAndStayLockedUntilReleased) {
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int ephemeral_start = 0;
+    ASSERT_TRUE(range >> ephemeral_start);
+    std::optional<ReservedPort> first = ReservedPort::take();
+    const ReservedPort second = ReservedPort::take();
+    ASSERT_GT(first->number(), 1024);
+    ASSERT_GT(second.number(), 1024);
+    EXPECT_LT(first->number(), ephemeral_start) << "outgoing connections could take it meanwhile";
+    EXPECT_LT(second.number(), ephemeral_start);
+    EXPECT_NE(first->number(), second.number());
+    const int number = first->number();
+    EXPECT_FALSE(lockable(number)) << "no other test may take it while it is held";
+    first.reset();
+    EXPECT_TRUE(lockable(number)) << "free for others once released";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // keeps as evidence go to build/test-screenshots.
 #include "harness/environment.h"
 #include "harness/remote_page.h"
+#include "harness/reserved_port.h"
 #include "harness/run_until.h"
 #include "harness/screenshot_file.h"
 #include "harness/strokes.h"
@@ -41,6 +42,7 @@ const XSession::Monitor kRight{"RIGHT", 1280, 0, 1280, 800};
 /// the other.
 const XSession::Monitor kDesktop{"", 0, 0, 2560, 800};
 constexpr const char* kOverlayTitle = "Vortixa Gesture Overlay";
+constexpr const char* kSettingsTitle = "Vortixa";
 constexpr const char* kToolbarTitle = "屏幕荧光笔";
 constexpr int kToolbarWidth = 336;
 constexpr int kToolbarHeight = 50;
@@ -234,13 +236,20 @@ protected:
         VortixaProcess::Options options;
         options.environment = std::move(environment);
         if (inspector) {
-            m_port = free_local_port();
-            ASSERT_GT(m_port, 0);
-            options.environment.emplace_back("WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:" + std::to_string(m_port));
+            m_port = ReservedPort::take();
+            ASSERT_GT(m_port.number(), 0);
+            options.environment.emplace_back("WEBKIT_INSPECTOR_HTTP_SERVER", m_port.address());
         }
         m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
         m_x = std::make_unique<XConnection>(s_session->display());
         m_x->create_backdrop(m_desktop);
+        // A normal launch ends its start-up by showing the settings window with the focus, once that page has
+        // loaded, which on a busy machine can be many seconds in. The client comes after it: a later reveal would
+        // take the focus from the client (repainting its frame in the middle of a test's screenshots) and get the
+        // keys meant for it.
+        ASSERT_TRUE(run_until([&] { return settings_window_has_focus(); }, 60s, 50ms))
+            << "the settings window shows with the focus\n"
+            << m_vortixa->standard_error();
         m_client = std::make_unique<TestClient>(*s_session, TestClient::Options{1400, 300, 600, 300});
         ASSERT_TRUE(wait_until_listening(*m_vortixa, *m_x, *m_client, m_client->centre()))
             << m_vortixa->standard_error() << m_client->describe();
@@ -297,8 +306,8 @@ protected:
         if (!m_settings) {
             run_until(
                 [&] {
-                    for (const auto& path : inspectable_pages(m_port)) {
-                        auto page = InspectorPage::open(m_port, path, 10s);
+                    for (const auto& path : inspectable_pages(m_port.number())) {
+                        auto page = InspectorPage::open(m_port.number(), path, 10s);
                         if (!page)
                             continue;
                         const auto label = page->evaluate("window.__VORTIXA_IPC__ && window.__VORTIXA_IPC__.label");
@@ -389,6 +398,13 @@ protected:
 
     WindowState overlay() { return m_x->window_state(m_overlay); }
 
+    bool settings_window_has_focus() {
+        const unsigned long active = m_x->active_window();
+        const auto settings = m_x->windows_named(kSettingsTitle);
+        return active != 0 && std::find(settings.begin(), settings.end(), active) != settings.end() &&
+               m_x->window_state(active).mapped;
+    }
+
     /// Placed on `monitor` and shown. Without a compositing manager an overlay that paints nothing (a trail off
     /// every display) has nothing to show, so there only its place can be seen.
     bool placed_on(const WindowState& state, const XSession::Monitor& monitor) const {
@@ -416,7 +432,7 @@ protected:
     static std::unique_ptr<XSession> s_session;
     TempHome m_home;
     unsigned m_desktop = kGreyDesktop;
-    int m_port = -1;
+    ReservedPort m_port;
     std::unique_ptr<InspectorPage> m_settings;
     config::AppConfig m_config;
     std::unique_ptr<VortixaProcess> m_vortixa;

@@ -6,6 +6,7 @@
 #include "harness/child_process.h"
 #include "harness/environment.h"
 #include "harness/remote_page.h"
+#include "harness/reserved_port.h"
 #include "harness/run_until.h"
 #include "harness/tray_menu.h"
 #include "harness/vortixa_process.h"
@@ -77,11 +78,11 @@ protected:
         auto text = config::write_app_config_text(config::default_app_config(config::AppLanguage::En));
         ASSERT_TRUE(text.has_value());
         write_config(m_home, *text);
-        m_port = free_local_port();
-        ASSERT_GT(m_port, 0);
+        m_port = ReservedPort::take();
+        ASSERT_GT(m_port.number(), 0);
         VortixaProcess::Options options;
         options.environment = std::move(environment);
-        options.environment.emplace_back("WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:" + std::to_string(m_port));
+        options.environment.emplace_back("WEBKIT_INSPECTOR_HTTP_SERVER", m_port.address());
         m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
 
         ASSERT_TRUE(run_until([&] { return connect_pages(); }, 90s, 250ms))
@@ -103,13 +104,13 @@ protected:
     bool connect_pages() {
         if (!m_vortixa->running())
             return true;  // nothing more will come; the assertion's message shows why
-        for (const auto& path : inspectable_pages(m_port)) {
+        for (const auto& path : inspectable_pages(m_port.number())) {
             bool known = false;
             for (const auto& [label, page] : m_pages)
                 known = known || page->socket_path() == path;
             if (known)
                 continue;
-            auto page = InspectorPage::open(m_port, path, 10s);
+            auto page = InspectorPage::open(m_port.number(), path, 10s);
             if (!page)
                 continue;
             const auto label = page->evaluate("window.__VORTIXA_IPC__ ? window.__VORTIXA_IPC__.label : null", 10s);
@@ -163,7 +164,7 @@ protected:
 
     static std::unique_ptr<XSession> s_session;
     TempHome m_home;
-    int m_port = -1;
+    ReservedPort m_port;
     std::unique_ptr<VortixaProcess> m_vortixa;
     std::map<std::string, std::unique_ptr<InspectorPage>> m_pages;
 };
@@ -272,7 +273,8 @@ TEST_F(PageBridgeTest, WebViewHostRefusesCommandsFromAPageOfAnotherOrigin) {
 
     // The page's console lines come first; the whole output is read, even when the probe has already ended.
     std::optional<json> result;
-    while (const auto line = read_line(probe.stdout_pipe(), 120s)) {
+    LineReader output(probe.stdout_pipe());
+    while (const auto line = output.next(120s)) {
         if (line->rfind("probe-result ", 0) == 0) {
             result = json::parse(line->substr(13), nullptr, false);
             break;

@@ -5,6 +5,7 @@
 #include "harness/child_process.h"
 #include "harness/environment.h"
 #include "harness/remote_page.h"
+#include "harness/reserved_port.h"
 #include "harness/run_until.h"
 #include "harness/screenshot_file.h"
 #include "harness/test_client.h"
@@ -109,11 +110,11 @@ protected:
     /// the settings window stays hidden, its page unloaded, and never takes the focus from the scratchpad.
     void start() {
         write_config(m_home, *config::write_app_config_text(m_config));
-        m_port = free_local_port();
-        ASSERT_GT(m_port, 0);
+        m_port = ReservedPort::take();
+        ASSERT_GT(m_port.number(), 0);
         VortixaProcess::Options options;
         options.arguments = {"--autostart"};
-        options.environment.emplace_back("WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:" + std::to_string(m_port));
+        options.environment.emplace_back("WEBKIT_INSPECTOR_HTTP_SERVER", m_port.address());
         m_vortixa = std::make_unique<VortixaProcess>(*s_session, m_home, options);
         ASSERT_TRUE(run_until([&] { return m_vortixa->pid() > 0; }, 10s));
     }
@@ -122,7 +123,7 @@ protected:
     void open_settings_window() {
         // A second launch only reaches the first once that one owns its bus name, which it does before it makes
         // its windows: until then the second would start as a program of its own.
-        ASSERT_TRUE(run_until([&] { return !inspectable_pages(m_port).empty(); }, 60s, 100ms))
+        ASSERT_TRUE(run_until([&] { return !inspectable_pages(m_port.number()).empty(); }, 60s, 100ms))
             << m_vortixa->standard_error();
         ChildOptions second;
         second.argv = {vortixa_executable().string()};
@@ -140,13 +141,13 @@ protected:
             [&] {
                 if (m_pages.count(label) || !m_vortixa->running())
                     return true;
-                for (const auto& path : inspectable_pages(m_port)) {
+                for (const auto& path : inspectable_pages(m_port.number())) {
                     bool known = false;
                     for (const auto& [known_label, known_page] : m_pages)
                         known = known || known_page->socket_path() == path;
                     if (known)
                         continue;
-                    auto candidate = InspectorPage::open(m_port, path, 10s);
+                    auto candidate = InspectorPage::open(m_port.number(), path, 10s);
                     if (!candidate)
                         continue;
                     const auto found = candidate->evaluate("window.__VORTIXA_IPC__?.label ?? null", 10s);
@@ -267,7 +268,7 @@ protected:
     std::unique_ptr<VortixaProcess> m_vortixa;
     std::unique_ptr<XConnection> m_x;
     std::map<std::string, std::unique_ptr<InspectorPage>> m_pages;
-    int m_port = -1;
+    ReservedPort m_port;
     bool m_right_removed = false;
 };
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -138,24 +139,23 @@ int ChildProcess::stop() {
     return *reap(WNOHANG);
 }
 
-std::optional<std::string> read_line(int fd, std::chrono::milliseconds timeout) {
+std::optional<std::string> LineReader::next(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::string line;
     while (true) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return std::nullopt;
-        pollfd entry{fd, POLLIN, 0};
+        pollfd entry{m_fd, POLLIN, 0};
         if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0)
             continue;
         char c = 0;
-        const ssize_t n = ::read(fd, &c, 1);
+        const ssize_t n = ::read(m_fd, &c, 1);
         if (n <= 0)
             return std::nullopt;
         if (c == '\n')
-            return line;
-        line.push_back(c);
+            return std::exchange(m_partial, {});
+        m_partial.push_back(c);
     }
 }
 

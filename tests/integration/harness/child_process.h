@@ -57,8 +57,20 @@ private:
     int m_extra_pipe = -1;
 };
 
-/// Reads one line from a descriptor, waiting at most `timeout`. Nothing on time-out or end of file.
-std::optional<std::string> read_line(int fd, std::chrono::milliseconds timeout);
+/// Reads a descriptor line by line. What a time-out cuts off stays for the next call: a line is never lost or
+/// broken in two because its bytes came on both sides of a deadline (as they do when the reading thread waits
+/// for a CPU on a busy machine).
+class LineReader {
+public:
+    explicit LineReader(int fd) : m_fd(fd) {}
+
+    /// The next whole line, waiting at most `timeout`. Nothing on time-out or end of file.
+    std::optional<std::string> next(std::chrono::milliseconds timeout);
+
+private:
+    int m_fd;
+    std::string m_partial;  ///< the start of a line that is not yet whole
+};
 
 /// Describes a wait status for a test message ("exit 0", "signal 9").
 std::string describe_status(int status);

@@ -49,7 +49,4 @@ private:
 /// The WebSocket paths of the pages the inspector server on `port` lists now; empty when it is not up yet.
 std::vector<std::string> inspectable_pages(int port);
 
-/// A free TCP port on 127.0.0.1 for the inspector server of a program about to start.
-int free_local_port();
-
 }  // namespace vortixa::integration

@@ -32,8 +32,9 @@ TestClient::TestClient(const XSession& session, Options options) : m_options(std
     child.environment = session.environment();
     child.pipe_stdout = true;
     m_process = std::make_unique<ChildProcess>(child);
+    m_output.emplace(m_process->stdout_pipe());
     while (m_window == 0) {
-        const auto line = read_line(m_process->stdout_pipe(), std::chrono::seconds(5));
+        const auto line = m_output->next(std::chrono::seconds(5));
         if (!line)
             throw std::runtime_error("test client did not start");
         if (line->rfind("ready ", 0) == 0)
@@ -57,7 +58,7 @@ TestClient::~TestClient() {
 
 void TestClient::read_loop(const std::stop_token& stop) {
     while (true) {
-        const auto line = read_line(m_process->stdout_pipe(), std::chrono::milliseconds(200));
+        const auto line = m_output->next(std::chrono::milliseconds(200));
         if (!line) {
             if (!m_process->running() || stop.stop_requested())
                 return;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,7 @@ private:
 
     Options m_options;
     std::unique_ptr<ChildProcess> m_process;
+    std::optional<LineReader> m_output;  ///< the client's standard output, from the constructor on
     unsigned long m_window = 0;
     mutable std::mutex m_mutex;
     std::vector<ClientEvent> m_events;

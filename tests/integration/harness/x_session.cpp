@@ -12,7 +12,7 @@ namespace vortixa::integration {
 XSession::XSession() : XSession(Options{}) {}
 
 XSession::XSession(Options options) : m_options(options) {
-    start_server("");
+    start_server();
     if (m_options.window_manager)
         start_window_manager();
     set_up_monitors();
@@ -30,12 +30,10 @@ std::vector<std::pair<std::string, std::string>> XSession::environment() const {
     return environment;
 }
 
-void XSession::start_server(const std::string& display_number) {
+void XSession::start_server() {
     ChildOptions options;
     const std::string screen = std::to_string(m_options.width) + "x" + std::to_string(m_options.height) + "x24";
     options.argv = {"Xvfb"};
-    if (!display_number.empty())
-        options.argv.push_back(display_number);
     // -displayfd lets the server pick a free display number and tells it once it accepts connections.
     for (const char* argument : {"-displayfd", "3", "-screen", "0"})
         options.argv.emplace_back(argument);
@@ -45,7 +43,7 @@ void XSession::start_server(const std::string& display_number) {
     options.extra_write_fd = 3;
     options.stderr_path = m_home.home() / "xvfb.log";
     m_server = std::make_unique<ChildProcess>(options);
-    const auto number = read_line(m_server->extra_pipe(), std::chrono::seconds(10));
+    const auto number = LineReader(m_server->extra_pipe()).next(std::chrono::seconds(10));
     if (!number)
         throw std::runtime_error("Xvfb did not start: " + read_file(m_home.home() / "xvfb.log"));
     m_display = ":" + *number;
@@ -93,7 +91,7 @@ void XSession::stop_server() {
 }
 
 void XSession::restart_server() {
-    start_server(m_display);
+    start_server();
     if (m_options.window_manager)
         start_window_manager();
     set_up_monitors();

@@ -56,13 +56,14 @@ public:
     void stop_compositor();
     bool compositor_started() const { return m_compositor != nullptr; }
 
-    /// Stops the X server (and openbox); used to test a lost display. `restart` brings a server back on the same
-    /// display number.
+    /// Stops the X server (and openbox); used to test a lost display. `restart` brings a server back on a free
+    /// display number, which `display()` then names: the old number is the first free one for any X server started
+    /// meanwhile on this machine, so it may be taken by the time the new server starts.
     void stop_server();
     void restart_server();
 
 private:
-    void start_server(const std::string& display_number);
+    void start_server();
     void start_window_manager();
     void set_up_monitors() const;
     bool set_monitor(const Monitor& monitor, const std::string& output) const;
