@@ -13,7 +13,7 @@ The test bed's GNOME Shell opens no input devices: its pointer is placed through
 and the strokes come from a uinput mouse that Vortixa reads itself, moved in step with it. Runs as root inside the
 test bed (scripts/wayland-testbed.sh --compositor gnome --suite). Files: vortixa.log and vortixa-again.log (Vortixa's
 output with the page events), reports.log (the reports on the session bus), vortixa-config/, settings-note.png,
-windows.png.
+overview.png, windows.png.
 """
 import json
 import os
@@ -39,6 +39,11 @@ ENTRIES = {
 }
 APPLICATIONS = "/usr/share/applications"
 NO_WINDOW = ("", "", "")
+# What the shell's hit test finds at its pointer, from the actor up, for the log.
+PICK_CHAIN = """(() => { const [x, y] = global.get_pointer(); const chain = [];
+    for (let a = global.stage.get_actor_at_pos(imports.gi.Clutter.PickMode.REACTIVE, x, y); a; a = a.get_parent())
+        chain.push(String(a));
+    return {x, y, chain, windowGroupVisible: global.window_group.visible}; })()"""
 CORNER = 24
 TWIN = "Vortixa pass-through: testbed mouse"
 
@@ -222,6 +227,9 @@ def main():
         pointer_reported(under_recorder, "the X11 client under the pointer again")
         tb.gnome_eval("imports.ui.main.overview.show(); true")
         try:
+            tb.wait_until(lambda: tb.gnome_eval("imports.ui.main.overview.visible"), 20, "the overview open")
+            print("overview: the shell's pick at the pointer", tb.gnome_eval(PICK_CHAIN))
+            tb.screenshot("overview.png")
             pointer_reported(NO_WINDOW, "no window under the pointer in the overview")
         finally:
             tb.gnome_eval("imports.ui.main.overview.hide(); true")
