@@ -59,6 +59,38 @@ describe('settings start-up', () => {
     expect(await page.getByRole('searchbox').getAttribute('placeholder')).toBe('Search 5 gestures');
   });
 
+  it('keeps a start-up warning and the missing tray notice, whichever comes first, each until it is closed', async () => {
+    const warning = 'This Wayland session: Gestures reach every window';
+    const close_toast = (page: Page) => page.locator('[data-testid="toast"]').getByRole('button', { name: 'Close' }).click();
+    // Both known when the page starts: the warning shows, the notice waits behind it.
+    let stub = new NativeStub();
+    stub.startup_warning = warning;
+    stub.tray_missing = true;
+    let { page } = await open_settings(stub);
+    await run_until(() => stub.calls_of('take_tray_missing_notice').length > 0);
+    await run_until(async () => (await toast_text(page)) === warning);
+    await close_toast(page);
+    await run_until(async () => (await toast_text(page))?.startsWith('This desktop shows no tray icon') ?? false);
+    await close_toast(page);
+    await run_until(async () => (await toast_text(page)) === null);
+    await harness.close_pages();
+    // The notice told later, while the warning shows: it waits too; a short toast over the warning gives it back.
+    stub = new NativeStub();
+    stub.startup_warning = warning;
+    const opened = await open_settings(stub);
+    page = opened.page;
+    const { emit } = opened;
+    await run_until(async () => (await toast_text(page)) === warning);
+    stub.tray_missing = true;
+    await emit('tray-missing');
+    await run_until(() => stub.calls_of('take_tray_missing_notice').length > 1);
+    await emit('gesture-captured', { matchedBinding: 'V Gesture (New Tab)', ok: true, message: null, score: 0.9, confidence: 0.93, rejectedReason: null });
+    await run_until(async () => (await toast_text(page)) === 'V Gesture (New Tab)');
+    await run_until(async () => (await toast_text(page)) === warning, { timeout: 10000, message: 'the warning back after the short toast' });
+    await close_toast(page);
+    await run_until(async () => (await toast_text(page))?.startsWith('This desktop shows no tray icon') ?? false);
+  });
+
   it('opens the preferences on "open-settings" and names a matched gesture from "gesture-captured"', async () => {
     const { page, emit } = await open_settings();
     await emit('gesture-captured', { matchedBinding: 'V Gesture (New Tab)', ok: true, message: null, score: 0.9, confidence: 0.93, rejectedReason: null });

@@ -38,7 +38,7 @@ export function SettingsPage() {
   const list_filter = useGestureFilter();
   const apps = useApplications(native);
   const toasts = useToast();
-  const { toast, show_toast, clear_toast } = toasts;
+  const { toast, show_toast, show_note, clear_toast } = toasts;
   const { confirm_request, confirm } = useConfirm();
   const [accessibility, set_accessibility] = useAccessibility(platform, native, t, toasts);
 
@@ -89,7 +89,7 @@ export function SettingsPage() {
     const tell_if_no_tray = () =>
       native
         .takeTrayMissingNotice()
-        .then((missing) => live && missing && show_toast(translator(latest_language.current)('noTrayNotice'), 'info', 0))
+        .then((missing) => live && missing && show_note(translator(latest_language.current)('noTrayNotice')))
         .catch(() => undefined);
     void (async () => {
       native.getAppVersion().then((v) => live && set_version(v));
@@ -142,7 +142,7 @@ export function SettingsPage() {
       live = false;
       unlisteners.forEach((unlisten) => unlisten());
     };
-  }, [native, report_error, show_toast]);
+  }, [native, report_error, show_toast, show_note]);
 
   useEffect(() => {
     native.setGestureEditing(view === 'workbench').catch(() => undefined);

@@ -11,26 +11,51 @@ export interface ToastState {
 }
 
 /// The one toast of the settings window: a new message replaces the shown one; a duration of 0 keeps it until
-/// it is closed.
+/// it is closed. A kept toast that a newer one replaces is not lost: it waits and comes back once the toasts
+/// shown over it have gone (closed, cleared or timed out). `show_note` shows a kept toast that waits behind a kept
+/// one already shown instead of replacing it, for notes no action of the user has asked for.
 export function useToast() {
   const [toast, set_toast] = useState<ToastState | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const shown = useRef<{ toast: ToastState; kept: boolean } | null>(null);
+  const waiting = useRef<ToastState[]>([]);
   // One identity for the window's life: effects may depend on them.
   const controls = useMemo(() => {
     const stop_timer = () => {
       if (timer.current) clearTimeout(timer.current);
       timer.current = null;
     };
+    const show = (next: ToastState, duration: number) => {
+      stop_timer();
+      shown.current = { toast: next, kept: duration <= 0 };
+      set_toast(next);
+      if (duration > 0) timer.current = setTimeout(next_waiting, duration);
+    };
+    const next_waiting = () => {
+      stop_timer();
+      const next = waiting.current.shift();
+      if (next) {
+        show(next, 0);
+      } else {
+        shown.current = null;
+        set_toast(null);
+      }
+    };
+    const is_known = (message: string) =>
+      shown.current?.toast.message === message || waiting.current.some((t) => t.message === message);
     return {
       show_toast: (message: string, tone: ToastTone = 'info', duration = 2500, action?: ToastState['action']) => {
-        stop_timer();
-        set_toast({ message, tone, action });
-        if (duration > 0) timer.current = setTimeout(() => set_toast(null), duration);
+        const current = shown.current;
+        if (current?.kept && current.toast.message !== message) waiting.current.unshift(current.toast);
+        waiting.current = waiting.current.filter((t) => t.message !== message);
+        show({ message, tone, action }, duration);
       },
-      clear_toast: () => {
-        stop_timer();
-        set_toast(null);
+      show_note: (message: string, tone: ToastTone = 'info') => {
+        if (is_known(message)) return;
+        if (shown.current?.kept) waiting.current.push({ message, tone });
+        else show({ message, tone }, 0);
       },
+      clear_toast: next_waiting,
     };
   }, []);
   return { toast, ...controls };
