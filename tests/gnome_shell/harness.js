@@ -1,11 +1,8 @@
 // Runs a window-reports GNOME Shell extension outside the shell, for a test that drives it line by line.
 //   gjs -m harness.js STAND-INS.gresource        (GI_TYPELIB_PATH names the folder of the Meta and Shell stand-ins)
 // The extension runs against stand-ins for what GNOME Shell gives it: the `global` object with its display, focus
-// window, workspaces, pointer and stage, Meta windows and window actors, Shell's window tracker, and (for ES modules)
-// the shell's Extension base class from a resource. The stage picks as Clutter's does in its reactive mode: the
-// topmost shown actor that takes input at the point, else the stage itself. A window actor takes it through its
-// surface, a child actor, over the window's frame, unless the window takes no input (an empty input shape); the
-// shell's own actors (its panel, a menu, the overview) lie over all windows. This process owns org.gnome.Shell on its session-bus connection,
+// window, window actors, workspaces and pointer, Meta windows, Shell's window tracker, and (for ES modules) the
+// shell's Extension base class from a resource. This process owns org.gnome.Shell on its session-bus connection,
 // which the extension's calls go out on, as in GNOME Shell.
 //
 // Each line on standard input is a JSON command; each answer is one JSON line on standard output. A command that
@@ -17,8 +14,7 @@
 //   {"windows": [WINDOW...]}                       the stack, bottom to top; WINDOW: {"id", "type": "desktop"?,
 //                                                  "app": desktop entry id or null, "gtkAppId", "wmClass", "pid",
 //                                                  "rect": [x, y, width, height], "workspace": n or "all",
-//                                                  "minimized", "hidden", "input": false for no input}
-//   {"chrome": [[x, y, width, height]...]}         the shell's own reactive actors over the windows
+//                                                  "minimized", "hidden"}
 //   {"focus": ID | null, "marker"?: n}             the display's focus window; notifies even when unchanged
 //   {"pointer": [x, y], "marker"?: n}              waits for the extension's next look at the pointer
 //   {"workspace": n, "marker"?: n}                 the active workspace; waits like "pointer"
@@ -26,7 +22,6 @@
 //                                                  and the pointer reads over the next few pointer intervals
 //   {"stopped": true}                              waits until the extension has no display signal connected
 
-import Clutter from 'gi://Clutter';
 import Gio from 'gi://Gio';
 import GLib from 'gi://GLib';
 import Meta from 'gi://Meta';
@@ -87,74 +82,14 @@ class Window {
         return on === 'all' || on === workspace.index;
     }
 
-    rect() {
-        return this._description.rect;
-    }
-
-    takesInput() {
-        return this._description.input !== false;
+    get_frame_rect() {
+        const [x, y, width, height] = this._description.rect;
+        return {x, y, width, height};
     }
 
     app() {
         const id = this._description.app;
         return id ? {get_id: () => id} : null;
-    }
-}
-
-class Actor {
-    constructor(parent) {
-        this._parent = parent;
-    }
-
-    get_parent() {
-        return this._parent;
-    }
-}
-
-Meta.WindowActor = class WindowActor extends Actor {
-    constructor(parent, window) {
-        super(parent);
-        this._window = window;
-    }
-
-    get_meta_window() {
-        return this._window;
-    }
-};
-
-const contains = ([left, top, width, height], x, y) => x >= left && x < left + width && y >= top && y < top + height;
-
-class Stage extends Actor {
-    constructor() {
-        super(null);
-        this._windowGroup = new Actor(this);
-        this._surfaces = [];
-        this._chrome = [];
-    }
-
-    setWindows(windows) {
-        this._surfaces = windows.map(window => ({window, actor: new Actor(new Meta.WindowActor(this._windowGroup,
-            window))}));
-    }
-
-    setChrome(rects) {
-        this._chrome = rects.map(rect => ({rect, actor: new Actor(this)}));
-    }
-
-    get_actor_at_pos(mode, x, y) {
-        if (mode !== Clutter.PickMode.REACTIVE)
-            throw new Error(`the stand-in stage picks in the reactive mode only, not ${mode}`);
-        for (let i = this._chrome.length - 1; i >= 0; --i) {
-            if (contains(this._chrome[i].rect, x, y))
-                return this._chrome[i].actor;
-        }
-        for (let i = this._surfaces.length - 1; i >= 0; --i) {
-            const {window, actor} = this._surfaces[i];
-            const shown = window.showing_on_its_workspace() && window.located_on_workspace(activeWorkspace);
-            if (shown && window.takesInput() && contains(window.rect(), x, y))
-                return actor;
-        }
-        return this;
     }
 }
 
@@ -200,7 +135,7 @@ let sequence = 100;
 globalThis.global = {
     display: new Display(),
     workspace_manager: {get_active_workspace: () => activeWorkspace},
-    stage: new Stage(),
+    get_window_actors: () => windows.map(window => ({meta_window: window})),
     get_pointer: () => {
         ++pointerQueries;
         const waiters = pointerWaiters;
@@ -262,9 +197,6 @@ async function run(command) {
         extension.disable();
     } else if ('windows' in command) {
         windows = command.windows.map(description => new Window(description, sequence++));
-        global.stage.setWindows(windows);
-    } else if ('chrome' in command) {
-        global.stage.setChrome(command.chrome);
     } else if ('focus' in command) {
         global.display.focus_window = windows.find(window => window.id === command.focus) ?? null;
         global.display.notify('notify::focus-window');

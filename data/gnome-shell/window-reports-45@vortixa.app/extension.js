@@ -8,7 +8,6 @@
 // GNOME Shell 42 to 44, which load them as scripts. The two cannot share a file, so each is kept to the same few
 // lines, and a test runs both through the same windows and compares what they send.
 
-import Clutter from 'gi://Clutter';
 import Gio from 'gi://Gio';
 import GLib from 'gi://GLib';
 import Meta from 'gi://Meta';
@@ -94,13 +93,17 @@ export default class WindowReports extends Extension {
 
     _windowAtPointer() {
         const [x, y] = global.get_pointer();
-        // The shell's own hit test finds what a click there would reach: a window's outline would also count the
-        // window under the shell's panel, menus and overview, and Vortixa's own overlay and screen corners, which
-        // take no input and so are passed through here.
-        for (let actor = global.stage.get_actor_at_pos(Clutter.PickMode.REACTIVE, x, y); actor;
-            actor = actor.get_parent()) {
-            if (actor instanceof Meta.WindowActor)
-                return actor.get_meta_window();
+        const workspace = global.workspace_manager.get_active_workspace();
+        const actors = global.get_window_actors();
+        // Bottom to top: the topmost window that holds the point is the one under the pointer.
+        for (let i = actors.length - 1; i >= 0; --i) {
+            const window = actors[i].meta_window;
+            if (!window || window.minimized || !window.showing_on_its_workspace() ||
+                !window.located_on_workspace(workspace))
+                continue;
+            const rect = window.get_frame_rect();
+            if (x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height)
+                return window;
         }
         return null;
     }
