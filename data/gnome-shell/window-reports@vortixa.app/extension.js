@@ -2,10 +2,11 @@
 // tells no other program either, and Vortixa needs them to leave excluded applications alone. The reports go to
 // Vortixa's bus name only (app.vortixa.Vortixa.WindowReports), which takes them only from GNOME Shell's own
 // connection; each names the window's desktop entry, its app id or class, and its process id, and goes out only
-// when it changes. Nothing runs while Vortixa is not on the bus.
+// when it changes. It also lets the pointer through Vortixa's overlay and screen corners (see CLICK_THROUGH_TITLES).
+// Nothing runs while Vortixa is not on the bus.
 'use strict';
 
-const { Gio, GLib, Meta, Shell } = imports.gi;
+const { Clutter, Gio, GLib, Meta, Shell } = imports.gi;
 
 const SERVICE = 'app.vortixa.Vortixa.WindowReports';
 const PATH = '/app/vortixa/Vortixa/WindowReports';
@@ -13,11 +14,17 @@ const INTERFACE = 'app.vortixa.Vortixa.WindowReports1';
 // GNOME Shell has no pointer-motion signal for extensions; twenty looks a second cost next to nothing.
 const POINTER_INTERVAL_MS = 50;
 const CALL_TIMEOUT_MS = 1000;
+// Vortixa's windows that take no input (an empty X input shape). GNOME Shell 43 applies an XWayland window's input
+// shape only to the first frame after it changes: every later frame hands the whole window the pointer again, so
+// while the overlay shows its trail and card nothing under it could be clicked. The shell's own picking skips
+// actors that are not reactive.
+const CLICK_THROUGH_TITLES = ['Vortixa Gesture Overlay', 'Vortixa Screen Corner'];
 
 class WindowReports {
     constructor() {
         this._watch = 0;
         this._focusSignal = 0;
+        this._windowSignal = 0;
         this._timer = 0;
         this._lastActive = null;
         this._lastPointer = null;
@@ -42,6 +49,8 @@ class WindowReports {
         this._lastActive = null;
         this._lastPointer = null;
         this._focusSignal = global.display.connect('notify::focus-window', () => this._reportActive());
+        this._windowSignal = global.display.connect('window-created', (display, window) => this._passThrough(window));
+        global.get_window_actors().forEach(actor => this._passThrough(actor.meta_window));
         this._timer = GLib.timeout_add(GLib.PRIORITY_DEFAULT, POINTER_INTERVAL_MS, () => {
             this._reportPointer();
             return GLib.SOURCE_CONTINUE;
@@ -55,9 +64,38 @@ class WindowReports {
             global.display.disconnect(this._focusSignal);
             this._focusSignal = 0;
         }
+        if (this._windowSignal) {
+            global.display.disconnect(this._windowSignal);
+            this._windowSignal = 0;
+        }
         if (this._timer) {
             GLib.source_remove(this._timer);
             this._timer = 0;
+        }
+    }
+
+    _passThrough(window) {
+        if (!window || !window.is_override_redirect() || window.get_wm_class() !== 'Vortixa' ||
+            !CLICK_THROUGH_TITLES.includes(window.get_title()))
+            return;
+        const windowActor = window.get_compositor_private();
+        if (!windowActor)
+            return;
+        // The window's surface comes as a child actor once XWayland has made it, and is made reactive then.
+        const keepUnreactive = actor => {
+            actor.reactive = false;
+            actor.connect('notify::reactive', () => {
+                if (actor.reactive)
+                    actor.reactive = false;
+            });
+        };
+        keepUnreactive(windowActor);
+        windowActor.get_children().forEach(keepUnreactive);
+        // Clutter names the signal 'child-added' from GNOME Shell 46 on, 'actor-added' before.
+        try {
+            windowActor.connect('child-added', (parent, child) => keepUnreactive(child));
+        } catch {
+            windowActor.connect('actor-added', (parent, child) => keepUnreactive(child));
         }
     }
 
@@ -89,17 +127,13 @@ class WindowReports {
 
     _windowAtPointer() {
         const [x, y] = global.get_pointer();
-        const workspace = global.workspace_manager.get_active_workspace();
-        const actors = global.get_window_actors();
-        // Bottom to top: the topmost window that holds the point is the one under the pointer.
-        for (let i = actors.length - 1; i >= 0; --i) {
-            const window = actors[i].meta_window;
-            if (!window || window.minimized || !window.showing_on_its_workspace() ||
-                !window.located_on_workspace(workspace))
-                continue;
-            const rect = window.get_frame_rect();
-            if (x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height)
-                return window;
+        // The shell's own hit test finds what a click there would reach: a window's outline would also count the
+        // window under the shell's panel, menus and overview, and Vortixa's own overlay and screen corners, which
+        // take no input and so are passed through here.
+        for (let actor = global.stage.get_actor_at_pos(Clutter.PickMode.REACTIVE, x, y); actor;
+            actor = actor.get_parent()) {
+            if (actor instanceof Meta.WindowActor)
+                return actor.get_meta_window();
         }
         return null;
     }

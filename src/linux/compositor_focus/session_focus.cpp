@@ -71,7 +71,8 @@ std::string SessionFocus::finding() const {
         if (available())
             return "the application under the pointer comes from the Vortixa GNOME Shell extension";
         return "the application under the pointer is unknown until the Vortixa GNOME Shell extension is enabled "
-               "(Settings, App Exclusions), so exclusions do not apply yet";
+               "(Settings, App Exclusions), so exclusions do not apply yet, and while the trail or a card shows, "
+               "the windows under it get no clicks";
     case Desktop::Other: break;
     }
     if (m_toplevel_answer == ForeignToplevelTracker::Availability::Offered)

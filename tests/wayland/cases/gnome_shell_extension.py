@@ -4,7 +4,8 @@ the shell started (as the package installs it) and not yet enabled, the settings
 application under the pointer is unknown until the extension is enabled and the page offers to enable it; its
 button enables it in the shell; the extension then reports the active window and the one under the pointer to
 Vortixa (a Wayland client activated, an X11 client under the pointer, each with its own desktop entry, and Vortixa
-accepts the reports); a V drawn over each client is recorded with that client's desktop entry as its application,
+accepts the reports); over the shell's top panel, in the overview and over Vortixa's own click-through screen
+corner no window is under the pointer, though the windows' outlines or Vortixa's corner hold the point; a V drawn over each client is recorded with that client's desktop entry as its application,
 and the same V over the excluded foot is let through; started again, Vortixa's note names the extension as the
 source.
 
@@ -12,7 +13,7 @@ The test bed's GNOME Shell opens no input devices: its pointer is placed through
 and the strokes come from a uinput mouse that Vortixa reads itself, moved in step with it. Runs as root inside the
 test bed (scripts/wayland-testbed.sh --compositor gnome --suite). Files: vortixa.log and vortixa-again.log (Vortixa's
 output with the page events), reports.log (the reports on the session bus), vortixa-config/, settings-note.png,
-windows.png.
+overview.png, windows.png.
 """
 import json
 import os
@@ -37,6 +38,13 @@ ENTRIES = {
               "StartupWMClass=TestbedRecorder\n",
 }
 APPLICATIONS = "/usr/share/applications"
+NO_WINDOW = ("", "", "")
+# What the shell's hit test finds at its pointer, from the actor up, for the log.
+PICK_CHAIN = """(() => { const [x, y] = global.get_pointer(); const chain = [];
+    for (let a = global.stage.get_actor_at_pos(imports.gi.Clutter.PickMode.REACTIVE, x, y); a; a = a.get_parent())
+        chain.push(String(a));
+    return {x, y, chain, windowGroupVisible: global.window_group.visible}; })()"""
+CORNER = 24
 TWIN = "Vortixa pass-through: testbed mouse"
 
 
@@ -149,6 +157,12 @@ def main():
                  f"GNOME Shell matched the clients to other desktop entries: {entries}")
 
         write_configuration(CONFIG_DIR)
+        config_path = os.path.join(CONFIG_DIR, "config.json")
+        with open(config_path, encoding="utf-8") as f:
+            config = json.load(f)
+        config["tools"]["screenCorners"] = {"enabled": True, "radius": CORNER}
+        with open(config_path, "w", encoding="utf-8") as f:
+            json.dump(config, f, indent=2)
         monitor = tb.start_as_user(["stdbuf", "-oL", "dbus-monitor", "--session",
                                     "interface='app.vortixa.Vortixa.WindowReports1'", "type='error'"], "reports.log")
         processes.append(monitor)
@@ -199,6 +213,36 @@ def main():
         tb.check(int(under[-1][2]) == recorder["pid"], f"the pointer window's report names {under[-1]}")
         tb.check(not refusals(), f"Vortixa refused reports: {refusals()}")
         print(f"reports: active {active[-1]}, under the pointer {under[-1]}")
+
+        def pointer_reported(expected, what):
+            tb.wait_until(lambda: reports("PointerWindow") and reports("PointerWindow")[-1] == expected, 20,
+                          f"{what}: the reports were {reports('PointerWindow')[-3:]}")
+
+        # What would take a click counts, not whose outline holds the point: the top panel (away from the
+        # hot corner), the overview over the windows, and Vortixa's own screen corner, which takes no input.
+        pointer.move_to(recorder["rect"]["x"] + 200, 5)
+        pointer_reported(NO_WINDOW, "no window under the pointer over the top panel")
+        under_recorder = under[-1]
+        pointer.move_to(recorder["rect"]["x"] + 200, recorder["rect"]["y"] + 350)
+        pointer_reported(under_recorder, "the X11 client under the pointer again")
+        tb.gnome_eval("imports.ui.main.overview.show(); true")
+        try:
+            tb.wait_until(lambda: tb.gnome_eval("imports.ui.main.overview.visible"), 20, "the overview open")
+            print("overview: the shell's pick at the pointer", tb.gnome_eval(PICK_CHAIN))
+            tb.screenshot("overview.png")
+            pointer_reported(NO_WINDOW, "no window under the pointer in the overview")
+        finally:
+            tb.gnome_eval("imports.ui.main.overview.hide(); true")
+        tb.wait_until(lambda: not tb.gnome_eval("imports.ui.main.overview.visible"), 20, "the overview closed")
+        pointer_reported(under_recorder, "the X11 client under the pointer after the overview")
+        height = tb.gnome_eval("global.screen_height")
+        tb.wait_until(lambda: tb.gnome_eval(f"""global.get_window_actors().some((a) => {{
+            const w = a.meta_window, r = w.get_frame_rect();
+            return w.get_wm_class() === 'Vortixa' && r.x <= 3 && r.x + r.width > 3 && r.y <= {height - 3} &&
+                r.y + r.height > {height - 3}; }})"""), 60, "Vortixa's bottom left screen corner window")
+        pointer.move_to(3, height - 3)
+        pointer_reported(NO_WINDOW, "no window under the pointer over Vortixa's bottom left screen corner")
+        print("reports: no window over the top panel, in the overview and over Vortixa's screen corner")
 
         # Strokes from the uinput mouse, which Vortixa reads; GNOME's pointer is over the same window.
         mouse.home()

@@ -4,10 +4,10 @@ shell), with Vortixa's input through evdev, over a full-screen Wayland window th
 with Vortixa running and its screen corners on, the idle overlay takes no pointer input (GNOME's pointer moved and
 clicked through Mutter's RemoteDesktop interface reaches the window), the corners are painted black and a click at
 (2, 2), inside the top left one, reaches the window below; a V draws its trail and runs; once its card is gone,
-clicks reach the window again, in the corners too. Not checked: the time the overlay is mapped (the trail, the
-card), when Mutter may give it the pointer although its X input shape stays empty (an open fault: in the test bed
-the window below got no motion during the card in every run, and during the stroke in some), so that the window
-below gets no motion or clicks for the card's time.
+clicks reach the window again, in the corners too. While the overlay is mapped (the trail, the card) GNOME Shell 43
+gives it the pointer after its first frame although its X input shape stays empty; Vortixa's GNOME Shell extension
+lets the pointer through it: with the extension enabled, the shell's own pick (what Mutter gives the pointer to)
+finds the window below during a stroke and its card, and a click during the card reaches it.
 
 The strokes come from a uinput mouse that Vortixa reads itself (the test bed's GNOME Shell opens no input devices).
 Runs as root inside the test bed (scripts/wayland-testbed.sh --compositor gnome --suite). Files: vortixa.log,
@@ -24,6 +24,7 @@ import evdev
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import testbed as tb  # noqa: E402
 from layer_shell_desktop import GREY, differs, events, page_with_label, read_ppm, recorder_lines  # noqa: E402
+from gnome_shell_extension import STATE_ENABLED, UUID, extension_state  # noqa: E402
 from wayland_focus_shortcut import open_devices_to_the_user, vortixa_executable  # noqa: E402
 
 TWIN = "Vortixa pass-through: testbed mouse"
@@ -55,6 +56,33 @@ global.get_window_actors().map((a) => a.meta_window).filter((w) => w.is_override
 def overlay_mapped():
     return tb.gnome_eval("global.get_window_actors().some((a) => a.meta_window.get_title() === "
                          "'Vortixa Gesture Overlay')")
+
+
+# The window whose actor the shell's pick (what Mutter gives the pointer to) finds at each point, and whether
+# Vortixa's overlay was mapped then.
+PICKS = """(() => { const Meta = imports.gi.Meta; const mapped = global.get_window_actors().some((a) =>
+    a.meta_window.get_title() === 'Vortixa Gesture Overlay');
+    return {mapped, found: %s.map(([x, y]) => {
+        for (let a = global.stage.get_actor_at_pos(imports.gi.Clutter.PickMode.REACTIVE, x, y); a; a = a.get_parent())
+            if (a instanceof Meta.WindowActor) return a.meta_window.get_wm_class() || a.meta_window.get_title();
+        return null; })}; })()"""
+PICK_POINTS = [(640, 400), (900, 300), (100, 700)]
+
+
+def picks_while_mapped(what):
+    """Samples the shell's pick until one sample falls while the overlay is mapped; every sample must find the
+    recorder, never the overlay."""
+    samples = []
+
+    def sampled_while_mapped():
+        sample = tb.gnome_eval(PICKS % json.dumps(PICK_POINTS))
+        samples.append(sample)
+        tb.check(all(found == "wl-recorder" for found in sample["found"]),
+                 f"{what}: the shell's pick at {PICK_POINTS} found {sample['found']} (overlay mapped: "
+                 f"{sample['mapped']})")
+        return sample["mapped"]
+    tb.wait_until(sampled_while_mapped, 10, f"{what}: a pick while the overlay is mapped", interval=0)
+    return samples
 
 
 def click_reaches_recorder(pointer, at, what):
@@ -174,6 +202,34 @@ def main():
         click_reaches_recorder(pointer, (2, 2), "inside the top left corner after the card")
         click_reaches_recorder(pointer, (20, 2), "inside the top left corner's square after the card")
         print("after the card: clicks reach the Wayland window, in the corner and its square too")
+
+        # With the extension: the overlay lets the pointer through while it shows the trail and the card.
+        tb.gnome_eval(f"imports.ui.main.extensionManager.enableExtension({json.dumps(UUID)})")
+        tb.wait_until(lambda: extension_state() == STATE_ENABLED, 30, "the extension enabled in the shell")
+        click_reaches_recorder(pointer, (900, 300), "with the extension enabled")
+        mouse.home()
+        mouse.move_to(*stroke[0])
+        captured_before = len(events("gesture-captured"))
+        mouse.button("BTN_RIGHT", True)
+        for point in stroke[1:half]:
+            mouse.move_to(*point)
+        during_stroke = picks_while_mapped("during the stroke")
+        for point in stroke[half:]:
+            mouse.move_to(*point)
+        mouse.button("BTN_RIGHT", False)
+        tb.wait_until(lambda: len(events("gesture-captured")) > captured_before, 20, "the second V's gesture-captured")
+        tb.wait_until(lambda: events("gesture-hud"), 20, "the second V's card")
+        during_card = picks_while_mapped("during the card")
+        presses = len(recorder_lines("button-press 1"))
+        pointer.move_to(905, 300)
+        pointer.click("BTN_LEFT")
+        tb.wait_until(lambda: [line for line in recorder_lines("button-press 1")[presses:]
+                               if line.split()[2:] == ["905", "300"]], 10,
+                      "the Wayland window's press at (905, 300) during the card")
+        still_mapped = overlay_mapped()
+        print(f"with the extension: the shell's pick found the recorder in {len(during_stroke)} samples during the stroke and {len(during_card)} "
+              f"during the card; a click during the card reached the recorder (overlay still mapped after it: "
+              f"{still_mapped})")
         tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
         print("PASS gnome_xwayland_windows")
     finally:
