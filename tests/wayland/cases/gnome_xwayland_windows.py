@@ -7,7 +7,10 @@ clicked through Mutter's RemoteDesktop interface reaches the window), the corner
 clicks reach the window again, in the corners too. While the overlay is mapped (the trail, the card) GNOME Shell 43
 gives it the pointer after its first frame although its X input shape stays empty; Vortixa's GNOME Shell extension
 lets the pointer through it: with the extension enabled, the shell's own pick (what Mutter gives the pointer to)
-finds the window below during a stroke and its card, and a click during the card reaches it.
+finds the window below during a stroke and its card, and a click during the card reaches it. The extension also
+tells Vortixa where the shell puts the pointer while a stroke is drawn (Vortixa reads the mice below the compositor,
+which moves the pointer further than their motion when it accelerates it): with the shell's pointer moved in step
+with the mouse but elsewhere, the trail follows the shell's pointer.
 
 The strokes come from a uinput mouse that Vortixa reads itself (the test bed's GNOME Shell opens no input devices).
 Runs as root inside the test bed (scripts/wayland-testbed.sh --compositor gnome --suite). Files: vortixa.log,
@@ -23,7 +26,8 @@ import evdev
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import testbed as tb  # noqa: E402
-from layer_shell_desktop import GREY, differs, events, page_with_label, read_ppm, recorder_lines  # noqa: E402
+from layer_shell_desktop import (GREY, differs, distance_to_path, events, page_with_label, read_ppm,  # noqa: E402
+                                 recorder_lines)
 from gnome_shell_extension import STATE_ENABLED, UUID, extension_state  # noqa: E402
 from wayland_focus_shortcut import open_devices_to_the_user, vortixa_executable  # noqa: E402
 
@@ -227,6 +231,34 @@ def main():
                                if line.split()[2:] == ["905", "300"]], 10,
                       "the Wayland window's press at (905, 300) during the card")
         still_mapped = overlay_mapped()
+
+        # The shell's pointer in step with the mouse, but elsewhere: the trail follows the shell's pointer.
+        tb.wait_until(lambda: not overlay_mapped(), 30, "the overlay put away after the second card")
+        mouse.home()
+        mouse.move_to(*stroke[0])
+        pointer.move_to(500, 250)
+        offset = (500 - stroke[0][0], 250 - stroke[0][1])
+        progress_before = len(events("gesture-progress"))
+        captured_before = len(events("gesture-captured"))
+        mouse.button("BTN_RIGHT", True)
+        for point in stroke[1:]:
+            mouse.move_to(*point)
+            pointer.move_to(point[0] + offset[0], point[1] + offset[1])
+        mouse.button("BTN_RIGHT", False)
+        tb.wait_until(lambda: len(events("gesture-captured")) > captured_before, 20, "the third V's gesture-captured")
+        trail = [(p["x"], p["y"]) for e in events("gesture-progress")[progress_before:] for p in e.get("points", [])]
+        tb.check(trail, "no trail points for the third V")
+        # From its first reading of the shell's pointer on, a few milliseconds into the stroke.
+        later = trail[len(trail) // 4:]
+        shifted = [(x + offset[0], y + offset[1]) for x, y in stroke]
+        to_shell = sorted(distance_to_path(p, shifted) for p in later)
+        to_mouse = sorted(distance_to_path(p, stroke) for p in later)
+        print(f"trail with the shell's pointer {offset} px from the mouse's: {len(trail)} points; distance to the "
+              f"shell pointer's path median {to_shell[len(to_shell) // 2]:.1f} px, max {to_shell[-1]:.1f} px; to "
+              f"the mouse's own path median {to_mouse[len(to_mouse) // 2]:.1f} px")
+        tb.check(to_shell[len(to_shell) // 2] <= 4,
+                 f"the trail does not follow the shell's pointer: median {to_shell[len(to_shell) // 2]:.1f} px from "
+                 f"its path, {to_mouse[len(to_mouse) // 2]:.1f} px from the mouse's")
         print(f"with the extension: the shell's pick found the recorder in {len(during_stroke)} samples during the stroke and {len(during_card)} "
               f"during the card; a click during the card reached the recorder (overlay still mapped after it: "
               f"{still_mapped})")
