@@ -100,12 +100,12 @@ def main():
     executable = tb.vortixa_executable()
     os.chmod("/dev/uinput", 0o666)
     mouse, keyboard = tb.Mouse(), tb.Keyboard()
-    tb.open_devices_to_the_user()
     processes = []
     home = tb.fresh_home("vortixa-home.")
     config_dir = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
     try:
         mouse.wait_seen()
+        tb.open_devices_to_the_user()
         tb.pointer_speed("flat", 0)
         started_with = len(outputs())
         tb.check(started_with <= 2, f"expected one or two outputs, found {[o['name'] for o in outputs()]}")
