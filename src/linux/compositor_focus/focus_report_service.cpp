@@ -206,9 +206,9 @@ template <bool kStart>
 gboolean ask_for_pointer(gpointer data) {
     auto& context = *static_cast<Context*>(data);
     if (context.connection && !context.peer.bus_name.empty())
-        g_dbus_connection_call(context.connection, context.peer.bus_name.c_str(), kPointerObjectPath,
-                               kPointerInterface, kStart ? "Start" : "Stop", nullptr, nullptr,
-                               G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+        g_dbus_connection_call(context.connection, context.peer.bus_name.c_str(), kPointerObjectPath, kPointerInterface,
+                               kStart ? "Start" : "Stop", nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
+                               nullptr, nullptr, nullptr);
     return G_SOURCE_REMOVE;
 }
 

@@ -345,9 +345,9 @@ TEST_P(ShellExtensionScriptTest, ReadsThePointerForVortixaWhileItAsks) {
     {
         BusPeer outsider(m_address);
         linux_backend::GErrorSlot error;
-        GVariant* reply = g_dbus_connection_call_sync(outsider.connection(), "org.gnome.Shell", kPointerObjectPath,
-                                                      kPointerInterface, "Start", nullptr, nullptr,
-                                                      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, error.out());
+        GVariant* reply =
+            g_dbus_connection_call_sync(outsider.connection(), "org.gnome.Shell", kPointerObjectPath, kPointerInterface,
+                                        "Start", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, error.out());
         EXPECT_EQ(reply, nullptr);
         EXPECT_NE(std::string(error.message()).find("AccessDenied"), std::string::npos) << error.message();
         EXPECT_EQ(shell.send(R"({"reading": true})"), R"({"reading":false})");
