@@ -249,8 +249,11 @@ TEST_F(DesktopAppTest, TheSettingsWindowComesBackWhereAndAsLargeAsItWasLeft) {
     const std::string left = geometry();
     ASSERT_EQ(left.find("Position: 0,0"), std::string::npos) << "moved away from the corner: " << left;
 
-    run_command(x_command("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4"));
-    ASSERT_TRUE(run_until([&] { return visible_settings_windows().empty(); }, 10s, 50ms));
+    const auto closing =
+        run_command(x_command("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4"));
+    ASSERT_TRUE(run_until([&] { return visible_settings_windows().empty(); }, 10s, 50ms))
+        << "xdotool: " << describe_status(closing.status) << ", active window now "
+        << run_command(x_command("xdotool getactivewindow")).output << vortixa->standard_error();
     const auto [shown, show_errors] = launch_again(*vortixa, {"--show"}, "show");
     ASSERT_TRUE(shown.has_value()) << show_errors;
     ASSERT_TRUE(run_until([&] { return geometry() == left; }, 10s, 50ms)) << geometry() << "\nleft at\n"
