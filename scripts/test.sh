@@ -111,6 +111,10 @@ scripts/wayland-testbed.sh --suite --name suite
 tests/wayland/evdev/run-checks.sh pass-through sway-pointer shortcuts program
 step "the Wayland test bed under KWin: the cases that apply there, in a guest of its own (built here once)"
 scripts/wayland-testbed.sh --suite --compositor kwin --name suite-kwin
+# KWin gives screenshots only with OpenGL compositing (llvmpipe in the guest): the desktop case once more there, for
+# the trail, the corners and the drawing by their pixels.
+VORTIXA_TESTBED_KWIN_COMPOSE=O2 scripts/wayland-testbed.sh --compositor kwin --root --name kwin-pixels -- \
+  python3 -u tests/wayland/cases/layer_shell_desktop.py
 step "the Wayland test bed under GNOME Shell: the shell extension and the XWayland windows, in a guest of its own (built here once)"
 scripts/wayland-testbed.sh --suite --compositor gnome --name suite-gnome
 

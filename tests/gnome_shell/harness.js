@@ -1,8 +1,12 @@
 // Runs a window-reports GNOME Shell extension outside the shell, for a test that drives it line by line.
 //   gjs -m harness.js STAND-INS.gresource        (GI_TYPELIB_PATH names the folder of the Meta and Shell stand-ins)
 // The extension runs against stand-ins for what GNOME Shell gives it: the `global` object with its display, focus
-// window, window actors, workspaces and pointer, Meta windows, Shell's window tracker, and (for ES modules) the
-// shell's Extension base class from a resource. This process owns org.gnome.Shell on its session-bus connection,
+// window, workspaces, pointer and stage, Meta windows and window actors, Shell's window tracker, and (for ES modules)
+// the shell's Extension base class from a resource. The stage picks as Clutter's does in its reactive mode: the
+// topmost shown reactive actor at the point, else the stage itself. A window actor takes it through its surface, a
+// child actor over the window's frame that is reactive, as GNOME Shell 43 makes an XWayland window's surface
+// whatever its X input shape; the shell's own actors (its panel, a menu, the overview) lie over all windows. As in
+// Mutter, a window's actor exists when the display tells of the new window, and its surface comes as a child after. This process owns org.gnome.Shell on its session-bus connection,
 // which the extension's calls go out on, as in GNOME Shell.
 //
 // Each line on standard input is a JSON command; each answer is one JSON line on standard output. A command that
@@ -14,14 +18,18 @@
 //   {"windows": [WINDOW...]}                       the stack, bottom to top; WINDOW: {"id", "type": "desktop"?,
 //                                                  "app": desktop entry id or null, "gtkAppId", "wmClass", "pid",
 //                                                  "rect": [x, y, width, height], "workspace": n or "all",
-//                                                  "minimized", "hidden"}
+//                                                  "minimized", "hidden", "title", "overrideRedirect"};
+//                                                  new windows each time; "marker" waits like "pointer"
+//   {"chrome": [[x, y, width, height]...]}         the shell's own reactive actors over the windows
 //   {"focus": ID | null, "marker"?: n}             the display's focus window; notifies even when unchanged
 //   {"pointer": [x, y], "marker"?: n}              waits for the extension's next look at the pointer
 //   {"workspace": n, "marker"?: n}                 the active workspace; waits like "pointer"
 //   {"quiet": true}                                {"handlers", "pointerQueries"}: the display signals connected,
 //                                                  and the pointer reads over the next few pointer intervals
 //   {"stopped": true}                              waits until the extension has no display signal connected
+//   {"reading": true}                              {"reading"}: whether the extension reads the pointer for Vortixa
 
+import Clutter from 'gi://Clutter';
 import Gio from 'gi://Gio';
 import GLib from 'gi://GLib';
 import Meta from 'gi://Meta';
@@ -73,6 +81,18 @@ class Window {
         return this._sequence;
     }
 
+    get_title() {
+        return this._description.title ?? null;
+    }
+
+    is_override_redirect() {
+        return Boolean(this._description.overrideRedirect);
+    }
+
+    get_compositor_private() {
+        return this.actor;
+    }
+
     showing_on_its_workspace() {
         return !this.minimized && !this._description.hidden;
     }
@@ -82,9 +102,8 @@ class Window {
         return on === 'all' || on === workspace.index;
     }
 
-    get_frame_rect() {
-        const [x, y, width, height] = this._description.rect;
-        return {x, y, width, height};
+    rect() {
+        return this._description.rect;
     }
 
     app() {
@@ -93,17 +112,16 @@ class Window {
     }
 }
 
-const tracker = {get_window_app: window => window.app()};
-Shell.WindowTracker = {get_default: () => tracker};
-
-class Display {
-    constructor() {
-        this.focus_window = null;
+class Signals {
+    constructor(signals) {
+        this._signals = signals;
         this._handlers = new Map();
         this._nextHandler = 1;
     }
 
     connect(signal, callback) {
+        if (!this._signals.includes(signal))
+            throw new Error(`No signal '${signal}' on object '${this.constructor.name}'`);
         const id = this._nextHandler++;
         this._handlers.set(id, {signal, callback});
         return id;
@@ -118,11 +136,113 @@ class Display {
         return this._handlers.size;
     }
 
-    notify(signal) {
+    emit(signal, ...args) {
         for (const {signal: name, callback} of [...this._handlers.values()]) {
             if (name === signal)
-                callback(this);
+                callback(this, ...args);
         }
+    }
+}
+
+// Clutter's signal for a new child: GNOME Shell 42 to 45 have the container's 'actor-added', 46 and later
+// 'child-added'; the stand-in has the one of the shell version the loaded extension is for.
+let childAdded = 'child-added';
+
+class Actor extends Signals {
+    constructor(parent, reactive = false) {
+        super(['notify::reactive', childAdded]);
+        this._parent = parent;
+        this._reactive = reactive;
+        this._children = [];
+    }
+
+    get_parent() {
+        return this._parent;
+    }
+
+    get reactive() {
+        return this._reactive;
+    }
+
+    set reactive(value) {
+        if (value === this._reactive)
+            return;
+        this._reactive = value;
+        this.emit('notify::reactive');
+    }
+
+    get_children() {
+        return [...this._children];
+    }
+
+    add_child(child) {
+        this._children.push(child);
+        this.emit(childAdded, child);
+    }
+}
+
+Meta.WindowActor = class WindowActor extends Actor {
+    constructor(parent, window) {
+        super(parent);
+        this._window = window;
+        this.meta_window = window;
+    }
+
+    get_meta_window() {
+        return this._window;
+    }
+};
+
+const contains = ([left, top, width, height], x, y) => x >= left && x < left + width && y >= top && y < top + height;
+
+class Stage extends Actor {
+    constructor() {
+        super(null);
+        this._windowGroup = new Actor(this);
+        this._surfaces = [];
+        this._chrome = [];
+    }
+
+    setWindows(windows) {
+        this._surfaces = windows.map(window => {
+            window.actor = new Meta.WindowActor(this._windowGroup, window);
+            global.display.emit('window-created', window);
+            return window;
+        }).map(window => {
+            const surface = new Actor(window.actor, true);
+            window.actor.add_child(surface);
+            return {window, actor: surface};
+        });
+    }
+
+    setChrome(rects) {
+        this._chrome = rects.map(rect => ({rect, actor: new Actor(this)}));
+    }
+
+    get_actor_at_pos(mode, x, y) {
+        if (mode !== Clutter.PickMode.REACTIVE)
+            throw new Error(`the stand-in stage picks in the reactive mode only, not ${mode}`);
+        for (let i = this._chrome.length - 1; i >= 0; --i) {
+            if (contains(this._chrome[i].rect, x, y))
+                return this._chrome[i].actor;
+        }
+        for (let i = this._surfaces.length - 1; i >= 0; --i) {
+            const {window, actor} = this._surfaces[i];
+            const shown = window.showing_on_its_workspace() && window.located_on_workspace(activeWorkspace);
+            if (shown && actor.reactive && contains(window.rect(), x, y))
+                return actor;
+        }
+        return this;
+    }
+}
+
+const tracker = {get_window_app: window => window.app()};
+Shell.WindowTracker = {get_default: () => tracker};
+
+class Display extends Signals {
+    constructor() {
+        super(['notify::focus-window', 'window-created']);
+        this.focus_window = null;
     }
 }
 
@@ -135,7 +255,8 @@ let sequence = 100;
 globalThis.global = {
     display: new Display(),
     workspace_manager: {get_active_workspace: () => activeWorkspace},
-    get_window_actors: () => windows.map(window => ({meta_window: window})),
+    stage: new Stage(),
+    get_window_actors: () => windows.map(window => window.actor),
     get_pointer: () => {
         ++pointerQueries;
         const waiters = pointerWaiters;
@@ -183,6 +304,7 @@ async function load(dir, format) {
         const module = await import(Gio.File.new_for_path(`${dir}/extension.js`).get_uri());
         extension = new module.default({...metadata, dir: Gio.File.new_for_path(dir), path: dir});
     } else {
+        childAdded = 'actor-added';
         imports.searchPath.unshift(dir);
         extension = imports.extension.init(metadata);
     }
@@ -197,9 +319,16 @@ async function run(command) {
         extension.disable();
     } else if ('windows' in command) {
         windows = command.windows.map(description => new Window(description, sequence++));
+        global.stage.setWindows(windows);
+        if ('marker' in command) {
+            await nextPointerQuery();
+            sendMarker(command.marker);
+        }
+    } else if ('chrome' in command) {
+        global.stage.setChrome(command.chrome);
     } else if ('focus' in command) {
         global.display.focus_window = windows.find(window => window.id === command.focus) ?? null;
-        global.display.notify('notify::focus-window');
+        global.display.emit('notify::focus-window');
         if ('marker' in command)
             sendMarker(command.marker);
     } else if ('pointer' in command || 'workspace' in command) {
@@ -215,6 +344,8 @@ async function run(command) {
         const before = pointerQueries;
         await wait(QUIET_MS);
         return {handlers: global.display.handlerCount, pointerQueries: pointerQueries - before};
+    } else if ('reading' in command) {
+        return {reading: Boolean(extension?._readingTimer)};
     } else if ('stopped' in command) {
         while (global.display.handlerCount > 0)
             await wait(5);

@@ -239,7 +239,7 @@ export const en = {
   cancel: 'Cancel',
   confirm: 'Confirm',
   exclusionsUnavailable: 'This desktop does not tell Vortixa which application a gesture is drawn over, so exclusions are not available here.',
-  exclusionsNeedExtension: 'Exclusions need the Vortixa GNOME Shell extension, which tells Vortixa which application a gesture is drawn over.',
+  exclusionsNeedExtension: 'Exclusions need the Vortixa GNOME Shell extension, which tells Vortixa which application a gesture is drawn over and lets clicks through the trail and the card while they show.',
   enableFocusExtension: 'Enable the extension',
   focusExtensionEnabled: 'Vortixa extension enabled',
   shortcutReachesFocusedApp: 'On this desktop the shortcut is read from the keyboard, so the focused application receives its keys too.',

@@ -241,7 +241,7 @@ export const zhTW: MessageTable = {
   cancel: '取消',
   confirm: '確定',
   exclusionsUnavailable: '此桌面不會告訴 Vortixa 手勢畫在哪個應用程式上，因此這裡無法使用排除應用程式。',
-  exclusionsNeedExtension: '排除應用程式需要 Vortixa 的 GNOME Shell 擴充功能，它會告訴 Vortixa 手勢畫在哪個應用程式上。',
+  exclusionsNeedExtension: '排除應用程式需要 Vortixa 的 GNOME Shell 擴充功能，它會告訴 Vortixa 手勢畫在哪個應用程式上，並讓點擊穿過正在顯示的軌跡和卡片。',
   enableFocusExtension: '啟用擴充功能',
   focusExtensionEnabled: '已啟用 Vortixa 擴充功能',
   shortcutReachesFocusedApp: '在此桌面上快速鍵從鍵盤讀取，因此目前聚焦的應用程式也會收到這些按鍵。',

@@ -241,7 +241,7 @@ export const zh: MessageTable = {
   cancel: '取消',
   confirm: '确定',
   exclusionsUnavailable: '此桌面不会告诉 Vortixa 手势画在哪个应用上，因此这里无法使用排除应用。',
-  exclusionsNeedExtension: '排除应用需要 Vortixa 的 GNOME Shell 扩展，它会告诉 Vortixa 手势画在哪个应用上。',
+  exclusionsNeedExtension: '排除应用需要 Vortixa 的 GNOME Shell 扩展，它会告诉 Vortixa 手势画在哪个应用上，并让点击穿过正在显示的轨迹和卡片。',
   enableFocusExtension: '启用扩展',
   focusExtensionEnabled: '已启用 Vortixa 扩展',
   shortcutReachesFocusedApp: '在此桌面上快捷键从键盘读取，因此当前聚焦的应用也会收到这些按键。',

@@ -60,6 +60,16 @@ SessionFocus::~SessionFocus() = default;
 
 bool SessionFocus::available() const { return m_focus->source().has_value(); }
 
+void SessionFocus::read_pointer(std::function<void(Point, std::uint32_t)> report) {
+    if (m_desktop == Desktop::Gnome && m_reports)
+        m_reports->read_pointer(std::move(report));
+}
+
+void SessionFocus::stop_reading_pointer() {
+    if (m_desktop == Desktop::Gnome && m_reports)
+        m_reports->stop_reading_pointer();
+}
+
 std::string SessionFocus::finding() const {
     switch (m_desktop) {
     case Desktop::Kde:
@@ -71,7 +81,8 @@ std::string SessionFocus::finding() const {
         if (available())
             return "the application under the pointer comes from the Vortixa GNOME Shell extension";
         return "the application under the pointer is unknown until the Vortixa GNOME Shell extension is enabled "
-               "(Settings, App Exclusions), so exclusions do not apply yet";
+               "(Settings, App Exclusions), so exclusions do not apply yet, and while the trail or a card shows, "
+               "the windows under it get no clicks";
     case Desktop::Other: break;
     }
     if (m_toplevel_answer == ForeignToplevelTracker::Availability::Offered)

@@ -4,7 +4,8 @@ the shell started (as the package installs it) and not yet enabled, the settings
 application under the pointer is unknown until the extension is enabled and the page offers to enable it; its
 button enables it in the shell; the extension then reports the active window and the one under the pointer to
 Vortixa (a Wayland client activated, an X11 client under the pointer, each with its own desktop entry, and Vortixa
-accepts the reports); a V drawn over each client is recorded with that client's desktop entry as its application,
+accepts the reports); over the shell's top panel, in the overview and over Vortixa's own click-through screen
+corner no window is under the pointer, though the windows' outlines or Vortixa's corner hold the point; a V drawn over each client is recorded with that client's desktop entry as its application,
 and the same V over the excluded foot is let through; started again, Vortixa's note names the extension as the
 source.
 
@@ -12,19 +13,15 @@ The test bed's GNOME Shell opens no input devices: its pointer is placed through
 and the strokes come from a uinput mouse that Vortixa reads itself, moved in step with it. Runs as root inside the
 test bed (scripts/wayland-testbed.sh --compositor gnome --suite). Files: vortixa.log and vortixa-again.log (Vortixa's
 output with the page events), reports.log (the reports on the session bus), vortixa-config/, settings-note.png,
-windows.png.
+overview.png, windows.png.
 """
 import json
 import os
 import sys
-import time
-
-import evdev
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import testbed as tb  # noqa: E402
-from wayland_focus_shortcut import (FOOT_ENTRY, INSPECTOR_PORT, lines, open_devices_to_the_user,  # noqa: E402
-                                    session_notes, vortixa_executable, write_configuration)
+from wayland_focus_shortcut import FOOT_ENTRY, INSPECTOR_PORT, exclude_foot, lines, session_notes  # noqa: E402
 
 UUID = "window-reports@vortixa.app"
 EXTENSION = f"imports.ui.main.extensionManager.lookup({json.dumps(UUID)})"
@@ -37,7 +34,13 @@ ENTRIES = {
               "StartupWMClass=TestbedRecorder\n",
 }
 APPLICATIONS = "/usr/share/applications"
-TWIN = "Vortixa pass-through: testbed mouse"
+NO_WINDOW = ("", "", "")
+# What the shell's hit test finds at its pointer, from the actor up, for the log.
+PICK_CHAIN = """(() => { const [x, y] = global.get_pointer(); const chain = [];
+    for (let a = global.stage.get_actor_at_pos(imports.gi.Clutter.PickMode.REACTIVE, x, y); a; a = a.get_parent())
+        chain.push(String(a));
+    return {x, y, chain, windowGroupVisible: global.window_group.visible}; })()"""
+CORNER = 24
 
 
 def extension_state():
@@ -84,21 +87,13 @@ def trace():
     return [json.loads(line) for line in tb.read_text(path).splitlines() if line.strip()]
 
 
-def input_lines():
-    return [line for line in tb.read_text(os.path.join(CONFIG_DIR, "debug.log")).splitlines() if "] input-" in line]
+def configure(config):
+    """This case's configuration: foot excluded, as wayland_focus_shortcut has it, and the screen corners on."""
+    exclude_foot(config)
+    config["tools"]["screenCorners"] = {"enabled": True, "radius": CORNER}
 
 
 CONFIG_DIR = None
-
-
-def start_vortixa(executable, home, log_name, port):
-    vortixa = tb.start_as_user([executable], log_name, env={
-        **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{port}"})
-    tb.wait_until(lambda: TWIN in [evdev.InputDevice(p).name for p in evdev.list_devices()] or
-                  vortixa.poll() is not None, 120, "Vortixa's twin of the mouse")
-    tb.check(vortixa.poll() is None,
-             f"Vortixa ended with status {vortixa.poll()}:\n{tb.read_text(tb.out_path(log_name))}")
-    return vortixa
 
 
 def main():
@@ -106,7 +101,7 @@ def main():
     if tb.COMPOSITOR != "gnome":
         print("skipped: this case runs GNOME Shell's extension")
         sys.exit(77)
-    executable = vortixa_executable()
+    executable = tb.vortixa_executable()
     os.chmod("/dev/uinput", 0o666)
     mouse = tb.Mouse()
     pointer = tb.ShellPointer()
@@ -114,9 +109,8 @@ def main():
     home = tb.fresh_home("vortixa-home.")
     CONFIG_DIR = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
     try:
-        tb.wait_until(lambda: mouse.name in [evdev.InputDevice(p).name for p in evdev.list_devices()], 20,
-                      "the uinput mouse's device node")
-        open_devices_to_the_user()
+        tb.wait_until(lambda: mouse.name in tb.kernel_input_names(), 20, "the uinput mouse's device node")
+        tb.open_devices_to_the_user()
         for name, text in ENTRIES.items():
             with open(os.path.join(APPLICATIONS, f"{name}.desktop"), "w", encoding="utf-8") as f:
                 f.write(text)
@@ -148,11 +142,11 @@ def main():
                              "TestbedRecorder": f"{RECORDER}.desktop"},
                  f"GNOME Shell matched the clients to other desktop entries: {entries}")
 
-        write_configuration(CONFIG_DIR)
+        tb.write_configuration(CONFIG_DIR, configure)
         monitor = tb.start_as_user(["stdbuf", "-oL", "dbus-monitor", "--session",
                                     "interface='app.vortixa.Vortixa.WindowReports1'", "type='error'"], "reports.log")
         processes.append(monitor)
-        vortixa = start_vortixa(executable, home, "vortixa.log", INSPECTOR_PORT)
+        vortixa = tb.start_vortixa(executable, home, port=INSPECTOR_PORT, twin_of=mouse)
         processes.append(vortixa)
 
         # Before the extension runs: the note says what is missing, the page offers the extension.
@@ -200,15 +194,40 @@ def main():
         tb.check(not refusals(), f"Vortixa refused reports: {refusals()}")
         print(f"reports: active {active[-1]}, under the pointer {under[-1]}")
 
+        def pointer_reported(expected, what):
+            tb.wait_until(lambda: reports("PointerWindow") and reports("PointerWindow")[-1] == expected, 20,
+                          f"{what}: the reports were {reports('PointerWindow')[-3:]}")
+
+        # What would take a click counts, not whose outline holds the point: the top panel (away from the
+        # hot corner), the overview over the windows, and Vortixa's own screen corner, which takes no input.
+        pointer.move_to(recorder["rect"]["x"] + 200, 5)
+        pointer_reported(NO_WINDOW, "no window under the pointer over the top panel")
+        under_recorder = under[-1]
+        pointer.move_to(recorder["rect"]["x"] + 200, recorder["rect"]["y"] + 350)
+        pointer_reported(under_recorder, "the X11 client under the pointer again")
+        tb.gnome_eval("imports.ui.main.overview.show(); true")
+        try:
+            tb.wait_until(lambda: tb.gnome_eval("imports.ui.main.overview.visible"), 20, "the overview open")
+            print("overview: the shell's pick at the pointer", tb.gnome_eval(PICK_CHAIN))
+            tb.screenshot("overview.png")
+            pointer_reported(NO_WINDOW, "no window under the pointer in the overview")
+        finally:
+            tb.gnome_eval("imports.ui.main.overview.hide(); true")
+        tb.wait_until(lambda: not tb.gnome_eval("imports.ui.main.overview.visible"), 20, "the overview closed")
+        pointer_reported(under_recorder, "the X11 client under the pointer after the overview")
+        height = tb.gnome_eval("global.screen_height")
+        tb.wait_until(lambda: tb.gnome_eval(f"""global.get_window_actors().some((a) => {{
+            const w = a.meta_window, r = w.get_frame_rect();
+            return w.get_wm_class() === 'Vortixa' && r.x <= 3 && r.x + r.width > 3 && r.y <= {height - 3} &&
+                r.y + r.height > {height - 3}; }})"""), 60, "Vortixa's bottom left screen corner window")
+        pointer.move_to(3, height - 3)
+        pointer_reported(NO_WINDOW, "no window under the pointer over Vortixa's bottom left screen corner")
+        print("reports: no window over the top panel, in the overview and over Vortixa's screen corner")
+
         # Strokes from the uinput mouse, which Vortixa reads; GNOME's pointer is over the same window.
         mouse.home()
         mouse.move_to(640, 400, step=20)
-        deadline = time.monotonic() + 60
-        while not input_lines():
-            tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click:\n" +
-                     tb.read_text(tb.out_path("vortixa.log"))[-3000:])
-            mouse.click()
-            time.sleep(0.5)
+        tb.click_until_listening(mouse, CONFIG_DIR)
 
         def v_over(window):
             rect = window["rect"]
@@ -230,12 +249,15 @@ def main():
             tb.check(application == expected, f"the V over {key} was recorded over {application!r}, not {expected}")
             print(f"stroke over {key}: application {application}, action {recorded[-1].get('action')}")
 
+        def blocked():
+            return [line for line in tb.listener_lines(CONFIG_DIR) if "input-blocked" in line]
+
         captured_before = len(lines(tb.out_path("vortixa.log"), "event gesture-captured "))
-        blocked_before = len([line for line in input_lines() if "input-blocked" in line])
+        blocked_before = len(blocked())
         traced_before = len(trace())
         v_over(clients["foot"])
-        tb.wait_until(lambda: len([line for line in input_lines() if "input-blocked" in line]) > blocked_before, 20,
-                      "the listener letting the press over foot through:\n" + "\n".join(input_lines()[-10:]))
+        tb.wait_until(lambda: len(blocked()) > blocked_before, 20, "the listener letting the press over foot "
+                      "through:\n" + "\n".join(tb.listener_lines(CONFIG_DIR)[-10:]))
         tb.check(len(lines(tb.out_path("vortixa.log"), "event gesture-captured ")) == captured_before and
                  len(trace()) == traced_before, "the V over the excluded foot was captured")
         print(f"stroke over foot ({FOOT_ENTRY}, excluded): let through")
@@ -245,7 +267,8 @@ def main():
         tb.stop_tree(vortixa)
         processes.remove(vortixa)
         # Another inspector port: the last one may not be free again yet.
-        vortixa = start_vortixa(executable, home, "vortixa-again.log", INSPECTOR_PORT + 10)
+        vortixa = tb.start_vortixa(executable, home, port=INSPECTOR_PORT + 10, twin_of=mouse,
+                                   log_name="vortixa-again.log")
         processes.append(vortixa)
         notes = tb.wait_until(lambda: session_notes(INSPECTOR_PORT + 10), 120, "the note after starting again",
                               interval=0.5)

@@ -10,11 +10,12 @@ Runs as root inside the test bed (scripts/wayland-testbed.sh --suite). Vortixa i
 checkout, or $VORTIXA_EXECUTABLE, started as a login launch (no settings window) with a fresh home and its own
 session bus, the session choosing its backends. Files: vortixa.log (its output with the page events), recorder.log
 (what the Wayland window under it received), during-stroke.ppm, card.ppm, corners.ppm, scratchpad.ppm,
-drawing.ppm. Where the compositor gives no screenshots (the test bed's KWin) the pixel checks are left out and the
-card is its event, the corners KWin's small windows.
+drawing.ppm. Where the compositor gives no screenshots (the test bed's KWin with its default QPainter compositing)
+the pixel checks are left out and the card is its event, the corners KWin's small windows; under KWin's OpenGL
+compositing (VORTIXA_TESTBED_KWIN_COMPOSE=O2) the trail, corners and drawing are checked by their pixels, the card by
+its event, and the accelerated strokes are left to the QPainter run.
 """
 import json
-import math
 import os
 import re
 import subprocess
@@ -25,7 +26,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import testbed as tb  # noqa: E402
 
 INSPECTOR_PORT = 9224
-TWIN_PREFIX = "Vortixa pass-through: "
 GREY = (128, 128, 128)
 SCREEN = (1280, 800)
 
@@ -112,49 +112,39 @@ def main():
     if tb.COMPOSITOR == "gnome":
         print("skipped: GNOME Shell offers no layer shell (gnome_shell_extension covers GNOME)")
         sys.exit(77)
-    executable = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
-    tb.check(os.access(executable, os.X_OK), f"no Vortixa executable at {executable}: build it first")
+    executable = tb.vortixa_executable()
     os.chmod("/dev/uinput", 0o666)
     mouse, keyboard = tb.Mouse(), tb.Keyboard()
     processes = []
     home = tb.fresh_home("vortixa-home.")
     config_dir = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
     try:
-        # Vortixa's user may read every event node, as the input group lets a real user. Only once udev has
-        # handled the new devices (the compositor lists them then): udev sets a node's mode when it gets to it, and
-        # would take back a mode given before, leaving the keyboard unreadable to Vortixa.
+        # Only once udev has handled the new devices (the compositor lists them then): an earlier mode would be
+        # taken back, leaving the keyboard unreadable to Vortixa.
         mouse.wait_seen()
         tb.wait_until(lambda: keyboard.name in tb.input_names(), 20, "the compositor to list the uinput keyboard")
-        for node in os.listdir("/dev/input"):
-            if node.startswith("event"):
-                os.chmod(os.path.join("/dev/input", node), 0o644)
+        tb.open_devices_to_the_user()
         recorder = tb.start_as_user(["python3", "-u", os.path.join(tb.SOURCE, "tests/wayland/lib/wl_recorder.py")],
                                     "recorder.log", env={"GDK_BACKEND": "wayland"})
         processes.append(recorder)
         tb.wait_until(lambda: recorder_lines("mapped"), 60, "the Wayland recorder window")
-        vortixa = tb.start_as_user([*tb.session_bus_command(), executable, "--autostart"], "vortixa.log", env={
-            **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{INSPECTOR_PORT}"})
+        vortixa = tb.start_vortixa(executable, home, ["--autostart"], port=INSPECTOR_PORT, twin_of=mouse)
         processes.append(vortixa)
-        tb.wait_until(lambda: any(name.startswith(TWIN_PREFIX) for name in tb.input_names()) or
-                      vortixa.poll() is not None, 60, "Vortixa's pass-through twin of the mouse")
-        tb.check(vortixa.poll() is None, f"Vortixa ended:\n{tb.read_text(tb.out_path('vortixa.log'))}")
-        overlay = tb.wait_until(lambda: page_with_label("gesture-overlay"), 120, "the overlay page")
+        overlay = tb.while_running(vortixa, lambda: page_with_label("gesture-overlay"), 120, "the overlay page")
         # KWin starts every new pointer, the twin too, with its adaptive acceleration.
         tb.pointer_speed("flat", 0)
         managed = [w for w in tb.windows() if w["name"] and "Vortixa" in w["name"] and w.get("normal", True)]
         tb.check(not managed, f"a Vortixa window is managed as an ordinary window: {managed}")
-        # Right clicks until the listener answers one (debug.log): the pipeline runs from then on.
-        debug_log = os.path.join(config_dir, "debug.log")
         mouse.home()
         mouse.move_to(640, 400, step=10)
-        deadline = time.monotonic() + 60
-        while "] input-" not in tb.read_text(debug_log):
-            tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click")
-            mouse.click()
-            time.sleep(0.5)
+        tb.click_until_listening(mouse, config_dir)
         tb.focus(next(w for w in tb.windows() if w["app_id"] == "wl-recorder"))
 
         shots = tb.can_screenshot()
+        # KWin's OpenGL compositing through llvmpipe in the emulated guest (VORTIXA_TESTBED_KWIN_COMPOSE=O2) gives
+        # screenshots, but a grab takes up to 3 s, longer than a card shows, and its pointer reports reach the
+        # overlay late: there the trail, corners and drawing are checked by their pixels, the card by its event.
+        slow_paint = tb.COMPOSITOR == "kwin" and os.environ.get("VORTIXA_TESTBED_KWIN_COMPOSE") == "O2"
         # The V, with a screenshot while the button is still down.
         mouse.home()
         stroke = tb.v_stroke((400, 250))
@@ -205,7 +195,7 @@ def main():
         captured = tb.wait_until(lambda: events("gesture-captured"), 20, "the V's gesture-captured event")
         print("captured:", json.dumps(captured[-1])[:200])
         tb.check(captured[-1]["matchedBinding"] == "V Gesture (New Tab)", f"the V was taken for {captured[-1]}")
-        if not shots:
+        if not shots or slow_paint:
             cards = tb.wait_until(lambda: events("gesture-hud"), 20, "the V's card")
             print("card (no screenshot):", [e.get("title") for e in cards])
         else:
@@ -341,57 +331,61 @@ def main():
         print("drawing mode: " + ("ink and toolbar shown" if shots else "drawn (no screenshot)") +
               ", its exit button ended the mode")
 
-        # With the compositor's pointer acceleration the pointer goes further than the mice's relative motion says: the
-        # commanded path is what following that motion alone draws, the trail what Vortixa drew. Where the
-        # recorder then sees the pointer (a move right and back) is where it really is.
-        tb.pointer_speed("adaptive", 0.3)
-        before_errors, after_errors = [], []
-        strokes = ([(200, 200), (300, 300), (400, 200)], [(400, 300), (300, 220), (200, 320)],
-                   [(200, 300), (300, 180), (400, 300)], [(250, 200), (400, 220), (350, 320)])
-        for stroke in strokes:
-            mouse.home()
-            mouse.move_to(*stroke[0], step=3)
-            known = len([p for e in events("gesture-progress") for p in e.get("points", [])])
-            ends = len([e for e in events("gesture-progress") if e.get("phase") == "end"])
-            mouse.button("BTN_RIGHT", True)
-            # At a hand's pace (a stroke of about a second): the compositor's first report of the pointer takes
-            # a main-loop hop and a frame, which in the emulated guest is longer than a flick.
-            for point in stroke[1:]:
-                mouse.move_to(*point, step=6, pause=0.02)
-            released_at = len(recorder_lines(""))
-            mouse.button("BTN_RIGHT", False)
-            tb.wait_until(lambda: len([e for e in events("gesture-progress") if e.get("phase") == "end"]) > ends, 20,
-                          "the accelerated stroke's end")
-            trail = [p for e in events("gesture-progress") for p in e.get("points", [])][known:]
-            tb.check(trail, "no trail for the accelerated stroke")
-            # The overlay holds the pointer during the stroke (the recorder's "leave") and lets it go a frame after
-            # the release: where the recorder has it again, entered at or moved to (small moves right and back), is
-            # where it really is. GTK hands a window its motion on a frame of its own, which KWin need not give a
-            # window nothing changed on, so the entry alone may be all the recorder says.
-            def seen_again():
-                after = recorder_lines("")[released_at:]
-                if "leave" in after:
-                    after = after[len(after) - after[::-1].index("leave"):]
-                return next((line for line in reversed(after) if line.startswith(("enter ", "motion "))), None)
+        if slow_paint:
+            print("accelerated strokes: left out under OpenGL compositing, where KWin's pointer reports reach the "
+                  "overlay too late in the emulated guest (the suite's QPainter run checks them)")
+        else:
+            # With the compositor's pointer acceleration the pointer goes further than the mice's relative motion says: the
+            # commanded path is what following that motion alone draws, the trail what Vortixa drew. Where the
+            # recorder then sees the pointer (a move right and back) is where it really is.
+            tb.pointer_speed("adaptive", 0.3)
+            before_errors, after_errors = [], []
+            strokes = ([(200, 200), (300, 300), (400, 200)], [(400, 300), (300, 220), (200, 320)],
+                       [(200, 300), (300, 180), (400, 300)], [(250, 200), (400, 220), (350, 320)])
+            for stroke in strokes:
+                mouse.home()
+                mouse.move_to(*stroke[0], step=3)
+                known = len([p for e in events("gesture-progress") for p in e.get("points", [])])
+                ends = len([e for e in events("gesture-progress") if e.get("phase") == "end"])
+                mouse.button("BTN_RIGHT", True)
+                # At a hand's pace (a stroke of about a second): the compositor's first report of the pointer takes
+                # a main-loop hop and a frame, which in the emulated guest is longer than a flick.
+                for point in stroke[1:]:
+                    mouse.move_to(*point, step=6, pause=0.02)
+                released_at = len(recorder_lines(""))
+                mouse.button("BTN_RIGHT", False)
+                tb.wait_until(lambda: len([e for e in events("gesture-progress") if e.get("phase") == "end"]) > ends, 20,
+                              "the accelerated stroke's end")
+                trail = [p for e in events("gesture-progress") for p in e.get("points", [])][known:]
+                tb.check(trail, "no trail for the accelerated stroke")
+                # The overlay holds the pointer during the stroke (the recorder's "leave") and lets it go a frame after
+                # the release: where the recorder has it again, entered at or moved to (small moves right and back), is
+                # where it really is. GTK hands a window its motion on a frame of its own, which KWin need not give a
+                # window nothing changed on, so the entry alone may be all the recorder says.
+                def seen_again():
+                    after = recorder_lines("")[released_at:]
+                    if "leave" in after:
+                        after = after[len(after) - after[::-1].index("leave"):]
+                    return next((line for line in reversed(after) if line.startswith(("enter ", "motion "))), None)
 
-            deadline = time.monotonic() + 10
-            while not seen_again():
-                tb.check(time.monotonic() < deadline, "the recorder never saw the pointer after the stroke (its "
-                         f"last lines: {tb.read_text(tb.out_path('recorder.log')).splitlines()[-6:]})")
-                mouse._move(1, 0)
-                mouse._move(-1, 0)
-                time.sleep(0.2)
-            real = seen_again().split()[1:]
-            real = (int(real[0]), int(real[1]))
-            commanded, drawn = stroke[-1], (trail[-1]["x"], trail[-1]["y"])
-            before_errors.append(((commanded[0] - real[0]) ** 2 + (commanded[1] - real[1]) ** 2) ** 0.5)
-            after_errors.append(((drawn[0] - real[0]) ** 2 + (drawn[1] - real[1]) ** 2) ** 0.5)
-        print("accelerated strokes, stroke end to the real pointer: relative motion alone "
-              f"{[round(e) for e in before_errors]} px, the drawn trail {[round(e) for e in after_errors]} px")
-        # Most strokes end within a stroke's last moves of the pointer (the compositor's reports come a main-loop
-        # hop late); relative motion alone ends hundreds of pixels away.
-        tb.check(sorted(after_errors)[len(after_errors) // 2] <= 16,
-                 f"the trail ends {sorted(after_errors)} px from the real pointer")
+                deadline = time.monotonic() + 10
+                while not seen_again():
+                    tb.check(time.monotonic() < deadline, "the recorder never saw the pointer after the stroke (its "
+                             f"last lines: {tb.read_text(tb.out_path('recorder.log')).splitlines()[-6:]})")
+                    mouse._move(1, 0)
+                    mouse._move(-1, 0)
+                    time.sleep(0.2)
+                real = seen_again().split()[1:]
+                real = (int(real[0]), int(real[1]))
+                commanded, drawn = stroke[-1], (trail[-1]["x"], trail[-1]["y"])
+                before_errors.append(((commanded[0] - real[0]) ** 2 + (commanded[1] - real[1]) ** 2) ** 0.5)
+                after_errors.append(((drawn[0] - real[0]) ** 2 + (drawn[1] - real[1]) ** 2) ** 0.5)
+            print("accelerated strokes, stroke end to the real pointer: relative motion alone "
+                  f"{[round(e) for e in before_errors]} px, the drawn trail {[round(e) for e in after_errors]} px")
+            # Most strokes end within a stroke's last moves of the pointer (the compositor's reports come a main-loop
+            # hop late); relative motion alone ends hundreds of pixels away.
+            tb.check(sorted(after_errors)[len(after_errors) // 2] <= 16,
+                     f"the trail ends {sorted(after_errors)} px from the real pointer")
         tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
         if scratchpad_failure:
             raise scratchpad_failure

@@ -51,7 +51,8 @@ session=/run/testbed/session.env
   printf 'export PATH=%q\n' "$PATH"
   printf 'export XDG_RUNTIME_DIR=%q\n' "$runtime"
   printf 'export VORTIXA_TESTBED_OUT=%q VORTIXA_TESTBED_SOURCE=%q\n' "$out" "$TESTBED_SOURCE"
-  printf 'export VORTIXA_TESTBED_COMPOSITOR=%q VORTIXA_TESTBED_USER=%q\n' "$TESTBED_COMPOSITOR" "$user"
+  printf 'export VORTIXA_TESTBED_COMPOSITOR=%q VORTIXA_TESTBED_USER=%q VORTIXA_TESTBED_KWIN_COMPOSE=%q\n' \
+    "$TESTBED_COMPOSITOR" "$user" "${TESTBED_KWIN_COMPOSE:-Q}"
   printf 'export LANG=C.UTF-8 NO_AT_BRIDGE=1\n'
 } >"$session"
 as_user() { "$guest/as-user" "$@"; }

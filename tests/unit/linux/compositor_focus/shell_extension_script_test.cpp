@@ -150,7 +150,9 @@ std::string name_owner(BusPeer& peer, const char* name) {
 
 // A desktop: desktop icons (a desktop-type window) under everything; a terminal; an editor over part of it; a
 // second window of the terminal's process; a game no desktop entry matches; over all of them a minimized window,
-// one on the second workspace and one not showing.
+// one on the second workspace and one not showing; Vortixa's settings window; topmost, Vortixa's own overlay and a
+// screen corner, which let the pointer through (the shell itself would give it to them). The shell's top panel lies
+// over the windows.
 constexpr const char* kWindows = R"({"windows": [
     {"id": 1, "type": "desktop", "app": "org.gnome.Nautilus.desktop", "gtkAppId": "org.gnome.Nautilus",
      "pid": 50, "rect": [0, 0, 1920, 1080], "workspace": "all"},
@@ -164,8 +166,15 @@ constexpr const char* kWindows = R"({"windows": [
     {"id": 7, "app": "org.gnome.Settings.desktop", "gtkAppId": "org.gnome.Settings", "pid": 300,
      "rect": [0, 0, 1920, 1080], "workspace": 1},
     {"id": 8, "app": "org.gnome.Weather.desktop", "gtkAppId": "org.gnome.Weather", "pid": 500,
-     "rect": [0, 0, 1920, 1080], "hidden": true}
+     "rect": [0, 0, 1920, 1080], "hidden": true},
+    {"id": 9, "app": "vortixa.desktop", "wmClass": "Vortixa", "title": "Vortixa", "pid": 600,
+     "rect": [1300, 1000, 400, 80]},
+    {"id": 10, "wmClass": "Vortixa", "title": "Vortixa Gesture Overlay", "overrideRedirect": true, "pid": 600,
+     "rect": [0, 0, 1920, 1080], "workspace": "all"},
+    {"id": 11, "wmClass": "Vortixa", "title": "Vortixa Screen Corner", "overrideRedirect": true, "pid": 600,
+     "rect": [0, 1056, 24, 24], "workspace": "all"}
   ]})";
+constexpr const char* kTopPanel = R"({"chrome": [[0, 0, 1920, 32]]})";
 
 constexpr const char* kEditor = "org.gnome.TextEditor.desktop|org.gnome.TextEditor|200";
 constexpr const char* kTerminal = "foot.desktop|foot|100";
@@ -209,6 +218,7 @@ TEST_P(ShellExtensionScriptTest, ReportsTheFocusedWindowAndTheOneUnderThePointer
     }
     ASSERT_FALSE(received.shell_owner.empty());
     ASSERT_EQ(shell.send(kWindows), kOk);
+    ASSERT_EQ(shell.send(kTopPanel), kOk);
     ASSERT_EQ(shell.send(R"({"focus": 3})"), kOk);
     ASSERT_EQ(shell.send(R"({"pointer": [100, 100]})"), kOk);
     ASSERT_EQ(shell.send(load_command(GetParam())), kOk);
@@ -222,11 +232,13 @@ TEST_P(ShellExtensionScriptTest, ReportsTheFocusedWindowAndTheOneUnderThePointer
     std::vector<std::string> expected{std::string("ActiveWindow ") + kEditor,
                                       std::string("PointerWindow ") + kTerminal};
 
+    const std::string windows_again = std::string(kWindows).insert(1, R"("marker": 15, )");
     const struct {
         const char* command;
         std::vector<std::string> reports;
     } steps[] = {
-        // The topmost window that holds the pointer, not a minimized, hidden or other workspace's one over it.
+        // The topmost window that would take a click there, not a minimized, hidden or other workspace's one over
+        // it, nor Vortixa's own windows, which let clicks through.
         {R"({"pointer": [500, 400], "marker": 1})", {std::string("PointerWindow ") + kEditor}},
         {R"({"pointer": [510, 410], "marker": 2})", {}},
         {R"({"pointer": [100, 100], "marker": 3})", {std::string("PointerWindow ") + kTerminal}},
@@ -237,12 +249,26 @@ TEST_P(ShellExtensionScriptTest, ReportsTheFocusedWindowAndTheOneUnderThePointer
         {R"({"pointer": [1000, 900], "marker": 6})", {std::string("PointerWindow ") + kNoWindow}},
         {R"({"workspace": 1, "marker": 7})", {"PointerWindow org.gnome.Settings.desktop|org.gnome.Settings|300"}},
         {R"({"workspace": 0, "marker": 8})", {std::string("PointerWindow ") + kNoWindow}},
-        {R"({"focus": 2, "marker": 9})", {std::string("ActiveWindow ") + kTerminal}},
-        {R"({"focus": 2, "marker": 10})", {}},
+        {R"({"pointer": [500, 400], "marker": 9})", {std::string("PointerWindow ") + kEditor}},
+        // A screen corner over the desktop.
+        {R"({"pointer": [10, 1070], "marker": 10})", {std::string("PointerWindow ") + kNoWindow}},
+        {R"({"pointer": [500, 400], "marker": 11})", {std::string("PointerWindow ") + kEditor}},
+        // The shell's panel over the terminal is no window; just below it is the terminal.
+        {R"({"pointer": [600, 10], "marker": 12})", {std::string("PointerWindow ") + kNoWindow}},
+        {R"({"pointer": [600, 40], "marker": 13})", {std::string("PointerWindow ") + kTerminal}},
+        // Vortixa's settings window takes clicks like any other.
+        {R"({"pointer": [1400, 1030], "marker": 14})", {"PointerWindow vortixa.desktop|Vortixa|600"}},
+        // Vortixa maps its overlay and corner again (a stroke): new windows, let through as well; the window under
+        // the pointer is a new one too.
+        {windows_again.c_str(), {"PointerWindow vortixa.desktop|Vortixa|600"}},
+        {R"({"pointer": [500, 400], "marker": 16})", {std::string("PointerWindow ") + kEditor}},
+        {R"({"pointer": [10, 1070], "marker": 17})", {std::string("PointerWindow ") + kNoWindow}},
+        {R"({"focus": 2, "marker": 18})", {std::string("ActiveWindow ") + kTerminal}},
+        {R"({"focus": 2, "marker": 19})", {}},
         // The active window is told by what it is, not which one.
-        {R"({"focus": 4, "marker": 11})", {}},
-        {R"({"focus": 5, "marker": 12})", {"ActiveWindow |SomeGame|0"}},
-        {R"({"focus": null, "marker": 13})", {std::string("ActiveWindow ") + kNoWindow}},
+        {R"({"focus": 4, "marker": 20})", {}},
+        {R"({"focus": 5, "marker": 21})", {"ActiveWindow |SomeGame|0"}},
+        {R"({"focus": null, "marker": 22})", {std::string("ActiveWindow ") + kNoWindow}},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.command);
@@ -267,8 +293,8 @@ TEST_P(ShellExtensionScriptTest, ReportsTheFocusedWindowAndTheOneUnderThePointer
     ASSERT_EQ(shell.send(R"({"disable": true})"), kOk);
     EXPECT_EQ(shell.send(R"({"quiet": true})"), kIdle);
     ASSERT_EQ(shell.send(R"({"pointer": [100, 100]})"), kOk);
-    ASSERT_EQ(shell.send(R"({"focus": 2, "marker": 14})"), kOk);
-    expected.push_back("Marker 14");
+    ASSERT_EQ(shell.send(R"({"focus": 2, "marker": 23})"), kOk);
+    expected.push_back("Marker 23");
     ASSERT_TRUE(eventually([&] { return received.count() >= expected.size(); }));
     EXPECT_EQ(received.seen(), expected);
 }
@@ -298,6 +324,74 @@ TEST_P(ShellExtensionScriptTest, VortixasReportServiceTakesTheReports) {
     EXPECT_EQ(focus->source(), FocusSource::ShellExtension);
     ASSERT_EQ(shell.send(R"({"focus": 2})"), kOk);
     EXPECT_TRUE(eventually([&] { return focus->frontmost().desktop_entry == "/usr/share/applications/foot.desktop"; }));
+}
+
+// While Vortixa draws a stroke it asks the extension where GNOME Shell puts the pointer; nobody else may.
+TEST_P(ShellExtensionScriptTest, ReadsThePointerForVortixaWhileItAsks) {
+    ShellStandIn shell(m_address);
+    ASSERT_EQ(shell.send(R"({"windows": [{"id": 1, "app": "foot.desktop", "wmClass": "foot", "pid": 100,
+                                          "rect": [0, 0, 1920, 1080]}]})"),
+              kOk);
+    ASSERT_EQ(shell.send(R"({"pointer": [100, 100]})"), kOk);
+    ASSERT_EQ(shell.send(load_command(GetParam())), kOk);
+    ASSERT_EQ(shell.send(R"({"enable": true})"), kOk);
+    auto focus = std::make_shared<CompositorApplicationFocus>(nullptr);
+    auto service = std::make_unique<FocusReportService>(
+        focus, [] { return std::vector<platform::DesktopEntrySummary>{}; }, shell_extension_report_peer(), m_address);
+    ASSERT_TRUE(service->wait_until_ready(5s));
+    ASSERT_TRUE(eventually([&] { return focus->source() == FocusSource::ShellExtension; }));
+
+    // Another program on the bus is refused.
+    {
+        BusPeer outsider(m_address);
+        linux_backend::GErrorSlot error;
+        GVariant* reply =
+            g_dbus_connection_call_sync(outsider.connection(), "org.gnome.Shell", kPointerObjectPath, kPointerInterface,
+                                        "Start", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, error.out());
+        EXPECT_EQ(reply, nullptr);
+        EXPECT_NE(std::string(error.message()).find("AccessDenied"), std::string::npos) << error.message();
+        EXPECT_EQ(shell.send(R"({"reading": true})"), R"({"reading":false})");
+    }
+
+    struct Reading {
+        Point at;
+        std::uint32_t time;
+    };
+    std::mutex mutex;
+    std::vector<Reading> readings;
+    const auto count = [&] {
+        std::lock_guard lock(mutex);
+        return readings.size();
+    };
+    service->read_pointer([&](Point at, std::uint32_t time) {
+        std::lock_guard lock(mutex);
+        readings.push_back({at, time});
+    });
+    ASSERT_TRUE(eventually([&] { return count() >= 1; }));
+    ASSERT_EQ(shell.send(R"({"pointer": [300, 200]})"), kOk);
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return readings.back().at == Point{300, 200};
+    }));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(readings.front().at, (Point{100, 100}));
+        // Each reading comes once, in Wayland's clock.
+        EXPECT_EQ(readings.size(), 2u);
+        const auto now = static_cast<std::uint32_t>(g_get_monotonic_time() / 1000);
+        EXPECT_LE(now - readings.back().time, 5000u);
+        EXPECT_LE(readings.front().time, readings.back().time);
+    }
+
+    // Stopped: the extension no longer reads the pointer, so nothing more can come.
+    service->stop_reading_pointer();
+    ASSERT_TRUE(eventually([&] { return shell.send(R"({"reading": true})") == R"({"reading":false})"; }));
+
+    // Vortixa leaves the bus in the middle of a stroke: the readings end with it.
+    service->read_pointer([](Point, std::uint32_t) {});
+    ASSERT_TRUE(eventually([&] { return shell.send(R"({"reading": true})") == R"({"reading":true})"; }));
+    service.reset();
+    EXPECT_TRUE(eventually([&] { return shell.send(R"({"reading": true})") == R"({"reading":false})"; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ShellExtensionScriptTest,
