@@ -233,10 +233,15 @@ TEST_F(DesktopAppTest, TheSettingsWindowComesBackWhereAndAsLargeAsItWasLeft) {
     auto vortixa = start();
     ASSERT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 40s, 100ms))
         << vortixa->standard_error();
+    // Where and how large, without xdotool's first line: that names the window, and a restarted program's window
+    // has its ID from whichever client slot the server gave the program this time.
     const auto geometry = [&] {
         const auto windows = visible_settings_windows();
-        return windows.size() == 1 ? run_command(x_command("xdotool getwindowgeometry " + windows.front())).output
-                                   : std::string("not shown");
+        if (windows.size() != 1)
+            return std::string("not shown");
+        const std::string shown = run_command(x_command("xdotool getwindowgeometry " + windows.front())).output;
+        const auto placement = shown.find("\n  Position:");
+        return placement == std::string::npos ? shown : shown.substr(placement + 1);
     };
     const std::string window = visible_settings_windows().front();
     run_command(x_command("xdotool windowsize --sync " + window + " 960 680 windowmove --sync " + window + " 150 90"));
@@ -244,8 +249,11 @@ TEST_F(DesktopAppTest, TheSettingsWindowComesBackWhereAndAsLargeAsItWasLeft) {
     const std::string left = geometry();
     ASSERT_EQ(left.find("Position: 0,0"), std::string::npos) << "moved away from the corner: " << left;
 
-    run_command(x_command("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4"));
-    ASSERT_TRUE(run_until([&] { return visible_settings_windows().empty(); }, 10s, 50ms));
+    const auto closing =
+        run_command(x_command("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4"));
+    ASSERT_TRUE(run_until([&] { return visible_settings_windows().empty(); }, 10s, 50ms))
+        << "xdotool: " << describe_status(closing.status) << ", active window now "
+        << run_command(x_command("xdotool getactivewindow")).output << vortixa->standard_error();
     const auto [shown, show_errors] = launch_again(*vortixa, {"--show"}, "show");
     ASSERT_TRUE(shown.has_value()) << show_errors;
     ASSERT_TRUE(run_until([&] { return geometry() == left; }, 10s, 50ms)) << geometry() << "\nleft at\n"

@@ -13,6 +13,10 @@
 #include "config/config_json.h"
 #include "config/default_presets.h"
 
+#ifndef VORTIXA_LOST_DISPLAY_PROBE
+#error "VORTIXA_LOST_DISPLAY_PROBE must name the lost-display probe program"
+#endif
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -371,6 +375,45 @@ TEST_F(FaultsTest, LostConnectionToTheDisplayEndsTheProgramWithAClearMessage) {
         EXPECT_NE(m_vortixa->standard_error().find("Vortixa lost its connection to the X display"), std::string::npos)
             << m_vortixa->standard_error();
         m_vortixa.reset();
+    }
+}
+
+// Libraries that talk to the server through XCB (Mesa's GLX while GDK sets up GL for WebKit's first web context)
+// read through the empty reply a broken connection gives, before Xlib's handler has run. Such a fault after the
+// server went ends the program as the lost display does; with the server there, a fault is still a crash.
+TEST(LostDisplayFault, AFaultAfterTheServerWentEndsAsTheLostDisplayAnyOtherAsACrash) {
+    for (const bool server_gone : {true, false}) {
+        SCOPED_TRACE(server_gone ? "after the server went" : "with the server there");
+        XSession::Options no_window_manager;
+        no_window_manager.window_manager = false;
+        XSession session(no_window_manager);
+        TempHome home;
+        ChildOptions options;
+        options.argv = {VORTIXA_LOST_DISPLAY_PROBE};
+        options.environment = session.environment();
+        options.pipe_stdout = true;
+        options.stderr_path = home.home() / "stderr.txt";
+        ChildProcess probe(options);
+        ASSERT_EQ(LineReader(probe.stdout_pipe()).next(10s), "ready") << read_file(home.home() / "stderr.txt");
+        if (server_gone)
+            session.stop_server();
+        probe.signal(SIGUSR1);
+        const auto status = probe.wait_for_exit(10s);
+        ASSERT_TRUE(status.has_value()) << "the probe did not end";
+        const std::string standard_error = read_file(home.home() / "stderr.txt");
+        if (server_gone) {
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
+            EXPECT_NE(standard_error.find("Vortixa lost its connection to the X display " + session.display() +
+                                          "; quitting."),
+                      std::string::npos)
+                << standard_error;
+            EXPECT_EQ(standard_error.find("panicked"), std::string::npos) << standard_error;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV) << describe_status(*status);
+            EXPECT_NE(standard_error.find("Vortixa panicked: fatal signal SIGSEGV"), std::string::npos)
+                << standard_error;
+            EXPECT_EQ(standard_error.find("lost its connection"), std::string::npos) << standard_error;
+        }
     }
 }
 
