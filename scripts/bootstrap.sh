@@ -17,7 +17,7 @@ debian_packages=(
   libgtk-layer-shell-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb openbox xcompmgr xdotool xclip x11-utils x11-xserver-utils xauth dbus dbus-x11 imagemagick
+  xvfb openbox xcompmgr xdotool wmctrl xclip x11-utils x11-xserver-utils xauth dbus dbus-x11 imagemagick
   # the GNOME Shell extensions run under gjs against stand-ins for the shell's modules
   gjs gobject-introspection
   # pages

@@ -80,6 +80,13 @@ protected:
         return "DISPLAY=" + s_session->display() + " " + command;
     }
 
+    /// Closes `window` as its title bar's close button does: the window manager asks the program
+    /// (_NET_CLOSE_WINDOW, then WM_DELETE_WINDOW). Alt+F4 through XTest reached openbox's key binding only most of
+    /// the time under load.
+    CommandResult close_window(const std::string& window) const {
+        return run_command(x_command("wmctrl -i -c " + window));
+    }
+
     /// Visible windows titled exactly "Vortixa" (the settings window).
     std::vector<std::string> visible_settings_windows() const {
         std::istringstream ids(run_command(x_command("xdotool search --onlyvisible --name '^Vortixa$'")).output);
@@ -161,7 +168,7 @@ TEST_F(DesktopAppTest, NormalLaunchRevealsTheSettingsWindowAndASecondLaunchRevea
 
     // Closing only hides the window; the process keeps running.
     const std::string window = visible_settings_windows().front();
-    run_command(x_command("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4"));
+    close_window(window);
     ASSERT_TRUE(run_until([&] { return visible_settings_windows().empty(); }, 10s, 50ms));
     EXPECT_TRUE(vortixa->running());
 
@@ -250,9 +257,9 @@ TEST_F(DesktopAppTest, TheSettingsWindowComesBackWhereAndAsLargeAsItWasLeft) {
     ASSERT_EQ(left.find("Position: 0,0"), std::string::npos) << "moved away from the corner: " << left;
 
     const auto closing =
-        run_command(x_command("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4"));
+        close_window(window);
     ASSERT_TRUE(run_until([&] { return visible_settings_windows().empty(); }, 10s, 50ms))
-        << "xdotool: " << describe_status(closing.status) << ", active window now "
+        << "wmctrl: " << describe_status(closing.status) << ", active window now "
         << run_command(x_command("xdotool getactivewindow")).output << vortixa->standard_error();
     const auto [shown, show_errors] = launch_again(*vortixa, {"--show"}, "show");
     ASSERT_TRUE(shown.has_value()) << show_errors;
@@ -343,7 +350,7 @@ TEST_F(DesktopAppTest, LoginLaunchLoadsTheSettingsPageWithTheWindowAndAgainAfter
         ASSERT_TRUE(run_until([&] { return visible_settings_windows().size() == 1; }, 10s, 50ms));
         EXPECT_TRUE(run_until(settings_page_loaded, 10s, 250ms));
         const std::string window = visible_settings_windows().front();
-        run_command(x_command("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4"));
+        close_window(window);
         ASSERT_TRUE(run_until([&] { return visible_settings_windows().empty(); }, 10s, 50ms));
         EXPECT_TRUE(run_until([&] { return !settings_page_loaded(); }, 60s, 1s));
     }
