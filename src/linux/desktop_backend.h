@@ -83,11 +83,13 @@ class PointerReadings {
 public:
     virtual ~PointerReadings() = default;
     /// From now until `stop`: the pointer positions the desktop reports, in desktop logical coordinates, with the
-    /// time of the desktop's event (milliseconds of CLOCK_MONOTONIC, as Wayland's), go to `report` (on the main
-    /// thread, so they arrive late). Called when a stroke starts; a start while started replaces `report`.
+    /// time of the desktop's event or reading (milliseconds of CLOCK_MONOTONIC, as Wayland's), go to `report` (on
+    /// the main thread or the reading service's own, so they arrive late). Called when a stroke starts; a start
+    /// while started replaces `report`.
     virtual void start(std::function<void(Point, std::uint32_t)> report) = 0;
-    /// Ends the readings. `then` runs on the main thread once the desktop has been told (a click replayed after it
-    /// reaches the window under the pointer, not the surface that read it).
+    /// Ends the readings. `then` runs once the desktop has been told, on the main thread where a surface of
+    /// Vortixa's read the pointer (a click replayed after it reaches the window under the pointer, not that
+    /// surface), else at once.
     virtual void stop(std::function<void()> then) = 0;
 };
 

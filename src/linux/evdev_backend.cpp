@@ -71,6 +71,28 @@ private:
     std::shared_ptr<ReadingState> m_reading;
 };
 
+/// GNOME Shell's readings of the pointer, through the Vortixa extension: GNOME has no layer shell, and its XWayland
+/// overlay gets no compositor positions (the extension lets the pointer through it).
+class ShellPointerReadings final : public PointerReadings {
+public:
+    /// `focus`: the session's focus sources once they are made, else null (they are not made on the input path).
+    explicit ShellPointerReadings(std::function<compositor_focus::SessionFocus*()> focus) : m_focus(std::move(focus)) {}
+    void start(std::function<void(Point, std::uint32_t)> report) override {
+        if (auto* focus = m_focus())
+            focus->read_pointer(std::move(report));
+    }
+    // Nothing of Vortixa's takes the pointer for these readings: a click replayed at once reaches the window below.
+    void stop(std::function<void()> then) override {
+        if (auto* focus = m_focus())
+            focus->stop_reading_pointer();
+        if (then)
+            then();
+    }
+
+private:
+    std::function<compositor_focus::SessionFocus*()> m_focus;
+};
+
 class EvdevClickReplayer final : public input::ClickReplayer {
 public:
     EvdevClickReplayer(std::shared_ptr<evdev::EvdevInputSource> source, std::shared_ptr<ReadingState> reading)
@@ -176,6 +198,9 @@ public:
     explicit EvdevInputBackend(std::unique_ptr<DesktopBackend> session)
         : m_session(std::move(session)), m_wayland(in_wayland_session()) {
         m_reading->readings = m_session->pointer_readings();
+        if (!m_reading->readings && m_wayland &&
+            compositor_focus::desktop_from_environment(std::getenv) == compositor_focus::Desktop::Gnome)
+            m_reading->readings = std::make_shared<ShellPointerReadings>([this] { return m_focus_ready.load(); });
     }
 
     std::string no_display_message() const override { return m_session->no_display_message(); }
@@ -280,6 +305,7 @@ private:
         std::call_once(m_focus_made, [this] {
             m_focus = std::make_unique<compositor_focus::SessionFocus>(
                 compositor_focus::desktop_from_environment(std::getenv));
+            m_focus_ready.store(m_focus.get());
         });
         return *m_focus;
     }
@@ -313,6 +339,8 @@ private:
     mutable bool m_portal = false;
     mutable std::once_flag m_focus_made;
     mutable std::unique_ptr<compositor_focus::SessionFocus> m_focus;
+    /// `m_focus` once made, for the input path, which never makes it.
+    mutable std::atomic<compositor_focus::SessionFocus*> m_focus_ready{nullptr};
     std::shared_ptr<ReadingState> m_reading = std::make_shared<ReadingState>();
     std::shared_ptr<EscapeHold> m_escape_hold = std::make_shared<EscapeHold>();
     std::shared_ptr<evdev::EvdevInputSource> m_source = std::make_shared<evdev::EvdevInputSource>(source_options());

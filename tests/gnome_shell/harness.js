@@ -27,6 +27,7 @@
 //   {"quiet": true}                                {"handlers", "pointerQueries"}: the display signals connected,
 //                                                  and the pointer reads over the next few pointer intervals
 //   {"stopped": true}                              waits until the extension has no display signal connected
+//   {"reading": true}                              {"reading"}: whether the extension reads the pointer for Vortixa
 
 import Clutter from 'gi://Clutter';
 import Gio from 'gi://Gio';
@@ -343,6 +344,8 @@ async function run(command) {
         const before = pointerQueries;
         await wait(QUIET_MS);
         return {handlers: global.display.handlerCount, pointerQueries: pointerQueries - before};
+    } else if ('reading' in command) {
+        return {reading: Boolean(extension?._readingTimer)};
     } else if ('stopped' in command) {
         while (global.display.handlerCount > 0)
             await wait(5);

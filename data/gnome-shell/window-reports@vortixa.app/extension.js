@@ -2,7 +2,8 @@
 // tells no other program either, and Vortixa needs them to leave excluded applications alone. The reports go to
 // Vortixa's bus name only (app.vortixa.Vortixa.WindowReports), which takes them only from GNOME Shell's own
 // connection; each names the window's desktop entry, its app id or class, and its process id, and goes out only
-// when it changes. It also lets the pointer through Vortixa's overlay and screen corners (see CLICK_THROUGH_TITLES).
+// when it changes. It also lets the pointer through Vortixa's overlay and screen corners (see CLICK_THROUGH_TITLES),
+// and tells Vortixa where the pointer is while it draws a stroke, when Vortixa asks (see POINTER_PATH).
 // Nothing runs while Vortixa is not on the bus.
 'use strict';
 
@@ -19,6 +20,16 @@ const CALL_TIMEOUT_MS = 1000;
 // while the overlay shows its trail and card nothing under it could be clicked. The shell's own picking skips
 // actors that are not reactive.
 const CLICK_THROUGH_TITLES = ['Vortixa Gesture Overlay', 'Vortixa Screen Corner'];
+// Vortixa reads the mice below the compositor, which moves the pointer further than their motion when it
+// accelerates it: while a stroke is drawn Vortixa asks for the pointer's positions here (on GNOME Shell's own bus
+// name), and only Vortixa may.
+const POINTER_PATH = '/app/vortixa/Vortixa/Pointer';
+const POINTER_INTERFACE = `<node>
+  <interface name="app.vortixa.Vortixa.PointerReadings1"><method name="Start"/><method name="Stop"/></interface>
+</node>`;
+// About one reading a frame; a Vortixa that never says Stop gets no more after a minute.
+const READING_INTERVAL_MS = 8;
+const READING_LIMIT_MS = 60000;
 
 class WindowReports {
     constructor() {
@@ -26,13 +37,17 @@ class WindowReports {
         this._focusSignal = 0;
         this._windowSignal = 0;
         this._timer = 0;
+        this._vortixa = null;
+        this._pointerObject = null;
+        this._readingTimer = 0;
+        this._readingLimit = 0;
         this._lastActive = null;
         this._lastPointer = null;
     }
 
     enable() {
         this._watch = Gio.bus_watch_name(Gio.BusType.SESSION, SERVICE, Gio.BusNameWatcherFlags.NONE,
-            () => this._start(), () => this._stop());
+            (connection, name, owner) => this._start(owner), () => this._stop());
     }
 
     disable() {
@@ -43,11 +58,17 @@ class WindowReports {
         this._stop();
     }
 
-    _start() {
+    _start(owner) {
         this._stop();
         // Vortixa has (re)started: it knows nothing yet.
+        this._vortixa = owner;
         this._lastActive = null;
         this._lastPointer = null;
+        this._pointerObject = Gio.DBusExportedObject.wrapJSObject(POINTER_INTERFACE, {
+            StartAsync: (parameters, invocation) => this._pointerCall('Start', invocation),
+            StopAsync: (parameters, invocation) => this._pointerCall('Stop', invocation),
+        });
+        this._pointerObject.export(Gio.DBus.session, POINTER_PATH);
         this._focusSignal = global.display.connect('notify::focus-window', () => this._reportActive());
         this._windowSignal = global.display.connect('window-created', (display, window) => this._passThrough(window));
         global.get_window_actors().forEach(actor => this._passThrough(actor.meta_window));
@@ -71,6 +92,57 @@ class WindowReports {
         if (this._timer) {
             GLib.source_remove(this._timer);
             this._timer = 0;
+        }
+        this._stopReadings();
+        if (this._pointerObject) {
+            this._pointerObject.unexport();
+            this._pointerObject = null;
+        }
+        this._vortixa = null;
+    }
+
+    _pointerCall(method, invocation) {
+        if (invocation.get_sender() !== this._vortixa) {
+            invocation.return_dbus_error('org.freedesktop.DBus.Error.AccessDenied',
+                'Only Vortixa may read the pointer');
+            return;
+        }
+        if (method === 'Start')
+            this._startReadings();
+        else
+            this._stopReadings();
+        invocation.return_value(null);
+    }
+
+    _startReadings() {
+        this._stopReadings();
+        let last = null;
+        this._readingTimer = GLib.timeout_add(GLib.PRIORITY_HIGH, READING_INTERVAL_MS, () => {
+            const [x, y] = global.get_pointer();
+            if (!last || last[0] !== x || last[1] !== y) {
+                last = [x, y];
+                // The time of the reading, in Wayland's clock: milliseconds of CLOCK_MONOTONIC, 32 bits.
+                const time = Math.floor(GLib.get_monotonic_time() / 1000) % 0x100000000;
+                Gio.DBus.session.call(SERVICE, PATH, INTERFACE, 'PointerAt', new GLib.Variant('(ddu)', [x, y, time]),
+                    null, Gio.DBusCallFlags.NO_AUTO_START, CALL_TIMEOUT_MS, null, null);
+            }
+            return GLib.SOURCE_CONTINUE;
+        });
+        this._readingLimit = GLib.timeout_add(GLib.PRIORITY_DEFAULT, READING_LIMIT_MS, () => {
+            this._readingLimit = 0;
+            this._stopReadings();
+            return GLib.SOURCE_REMOVE;
+        });
+    }
+
+    _stopReadings() {
+        if (this._readingTimer) {
+            GLib.source_remove(this._readingTimer);
+            this._readingTimer = 0;
+        }
+        if (this._readingLimit) {
+            GLib.source_remove(this._readingLimit);
+            this._readingLimit = 0;
         }
     }
 

@@ -33,6 +33,9 @@ struct FocusReportService::Context {
     guint watch_peer = 0;
     std::string peer_owner;  // the unique name that owns `peer.bus_name`; empty while none does
 
+    std::mutex pointer_mutex;
+    std::function<void(Point, std::uint32_t)> pointer_report;  // set while Vortixa reads the pointer
+
     enum class Readiness : std::uint8_t { Pending, Ready, Failed };
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
@@ -63,6 +66,11 @@ constexpr const char* kIntrospection =
     "   <arg type='s' name='desktop_entry' direction='in'/>"
     "   <arg type='s' name='app_id' direction='in'/>"
     "   <arg type='s' name='pid' direction='in'/>"
+    "  </method>"
+    "  <method name='PointerAt'>"
+    "   <arg type='d' name='x' direction='in'/>"
+    "   <arg type='d' name='y' direction='in'/>"
+    "   <arg type='u' name='time' direction='in'/>"
     "  </method>"
     " </interface>"
     "</node>";
@@ -136,6 +144,21 @@ void on_method_call(GDBusConnection*, const gchar* sender, const gchar*, const g
                                                    ("Only " + context.peer.bus_name + " may report windows").c_str());
         return;
     }
+    if (g_strcmp0(method, "PointerAt") == 0) {
+        double x = 0;
+        double y = 0;
+        guint32 time = 0;
+        g_variant_get(parameters, "(ddu)", &x, &y, &time);
+        std::function<void(Point, std::uint32_t)> report;
+        {
+            std::lock_guard lock(context.pointer_mutex);
+            report = context.pointer_report;
+        }
+        if (report)
+            report(Point{x, y}, time);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        return;
+    }
     const auto source = context.peer.source;
     if (context.focus->source() != source)
         context.focus->start(source);
@@ -176,6 +199,17 @@ void on_name_lost(GDBusConnection*, const gchar* name, gpointer data) {
     std::fprintf(stderr, "Vortixa: the bus name %s is held by another program; window reports are off\n", name);
     context.focus->stop(context.peer.source);
     context.set_readiness(Context::Readiness::Failed);
+}
+
+// On the service's thread; a peer without the pointer object answers with an error, which changes nothing.
+template <bool kStart>
+gboolean ask_for_pointer(gpointer data) {
+    auto& context = *static_cast<Context*>(data);
+    if (context.connection && !context.peer.bus_name.empty())
+        g_dbus_connection_call(context.connection, context.peer.bus_name.c_str(), kPointerObjectPath, kPointerInterface,
+                               kStart ? "Start" : "Stop", nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
+                               nullptr, nullptr, nullptr);
+    return G_SOURCE_REMOVE;
 }
 
 GDBusConnection* connect(const std::string& address) {
@@ -228,6 +262,22 @@ bool FocusReportService::wait_until_ready(std::chrono::milliseconds limit) const
     std::unique_lock lock(m_context->mutex);
     m_context->changed.wait_for(lock, limit, [this] { return m_context->readiness != Context::Readiness::Pending; });
     return m_context->readiness == Context::Readiness::Ready;
+}
+
+void FocusReportService::read_pointer(std::function<void(Point, std::uint32_t)> report) {
+    {
+        std::lock_guard lock(m_context->pointer_mutex);
+        m_context->pointer_report = std::move(report);
+    }
+    g_main_context_invoke(m_context->main_context, &ask_for_pointer<true>, m_context.get());
+}
+
+void FocusReportService::stop_reading_pointer() {
+    {
+        std::lock_guard lock(m_context->pointer_mutex);
+        m_context->pointer_report = nullptr;
+    }
+    g_main_context_invoke(m_context->main_context, &ask_for_pointer<false>, m_context.get());
 }
 
 void FocusReportService::run() {

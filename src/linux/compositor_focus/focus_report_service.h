@@ -3,7 +3,10 @@
 #include "linux/compositor_focus/app_id_resolver.h"
 #include "linux/compositor_focus/compositor_application_focus.h"
 
+#include "common/rect.h"
+
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,6 +27,12 @@ namespace vortixa::compositor_focus {
 inline constexpr const char* kReportBusName = "app.vortixa.Vortixa.WindowReports";
 inline constexpr const char* kReportObjectPath = "/app/vortixa/Vortixa/WindowReports";
 inline constexpr const char* kReportInterface = "app.vortixa.Vortixa.WindowReports1";
+/// The GNOME Shell extension also reads the pointer for Vortixa while a stroke is drawn: `Start` and `Stop` on this
+/// object at GNOME Shell's bus name, which only the owner of `kReportBusName` may call; meanwhile it sends
+/// `PointerAt(ddu)` to the report object: the position in desktop logical coordinates and the reading's time in
+/// milliseconds of CLOCK_MONOTONIC (Wayland's clock), each time the position changes.
+inline constexpr const char* kPointerObjectPath = "/app/vortixa/Vortixa/Pointer";
+inline constexpr const char* kPointerInterface = "app.vortixa.Vortixa.PointerReadings1";
 
 /// The compositor component that reports, and what to do when its bus name appears (load a script) and at the
 /// end. Reports are taken only from the connection that owns `bus_name` (org.kde.KWin, org.gnome.Shell): any other
@@ -52,6 +61,11 @@ public:
 
     /// Waits at most `limit` until the service holds its bus name (true) or has given up (false).
     bool wait_until_ready(std::chrono::milliseconds limit) const;
+
+    /// From now until `stop_reading_pointer`: asks the peer for the pointer's positions (see `kPointerObjectPath`)
+    /// and passes each to `report` on the service's thread. A peer that offers none sends nothing.
+    void read_pointer(std::function<void(Point, std::uint32_t)> report);
+    void stop_reading_pointer();
 
     struct Context;
 

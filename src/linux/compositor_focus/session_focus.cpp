@@ -60,6 +60,16 @@ SessionFocus::~SessionFocus() = default;
 
 bool SessionFocus::available() const { return m_focus->source().has_value(); }
 
+void SessionFocus::read_pointer(std::function<void(Point, std::uint32_t)> report) {
+    if (m_desktop == Desktop::Gnome && m_reports)
+        m_reports->read_pointer(std::move(report));
+}
+
+void SessionFocus::stop_reading_pointer() {
+    if (m_desktop == Desktop::Gnome && m_reports)
+        m_reports->stop_reading_pointer();
+}
+
 std::string SessionFocus::finding() const {
     switch (m_desktop) {
     case Desktop::Kde:

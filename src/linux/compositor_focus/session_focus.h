@@ -36,6 +36,10 @@ public:
     /// One line for the start-up note: where the application comes from, or that it cannot be known.
     std::string finding() const;
 
+    /// GNOME: the extension's readings of the pointer (see `FocusReportService::read_pointer`); elsewhere nothing.
+    void read_pointer(std::function<void(Point, std::uint32_t)> report);
+    void stop_reading_pointer();
+
 private:
     Desktop m_desktop;
     std::shared_ptr<CompositorApplicationFocus> m_focus;

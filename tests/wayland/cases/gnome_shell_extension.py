@@ -18,14 +18,10 @@ overview.png, windows.png.
 import json
 import os
 import sys
-import time
-
-import evdev
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import testbed as tb  # noqa: E402
-from wayland_focus_shortcut import (FOOT_ENTRY, INSPECTOR_PORT, lines, open_devices_to_the_user,  # noqa: E402
-                                    session_notes, vortixa_executable, write_configuration)
+from wayland_focus_shortcut import FOOT_ENTRY, INSPECTOR_PORT, exclude_foot, lines, session_notes  # noqa: E402
 
 UUID = "window-reports@vortixa.app"
 EXTENSION = f"imports.ui.main.extensionManager.lookup({json.dumps(UUID)})"
@@ -45,7 +41,6 @@ PICK_CHAIN = """(() => { const [x, y] = global.get_pointer(); const chain = [];
         chain.push(String(a));
     return {x, y, chain, windowGroupVisible: global.window_group.visible}; })()"""
 CORNER = 24
-TWIN = "Vortixa pass-through: testbed mouse"
 
 
 def extension_state():
@@ -92,21 +87,13 @@ def trace():
     return [json.loads(line) for line in tb.read_text(path).splitlines() if line.strip()]
 
 
-def input_lines():
-    return [line for line in tb.read_text(os.path.join(CONFIG_DIR, "debug.log")).splitlines() if "] input-" in line]
+def configure(config):
+    """This case's configuration: foot excluded, as wayland_focus_shortcut has it, and the screen corners on."""
+    exclude_foot(config)
+    config["tools"]["screenCorners"] = {"enabled": True, "radius": CORNER}
 
 
 CONFIG_DIR = None
-
-
-def start_vortixa(executable, home, log_name, port):
-    vortixa = tb.start_as_user([executable], log_name, env={
-        **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{port}"})
-    tb.wait_until(lambda: TWIN in [evdev.InputDevice(p).name for p in evdev.list_devices()] or
-                  vortixa.poll() is not None, 120, "Vortixa's twin of the mouse")
-    tb.check(vortixa.poll() is None,
-             f"Vortixa ended with status {vortixa.poll()}:\n{tb.read_text(tb.out_path(log_name))}")
-    return vortixa
 
 
 def main():
@@ -114,7 +101,7 @@ def main():
     if tb.COMPOSITOR != "gnome":
         print("skipped: this case runs GNOME Shell's extension")
         sys.exit(77)
-    executable = vortixa_executable()
+    executable = tb.vortixa_executable()
     os.chmod("/dev/uinput", 0o666)
     mouse = tb.Mouse()
     pointer = tb.ShellPointer()
@@ -122,9 +109,8 @@ def main():
     home = tb.fresh_home("vortixa-home.")
     CONFIG_DIR = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
     try:
-        tb.wait_until(lambda: mouse.name in [evdev.InputDevice(p).name for p in evdev.list_devices()], 20,
-                      "the uinput mouse's device node")
-        open_devices_to_the_user()
+        tb.wait_until(lambda: mouse.name in tb.kernel_input_names(), 20, "the uinput mouse's device node")
+        tb.open_devices_to_the_user()
         for name, text in ENTRIES.items():
             with open(os.path.join(APPLICATIONS, f"{name}.desktop"), "w", encoding="utf-8") as f:
                 f.write(text)
@@ -156,17 +142,11 @@ def main():
                              "TestbedRecorder": f"{RECORDER}.desktop"},
                  f"GNOME Shell matched the clients to other desktop entries: {entries}")
 
-        write_configuration(CONFIG_DIR)
-        config_path = os.path.join(CONFIG_DIR, "config.json")
-        with open(config_path, encoding="utf-8") as f:
-            config = json.load(f)
-        config["tools"]["screenCorners"] = {"enabled": True, "radius": CORNER}
-        with open(config_path, "w", encoding="utf-8") as f:
-            json.dump(config, f, indent=2)
+        tb.write_configuration(CONFIG_DIR, configure)
         monitor = tb.start_as_user(["stdbuf", "-oL", "dbus-monitor", "--session",
                                     "interface='app.vortixa.Vortixa.WindowReports1'", "type='error'"], "reports.log")
         processes.append(monitor)
-        vortixa = start_vortixa(executable, home, "vortixa.log", INSPECTOR_PORT)
+        vortixa = tb.start_vortixa(executable, home, port=INSPECTOR_PORT, twin_of=mouse)
         processes.append(vortixa)
 
         # Before the extension runs: the note says what is missing, the page offers the extension.
@@ -247,12 +227,7 @@ def main():
         # Strokes from the uinput mouse, which Vortixa reads; GNOME's pointer is over the same window.
         mouse.home()
         mouse.move_to(640, 400, step=20)
-        deadline = time.monotonic() + 60
-        while not input_lines():
-            tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click:\n" +
-                     tb.read_text(tb.out_path("vortixa.log"))[-3000:])
-            mouse.click()
-            time.sleep(0.5)
+        tb.click_until_listening(mouse, CONFIG_DIR)
 
         def v_over(window):
             rect = window["rect"]
@@ -274,12 +249,15 @@ def main():
             tb.check(application == expected, f"the V over {key} was recorded over {application!r}, not {expected}")
             print(f"stroke over {key}: application {application}, action {recorded[-1].get('action')}")
 
+        def blocked():
+            return [line for line in tb.listener_lines(CONFIG_DIR) if "input-blocked" in line]
+
         captured_before = len(lines(tb.out_path("vortixa.log"), "event gesture-captured "))
-        blocked_before = len([line for line in input_lines() if "input-blocked" in line])
+        blocked_before = len(blocked())
         traced_before = len(trace())
         v_over(clients["foot"])
-        tb.wait_until(lambda: len([line for line in input_lines() if "input-blocked" in line]) > blocked_before, 20,
-                      "the listener letting the press over foot through:\n" + "\n".join(input_lines()[-10:]))
+        tb.wait_until(lambda: len(blocked()) > blocked_before, 20, "the listener letting the press over foot "
+                      "through:\n" + "\n".join(tb.listener_lines(CONFIG_DIR)[-10:]))
         tb.check(len(lines(tb.out_path("vortixa.log"), "event gesture-captured ")) == captured_before and
                  len(trace()) == traced_before, "the V over the excluded foot was captured")
         print(f"stroke over foot ({FOOT_ENTRY}, excluded): let through")
@@ -289,7 +267,8 @@ def main():
         tb.stop_tree(vortixa)
         processes.remove(vortixa)
         # Another inspector port: the last one may not be free again yet.
-        vortixa = start_vortixa(executable, home, "vortixa-again.log", INSPECTOR_PORT + 10)
+        vortixa = tb.start_vortixa(executable, home, port=INSPECTOR_PORT + 10, twin_of=mouse,
+                                   log_name="vortixa-again.log")
         processes.append(vortixa)
         notes = tb.wait_until(lambda: session_notes(INSPECTOR_PORT + 10), 120, "the note after starting again",
                               interval=0.5)

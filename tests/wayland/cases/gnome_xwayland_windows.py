@@ -7,7 +7,10 @@ clicked through Mutter's RemoteDesktop interface reaches the window), the corner
 clicks reach the window again, in the corners too. While the overlay is mapped (the trail, the card) GNOME Shell 43
 gives it the pointer after its first frame although its X input shape stays empty; Vortixa's GNOME Shell extension
 lets the pointer through it: with the extension enabled, the shell's own pick (what Mutter gives the pointer to)
-finds the window below during a stroke and its card, and a click during the card reaches it.
+finds the window below during a stroke and its card, and a click during the card reaches it. The extension also
+tells Vortixa where the shell puts the pointer while a stroke is drawn (Vortixa reads the mice below the compositor,
+which moves the pointer further than their motion when it accelerates it): with the shell's pointer moved in step
+with the mouse but elsewhere, the trail follows the shell's pointer.
 
 The strokes come from a uinput mouse that Vortixa reads itself (the test bed's GNOME Shell opens no input devices).
 Runs as root inside the test bed (scripts/wayland-testbed.sh --compositor gnome --suite). Files: vortixa.log,
@@ -15,34 +18,21 @@ recorder.log (what the Wayland window received), corners.ppm, during-stroke.ppm,
 """
 import json
 import os
-import pwd
 import sys
-import time
-
-import evdev
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import testbed as tb  # noqa: E402
-from layer_shell_desktop import GREY, differs, events, page_with_label, read_ppm, recorder_lines  # noqa: E402
+from layer_shell_desktop import (GREY, INSPECTOR_PORT, differs, distance_to_path, events, page_with_label,  # noqa: E402
+                                 read_ppm, recorder_lines)
 from gnome_shell_extension import STATE_ENABLED, UUID, extension_state  # noqa: E402
-from wayland_focus_shortcut import open_devices_to_the_user, vortixa_executable  # noqa: E402
 
-TWIN = "Vortixa pass-through: testbed mouse"
 RADIUS = 24
 
 
-def write_configuration(config_dir):
-    with open(os.path.join(tb.SOURCE, "pages/tests/browser/fixtures/config.json"), encoding="utf-8") as f:
-        config = json.load(f)
+def corners_on(config):
+    """This case's configuration: the screen corners on, nothing excluded."""
     config["tools"]["screenCorners"] = {"enabled": True, "radius": RADIUS}
     config["inputControl"]["excludedApplicationPaths"] = []
-    os.makedirs(config_dir, exist_ok=True)
-    with open(os.path.join(config_dir, "config.json"), "w", encoding="utf-8") as f:
-        json.dump(config, f, indent=2)
-    account = pwd.getpwnam(tb.USER)
-    for root, dirs, files in os.walk(config_dir):
-        for name in [root, *(os.path.join(root, n) for n in dirs + files)]:
-            os.chown(name, account.pw_uid, account.pw_gid)
 
 
 def corner_windows():
@@ -112,7 +102,7 @@ def main():
     if tb.COMPOSITOR != "gnome":
         print("skipped: this case runs XWayland windows under GNOME Shell")
         sys.exit(77)
-    executable = vortixa_executable()
+    executable = tb.vortixa_executable()
     os.chmod("/dev/uinput", 0o666)
     mouse = tb.Mouse()
     pointer = tb.ShellPointer()
@@ -120,9 +110,8 @@ def main():
     home = tb.fresh_home("vortixa-home.")
     config_dir = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
     try:
-        tb.wait_until(lambda: mouse.name in [evdev.InputDevice(p).name for p in evdev.list_devices()], 20,
-                      "the uinput mouse's device node")
-        open_devices_to_the_user()
+        tb.wait_until(lambda: mouse.name in tb.kernel_input_names(), 20, "the uinput mouse's device node")
+        tb.open_devices_to_the_user()
         recorder = tb.start_as_user(["python3", "-u", os.path.join(tb.SOURCE, "tests/wayland/lib/wl_recorder.py")],
                                     "recorder.log", env={"GDK_BACKEND": "wayland"})
         processes.append(recorder)
@@ -133,15 +122,10 @@ def main():
         pointer.home()
         click_reaches_recorder(pointer, (300, 300), "before Vortixa")
 
-        write_configuration(config_dir)
-        vortixa = tb.start_as_user([executable, "--autostart"], "vortixa.log", env={
-            **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": "127.0.0.1:9224"})
+        tb.write_configuration(config_dir, corners_on)
+        vortixa = tb.start_vortixa(executable, home, ["--autostart"], port=INSPECTOR_PORT, twin_of=mouse)
         processes.append(vortixa)
-        tb.wait_until(lambda: TWIN in [evdev.InputDevice(p).name for p in evdev.list_devices()] or
-                      vortixa.poll() is not None, 120, "Vortixa's twin of the mouse")
-        tb.wait_until(lambda: page_with_label("gesture-overlay") or vortixa.poll() is not None, 120,
-                      "the overlay page")
-        tb.check(vortixa.poll() is None, f"Vortixa ended:\n{tb.read_text(tb.out_path('vortixa.log'))}")
+        tb.while_running(vortixa, lambda: page_with_label("gesture-overlay"), 120, "the overlay page")
         corners = tb.wait_until(lambda: len(corner_windows()) >= 4 and corner_windows(), 60,
                                 "Vortixa's four corner windows")
         print("corner windows:", corners)
@@ -156,15 +140,9 @@ def main():
         click_reaches_recorder(pointer, (640, 400), "with the idle overlay")
         print("idle: the corners are painted; clicks at (2, 2) and (640, 400) reach the Wayland window")
 
-        # Right clicks until the listener answers one: the pipeline runs from then on.
-        debug_log = os.path.join(config_dir, "debug.log")
         mouse.home()
         mouse.move_to(640, 400, step=20)
-        deadline = time.monotonic() + 60
-        while "] input-" not in tb.read_text(debug_log):
-            tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click")
-            mouse.click()
-            time.sleep(0.5)
+        tb.click_until_listening(mouse, config_dir)
 
         # A V, held half way while its trail shows.
         mouse.home()
@@ -227,6 +205,34 @@ def main():
                                if line.split()[2:] == ["905", "300"]], 10,
                       "the Wayland window's press at (905, 300) during the card")
         still_mapped = overlay_mapped()
+
+        # The shell's pointer in step with the mouse, but elsewhere: the trail follows the shell's pointer.
+        tb.wait_until(lambda: not overlay_mapped(), 30, "the overlay put away after the second card")
+        mouse.home()
+        mouse.move_to(*stroke[0])
+        pointer.move_to(500, 250)
+        offset = (500 - stroke[0][0], 250 - stroke[0][1])
+        progress_before = len(events("gesture-progress"))
+        captured_before = len(events("gesture-captured"))
+        mouse.button("BTN_RIGHT", True)
+        for point in stroke[1:]:
+            mouse.move_to(*point)
+            pointer.move_to(point[0] + offset[0], point[1] + offset[1])
+        mouse.button("BTN_RIGHT", False)
+        tb.wait_until(lambda: len(events("gesture-captured")) > captured_before, 20, "the third V's gesture-captured")
+        trail = [(p["x"], p["y"]) for e in events("gesture-progress")[progress_before:] for p in e.get("points", [])]
+        tb.check(trail, "no trail points for the third V")
+        # From its first reading of the shell's pointer on, a few milliseconds into the stroke.
+        later = trail[len(trail) // 4:]
+        shifted = [(x + offset[0], y + offset[1]) for x, y in stroke]
+        to_shell = sorted(distance_to_path(p, shifted) for p in later)
+        to_mouse = sorted(distance_to_path(p, stroke) for p in later)
+        print(f"trail with the shell's pointer {offset} px from the mouse's: {len(trail)} points; distance to the "
+              f"shell pointer's path median {to_shell[len(to_shell) // 2]:.1f} px, max {to_shell[-1]:.1f} px; to "
+              f"the mouse's own path median {to_mouse[len(to_mouse) // 2]:.1f} px")
+        tb.check(to_shell[len(to_shell) // 2] <= 4,
+                 f"the trail does not follow the shell's pointer: median {to_shell[len(to_shell) // 2]:.1f} px from "
+                 f"its path, {to_mouse[len(to_mouse) // 2]:.1f} px from the mouse's")
         print(f"with the extension: the shell's pick found the recorder in {len(during_stroke)} samples during the stroke and {len(during_card)} "
               f"during the card; a click during the card reached the recorder (overlay still mapped after it: "
               f"{still_mapped})")

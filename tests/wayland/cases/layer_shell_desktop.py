@@ -16,7 +16,6 @@ compositing (VORTIXA_TESTBED_KWIN_COMPOSE=O2) the trail, corners and drawing are
 its event, and the accelerated strokes are left to the QPainter run.
 """
 import json
-import math
 import os
 import re
 import subprocess
@@ -27,7 +26,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import testbed as tb  # noqa: E402
 
 INSPECTOR_PORT = 9224
-TWIN_PREFIX = "Vortixa pass-through: "
 GREY = (128, 128, 128)
 SCREEN = (1280, 800)
 
@@ -114,46 +112,32 @@ def main():
     if tb.COMPOSITOR == "gnome":
         print("skipped: GNOME Shell offers no layer shell (gnome_shell_extension covers GNOME)")
         sys.exit(77)
-    executable = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
-    tb.check(os.access(executable, os.X_OK), f"no Vortixa executable at {executable}: build it first")
+    executable = tb.vortixa_executable()
     os.chmod("/dev/uinput", 0o666)
     mouse, keyboard = tb.Mouse(), tb.Keyboard()
     processes = []
     home = tb.fresh_home("vortixa-home.")
     config_dir = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
     try:
-        # Vortixa's user may read every event node, as the input group lets a real user. Only once udev has
-        # handled the new devices (the compositor lists them then): udev sets a node's mode when it gets to it, and
-        # would take back a mode given before, leaving the keyboard unreadable to Vortixa.
+        # Only once udev has handled the new devices (the compositor lists them then): an earlier mode would be
+        # taken back, leaving the keyboard unreadable to Vortixa.
         mouse.wait_seen()
         tb.wait_until(lambda: keyboard.name in tb.input_names(), 20, "the compositor to list the uinput keyboard")
-        for node in os.listdir("/dev/input"):
-            if node.startswith("event"):
-                os.chmod(os.path.join("/dev/input", node), 0o644)
+        tb.open_devices_to_the_user()
         recorder = tb.start_as_user(["python3", "-u", os.path.join(tb.SOURCE, "tests/wayland/lib/wl_recorder.py")],
                                     "recorder.log", env={"GDK_BACKEND": "wayland"})
         processes.append(recorder)
         tb.wait_until(lambda: recorder_lines("mapped"), 60, "the Wayland recorder window")
-        vortixa = tb.start_as_user([*tb.session_bus_command(), executable, "--autostart"], "vortixa.log", env={
-            **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{INSPECTOR_PORT}"})
+        vortixa = tb.start_vortixa(executable, home, ["--autostart"], port=INSPECTOR_PORT, twin_of=mouse)
         processes.append(vortixa)
-        tb.wait_until(lambda: any(name.startswith(TWIN_PREFIX) for name in tb.input_names()) or
-                      vortixa.poll() is not None, 60, "Vortixa's pass-through twin of the mouse")
-        tb.check(vortixa.poll() is None, f"Vortixa ended:\n{tb.read_text(tb.out_path('vortixa.log'))}")
-        overlay = tb.wait_until(lambda: page_with_label("gesture-overlay"), 120, "the overlay page")
+        overlay = tb.while_running(vortixa, lambda: page_with_label("gesture-overlay"), 120, "the overlay page")
         # KWin starts every new pointer, the twin too, with its adaptive acceleration.
         tb.pointer_speed("flat", 0)
         managed = [w for w in tb.windows() if w["name"] and "Vortixa" in w["name"] and w.get("normal", True)]
         tb.check(not managed, f"a Vortixa window is managed as an ordinary window: {managed}")
-        # Right clicks until the listener answers one (debug.log): the pipeline runs from then on.
-        debug_log = os.path.join(config_dir, "debug.log")
         mouse.home()
         mouse.move_to(640, 400, step=10)
-        deadline = time.monotonic() + 60
-        while "] input-" not in tb.read_text(debug_log):
-            tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click")
-            mouse.click()
-            time.sleep(0.5)
+        tb.click_until_listening(mouse, config_dir)
         tb.focus(next(w for w in tb.windows() if w["app_id"] == "wl-recorder"))
 
         shots = tb.can_screenshot()

@@ -3,13 +3,14 @@
 second draws its whole trail on both (a screenshot while the button is down; the trail's points within a few
 pixels of the pointer's path), and its card where the stroke began, nothing on the other output; strokes on the
 second output with the compositor's pointer acceleration end where the pointer really is (the surface there reads
-the pointer); the overlay takes no keyboard focus and lets a click through on both outputs.
+the pointer); the overlay takes no keyboard focus and lets a click through on both outputs; one web process serves
+the overlay on one output and on two.
 
 A session with one output gets its second while Vortixa runs (`swaymsg create_output`), so the overlay follows an
 output that comes; with two from the start (scripts/wayland-testbed.sh --outputs 2) it covers both from start-up.
-The shared web process's memory is printed with one overlay surface and with two. sway 1.7 cannot disable or
-remove a headless output, so an output that goes is not tried here, and the created one stays for the cases after
-this one (the keyboard focus goes back to the first output).
+sway 1.7 cannot disable or remove a headless output, so an output that goes is not tried here, and the created one
+stays for the cases after this one (the keyboard focus goes back to the first output). That web process's memory
+with one overlay surface and with two is a benchmark's (bench/wayland/overlay_memory.py).
 
 Runs as root inside the test bed (scripts/wayland-testbed.sh --suite). Vortixa is build/src/vortixa of the
 checkout, or $VORTIXA_EXECUTABLE, started as a login launch with a fresh home and its own session bus. Files:
@@ -59,89 +60,60 @@ def lines(log, prefix):
     return [line for line in text[:text.rfind("\n") + 1].splitlines() if line.startswith(prefix)]
 
 
-def web_process_memory(vortixa):
-    """The shared web process's resident and proportional set sizes (MiB), and the program's own resident size."""
-    def status(pid, key):
-        for line in tb.read_text(f"/proc/{pid}/status").splitlines():
-            if line.startswith(key + ":"):
-                return int(line.split()[1]) / 1024
-        return 0.0
-
-    def pss(pid):
-        for line in tb.read_text(f"/proc/{pid}/smaps_rollup").splitlines():
-            if line.startswith("Pss:"):
-                return int(line.split()[1]) / 1024
-        return 0.0
-
-    below = tb.descendants(vortixa.pid)
-    named = {pid: tb.read_text(f"/proc/{pid}/cmdline").replace("\0", " ") for pid in below}
+def shared_web_process(vortixa):
+    """The one web process every page of a login launch shares, and the program's own process (or None): their
+    process ids."""
+    named = {pid: tb.read_text(f"/proc/{pid}/cmdline").replace("\0", " ") for pid in tb.descendants(vortixa.pid)}
     web = [pid for pid, line in named.items() if "WebKitWebProcess" in line]
     program = [pid for pid, line in named.items() if line.split(" ")[0].endswith("/vortixa")]
     tb.check(len(web) == 1, f"expected the one shared web process of a login launch, found {named}")
-    return {"web_rss": status(web[0], "VmRSS"), "web_pss": pss(web[0]),
-            "program_rss": status(program[0], "VmRSS") if program else 0.0}
+    return web[0], program[0] if program else None
+
+
+def start(executable, home, mouse, processes):
+    """A grey window on the first output, and over it Vortixa (a login launch with `home`) once its listener answers;
+    both go into `processes`. Returns Vortixa's process."""
+    tb.swaymsg("focus", "output", outputs()[0]["name"])
+    first = tb.start_as_user(["python3", "-u", os.path.join(tb.SOURCE, "tests/wayland/lib/wl_recorder.py")],
+                             "recorder-1.log", env={"GDK_BACKEND": "wayland"})
+    processes.append(first)
+    tb.wait_until(lambda: lines("recorder-1.log", "mapped"), 60, "the grey window on the first output")
+    vortixa = tb.start_vortixa(executable, home, ["--autostart"], port=INSPECTOR_PORT, twin_of=mouse)
+    processes.append(vortixa)
+    tb.while_running(vortixa, overlay_labels, 120, "the overlay page")
+    mouse.home()
+    mouse.move_to(640, 400, step=10)
+    tb.click_until_listening(mouse, os.path.join(home["XDG_CONFIG_HOME"], "Vortixa"))
+    return vortixa
+
+
+def add_second_output():
+    """The second output, made while Vortixa runs (`swaymsg create_output`)."""
+    tb.swaymsg("create_output")
+    tb.wait_until(lambda: any(o["name"] == SECOND for o in outputs()), 20, f"the new output {SECOND}")
 
 
 def main():
     if tb.COMPOSITOR != "sway":
         print("skipped: this case needs sway's headless outputs")
         sys.exit(77)
-    executable = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
-    tb.check(os.access(executable, os.X_OK), f"no Vortixa executable at {executable}: build it first")
+    executable = tb.vortixa_executable()
     os.chmod("/dev/uinput", 0o666)
     mouse, keyboard = tb.Mouse(), tb.Keyboard()
-    for node in os.listdir("/dev/input"):
-        if node.startswith("event"):
-            os.chmod(os.path.join("/dev/input", node), 0o644)
     processes = []
     home = tb.fresh_home("vortixa-home.")
     config_dir = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
     try:
         mouse.wait_seen()
+        tb.open_devices_to_the_user()
         tb.pointer_speed("flat", 0)
         started_with = len(outputs())
         tb.check(started_with <= 2, f"expected one or two outputs, found {[o['name'] for o in outputs()]}")
-        first_output = outputs()[0]["name"]
-        tb.swaymsg("focus", "output", first_output)
-        first = tb.start_as_user(["python3", "-u", os.path.join(tb.SOURCE, "tests/wayland/lib/wl_recorder.py")],
-                                 "recorder-1.log", env={"GDK_BACKEND": "wayland"})
-        processes.append(first)
-        tb.wait_until(lambda: lines("recorder-1.log", "mapped"), 60, "the grey window on the first output")
-        vortixa = tb.start_as_user([*tb.session_bus_command(), executable, "--autostart"], "vortixa.log", env={
-            **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{INSPECTOR_PORT}"})
-        processes.append(vortixa)
-        tb.wait_until(lambda: f"Vortixa pass-through: {mouse.name}" in tb.input_names() or
-                      vortixa.poll() is not None, 60, "Vortixa's pass-through twin of the mouse")
-        tb.wait_until(lambda: overlay_labels() or vortixa.poll() is not None, 120, "the overlay page")
-        tb.check(vortixa.poll() is None, f"Vortixa ended:\n{tb.read_text(tb.out_path('vortixa.log'))}")
-
-        # Right clicks until the listener answers one (debug.log): the pipeline runs from then on.
-        debug_log = os.path.join(config_dir, "debug.log")
-        mouse.home()
-        mouse.move_to(640, 400, step=10)
-        deadline = time.monotonic() + 60
-        while "] input-" not in tb.read_text(debug_log):
-            tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click")
-            mouse.click()
-            time.sleep(0.5)
-
-        def settled_memory():
-            # After a V and its card, once the overlay has hidden again (its card shows 1.8 s).
-            hidden = len(events("overlay-surface"))
-            mouse.draw(tb.v_stroke((400, 250)))
-            tb.wait_until(lambda: len(events("overlay-surface")) > hidden, 20, "the overlay hiding after a V")
-            time.sleep(1)
-            figures = web_process_memory(vortixa)
-            surfaces = len(overlay_labels())
-            print(f"memory with {surfaces} overlay surface{'s' if surfaces > 1 else ''}: web process RSS "
-                  f"{figures['web_rss']:.1f} MiB, PSS {figures['web_pss']:.1f} MiB; program RSS "
-                  f"{figures['program_rss']:.1f} MiB", flush=True)
-            return figures
+        vortixa = start(executable, home, mouse, processes)
         if started_with == 1:
             tb.check(overlay_labels() == ["gesture-overlay"], f"one output, overlay pages {overlay_labels()}")
-            settled_memory()
-            tb.swaymsg("create_output")
-            tb.wait_until(lambda: any(o["name"] == SECOND for o in outputs()), 20, f"the new output {SECOND}")
+            shared_web_process(vortixa)
+            add_second_output()
         names = [o["name"] for o in outputs()]
         tb.check(len(names) == 2, f"expected two outputs, found {names}")
         rects = {o["name"]: o["rect"] for o in outputs()}
@@ -305,7 +277,8 @@ def main():
             tb.check(press[0].split()[2:] == [str(c) for c in local], f"the click at {at} arrived as {press[0]!r}")
         print("no keyboard focus taken; clicks through on both outputs")
 
-        settled_memory()
+        shared_web_process(vortixa)
+        print("one web process for the overlay on both outputs")
         tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}")
         print("PASS layer_shell_outputs")
     finally:

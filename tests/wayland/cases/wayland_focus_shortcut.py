@@ -12,14 +12,11 @@ or $VORTIXA_EXECUTABLE; it starts with a fresh home, its own session bus and a c
 sets the scratchpad shortcut to Ctrl+Shift+Space. Files: vortixa.log (its output with the page events),
 vortixa-config/ (its configuration folder afterwards), settings-note.png, after-strokes.png.
 """
-import json
 import os
 import subprocess
 import sys
-import time
 
 import evdev
-import pwd
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import testbed as tb  # noqa: E402
@@ -39,32 +36,10 @@ def lines(path, prefix):
     return [line for line in tb.read_text(path).splitlines() if line.startswith(prefix)]
 
 
-def vortixa_executable():
-    path = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
-    tb.check(os.access(path, os.X_OK), f"no Vortixa executable at {path}: build it first (scripts/build.sh)")
-    return path
-
-
-def open_devices_to_the_user():
-    """The compositor's user reads the input devices and writes uinput, as the input group and the package's udev
-    rule give a real user."""
-    os.chmod("/dev/uinput", 0o666)
-    for path in evdev.list_devices():
-        os.chmod(path, 0o644)
-
-
-def write_configuration(config_dir):
-    with open(os.path.join(tb.SOURCE, "pages/tests/browser/fixtures/config.json"), encoding="utf-8") as f:
-        config = json.load(f)
+def exclude_foot(config):
+    """This case's configuration: foot excluded, the scratchpad on SHORTCUT."""
     config["inputControl"]["excludedApplicationPaths"] = [FOOT_ENTRY]
     config["tools"]["scratchpad"]["shortcut"] = SHORTCUT
-    os.makedirs(config_dir, exist_ok=True)
-    with open(os.path.join(config_dir, "config.json"), "w", encoding="utf-8") as f:
-        json.dump(config, f, indent=2)
-    account = pwd.getpwnam(tb.USER)
-    for root, dirs, files in os.walk(config_dir):
-        for name in [root, *(os.path.join(root, n) for n in dirs + files)]:
-            os.chown(name, account.pw_uid, account.pw_gid)
 
 
 def session_notes(port):
@@ -96,7 +71,7 @@ def main():
         print("skipped: the test bed's headless GNOME Shell takes no uinput devices (gnome_shell_extension covers "
               "GNOME)")
         sys.exit(77)
-    executable = vortixa_executable()
+    executable = tb.vortixa_executable()
     mouse = tb.Mouse()
     keyboard = tb.Keyboard()
     processes = []
@@ -106,9 +81,9 @@ def main():
     try:
         mouse.wait_seen()
         tb.wait_until(lambda: keyboard.name in tb.input_names(), 20, "the compositor to list the uinput keyboard")
-        open_devices_to_the_user()
+        tb.open_devices_to_the_user()
         mouse.home()
-        write_configuration(config_dir)
+        tb.write_configuration(config_dir, exclude_foot)
         portal_log = tb.out_path("portal-signals.log")
         if PORTAL:
             processes.append(tb.start_as_user(
@@ -116,13 +91,9 @@ def main():
                  "type='signal',interface='org.freedesktop.portal.GlobalShortcuts'"], "portal-signals.log"))
             tb.wait_until(lambda: "NameAcquired" in tb.read_text(portal_log) or "member=" in tb.read_text(portal_log),
                           20, "dbus-monitor watching the portal's signals")
-        vortixa = tb.start_as_user([*tb.session_bus_command(), executable], "vortixa.log", env={
-            **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{INSPECTOR_PORT}"})
+        vortixa = tb.start_vortixa(executable, home, port=INSPECTOR_PORT, twin_of=mouse)
         processes.append(vortixa)
-        tb.wait_until(lambda: f"Vortixa pass-through: {mouse.name}" in tb.input_names() or
-                      (vortixa.poll() is not None and "exited"), 120, "Vortixa's twin of the mouse")
-        tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()}:\n{tb.read_text(log)}")
-        open_devices_to_the_user()
+        tb.open_devices_to_the_user()
         tb.pointer_speed("flat", 0)  # KWin starts every new pointer, the twin too, with its adaptive acceleration
         mouse.home()  # where the pointer is again, after moves the adaptive acceleration may have stretched
 
@@ -157,18 +128,9 @@ def main():
         other = window_of(lambda w: w["app_id"] == OTHER_APP_ID, "the other client's window")
         print(f"foot at {foot['rect']}, {OTHER_APP_ID} at {other['rect']}")
 
-        def input_lines():
-            return [line for line in tb.read_text(os.path.join(config_dir, "debug.log")).splitlines()
-                    if "] input-" in line]
-
         # The listener answers a right click over the other client once its pass runs.
         mouse.move_to(*centre(other))
-        deadline = time.monotonic() + 60
-        while not input_lines():
-            tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click:\n" +
-                     tb.read_text(log))
-            mouse.click()
-            time.sleep(0.5)
+        tb.click_until_listening(mouse, config_dir)
 
         def draw_v_over(window):
             x, y = centre(window)
@@ -184,7 +146,7 @@ def main():
             mouse.draw(stroke)
 
         def blocked_lines():
-            return [line for line in input_lines() if "input-blocked" in line]
+            return [line for line in tb.listener_lines(config_dir) if "input-blocked" in line]
 
         # The V over the other client runs; over foot, focused, its press is let through at once (the listener
         # records that it blocked the capture), and no stroke follows.
@@ -195,7 +157,8 @@ def main():
         blocked_before = len(blocked_lines())
         draw_v_over(foot)
         tb.wait_until(lambda: len(blocked_lines()) > blocked_before, 20,
-                      "the listener letting the press over foot through:\n" + "\n".join(input_lines()[-10:]))
+                      "the listener letting the press over foot through:\n" +
+                      "\n".join(tb.listener_lines(config_dir)[-10:]))
         tb.screenshot("after-strokes.png")
         captured = lines(log, "event gesture-captured ")[captured_before:]
         # Captured is what matters here (the stroke was drawn and recognized, matched or not), not which gesture.

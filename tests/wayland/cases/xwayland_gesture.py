@@ -12,9 +12,7 @@ vortixa.log (its standard output with the page events, and its errors), recorder
 vortixa-config/ (its configuration folder afterwards), settings-note.png and after-v.png.
 """
 import os
-import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import testbed as tb  # noqa: E402
@@ -27,16 +25,6 @@ COUNT_NOTES = ("[...document.querySelectorAll('[data-testid=\"toast\"]')]"
 
 def lines(path, prefix):
     return [line for line in tb.read_text(path).splitlines() if line.startswith(prefix)]
-
-
-def vortixa_executable():
-    path = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
-    tb.check(os.access(path, os.X_OK), f"no Vortixa executable at {path}: build it first (scripts/build.sh)")
-    missing = [line.strip() for line in subprocess.run(["ldd", path], capture_output=True, text=True).stdout
-               .splitlines() if "not found" in line]
-    tb.check(not missing, "the guest lacks libraries Vortixa links (add their packages to "
-             f"tests/wayland/guest-packages.txt): {missing}")
-    return path
 
 
 def vortixa_window():
@@ -67,7 +55,7 @@ def main():
     if tb.COMPOSITOR not in ("sway", "kwin"):
         print("skipped: this case needs a compositor with XWayland")
         sys.exit(77)
-    executable = vortixa_executable()
+    executable = tb.vortixa_executable()
     mouse = tb.Mouse()
     processes = []
     home = tb.fresh_home("vortixa-home.")
@@ -78,15 +66,12 @@ def main():
         mouse.wait_seen()
         tb.pointer_speed("flat", 0)  # KWin's default acceleration would stretch the moves
         mouse.home()
-        vortixa = tb.start_as_user([*tb.session_bus_command(), executable], "vortixa.log", env={
-            **home, "GDK_BACKEND": "x11", "VORTIXA_INPUT": "x11", "VORTIXA_PRINT_EVENTS": "1",
-            "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{INSPECTOR_PORT}"})
+        vortixa = tb.start_vortixa(executable, home, port=INSPECTOR_PORT,
+                                   env={"GDK_BACKEND": "x11", "VORTIXA_INPUT": "x11"})
         processes.append(vortixa)
 
         # The startup note, on the settings window a normal launch opens.
-        settings = tb.wait_until(lambda: vortixa_window() or (vortixa.poll() is not None and "exited"), 120,
-                                 f"Vortixa's settings window in {tb.COMPOSITOR}")
-        tb.check(settings != "exited", f"Vortixa ended with status {vortixa.poll()}:\n{tb.read_text(log)}")
+        settings = tb.while_running(vortixa, vortixa_window, 120, f"Vortixa's settings window in {tb.COMPOSITOR}")
         pages = tb.wait_until(lambda: tb.inspector_pages(INSPECTOR_PORT), 60, "Vortixa's pages in the inspector")
         count = tb.wait_until(lambda: (note_count(tb.inspector_pages(INSPECTOR_PORT)) or 0) >= 1 and
                               note_count(tb.inspector_pages(INSPECTOR_PORT)), 60,
@@ -109,19 +94,10 @@ def main():
         centre = (rect["x"] + rect["width"] // 2, rect["y"] + rect["height"] // 2)
         print(f"recorder window at {rect}")
 
-        def input_lines():
-            return [line for line in tb.read_text(os.path.join(config_dir, "debug.log")).splitlines()
-                    if "] input-" in line]
-
         # A right click with no stroke: Vortixa's listener answers it (debug.log), and the click is replayed to
         # the window. Repeated until the listener has its grab.
         mouse.move_to(*centre)
-        deadline = time.monotonic() + 60
-        while not input_lines():
-            tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click:\n" +
-                     tb.read_text(log))
-            mouse.click()
-            time.sleep(0.5)
+        tb.click_until_listening(mouse, config_dir)
         tb.wait_until(lambda: lines(recorder_log, "button-release 3"), 10,
                       "the replayed right click at the recorder window")
         clicks = len(lines(recorder_log, "button-press 3"))

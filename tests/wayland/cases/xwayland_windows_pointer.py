@@ -16,7 +16,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import testbed as tb  # noqa: E402
-from layer_shell_desktop import GREY, TWIN_PREFIX, differs, events, page_with_label, recorder_lines, screenshot  # noqa: E402
+from layer_shell_desktop import (GREY, INSPECTOR_PORT, differs, events, page_with_label,  # noqa: E402
+                                 recorder_lines, screenshot)
 
 
 def pointer_reaches_recorder(mouse, at, what, timeout=30):
@@ -43,8 +44,7 @@ def main():
         # case's positions rest on.
         print("skipped: this case reads sway's inputs, and exact pointer positions from the recorder")
         sys.exit(77)
-    executable = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
-    tb.check(os.access(executable, os.X_OK), f"no Vortixa executable at {executable}: build it first")
+    executable = tb.vortixa_executable()
     os.chmod("/dev/uinput", 0o666)
     mouse = tb.Mouse()
     processes = []
@@ -52,32 +52,18 @@ def main():
     config_dir = os.path.join(home["XDG_CONFIG_HOME"], "Vortixa")
     try:
         mouse.wait_seen()
-        # Once sway has the mouse its event node exists: Vortixa's user may read every one.
-        for node in os.listdir("/dev/input"):
-            if node.startswith("event"):
-                os.chmod(os.path.join("/dev/input", node), 0o644)
+        tb.open_devices_to_the_user()  # once sway has the mouse, its event node exists
         recorder = tb.start_as_user(["python3", "-u", os.path.join(tb.SOURCE, "tests/wayland/lib/wl_recorder.py")],
                                     "recorder.log", env={"GDK_BACKEND": "wayland"})
         processes.append(recorder)
         tb.wait_until(lambda: recorder_lines("mapped"), 60, "the Wayland recorder window")
-        vortixa = tb.start_as_user(["dbus-run-session", "--", executable, "--autostart"], "vortixa.log", env={
-            **home, "VORTIXA_WINDOWS": "x11", "VORTIXA_PRINT_EVENTS": "1",
-            "WEBKIT_INSPECTOR_HTTP_SERVER": "127.0.0.1:9224"})
+        vortixa = tb.start_vortixa(executable, home, ["--autostart"], port=INSPECTOR_PORT,
+                                   env={"VORTIXA_WINDOWS": "x11"}, twin_of=mouse)
         processes.append(vortixa)
-        tb.wait_until(lambda: any(name.startswith(TWIN_PREFIX) for name in tb.sway_input_names()) or
-                      vortixa.poll() is not None, 60, "Vortixa's pass-through twin of the mouse")
-        tb.wait_until(lambda: page_with_label("gesture-overlay") or vortixa.poll() is not None, 120,
-                      "the overlay page")
-        tb.check(vortixa.poll() is None, f"Vortixa ended:\n{tb.read_text(tb.out_path('vortixa.log'))}")
-        # Right clicks until the listener answers one (debug.log): the pipeline runs from then on.
-        debug_log = os.path.join(config_dir, "debug.log")
+        tb.while_running(vortixa, lambda: page_with_label("gesture-overlay"), 120, "the overlay page")
         mouse.home()
         mouse.move_to(640, 400, step=10)
-        deadline = time.monotonic() + 60
-        while "] input-" not in tb.read_text(debug_log):
-            tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click")
-            mouse.click()
-            time.sleep(0.5)
+        tb.click_until_listening(mouse, config_dir)
 
         pointer_reaches_recorder(mouse, (700, 500), "with Vortixa running")
         print("before the stroke: the Wayland window gets the pointer's motion and a left click")

@@ -140,6 +140,11 @@ def stop_tree(process):
             pass
 
 
+def tail(path, count=40):
+    """The last `count` lines of a text file, for a failure message."""
+    return "\n".join(read_text(path).splitlines()[-count:])
+
+
 def fresh_home(prefix):
     """An empty home folder of the compositor's user with its XDG folders, as a fresh account has them."""
     account = pwd.getpwnam(USER)
@@ -507,6 +512,111 @@ def v_stroke(origin):
     raw += [(104.375, 188.625), (107.5, 192.5), (111.375, 193.625)]
     raw += [(116 + 114 * (i - 12) / 19, 192 - 132 * (i - 12) / 19) for i in range(13, 32)]
     return [(round(origin[0] + (x - 50) * 2), round(origin[1] + (y - 60) * 2)) for x, y in raw]
+
+
+# --- Vortixa ------------------------------------------------------------------------------------------------------
+
+TWIN_PREFIX = "Vortixa pass-through: "
+
+
+def vortixa_executable():
+    """build/src/vortixa of the checkout, or $VORTIXA_EXECUTABLE, once it is there and the guest has every library it
+    links."""
+    path = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(SOURCE, "build/src/vortixa"))
+    check(os.access(path, os.X_OK), f"no Vortixa executable at {path}: build it first (scripts/build.sh)")
+    missing = [line.strip() for line in subprocess.run(["ldd", path], capture_output=True, text=True).stdout
+               .splitlines() if "not found" in line]
+    check(not missing, "the guest lacks libraries Vortixa links (add their packages to "
+          f"tests/wayland/guest-packages.txt): {missing}")
+    return path
+
+
+def open_devices_to_the_user():
+    """The compositor's user reads the input devices and writes uinput, as the input group and the package's udev
+    rule give a real user. udev sets a new node's mode when it gets to it and takes back one given before, so a
+    case calls this once the compositor (or the kernel) lists its devices."""
+    os.chmod("/dev/uinput", 0o666)
+    for node in os.listdir("/dev/input"):
+        if node.startswith("event"):
+            os.chmod(os.path.join("/dev/input", node), 0o644)
+
+
+def kernel_input_names():
+    """The names of the kernel's input devices (what a compositor that opens none, GNOME's headless shell, leaves
+    to look at)."""
+    from evdev import InputDevice, list_devices
+    names = []
+    for path in list_devices():
+        try:
+            device = InputDevice(path)
+        except OSError:  # gone since it was listed
+            continue
+        names.append(device.name)
+        device.close()
+    return names
+
+
+def write_configuration(config_dir, change):
+    """Vortixa's configuration in `config_dir`: the page tests' fixture as `change` edits it (a dict, in place),
+    owned by the compositor's user as Vortixa's own files are."""
+    with open(os.path.join(SOURCE, "pages/tests/browser/fixtures/config.json"), encoding="utf-8") as f:
+        config = json.load(f)
+    change(config)
+    os.makedirs(config_dir, exist_ok=True)
+    with open(os.path.join(config_dir, "config.json"), "w", encoding="utf-8") as f:
+        json.dump(config, f, indent=2)
+    account = pwd.getpwnam(USER)
+    for root, dirs, files in os.walk(config_dir):
+        for name in [root, *(os.path.join(root, n) for n in dirs + files)]:
+            os.chown(name, account.pw_uid, account.pw_gid)
+
+
+def while_running(vortixa, predicate, timeout, what, log_name="vortixa.log"):
+    """Waits for `predicate` as wait_until does and returns its value, failing at once, with the end of Vortixa's
+    output, when Vortixa ends first."""
+    value = wait_until(lambda: predicate() or vortixa.poll() is not None, timeout, what)
+    check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()} before {what}; the end of its "
+          f"output:\n{tail(out_path(log_name))}")
+    return value
+
+
+def start_vortixa(executable, home, args=(), port=None, env=None, twin_of=None, log_name="vortixa.log"):
+    """Starts Vortixa as the compositor's user with `home` (fresh_home) on a session bus (session_bus_command),
+    printing its page events into `log_name`, with its pages open to WebKit's inspector at `port` when given. With
+    `twin_of` (a Mouse) it returns once its evdev listener's pass-through twin of that mouse is there: listed by the
+    compositor, or under GNOME, whose headless shell opens no input devices, by the kernel. A Vortixa that ends or
+    never gets there is stopped before the failure."""
+    variables = {**home, "VORTIXA_PRINT_EVENTS": "1", **(env or {})}
+    if port:
+        variables["WEBKIT_INSPECTOR_HTTP_SERVER"] = f"127.0.0.1:{port}"
+    vortixa = start_as_user([*session_bus_command(), executable, *args], log_name, env=variables)
+    if twin_of is None:
+        return vortixa
+    twin = TWIN_PREFIX + twin_of.name
+    names = kernel_input_names if COMPOSITOR == "gnome" else input_names
+    try:
+        while_running(vortixa, lambda: twin in names(), 120, f"Vortixa's pass-through twin {twin!r}", log_name)
+    except BaseException:
+        stop_tree(vortixa)
+        raise
+    return vortixa
+
+
+def listener_lines(config_dir):
+    """What Vortixa's input listener wrote in its debug.log (its "] input-" lines)."""
+    return [line for line in read_text(os.path.join(config_dir, "debug.log")).splitlines() if "] input-" in line]
+
+
+def click_until_listening(mouse, config_dir, log_name="vortixa.log", timeout=60):
+    """Right-clicks where `mouse` is until Vortixa's input listener answers one in its debug.log: the listener takes
+    its devices a while after start-up, and the whole pipeline runs from then on."""
+    deadline = time.monotonic() + timeout
+    while not listener_lines(config_dir):
+        check(time.monotonic() < deadline, f"Vortixa's listener never answered a right click in {timeout} s; the end "
+              f"of its output:\n{tail(out_path(log_name))}\nthe end of its debug.log:\n"
+              f"{tail(os.path.join(config_dir, 'debug.log'), 10)}")
+        mouse.click()
+        time.sleep(0.5)
 
 
 # --- WebKit's remote inspector ------------------------------------------------------------------------------------

@@ -326,6 +326,74 @@ TEST_P(ShellExtensionScriptTest, VortixasReportServiceTakesTheReports) {
     EXPECT_TRUE(eventually([&] { return focus->frontmost().desktop_entry == "/usr/share/applications/foot.desktop"; }));
 }
 
+// While Vortixa draws a stroke it asks the extension where GNOME Shell puts the pointer; nobody else may.
+TEST_P(ShellExtensionScriptTest, ReadsThePointerForVortixaWhileItAsks) {
+    ShellStandIn shell(m_address);
+    ASSERT_EQ(shell.send(R"({"windows": [{"id": 1, "app": "foot.desktop", "wmClass": "foot", "pid": 100,
+                                          "rect": [0, 0, 1920, 1080]}]})"),
+              kOk);
+    ASSERT_EQ(shell.send(R"({"pointer": [100, 100]})"), kOk);
+    ASSERT_EQ(shell.send(load_command(GetParam())), kOk);
+    ASSERT_EQ(shell.send(R"({"enable": true})"), kOk);
+    auto focus = std::make_shared<CompositorApplicationFocus>(nullptr);
+    auto service = std::make_unique<FocusReportService>(
+        focus, [] { return std::vector<platform::DesktopEntrySummary>{}; }, shell_extension_report_peer(), m_address);
+    ASSERT_TRUE(service->wait_until_ready(5s));
+    ASSERT_TRUE(eventually([&] { return focus->source() == FocusSource::ShellExtension; }));
+
+    // Another program on the bus is refused.
+    {
+        BusPeer outsider(m_address);
+        linux_backend::GErrorSlot error;
+        GVariant* reply =
+            g_dbus_connection_call_sync(outsider.connection(), "org.gnome.Shell", kPointerObjectPath, kPointerInterface,
+                                        "Start", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, error.out());
+        EXPECT_EQ(reply, nullptr);
+        EXPECT_NE(std::string(error.message()).find("AccessDenied"), std::string::npos) << error.message();
+        EXPECT_EQ(shell.send(R"({"reading": true})"), R"({"reading":false})");
+    }
+
+    struct Reading {
+        Point at;
+        std::uint32_t time;
+    };
+    std::mutex mutex;
+    std::vector<Reading> readings;
+    const auto count = [&] {
+        std::lock_guard lock(mutex);
+        return readings.size();
+    };
+    service->read_pointer([&](Point at, std::uint32_t time) {
+        std::lock_guard lock(mutex);
+        readings.push_back({at, time});
+    });
+    ASSERT_TRUE(eventually([&] { return count() >= 1; }));
+    ASSERT_EQ(shell.send(R"({"pointer": [300, 200]})"), kOk);
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return readings.back().at == Point{300, 200};
+    }));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(readings.front().at, (Point{100, 100}));
+        // Each reading comes once, in Wayland's clock.
+        EXPECT_EQ(readings.size(), 2u);
+        const auto now = static_cast<std::uint32_t>(g_get_monotonic_time() / 1000);
+        EXPECT_LE(now - readings.back().time, 5000u);
+        EXPECT_LE(readings.front().time, readings.back().time);
+    }
+
+    // Stopped: the extension no longer reads the pointer, so nothing more can come.
+    service->stop_reading_pointer();
+    ASSERT_TRUE(eventually([&] { return shell.send(R"({"reading": true})") == R"({"reading":false})"; }));
+
+    // Vortixa leaves the bus in the middle of a stroke: the readings end with it.
+    service->read_pointer([](Point, std::uint32_t) {});
+    ASSERT_TRUE(eventually([&] { return shell.send(R"({"reading": true})") == R"({"reading":true})"; }));
+    service.reset();
+    EXPECT_TRUE(eventually([&] { return shell.send(R"({"reading": true})") == R"({"reading":false})"; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, ShellExtensionScriptTest,
                          ::testing::Values(Variant{kModuleShellExtensionUuid, "module"},
                                            Variant{kShellExtensionUuid, "script"}),
