@@ -25,8 +25,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import testbed as tb  # noqa: E402
-from layer_shell_desktop import INSPECTOR_PORT, TWIN_PREFIX, events, invoke, page_with_label  # noqa: E402
-from layer_shell_desktop import recorder_lines  # noqa: E402
+from layer_shell_desktop import INSPECTOR_PORT, events, invoke, page_with_label, recorder_lines  # noqa: E402
 from layer_shell_outputs import overlay_labels  # noqa: E402
 
 WIDTH, HEIGHT = tb.SCREEN
@@ -81,8 +80,7 @@ def main():
     if tb.COMPOSITOR != "kwin":
         print("skipped: this case takes an output away through KDE's output management, which only KWin has here")
         sys.exit(77)
-    executable = os.environ.get("VORTIXA_EXECUTABLE", os.path.join(tb.SOURCE, "build/src/vortixa"))
-    tb.check(os.access(executable, os.X_OK), f"no Vortixa executable at {executable}: build it first")
+    executable = tb.vortixa_executable()
     try:
         shown = enabled_outputs()
     except (subprocess.CalledProcessError, ValueError, KeyError) as error:
@@ -109,9 +107,7 @@ def main():
     try:
         mouse.wait_seen()
         tb.wait_until(lambda: keyboard.name in tb.input_names(), 20, "the compositor to list the uinput keyboard")
-        for node in os.listdir("/dev/input"):
-            if node.startswith("event"):
-                os.chmod(os.path.join("/dev/input", node), 0o644)
+        tb.open_devices_to_the_user()
         recorder = tb.start_as_user(["python3", "-u", os.path.join(tb.SOURCE, "tests/wayland/lib/wl_recorder.py")],
                                     "recorder.log", env={"GDK_BACKEND": "wayland"})
         processes.append(recorder)
@@ -120,24 +116,23 @@ def main():
                              "the recorder among KWin's windows")
         # On the first output, whole: the output that stays.
         tb.place(grey, (0, 0, WIDTH, HEIGHT))
-        vortixa = tb.start_as_user([*tb.session_bus_command(), executable, "--autostart"], "vortixa.log", env={
-            **home, "VORTIXA_PRINT_EVENTS": "1", "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{INSPECTOR_PORT}"})
+        vortixa = tb.start_vortixa(executable, home, ["--autostart"], port=INSPECTOR_PORT, twin_of=mouse)
         processes.append(vortixa)
-        tb.wait_until(lambda: any(name.startswith(TWIN_PREFIX) for name in tb.input_names()) or
-                      vortixa.poll() is not None, 60, "Vortixa's pass-through twin of the mouse")
-        tb.check(vortixa.poll() is None, f"Vortixa ended:\n{tb.read_text(log)}")
-        overlay = tb.wait_until(lambda: page_with_label("gesture-overlay"), 120, "the overlay page")
+
+        def overlay_command(command, args=None):
+            # A page of its own each time: the inspector may drop a connection while the outputs change.
+            page = tb.while_running(vortixa, lambda: page_with_label("gesture-overlay"), 120, "the overlay page")
+            try:
+                return invoke(page, command, args)
+            finally:
+                page.close()
+        tb.while_running(vortixa, lambda: page_with_label("gesture-overlay"), 120, "the overlay page").close()
         tb.pointer_speed("flat", 0)  # KWin starts every new pointer, the twin too, with its adaptive acceleration
-        debug_log = os.path.join(config_dir, "debug.log")
         mouse.home()
         mouse.move_to(640, 400, step=10)
-        deadline = time.monotonic() + 60
-        while "] input-" not in tb.read_text(debug_log):
-            tb.check(time.monotonic() < deadline, "Vortixa's listener never answered a right click")
-            mouse.click()
-            time.sleep(0.5)
+        tb.click_until_listening(mouse, config_dir)
         tb.focus(next(w for w in tb.windows() if w["app_id"] == "wl-recorder"))
-        invoke(overlay, "save_screen_corners", {"enabled": True, "radius": 24})
+        overlay_command("save_screen_corners", {"enabled": True, "radius": 24})
 
         def v_runs(origin, what):
             captured = len(events("gesture-captured"))
@@ -222,7 +217,7 @@ def main():
         # The scratchpad, opened with the pointer last on the second output, typed into, when that output goes.
         bring_second_back("back-2")
         v_runs((WIDTH + 400, 250), "on the second output")
-        invoke(overlay, "open_scratchpad")
+        overlay_command("open_scratchpad")
         pad = tb.wait_until(lambda: page_with_label("scratchpad"), 60, "the scratchpad page")
         tb.wait_until(lambda: pad.evaluate("document.hasFocus() && !!document.activeElement && "
                                            "document.activeElement.tagName === 'TEXTAREA'"), 20,
@@ -239,7 +234,12 @@ def main():
         def kept():
             notes = [w for w in vortixa_surfaces("scratchpad-gone")["others"] if w["rect"]["width"] > 340]
             if notes:
-                text = pad.evaluate("document.querySelector('textarea').value")
+                page = page_with_label("scratchpad")
+                try:
+                    text = page and page.evaluate("document.querySelector('textarea').value")
+                finally:
+                    if page:
+                        page.close()
                 return on_first(notes[0]["rect"]) and text == "hello" and f"shown on the remaining output at " \
                     f"{notes[0]['rect']} with its text"
             pasted = tb.run_as_user("timeout", "5", "wl-paste", "--no-newline", check_status=False).stdout
