@@ -197,14 +197,24 @@ def main():
         # The drawing mode's toolbar on the second output when it goes.
         bring_second_back("back-1")
         e = keyboard.ecodes
-        mouse.home()
-        keyboard.device.write(e.EV_KEY, e.KEY_LEFTSHIFT, 1)
-        keyboard.device.syn()
-        mouse.draw([(WIDTH + 500 + 10 * k, 600) for k in range(30)])
-        keyboard.device.write(e.EV_KEY, e.KEY_LEFTSHIFT, 0)
-        keyboard.device.syn()
-        tb.wait_until(lambda: any(p.get("phase") == "draw-end" for p in events("gesture-progress")), 20,
-                      "the drawing stroke on the second output")
+        for attempt in range(3):
+            # The kernel has Shift queued for Vortixa before the button is even written.
+            captures = len(events("gesture-captured"))
+            mouse.home()
+            keyboard.device.write(e.EV_KEY, e.KEY_LEFTSHIFT, 1)
+            keyboard.device.syn()
+            mouse.draw([(WIDTH + 500 + 10 * k, 600 - 20 * attempt) for k in range(30)])
+            keyboard.device.write(e.EV_KEY, e.KEY_LEFTSHIFT, 0)
+            keyboard.device.syn()
+            # A Shift stroke the test bed delivers as a plain gesture (layer_shell_desktop says more) is tried again.
+            drawn = tb.wait_until(lambda: ("drawn" if any(p.get("phase") == "draw-end" for p in
+                                                          events("gesture-progress")) else
+                                           len(events("gesture-captured")) > captures and "captured"), 20,
+                                  "the drawing stroke on the second output")
+            if drawn == "drawn":
+                break
+            print("the Shift stroke was read as a plain gesture; drawing again", flush=True)
+        tb.check(drawn == "drawn", "three Shift strokes were read as plain gestures, not as drawing")
         toolbar = tb.wait_until(lambda: [w for w in vortixa_surfaces("toolbar")["others"]
                                          if w["rect"]["x"] >= WIDTH], 30, "the toolbar on the second output")
         print("toolbar on the second output:", toolbar[0]["rect"], flush=True)
