@@ -171,8 +171,11 @@ def main():
         def bring_second_back(tag):
             kscreen(*back)
             tb.wait_until(lambda: len(enabled_outputs()) == 2, 30, "the second output enabled again")
-            tb.wait_until(lambda: (lambda k: len(k["corners"]) == 8 and k)(vortixa_surfaces(tag)), 30,
-                          "the corners of both outputs again")
+            tb.wait_until(lambda: (lambda k: len(k["corners"]) == 8 and len(k["overlays"]) == 2 and k)(
+                vortixa_surfaces(tag)), 30, "the corners and overlay surfaces of both outputs again")
+            # The second output's overlay surface reads the pointer there once its page runs.
+            tb.wait_until(lambda: overlay_labels() == ["gesture-overlay", "gesture-overlay-1"], 120,
+                          "an overlay page for each output again")
             tb.place(next(w for w in tb.windows() if w["app_id"] == "wl-recorder"), (0, 0, WIDTH, HEIGHT))
 
         left, since = take_second_away("gone")
