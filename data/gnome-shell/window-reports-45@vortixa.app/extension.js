@@ -122,7 +122,7 @@ export default class WindowReports extends Extension {
     _startReadings() {
         this._stopReadings();
         let last = null;
-        this._readingTimer = GLib.timeout_add(GLib.PRIORITY_HIGH, READING_INTERVAL_MS, () => {
+        this._readingTimer = GLib.timeout_add(GLib.PRIORITY_DEFAULT, READING_INTERVAL_MS, () => {
             const [x, y] = global.get_pointer();
             if (!last || last[0] !== x || last[1] !== y) {
                 last = [x, y];

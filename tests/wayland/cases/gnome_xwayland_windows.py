@@ -121,6 +121,9 @@ def main():
                                   for w in tb.windows()), 20, "the recorder full screen")
         pointer.home()
         click_reaches_recorder(pointer, (300, 300), "before Vortixa")
+        # Without the extension first (an earlier case in the same guest may have enabled it).
+        tb.gnome_eval(f"imports.ui.main.extensionManager.disableExtension({json.dumps(UUID)})")
+        tb.wait_until(lambda: extension_state() != STATE_ENABLED, 30, "the extension disabled")
 
         tb.write_configuration(config_dir, corners_on)
         vortixa = tb.start_vortixa(executable, home, ["--autostart"], port=INSPECTOR_PORT, twin_of=mouse)
