@@ -13,7 +13,8 @@
 #   --root                   run the command as root (default: as the compositor's user, "tester", uid 1000)
 #   --name NAME              the run's folder name under build/wayland-testbed/ (default: date and compositor)
 #   --time-limit SECONDS     the command's limit (default 300); the whole machine gets 240 s more, then is killed
-#   --outputs N              sway's headless outputs, 1280 x 800 each, side by side (default 1)
+#   --outputs N              outputs of 1280 x 800 side by side (default 1): sway's headless ones; under KWin one
+#                            virtual GPU each, whose outputs kscreen-doctor can disable and enable
 #
 # Inside the guest the checkout is at its host path (read-only) and the command starts there; the run's folder is
 # writable at its host path too, named by $VORTIXA_TESTBED_OUT. The command finds WAYLAND_DISPLAY, DISPLAY
@@ -176,6 +177,9 @@ if [[ $compositor == kwin ]]; then
   # virtual GPU; the serial console is left to the runner.
   init="/lib/systemd/systemd systemd.mask=serial-getty@ttyS0.service systemd.show_status=0"
   machine_args=(-device virtio-gpu-pci)
+  # QEMU's virtual GPU connects only its first head without a display window, so each further output is a GPU of
+  # its own; KWin drives them all.
+  for ((extra = 1; extra < outputs; extra++)); do machine_args+=(-device virtio-gpu-pci); done
 fi
 start_qemu() { # accel
   local accel_args=(-accel tcg -cpu max)

@@ -83,7 +83,10 @@ void OverlayController::handle_progress(CapturePhase phase, const std::vector<ge
             show_front();
         }
         if (phase == CapturePhase::DrawStart) {
-            auto shown = m_services.toolbar.show(active_monitor_frame());
+            // The display the drawing begins on; a pointer reading may be older than the stroke (Wayland's is
+            // the overlay's last).
+            auto shown =
+                m_services.toolbar.show(placement ? std::optional<Rect>(placement->home) : active_monitor_frame());
             if (!shown)
                 std::fprintf(stderr, "Vortixa could not show the drawing toolbar: %s\n", shown.error().message.c_str());
         }

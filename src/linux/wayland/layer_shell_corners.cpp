@@ -59,6 +59,10 @@ Result<screen_corners::CornerWindowId> LayerShellCorners::create_corner_window(c
         Piece piece{widget, std::make_unique<screen_corners::CornerPiece>(shape), display.scale};
         g_signal_connect(widget, "draw", G_CALLBACK(&on_draw), piece.shape.get());
         g_signal_connect(widget, "realize", G_CALLBACK(make_click_through), nullptr);
+        // The compositor closes a layer surface whose output goes, which gtk-layer-shell passes on as a close
+        // request: GTK would destroy the window under this object's feet. The displays' change replaces the
+        // corners of an output that went.
+        g_signal_connect(widget, "delete-event", G_CALLBACK(gtk_true), nullptr);
         made.push_back(std::move(piece));
     }
     if (made.size() != 4) {

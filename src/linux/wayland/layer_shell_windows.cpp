@@ -69,6 +69,8 @@ void LayerShellWindows::present_with_focus(GtkWindow* window) {
 
 void LayerShellWindows::prepare_window(GtkWindow* window, WindowRole role) {
     m_roles[window] = role;
+    if (GdkDisplay* display = gdk_display_get_default(); display && !std::exchange(m_watching_monitors, true))
+        m_monitor_removed = SignalConnection(display, "monitor-removed", G_CALLBACK(&on_monitor_removed), this);
     m_destroy_signals[window] = SignalConnection(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
                                                      static_cast<LayerShellWindows*>(data)->forget(GTK_WINDOW(widget));
                                                  }),
@@ -89,6 +91,11 @@ void LayerShellWindows::prepare_window(GtkWindow* window, WindowRole role) {
         gtk_widget_add_events(GTK_WIDGET(window), GDK_POINTER_MOTION_MASK);
         break;
     case WindowRole::Toolbar:
+        // The compositor closes a layer surface whose output goes, which gtk-layer-shell passes on as a close
+        // request; GTK would destroy the toolbar while its drawing mode goes on. It moves to an output that stays
+        // instead (on_monitor_removed).
+        g_signal_connect(window, "delete-event", G_CALLBACK(gtk_true), nullptr);
+        [[fallthrough]];
     case WindowRole::Scratchpad:
         // The overlay layer for both: compositors show a fullscreen window above the top layer, and a note opened
         // over a fullscreen window must show.
@@ -223,6 +230,32 @@ void LayerShellWindows::run_after_commit() {
     for (auto& job : std::exchange(m_after_commit, {}))
         if (job)
             job();
+}
+
+void LayerShellWindows::on_monitor_removed(GdkDisplay* display, GdkMonitor* gone, gpointer data) {
+    auto* self = static_cast<LayerShellWindows*>(data);
+    GdkMonitor* remaining = nullptr;
+    for (int index = 0; !remaining && index < gdk_display_get_n_monitors(display); ++index)
+        if (GdkMonitor* monitor = gdk_display_get_monitor(display, index); monitor != gone)
+            remaining = monitor;
+    for (const auto& [window, role] : self->m_roles) {
+        // The overlay's surfaces follow the displays themselves (one per output).
+        if (role == WindowRole::Overlay || gtk_layer_get_monitor(window) != gone)
+            continue;
+        // gtk-layer-shell would map the window again on the output that went, shown or hidden: it goes to one
+        // that stays, where it was on the old one, or to the compositor's choice when none is left.
+        if (!remaining) {
+            gtk_layer_set_monitor(window, nullptr);
+            continue;
+        }
+        const Rect output = geometry_of(remaining);
+        int width = 0;
+        int height = 0;
+        gtk_window_get_size(window, &width, &height);
+        self->place_window(window, Rect{output.x + gtk_layer_get_margin(window, GTK_LAYER_SHELL_EDGE_LEFT),
+                                        output.y + gtk_layer_get_margin(window, GTK_LAYER_SHELL_EDGE_TOP),
+                                        double(width), double(height)});
+    }
 }
 
 void LayerShellWindows::forget(GtkWindow* window) {

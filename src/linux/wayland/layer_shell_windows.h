@@ -51,6 +51,8 @@ public:
 private:
     static gboolean on_overlay_event(GtkWidget* widget, GdkEvent* event, gpointer data);
     static void on_after_paint(GdkFrameClock* clock, gpointer data);
+    /// Moves the toolbar and the scratchpad off an output that goes.
+    static void on_monitor_removed(GdkDisplay* display, GdkMonitor* gone, gpointer data);
     /// Forgets a window that is being destroyed (an overlay surface whose output went).
     void forget(GtkWindow* window);
     /// Runs what waited for the empty input regions, at once.
@@ -65,6 +67,8 @@ private:
 
     std::map<GtkWindow*, WindowRole> m_roles;
     std::map<GtkWindow*, SignalConnection> m_destroy_signals;
+    bool m_watching_monitors = false;
+    SignalConnection m_monitor_removed;
     std::map<GtkWindow*, OverlaySurface> m_overlays;
     std::function<void(Point, std::uint32_t)> m_report;
     std::vector<SignalConnection> m_overlay_events;

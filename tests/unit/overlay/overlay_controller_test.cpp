@@ -283,6 +283,14 @@ TEST_F(OverlayControllerTest, HudExtendsTheVisibleTimeOfAFinishedStroke) {
     EXPECT_FALSE(window.visible);
 }
 
+TEST_F(OverlayControllerTest, TheToolbarShowsOnTheDisplayTheDrawingBeginsOnWhateverThePointerReadingSays) {
+    // Where the pointer is read from the overlay (Wayland), the last reading is from the stroke before.
+    displays.pointer = Point{10, 10};
+    controller.handle_progress(CapturePhase::DrawStart, Points{{1500, 400}, {1520, 400}}, true);
+    EXPECT_TRUE(toolbar.visible);
+    EXPECT_EQ(toolbar.origin, (gesture::GesturePoint{1280 + (1024 - overlay::kToolbarWidth) / 2.0, 768 - 78}));
+}
+
 TEST_F(OverlayControllerTest, DrawingKeepsTheOverlayBetweenStrokesUntilExit) {
     displays.pointer = Point{1500, 400};
     controller.handle_progress(CapturePhase::DrawStart, Points{{1500, 400}, {1520, 400}}, true);
