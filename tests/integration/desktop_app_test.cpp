@@ -256,8 +256,7 @@ TEST_F(DesktopAppTest, TheSettingsWindowComesBackWhereAndAsLargeAsItWasLeft) {
     const std::string left = geometry();
     ASSERT_EQ(left.find("Position: 0,0"), std::string::npos) << "moved away from the corner: " << left;
 
-    const auto closing =
-        close_window(window);
+    const auto closing = close_window(window);
     ASSERT_TRUE(run_until([&] { return visible_settings_windows().empty(); }, 10s, 50ms))
         << "wmctrl: " << describe_status(closing.status) << ", active window now "
         << run_command(x_command("xdotool getactivewindow")).output << vortixa->standard_error();

@@ -7,12 +7,16 @@
 #include "shell/crash_logger.h"
 
 #include <gdk/gdk.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdio>
 #include <optional>
 
 int main(int argc, char** argv) {
+    // The fault is on purpose: no core file is left behind where core dumps are on.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     sigset_t go;
     sigemptyset(&go);
     sigaddset(&go, SIGUSR1);
