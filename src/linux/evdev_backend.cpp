@@ -239,7 +239,14 @@ public:
     Result<void> enable_focus_extension() override {
         if (!m_wayland)
             return m_session->enable_focus_extension();
-        return compositor_focus::enable_shell_extension();
+        auto enabled = compositor_focus::enable_shell_extension();
+        // The settings page asks again what the session supports once this returns, and the extension's first
+        // report comes a moment after the shell has enabled it: without waiting the page went on saying that
+        // exclusions are unavailable.
+        constexpr auto kFirstReportLimit = std::chrono::milliseconds(3000);
+        if (enabled)
+            session_focus().wait_until_available(kFirstReportLimit);
+        return enabled;
     }
 
     std::unique_ptr<input::MouseEventSource> make_input_source(

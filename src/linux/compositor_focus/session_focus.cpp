@@ -49,16 +49,20 @@ SessionFocus::SessionFocus(Desktop desktop)
         return;
     // The script or the extension reports the active window as soon as it runs; the note waits a moment for it so
     // that it can say whether exclusions work.
-    if (!m_reports->wait_until_ready(kFirstAnswerLimit))
-        return;
-    const auto deadline = std::chrono::steady_clock::now() + kFirstAnswerLimit;
-    while (!available() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (m_reports->wait_until_ready(kFirstAnswerLimit))
+        wait_until_available(kFirstAnswerLimit);
 }
 
 SessionFocus::~SessionFocus() = default;
 
 bool SessionFocus::available() const { return m_focus->source().has_value(); }
+
+bool SessionFocus::wait_until_available(std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!available() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return available();
+}
 
 void SessionFocus::read_pointer(std::function<void(Point, std::uint32_t)> report) {
     if (m_desktop == Desktop::Gnome && m_reports)

@@ -4,6 +4,7 @@
 #include "linux/compositor_focus/focus_report_service.h"
 #include "linux/compositor_focus/foreign_toplevel_tracker.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,8 @@ public:
 
     /// Whether a source reports now (exclusions and per-application actions can work).
     bool available() const;
+    /// Waits at most `limit` until a source reports (a script or extension just started); whether one does.
+    bool wait_until_available(std::chrono::milliseconds limit) const;
     /// GNOME without the extension running: the settings page offers to enable it.
     bool offers_shell_extension() const { return m_desktop == Desktop::Gnome && !available(); }
     /// One line for the start-up note: where the application comes from, or that it cannot be known.
