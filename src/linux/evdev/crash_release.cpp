@@ -1,5 +1,7 @@
 #include "linux/evdev/crash_release.h"
 
+#include "common/signal_chain.h"
+
 #include <linux/input.h>
 #include <signal.h>
 #include <unistd.h>
@@ -36,15 +38,7 @@ void on_fatal_signal(int signal, siginfo_t* info, void* context) {
     for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
         if (kFatalSignals[i] != signal)
             continue;
-        const struct sigaction& previous = g_previous[i];
-        if (previous.sa_flags & SA_SIGINFO) {
-            previous.sa_sigaction(signal, info, context);
-        } else if (previous.sa_handler != SIG_IGN && previous.sa_handler != SIG_DFL) {
-            previous.sa_handler(signal);
-        } else {
-            ::sigaction(signal, &previous, nullptr);
-            ::raise(signal);  // blocked until this handler returns, then ends the process as before
-        }
+        pass_to_previous_handler(signal, info, context, g_previous[i]);
     }
 }
 

@@ -21,7 +21,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import testbed as tb  # noqa: E402
@@ -161,7 +160,8 @@ def main():
             left = tb.wait_until(lambda: (lambda k: all(on_first(r) for r in k["overlays"] + k["corners"]) and
                                           len(k["corners"]) == 4 and len(k["overlays"]) <= 1 and k)(
                 vortixa_surfaces(tag)), 30, "Vortixa's surfaces on the remaining output only")
-            time.sleep(1)  # a crash or complaint that follows the removal's signals at once
+            # A command the main thread answers comes after whatever the removal's signals did there.
+            overlay_command("get_paused")
             tb.check(vortixa.poll() is None, f"Vortixa ended with status {vortixa.poll()} when the output went:\n"
                      f"{tb.read_text(log)[since:][-3000:]}")
             said = complaints(log, since)
